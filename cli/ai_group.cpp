@@ -1,0 +1,73 @@
+#include "cli/ai_group.h"
+
+#include <filesystem>
+
+#include "cli/option_builder.h"
+#include "cli/precedence.h"
+#include "support/errors.h"
+
+namespace vantrel::ai_group {
+namespace {
+
+// Credential options: (option, environment variable, record field).
+struct Credential {
+  const char* option;
+  const char* env_name;
+  std::optional<std::string> AIOptions::*field;
+};
+
+constexpr Credential kCredentials[] = {
+    {"--anthropic-key", "ANTHROPIC_API_KEY", &AIOptions::anthropic_key},
+    {"--azure-openai-api-version", "AZURE_OPENAI_API_VERSION",
+     &AIOptions::azure_openai_api_version},
+    {"--azure-openai-deployment-name", "AZURE_OPENAI_DEPLOYMENT_NAME",
+     &AIOptions::azure_openai_deployment_name},
+    {"--azure-openai-endpoint", "AZURE_OPENAI_ENDPOINT", &AIOptions::azure_openai_endpoint},
+    {"--azure-openai-key", "AZURE_OPENAI_API_KEY", &AIOptions::azure_openai_key},
+    {"--gemini-key", "GEMINI_API_KEY", &AIOptions::gemini_key},
+    {"--openai-key", "OPENAI_API_KEY", &AIOptions::openai_key},
+};
+
+}  // namespace
+
+void GetParser(CLI::App& command, Args& args) {
+  OptionBuilder options(command, args, "AI");
+  options.Flag("--ai-debug", "Print extra logging information.");
+  options.Value("--ai-model", "The name of the model to use");
+  options.Value("--ai-temp", "AI temperature [0.0, 2.0] (default: AI api default)",
+                ValueKind::kNumber)
+      ->check(CLI::Range(0.0, 2.0));
+  options.Value("--api-keys-path", "Path to file containing LLM API keys.");
+  for (const auto& credential : kCredentials) options.Value(credential.option, "");
+  options.Value("--google-application-credentials", "");
+  options.Flag("--print-ai-stats", "Print AI info and token usage.");
+}
+
+AIOptions Extract(const Args& args, const ordered_json& source) {
+  ordered_json ai = ConfigSection(source, "ai");
+  AIOptions options;
+  options.ai_debug = args.Flag("ai_debug");
+  options.ai_model = OptionalText(ExtractArgThenKey(args, ai, "ai_model"));
+  ordered_json temp = ExtractArgThenKey(args, ai, "ai_temp");
+  if (!temp.is_null()) {
+    if (!temp.is_number()) throw ConfigError("Invalid AI temperature: " + temp.dump());
+    options.ai_temp = temp.get<double>();
+  }
+  options.api_keys_path = OptionalText(ExtractArg(args, "api_keys_path", std::nullopt, nullptr));
+  for (const auto& credential : kCredentials) {
+    std::string key = OptionBuilder::KeyOf(credential.option);
+    options.*credential.field =
+        OptionalText(ExtractArgThenKey(args, ai, key, std::string(credential.env_name)));
+  }
+  auto credentials = OptionalText(ExtractArgThenKey(args, ai, "google_application_credentials",
+                                                    std::string("GOOGLE_APPLICATION_CREDENTIALS")));
+  std::error_code error;
+  if (credentials && std::filesystem::is_regular_file(*credentials, error)) {
+    options.google_application_credentials = std::filesystem::absolute(*credentials);
+  }
+  ordered_json stats = ExtractArgThenKey(args, ai, "print_ai_stats", std::nullopt, false);
+  options.print_ai_stats = stats.is_boolean() && stats.get<bool>();
+  return options;
+}
+
+}  // namespace vantrel::ai_group

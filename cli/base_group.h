@@ -1,0 +1,18 @@
+// The base option group that every command but `version` takes: the
+// configuration file, the debug and print switches and the team.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include "cli/args.h"
+#include "support/options.h"
+
+namespace vantrel::base_group {
+
+void GetParser(CLI::App& command, Args& args);
+
+// Loads the --cfg file (ConfigError when it does not name a regular file or
+// is not valid JSON) and builds the record.
+BaseCfg Extract(const Args& args);
+
+}  // namespace vantrel::base_group

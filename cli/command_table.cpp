@@ -1,0 +1,13 @@
+#include "cli/command_table.h"
+
+#include "cli/commands/version_command.h"
+
+namespace vantrel {
+
+std::vector<CommandModule> CommandTable() {
+  return {
+      VersionCommand(),
+  };
+}
+
+}  // namespace vantrel

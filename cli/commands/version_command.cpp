@@ -1,0 +1,23 @@
+#include "cli/commands/version_command.h"
+
+#include <iostream>
+
+#include "support/version.h"
+
+namespace vantrel {
+
+CommandModule VersionCommand() {
+  static const std::vector<std::string> kCommands = {"version"};
+  return {
+      [](CLI::App& root, Args&) {
+        root.add_subcommand("version", "Display current version");
+        return kCommands;
+      },
+      [](const std::string& command, const Args&) {
+        CheckCommand(command, kCommands);
+        std::cout << "Version- " << VERSION << std::endl;
+      },
+  };
+}
+
+}  // namespace vantrel

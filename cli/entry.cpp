@@ -1,0 +1,119 @@
+#include "cli/entry.h"
+
+#include <algorithm>
+#include <iostream>
+#include <map>
+
+#include "cli/base_group.h"
+#include "cli/command_table.h"
+#include "support/error_printer.h"
+#include "support/errors.h"
+#include "support/version.h"
+
+namespace vantrel {
+namespace {
+
+using Registry = std::map<std::string, decltype(CommandModule::process)>;
+
+bool IsHelpSwitch(const std::string& word) { return word == "-h" || word == "--help"; }
+
+std::vector<std::string> WithDefaultCommand(std::vector<std::string> words,
+                                            const Registry& registry) {
+  if (words.empty() || (!registry.contains(words.front()) && !IsHelpSwitch(words.front()))) {
+    words.insert(words.begin(), "sc");
+  }
+  return words;
+}
+
+std::vector<std::string> SelectedCommands(const CLI::App& root) {
+  std::vector<std::string> chain;
+  for (const CLI::App* level = &root;;) {
+    auto selected = level->get_subcommands();
+    if (selected.empty()) return chain;
+    level = selected.front();
+    chain.push_back(level->get_name());
+  }
+}
+
+void PrintSetupFailure(const Branding& branding, const std::exception& failure) {
+  PrintIntro(branding);
+  OnError("ERROR: Failed while setting up argument processing.", true, &branding, &failure,
+          TraceOf(failure));
+}
+
+}  // namespace
+
+void PrintIntro(const Branding& branding) {
+  std::cout << "Version " << VERSION << '\n' << branding.vendor_message << "\n\n";
+  std::cout.flush();
+}
+
+int Run(const std::vector<std::string>& words, const std::vector<CommandModule>& modules) {
+  const Branding* branding = nullptr;
+  try {
+    branding = &GetBrandingData();
+  } catch (const std::exception&) {
+    std::cout << "Version " << VERSION << '\n'
+              << "There was an issue loading configuration data ... exiting." << std::endl;
+    return EXIT_SETUP_FAILED;
+  }
+
+  CLI::App root("vantrel by " + branding->vendor + " - AI-powered automated testing.", "vantrel");
+  root.require_subcommand(1);
+  Args args;
+  Registry registry;
+  std::vector<std::string> command_line;
+  try {
+    for (const auto& module : modules) {
+      for (const auto& name : module.parser(root, args)) registry[name] = module.process;
+    }
+    command_line = WithDefaultCommand(words, registry);
+  } catch (const std::exception& failure) {
+    PrintSetupFailure(*branding, failure);
+    return EXIT_SETUP_FAILED;
+  }
+
+  try {
+    std::vector<std::string> reversed(command_line.rbegin(), command_line.rend());
+    root.parse(reversed);
+  } catch (const CLI::CallForHelp& help) {
+    return root.exit(help);
+  } catch (const CLI::CallForAllHelp& help) {
+    return root.exit(help);
+  } catch (const CLI::ParseError& usage_error) {
+    root.exit(usage_error);
+    return EXIT_SETUP_FAILED;
+  }
+  args.commands = SelectedCommands(root);
+  const std::string& command = args.commands.front();
+
+  try {
+    base_group::Extract(args);
+  } catch (const std::exception& failure) {
+    PrintSetupFailure(*branding, failure);
+    return EXIT_SETUP_FAILED;
+  }
+
+  if (command != "version") PrintIntro(*branding);
+  int result = EXIT_SUCCESS_CODE;
+  try {
+    registry.at(command)(command, args);
+  } catch (const std::exception& failure) {
+    OnError("ERROR: Executing command " + command, true, branding, &failure, TraceOf(failure));
+    result = EXIT_COMMAND_FAILED;
+  }
+  return result;
+}
+
+int Main(const std::vector<std::string>& words) {
+  try {
+    return Run(words, CommandTable());
+  } catch (const std::exception& failure) {
+    std::cout << "Version " << VERSION << '\n';
+    OnError("An unexpected error occurred ... exiting.", true, nullptr, &failure,
+            TraceOf(failure));
+    return EXIT_UNEXPECTED;
+  }
+}
+
+}  // namespace vantrel

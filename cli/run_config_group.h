@@ -1,0 +1,21 @@
+// The run-config option group: application, label, prompts, data directory
+// and run id of the commands that work on a run directory.
+#pragma once
+
+#include <filesystem>
+
+#include <CLI/CLI.hpp>
+
+#include "cli/args.h"
+#include "support/options.h"
+
+namespace vantrel::run_config_group {
+
+void GetParser(CLI::App& command, Args& args, const std::filesystem::path& default_data_dir);
+
+// Reads the keys from the top level of source; empty texts for app_name,
+// data_dir, label and team give their defaults; data_dir is made absolute.
+RunConfig Extract(const Args& args, const std::filesystem::path& default_data_dir,
+                  const ordered_json& source);
+
+}  // namespace vantrel::run_config_group

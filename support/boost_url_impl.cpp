@@ -1,0 +1,2 @@
+// Boost.URL is compiled once, here (Debian ships it as headers only).
+#include <boost/url/src.hpp>

@@ -1,0 +1,67 @@
+#include "support/json_write.h"
+
+#include <algorithm>
+#include <fstream>
+#include <vector>
+
+#include "support/errors.h"
+
+namespace vantrel {
+namespace {
+
+constexpr auto kReplaceInvalidUtf8 = ordered_json::error_handler_t::replace;
+
+void AppendPrompt(const ordered_json& value, bool sort_keys, std::string& out) {
+  if (value.is_object()) {
+    std::vector<const ordered_json::object_t::value_type*> items;
+    for (const auto& item : value.get_ref<const ordered_json::object_t&>()) items.push_back(&item);
+    if (sort_keys) {
+      std::stable_sort(items.begin(), items.end(),
+                       [](auto* a, auto* b) { return a->first < b->first; });
+    }
+    out += '{';
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (i > 0) out += ", ";
+      out += ordered_json(items[i]->first).dump(-1, ' ', false, kReplaceInvalidUtf8);
+      out += ": ";
+      AppendPrompt(items[i]->second, sort_keys, out);
+    }
+    out += '}';
+  } else if (value.is_array()) {
+    out += '[';
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      if (i > 0) out += ", ";
+      AppendPrompt(value[i], sort_keys, out);
+    }
+    out += ']';
+  } else {
+    out += value.dump(-1, ' ', false, kReplaceInvalidUtf8);
+  }
+}
+
+}  // namespace
+
+std::string ToFileJson(const ordered_json& value) {
+  return value.dump(4, ' ', true, kReplaceInvalidUtf8);
+}
+
+std::string ToPromptJson(const ordered_json& value, bool sort_keys) {
+  std::string out;
+  AppendPrompt(value, sort_keys, out);
+  return out;
+}
+
+void WriteJsonFile(const std::filesystem::path& path, const ordered_json& value) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << ToFileJson(value);
+  file.close();
+  if (!file) throw Error("Failed to write JSON file: " + path.string());
+}
+
+ordered_json ReadJsonFile(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw Error("Failed to open JSON file: " + path.string());
+  return ordered_json::parse(file);
+}
+
+}  // namespace vantrel

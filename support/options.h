@@ -1,0 +1,51 @@
+// The option records that every command builds from its option groups
+// (command line, configuration file, environment, defaults). Plain values.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "support/json.h"
+
+namespace vantrel {
+
+// The base group: configuration file, debug and print switches, team.
+struct BaseCfg {
+  ordered_json cfg = ordered_json::object();  // the loaded --cfg object
+  bool debug = false;
+  bool print = false;
+  std::string team = "TEAM";
+};
+
+// The run-config group: what is tested and where its runs are stored.
+struct RunConfig {
+  std::string app_name = "APP";
+  std::optional<std::string> custom_prompt;
+  std::filesystem::path data_dir;  // absolute
+  std::optional<std::string> global_prompt;
+  std::string label = "HOME";
+  std::optional<std::string> run_id;
+  std::string team = "TEAM";
+};
+
+// The AI group: model choice and credentials. Keys are secrets: nothing may
+// print them except the masked form of the usage statistics.
+struct AIOptions {
+  bool ai_debug = false;
+  std::optional<std::string> ai_model;
+  std::optional<double> ai_temp;
+  std::optional<std::string> api_keys_path;
+  std::optional<std::string> anthropic_key;
+  std::optional<std::string> azure_openai_api_version;
+  std::optional<std::string> azure_openai_deployment_name;
+  std::optional<std::string> azure_openai_endpoint;
+  std::optional<std::string> azure_openai_key;
+  std::optional<std::string> gemini_key;
+  // Only set when it names an existing regular file.
+  std::optional<std::filesystem::path> google_application_credentials;
+  std::optional<std::string> openai_key;
+  bool print_ai_stats = false;
+};
+
+}  // namespace vantrel

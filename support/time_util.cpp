@@ -1,0 +1,35 @@
+#include "support/time_util.h"
+
+#include <chrono>
+#include <ctime>
+
+namespace vantrel {
+namespace {
+
+enum class Zone { kLocal, kUtc };
+
+std::string FormatNow(const char* format, Zone zone) {
+  std::time_t now = std::time(nullptr);
+  std::tm parts{};
+  if (zone == Zone::kLocal) {
+    localtime_r(&now, &parts);
+  } else {
+    gmtime_r(&now, &parts);
+  }
+  char text[64];
+  std::size_t length = std::strftime(text, sizeof text, format, &parts);
+  return std::string(text, length);
+}
+
+}  // namespace
+
+std::string GetNowString() { return FormatNow("%Y%m%d_%H%M%S", Zone::kLocal); }
+std::string GetTimestampString() { return FormatNow("%Y-%m-%d %H:%M:%S", Zone::kLocal); }
+std::string GetNowUTCTimestampString() { return FormatNow("%Y%m%d_%H%M%S", Zone::kUtc); }
+
+double GetNowUTCTimestamp() {
+  using namespace std::chrono;
+  return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace vantrel

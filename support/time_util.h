@@ -1,0 +1,13 @@
+// The time formats of file names, log lines, prompts and stored records.
+#pragma once
+
+#include <string>
+
+namespace vantrel {
+
+std::string GetNowString();              // local "%Y%m%d_%H%M%S"
+std::string GetTimestampString();        // local "%Y-%m-%d %H:%M:%S"
+double GetNowUTCTimestamp();             // UTC seconds since the epoch, with fraction
+std::string GetNowUTCTimestampString();  // UTC "%Y%m%d_%H%M%S"
+
+}  // namespace vantrel

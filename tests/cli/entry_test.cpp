@@ -1,0 +1,163 @@
+#include "cli/entry.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "cli/base_group.h"
+#include "cli/option_builder.h"
+#include "support/errors.h"
+#include "support/version.h"
+#include "tests/support/run_program.h"
+
+namespace vantrel {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+using ::testing::internal::CaptureStdout;
+using ::testing::internal::GetCapturedStdout;
+
+// Test commands: "probe" takes the base group and raises when asked to;
+// "sc" records the URL it was given, as the default command.
+struct Calls {
+  std::vector<std::string> commands;
+  std::optional<std::string> url;
+};
+
+std::vector<CommandModule> TestModules(Calls& calls) {
+  CommandModule probe{
+      [](CLI::App& root, Args& args) {
+        auto* command = root.add_subcommand("probe", "A test command.");
+        base_group::GetParser(*command, args);
+        OptionBuilder(*command, args).Flag("--fail", "Raise.");
+        return std::vector<std::string>{"probe"};
+      },
+      [&calls](const std::string& command, const Args& args) {
+        calls.commands.push_back(command);
+        std::cout << "probe output" << std::endl;
+        if (args.Flag("fail")) throw Error("probe failed on purpose");
+      }};
+  CommandModule sc{
+      [](CLI::App& root, Args& args) {
+        auto* command = root.add_subcommand("sc", "Run standard checks on a specific URL");
+        base_group::GetParser(*command, args);
+        OptionBuilder(*command, args).Positional("url", "The URL.", false);
+        OptionBuilder(*command, args).Flag("--headless", "Headless.");
+        return std::vector<std::string>{"sc"};
+      },
+      [&calls](const std::string& command, const Args& args) {
+        calls.commands.push_back(command);
+        if (const auto* url = args.Given("url")) calls.url = url->get<std::string>();
+      }};
+  return {probe, sc};
+}
+
+struct Outcome {
+  int status;
+  std::string out;
+};
+
+Outcome RunCaptured(const std::vector<std::string>& words, Calls& calls) {
+  CaptureStdout();
+  int status = Run(words, TestModules(calls));
+  return {status, GetCapturedStdout()};
+}
+
+std::string Intro() {
+  return std::string("Version ") + VERSION + "\n" + GetBrandingData().vendor_message + "\n\n";
+}
+
+TEST(EntryTest, MissingConfigFileIsASetupFailureWithDetailsTraceAndSupportLines) {
+  Calls calls;
+  Outcome outcome = RunCaptured({"probe", "--cfg", "no/such/cfg.json"}, calls);
+  EXPECT_EQ(outcome.status, EXIT_SETUP_FAILED);
+  EXPECT_TRUE(calls.commands.empty());
+  std::string expected_start =
+      Intro() +
+      "ERROR: Failed while setting up argument processing.\n\nError details: JSON configuration "
+      "file provided but does not exist or not a file: " +
+      (std::filesystem::current_path() / "no/such/cfg.json").string() + "\n\nStack trace:\n";
+  EXPECT_THAT(outcome.out, StartsWith(expected_start));
+  EXPECT_THAT(outcome.out, HasSubstr("\n\nFor assistance, please email " +
+                                     GetBrandingData().support_email + "\nFor additional "
+                                     "information, visit " + GetBrandingData().vendor_url + "\n"));
+  std::string trace = outcome.out.substr(expected_start.size());
+  EXPECT_THAT(trace, HasSubstr("base_group")) << "the trace names where the failure arose";
+}
+
+TEST(EntryTest, ACommandFailureExitsThreeAfterTheCommandsOwnOutput) {
+  Calls calls;
+  Outcome outcome = RunCaptured({"probe", "--fail"}, calls);
+  EXPECT_EQ(outcome.status, EXIT_COMMAND_FAILED);
+  EXPECT_THAT(outcome.out, StartsWith(Intro() + "probe output\nERROR: Executing command probe\n\n"
+                                                "Error details: probe failed on purpose\n\n"
+                                                "Stack trace:\n"));
+  EXPECT_THAT(outcome.out, HasSubstr("For assistance, please email "));
+}
+
+TEST(EntryTest, AnythingButACommandRunsTheDefaultCommand) {
+  struct Case {
+    std::vector<std::string> words;
+    std::optional<std::string> url;
+  };
+  const Case cases[] = {
+      {{}, std::nullopt},
+      {{"example.com", "--headless"}, "example.com"},
+      {{"https://example.com/a"}, "https://example.com/a"},
+  };
+  for (const auto& c : cases) {
+    Calls calls;
+    Outcome outcome = RunCaptured(c.words, calls);
+    EXPECT_EQ(outcome.status, EXIT_SUCCESS_CODE);
+    EXPECT_EQ(calls.commands, std::vector<std::string>{"sc"});
+    EXPECT_EQ(calls.url, c.url);
+    EXPECT_THAT(outcome.out, StartsWith(Intro()));
+  }
+}
+
+TEST(EntryTest, HelpAtEachLevelExitsZero) {
+  Calls calls;
+  Outcome top = RunCaptured({"-h"}, calls);
+  EXPECT_EQ(top.status, 0);
+  EXPECT_THAT(top.out, HasSubstr("vantrel by Vantrel - AI-powered automated testing."));
+  EXPECT_LT(top.out.find("probe"), top.out.find("sc ")) << "commands in registration order";
+  Outcome sub = RunCaptured({"sc", "--help"}, calls);
+  EXPECT_EQ(sub.status, 0);
+  EXPECT_THAT(sub.out, HasSubstr("--headless"));
+  EXPECT_TRUE(calls.commands.empty());
+}
+
+// The built program, run as a user would.
+TEST(ProgramTest, VersionPrintsOneLineAndTakesNoOptions) {
+  auto version = testing::RunProgram(VANTREL_BINARY " version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "Version- 0.9.13.2-1\n");
+  auto usage = testing::RunProgram(VANTREL_BINARY " version --debug");
+  EXPECT_EQ(usage.status, 2);
+  EXPECT_EQ(usage.out, "") << "no intro on usage errors";
+  EXPECT_THAT(usage.err, HasSubstr("--debug"));
+}
+
+TEST(ProgramTest, TopLevelHelpListsTheCommands) {
+  auto help = testing::RunProgram(VANTREL_BINARY " -h");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_THAT(help.out, HasSubstr("vantrel by Vantrel - AI-powered automated testing."));
+  EXPECT_THAT(help.out, HasSubstr("Display current version"));
+}
+
+TEST(ProgramTest, InvalidBrandingFileStopsTheStartWithExitTwo) {
+  testing::TempDir dir;
+  std::filesystem::copy_file(VANTREL_BINARY, dir.path() / "vantrel");
+  std::filesystem::permissions(dir.path() / "vantrel", std::filesystem::perms::owner_all);
+  testing::WriteFile(dir.path() / "branding_config.json", "{broken");
+  auto result = testing::RunProgram("'" + (dir.path() / "vantrel").string() + "' version");
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.out,
+            "Version 0.9.13.2-1\nThere was an issue loading configuration data ... exiting.\n");
+  testing::WriteFile(dir.path() / "branding_config.json", R"({"vendor": "Acme"})");
+  auto help = testing::RunProgram("'" + (dir.path() / "vantrel").string() + "' -h");
+  EXPECT_THAT(help.out, HasSubstr("vantrel by Acme - AI-powered automated testing."));
+}
+
+}  // namespace
+}  // namespace vantrel

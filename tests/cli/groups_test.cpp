@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "cli/ai_group.h"
+#include "cli/base_group.h"
+#include "cli/run_config_group.h"
+#include "support/errors.h"
+#include "tests/support/test_files.h"
+
+namespace vantrel {
+namespace {
+
+// Parses words for a command that takes the base, run-config and AI groups.
+Args Parse(std::vector<std::string> words) {
+  CLI::App app("test");
+  Args args;
+  base_group::GetParser(app, args);
+  run_config_group::GetParser(app, args, "/default/data");
+  ai_group::GetParser(app, args);
+  std::vector<std::string> reversed(words.rbegin(), words.rend());
+  app.parse(reversed);
+  return args;
+}
+
+TEST(BaseGroupTest, LoadsTheConfigFileAndReadsTheTeam) {
+  testing::TempDir dir;
+  testing::WriteFile(dir.path() / "cfg.json", R"({"team": "qa", "ai": {"ai_model": "m1"}})");
+  BaseCfg base = base_group::Extract(Parse({"--cfg", (dir.path() / "cfg.json").string(),
+                                            "--debug"}));
+  EXPECT_EQ(base.team, "qa");
+  EXPECT_TRUE(base.debug);
+  EXPECT_FALSE(base.print);
+  EXPECT_EQ(base.cfg["ai"]["ai_model"], "m1");
+  EXPECT_EQ(base_group::Extract(Parse({})).team, "TEAM");
+}
+
+TEST(BaseGroupTest, AMissingOrInvalidConfigFileIsAConfigError) {
+  testing::TempDir dir;
+  auto missing = dir.path() / "sub" / ".." / "missing.json";
+  try {
+    base_group::Extract(Parse({"--cfg", missing.string()}));
+    FAIL();
+  } catch (const ConfigError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "JSON configuration file provided but does not exist or not a file: " +
+                  (dir.path() / "missing.json").string());
+  }
+  testing::WriteFile(dir.path() / "bad.json", "{oops");
+  EXPECT_THROW(base_group::Extract(Parse({"--cfg", (dir.path() / "bad.json").string()})),
+               ConfigError);
+}
+
+TEST(RunConfigGroupTest, EmptyTextsGiveDefaultsAndDataDirIsAbsolute) {
+  ordered_json source = {{"app_name", ""}, {"label", "CHECKOUT"}, {"data_dir", "rel/data"},
+                         {"run_id", "nightly"}};
+  RunConfig config = run_config_group::Extract(Parse({"--label", "LOGIN"}), "/default/data",
+                                               source);
+  EXPECT_EQ(config.app_name, "APP");
+  EXPECT_EQ(config.label, "LOGIN");
+  EXPECT_EQ(config.run_id, "nightly");
+  EXPECT_EQ(config.data_dir, std::filesystem::current_path() / "rel/data");
+  EXPECT_EQ(run_config_group::Extract(Parse({}), "/default/data", {}).data_dir, "/default/data");
+}
+
+TEST(AIGroupTest, NullKeysSkipTheEnvironmentAndMissingCredentialFilesAreAbsent) {
+  setenv("OPENAI_API_KEY", "env-openai", 1);
+  setenv("GEMINI_API_KEY", "", 1);
+  setenv("GOOGLE_APPLICATION_CREDENTIALS", "/no/such/file.json", 1);
+  ordered_json source = {{"ai", {{"openai_key", nullptr}, {"ai_temp", 0.5}}}};
+  AIOptions options = ai_group::Extract(Parse({"--print-ai-stats"}), source);
+  EXPECT_FALSE(options.openai_key);
+  EXPECT_EQ(options.gemini_key, "");
+  EXPECT_FALSE(options.google_application_credentials);
+  EXPECT_EQ(options.ai_temp, 0.5);
+  EXPECT_TRUE(options.print_ai_stats);
+  EXPECT_EQ(ai_group::Extract(Parse({}), {}).openai_key, "env-openai");
+  unsetenv("OPENAI_API_KEY");
+  unsetenv("GEMINI_API_KEY");
+  unsetenv("GOOGLE_APPLICATION_CREDENTIALS");
+}
+
+TEST(AIGroupTest, TemperatureMustBeANumberInRange) {
+  EXPECT_THROW(Parse({"--ai-temp", "warm"}), CLI::ParseError);
+  EXPECT_THROW(Parse({"--ai-temp", "2.5"}), CLI::ParseError);
+  EXPECT_EQ(ai_group::Extract(Parse({"--ai-temp", "1.5"}), {}).ai_temp, 1.5);
+}
+
+}  // namespace
+}  // namespace vantrel

@@ -1,0 +1,72 @@
+#include "cli/precedence.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace vantrel {
+namespace {
+
+constexpr const char* kEnv = "VANTREL_PRECEDENCE_TEST";
+
+// One row per combination of the four sources.
+TEST(PrecedenceTest, TableOfSources) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> command_line;
+    std::optional<ordered_json> config;  // nullopt: key absent
+    std::optional<std::string> env;      // nullopt: unset
+    ordered_json expected;
+  };
+  const Case cases[] = {
+      {"command line wins", "cli", ordered_json("cfg"), "env", "cli"},
+      {"config beats environment", std::nullopt, ordered_json("cfg"), "env", "cfg"},
+      {"null key falls to default, skipping env", std::nullopt, ordered_json(nullptr), "env",
+       "default"},
+      {"absent key reads environment", std::nullopt, std::nullopt, "env", "env"},
+      {"empty environment value counts as set", std::nullopt, std::nullopt, "", ""},
+      {"nothing gives the default", std::nullopt, std::nullopt, std::nullopt, "default"},
+      {"false in the config is a value", std::nullopt, ordered_json(false), "env", false},
+  };
+  for (const auto& c : cases) {
+    Args args;
+    if (c.command_line) args.SetGiven("openai_key", *c.command_line);
+    ordered_json source = ordered_json::object();
+    if (c.config) source["openai_key"] = *c.config;
+    if (c.env) {
+      setenv(kEnv, c.env->c_str(), 1);
+    } else {
+      unsetenv(kEnv);
+    }
+    EXPECT_EQ(ExtractArgThenKey(args, source, "openai_key", std::string(kEnv), "default"),
+              c.expected)
+        << c.name;
+  }
+  unsetenv(kEnv);
+}
+
+TEST(PrecedenceTest, ParserDefaultsDoNotCountAsGiven) {
+  Args args;
+  args.SetDefault("max_tests", 10);
+  ordered_json source = {{"max_tests", 4}};
+  EXPECT_EQ(ExtractArgThenKey(args, source, "max_tests"), 4);
+  EXPECT_EQ(ExtractArgThenKey(args, ordered_json::object(), "max_tests"), 10);
+  args.SetGiven("max_tests", 2);
+  EXPECT_EQ(ExtractArgThenKey(args, source, "max_tests"), 2);
+}
+
+TEST(PrecedenceTest, ExtractArgAndExtractKey) {
+  Args args;
+  setenv(kEnv, "from env", 1);
+  EXPECT_EQ(ExtractArg(args, "x", std::string(kEnv), "d"), "from env");
+  EXPECT_EQ(ExtractArg(args, "x", std::nullopt, "d"), "d");
+  args.SetGiven("x", "given");
+  EXPECT_EQ(ExtractArg(args, "x", std::string(kEnv), "d"), "given");
+  unsetenv(kEnv);
+  ordered_json source = {{"present_null", nullptr}};
+  EXPECT_TRUE(ExtractKey(source, "present_null", "d").is_null());
+  EXPECT_EQ(ExtractKey(source, "absent", "d"), "d");
+}
+
+}  // namespace
+}  // namespace vantrel

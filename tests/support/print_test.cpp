@@ -1,0 +1,81 @@
+#include "support/print.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "support/error_printer.h"
+#include "support/event_loop.h"
+#include "support/sleep_spacing.h"
+
+namespace vantrel {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::internal::CaptureStdout;
+using ::testing::internal::GetCapturedStdout;
+
+// Tasks launched in order 1..4 finish in reverse order by their timers; the
+// printer numbers lines by completion.
+TEST(CountingPrintTest, NumbersLinesInCompletionOrder) {
+  ConsoleLog log;
+  CountingPrint progress(&log, 4);
+  asio::io_context loop;
+  for (int task = 1; task <= 4; ++task) {
+    asio::co_spawn(
+        loop,
+        [&progress, task]() -> Task<void> {
+          co_await SleepFor((5 - task) * 15ms);
+          progress("task " + std::to_string(task) + " success");
+        },
+        asio::detached);
+  }
+  CaptureStdout();
+  loop.run();
+  EXPECT_EQ(GetCapturedStdout(),
+            "[corwin] 1 / 4 - task 4 success\n[corwin] 2 / 4 - task 3 success\n"
+            "[corwin] 3 / 4 - task 2 success\n[corwin] 4 / 4 - task 1 success\n");
+}
+
+TEST(PrintTest, DefaultsToItsAgentAndIgnoresANullLog) {
+  ConsoleLog log;
+  CaptureStdout();
+  Print("hello", &log);
+  Print("nobody hears", nullptr);
+  EXPECT_EQ(GetCapturedStdout(), "[rizezo] hello\n");
+}
+
+TEST(SleepSpacingTest, WaitsWithinItsBoundsWithoutBlockingTheLoop) {
+  asio::io_context loop;
+  double drawn = -1;
+  bool other_ran = false;
+  asio::co_spawn(loop, []() -> Task<double> { co_return co_await SleepSpacing(0.02, 0.01); }(),
+                 [&](std::exception_ptr, double seconds) { drawn = seconds; });
+  asio::co_spawn(loop, [&]() -> Task<void> { other_ran = true; co_return; }, asio::detached);
+  auto start = std::chrono::steady_clock::now();
+  loop.run();
+  double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_GE(drawn, 0.02);
+  EXPECT_LT(drawn, 0.03);
+  EXPECT_GE(elapsed, drawn);
+  EXPECT_TRUE(other_ran);
+}
+
+TEST(ErrorPrinterTest, PrintsDetailsTraceAndSupportLinesByItsArguments) {
+  Branding branding;
+  branding.support_email = "help@example.com";
+  branding.vendor_url = "https://example.com";
+  std::runtime_error failure("bad thing");
+  CaptureStdout();
+  OnError("ERROR: top", true, &branding, &failure, "frame 0");
+  EXPECT_EQ(GetCapturedStdout(),
+            "ERROR: top\n\nError details: bad thing\n\nStack trace:\nframe 0\n\n"
+            "For assistance, please email help@example.com\n"
+            "For additional information, visit https://example.com\n");
+  CaptureStdout();
+  OnError("only the message", false, nullptr, &failure, "frame 0");
+  EXPECT_EQ(GetCapturedStdout(), "only the message\n");
+}
+
+}  // namespace
+}  // namespace vantrel

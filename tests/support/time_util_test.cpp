@@ -1,0 +1,52 @@
+#include "support/time_util.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <regex>
+
+namespace vantrel {
+namespace {
+
+// Sets TZ for one test and restores it.
+class ScopedTimeZone {
+ public:
+  explicit ScopedTimeZone(const char* zone) {
+    if (const char* old = std::getenv("TZ")) old_ = old;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~ScopedTimeZone() {
+    if (old_) {
+      setenv("TZ", old_->c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+TEST(TimeUtilTest, FormatsAndTheLocalOffset) {
+  ScopedTimeZone zone("XYZ-05");  // five hours ahead of UTC
+  std::string local = GetNowString();
+  std::string utc = GetNowUTCTimestampString();
+  EXPECT_TRUE(std::regex_match(local, std::regex(R"(\d{8}_\d{6})"))) << local;
+  EXPECT_TRUE(std::regex_match(GetTimestampString(),
+                               std::regex(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})")));
+  auto hour = [](const std::string& stamp) { return std::stoi(stamp.substr(9, 2)); };
+  EXPECT_EQ((hour(utc) + 5) % 24, hour(local)) << utc << " vs " << local;
+}
+
+TEST(TimeUtilTest, UtcTimestampHasAFraction) {
+  double now = GetNowUTCTimestamp();
+  EXPECT_NEAR(now, static_cast<double>(std::time(nullptr)), 2.0);
+  double later = GetNowUTCTimestamp();
+  EXPECT_GE(later, now);
+}
+
+}  // namespace
+}  // namespace vantrel
