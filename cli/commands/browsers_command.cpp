@@ -4,6 +4,7 @@
 
 #include "browser/browser_names.h"
 #include "browser/install.h"
+#include "browser/launch_session.h"
 #include "cli/base_group.h"
 #include "cli/browser_group.h"
 #include "cli/option_builder.h"
@@ -83,9 +84,11 @@ void ProcessBrowsers(const Args& args) {
 
 void ProcessLaunch(const Args& args) {
   BaseCfg base = base_group::Extract(args);
-  auto [ignored_video_flag, config] = browser_group::Extract(args, base.cfg, base.debug);
-  (void)ignored_video_flag;
-  (void)config;
+  BrowserConfig config = browser_group::Extract(args, base.cfg, base.debug).second;
+  config.record_video_path.reset();  // a manual visit is never recorded
+  if (RunToCompletion(LaunchUntilClosed(config, args.Value("url").get<std::string>()))) {
+    std::cout << "Stopped by a signal; the browser was closed." << std::endl;
+  }
 }
 
 }  // namespace
