@@ -1,6 +1,7 @@
 #include "browser/launch_session.h"
 
 #include <csignal>
+#include <iostream>
 
 #include <boost/asio/signal_set.hpp>
 
@@ -43,6 +44,7 @@ Task<bool> LaunchUntilClosed(BrowserConfig config, std::string url) {
     std::shared_ptr<QuavePage_async> page = co_await session.NewPage();
     if (stop) co_return;
     co_await page->GoTo(url, GOTO_TIMEOUT_MS, false);
+    std::cout << "Opened " << url << "; close the page (or press Ctrl+C) to end." << std::endl;
     co_await WaitUntilClosed(*page, stop);
   });
   signals.cancel();
