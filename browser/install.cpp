@@ -132,7 +132,7 @@ Task<void> Install(std::string download_name, bool force) {
   RequireInstallFolder();
   const bool is_channel = Contains(CHANNEL_NAMES, download_name);
   if (!is_channel && !Contains(BROWSER_NAMES, download_name)) {
-    throw Error("Invalid browser or channel name for install: " + download_name);
+    throw Error("Browser or channel name is invalid for install: " + download_name);
   }
   const InstalledBrowsers installed = BrowserDict();
   const bool present =
