@@ -109,15 +109,20 @@ std::vector<std::string> BrowserList() {
   return lines;
 }
 
-CalledProcessError::CalledProcessError(std::vector<std::string> command, int returncode,
+namespace {
+
+std::string CommandLine(const std::vector<std::string>& command) {
+  std::string line;
+  for (const auto& word : command) line += (line.empty() ? "" : " ") + word;
+  return line;
+}
+
+}  // namespace
+
+CalledProcessError::CalledProcessError(const std::vector<std::string>& command, int returncode,
                                        std::string output, std::string stderr_output)
-    : Error("Command '" + [&] {
-        std::string line;
-        for (const auto& word : command) line += (line.empty() ? "" : " ") + word;
-        return line;
-      }() + "' returned non-zero exit status " + std::to_string(returncode) + "."),
-      command_(std::move(command)),
-      returncode_(returncode),
+    : Error("Command '" + CommandLine(command) + "' returned non-zero exit status " +
+            std::to_string(returncode) + "."),
       output_(std::move(output)),
       stderr_output_(std::move(stderr_output)) {}
 

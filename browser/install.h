@@ -42,16 +42,12 @@ std::vector<std::string> BrowserList();
 // A child process that ended with a non-zero status, with what it wrote.
 class CalledProcessError : public Error {
  public:
-  CalledProcessError(std::vector<std::string> command, int returncode, std::string output,
+  CalledProcessError(const std::vector<std::string>& command, int returncode, std::string output,
                      std::string stderr_output);
-  const std::vector<std::string>& command() const { return command_; }
-  int returncode() const { return returncode_; }
   const std::string& output() const { return output_; }
   const std::string& stderr_output() const { return stderr_output_; }
 
  private:
-  std::vector<std::string> command_;
-  int returncode_;
   std::string output_;
   std::string stderr_output_;
 };

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "tests/support/fixture_site_process.h"
+#include "tests/support/run_program.h"
 #include "tests/support/test_files.h"
 
 namespace vantrel {
@@ -172,6 +173,16 @@ TEST_F(LaunchCommandTest, SigintClosesTheSessionAndLeavesNoChildProcess) {
   EXPECT_EQ(WaitForExit(30s), 0) << Output();
   EXPECT_THAT(Output(), HasSubstr("Stopped by a signal; the browser was closed."));
   EXPECT_THAT(StillRunning(children), ::testing::IsEmpty());
+}
+
+TEST_F(LaunchCommandTest, AnAddressTheBrowserRefusesFailsTheCommand) {
+  auto result = testing::RunProgram(std::string(VANTREL_BINARY) + " launch not-a-url --cfg '" +
+                                    (dir_.path() / "cfg.json").string() +
+                                    "' --browser-executable /usr/bin/chromium --browser-install-path '" +
+                                    (dir_.path() / "browsers").string() + "'");
+  EXPECT_EQ(result.status, 3) << result.out << result.err;
+  EXPECT_THAT(result.out, HasSubstr("ERROR: Executing command launch"));
+  EXPECT_THAT(result.out, HasSubstr("invalid URL"));
 }
 
 }  // namespace
