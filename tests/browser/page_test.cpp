@@ -287,6 +287,28 @@ TEST_F(PageTest, WaitForEventSeesThePageCloseAndCloseEmptiesTheRecords) {
   });
 }
 
+TEST_F(PageTest, AWaitForLoadEndsAsTargetClosedWhenThePageCloses) {
+  WithPage([&](QuavePage_async& page) -> Task<void> {
+    // The page's slow request holds network idle back for seconds.
+    co_await page.GoTo(site_.Url127() + "/slow.html?ms=5000");
+    auto close_later = [](driver::Page target) -> Task<void> {
+      co_await SleepFor(std::chrono::milliseconds(300));
+      co_await target.Close();
+    };
+    asio::co_spawn(co_await asio::this_coro::executor, close_later(page.page()), asio::detached);
+    const auto start = std::chrono::steady_clock::now();
+    for (int attempt = 0; attempt < 2; ++attempt) {  // while open, then once closed
+      try {
+        co_await page.WaitForLoadState("networkidle", 20000);
+        ADD_FAILURE() << "network idle came before the close";
+      } catch (const std::exception& failure) {
+        EXPECT_TRUE(driver::IsTargetClosedError(failure)) << failure.what();
+      }
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4)) << "not held until the time-out";
+  });
+}
+
 TEST_F(PageTest, WaitForEventTimesOutWithTheDriversErrorName) {
   WithPage([&](QuavePage_async& page) -> Task<void> {
     try {
