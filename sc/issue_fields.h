@@ -1,0 +1,34 @@
+// Reading Issue records leniently: answers from the AI may lack keys or carry
+// values of another type than the format asks for, and one such value must
+// never stop a phase.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "support/json.h"
+
+namespace vantrel {
+
+// The value of key as display text (texts as they are, other values as
+// JSON), or fallback when the key is missing or null.
+std::string FieldText(const ordered_json& object, std::string_view key, const std::string& fallback);
+
+// A list of texts joined by ", " (a single text stands for itself); fallback
+// when the key is missing or null.
+std::string JoinedField(const ordered_json& object, std::string_view key,
+                        const std::string& fallback);
+
+// The numeric value of key, or fallback when it is missing or not a number.
+double NumberField(const ordered_json& object, std::string_view key, double fallback = 0);
+
+// The value of key, or fallback when it is missing or null.
+ordered_json ValueOr(const ordered_json& object, std::string_view key, ordered_json fallback);
+
+// The first max_chars characters (code points) of text.
+std::string FirstChars(const std::string& text, std::size_t max_chars);
+
+// A line of 80 "=" characters.
+std::string Rule80();
+
+}  // namespace vantrel
