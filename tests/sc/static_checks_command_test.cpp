@@ -35,13 +35,13 @@ const char* RUN_ID = "TEAM/APP/20260101_000000/pages/HOME";
 
 TEST(StaticChecksCommandTest, AuditsASavedRunAndStampsItsMeta) {
   FakeAiProcess fake(Scenario({Rule(AUDIT_PROMPT, {{"bug_title", "Overlap"}}),
-                               Rule(DEDUP_PROMPT, {{"unique_issues", {0}}}),
+                               Rule(DEDUP_PROMPT, {{"unique_issues", {0, 1}}}),
                                Rule(REVIEW_PROMPT, {{"confidence_score", 10}})}));
   TempDir data;
   ordered_json meta = {{"app_name", "APP"}, {"label", "HOME"}, {"scrape_time", 2.5}};
   auto run = SavedRun(data, meta);
   auto result = RunProgram(Command(fake, std::string("--anthropic-key ") + FAKE_ANTHROPIC_KEY) + " --data-dir '" +
-                           data.path().string() + "' --run-id " + RUN_ID);
+                           data.path().string() + "' --run-id " + RUN_ID + " --report-max -3");
   ASSERT_EQ(result.status, 0) << result.out;
   EXPECT_THAT(result.out, HasSubstr("Begin static checks process.\nPreparing information.\nRunning ...\n"
                                     "Static checks complete.\n"));
@@ -49,7 +49,7 @@ TEST(StaticChecksCommandTest, AuditsASavedRunAndStampsItsMeta) {
                            "executive_summary.json", "issues_reviewed.json", "static_checks.log"}) {
     EXPECT_TRUE(std::filesystem::is_regular_file(run / file)) << file;
   }
-  EXPECT_EQ(ReadJsonFile(run / "issues_reviewed.json")["passed_issues"].size(), 1u);
+  EXPECT_EQ(ReadJsonFile(run / "issues_reviewed.json")["passed_issues"].size(), 2u);  // -3: no cap
   ordered_json stamped = ReadJsonFile(run / "meta.json");
   ASSERT_TRUE(stamped.contains("static_checks_time"));
   stamped.erase("static_checks_time");
