@@ -41,7 +41,8 @@ std::vector<ElementGroup> GenerateElementGroups(const ordered_json& page_data,
 bool IsTruthy(const ordered_json& value) {
   if (value.is_boolean()) return value.get<bool>();
   if (value.is_number()) return value.get<double>() != 0;
-  if (value.is_string() || value.is_array() || value.is_object()) return !value.empty();
+  if (value.is_string()) return !value.get_ref<const std::string&>().empty();
+  if (value.is_array() || value.is_object()) return !value.empty();
   return false;
 }
 

@@ -3,6 +3,7 @@
 #include "ai/request.h"
 #include "sc/audit_catalogue.h"
 #include "sc/check_prompts.h"
+#include "sc/issue_fields.h"
 #include "support/agent_mapping.h"
 #include "support/errors.h"
 
@@ -45,10 +46,7 @@ ShardRequest BuildShardRequest(const Shard& shard, const AuditContext& context) 
     const ElementGroup& group = context.element_groups->at(static_cast<std::size_t>(shard.group - 1));
     request.prompt += "\n\nELEMENTS TO ANALYZE:\n" + IndentedPromptJson(ordered_json(group));
   } else if (shard.audit == "Mobile Audit") {
-    auto small = page_data.find("small_imgB64");
-    if (small != page_data.end() && small->is_string() && !small->empty()) {
-      request.image = small->get<std::string>();
-    }
+    if (auto small = NonEmptyText(page_data, "small_imgB64")) request.image = small;
   } else if (shard.audit == "Network Traffic Audit") {
     request.tester = "Network Traffic Tester";
     request.image.reset();

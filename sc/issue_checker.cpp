@@ -18,12 +18,6 @@ namespace {
 
 constexpr const char* AGENT = "corwin";
 
-std::optional<std::string> NonEmptyText(const ordered_json& page_data, const char* key) {
-  auto it = page_data.find(key);
-  if (it == page_data.end() || !it->is_string() || it->empty()) return std::nullopt;
-  return it->get<std::string>();
-}
-
 std::string Joined(const std::vector<std::string>& parts) {
   std::string joined;
   for (const auto& part : parts) joined += (joined.empty() ? "" : ", ") + part;

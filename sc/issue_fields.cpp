@@ -35,6 +35,12 @@ std::string JoinedField(const ordered_json& object, std::string_view key,
   return joined;
 }
 
+std::optional<std::string> NonEmptyText(const ordered_json& object, std::string_view key) {
+  const ordered_json* value = Find(object, key);
+  if (!value || !value->is_string() || value->get_ref<const std::string&>().empty()) return std::nullopt;
+  return value->get<std::string>();
+}
+
 double NumberField(const ordered_json& object, std::string_view key, double fallback) {
   const ordered_json* value = Find(object, key);
   return value && value->is_number() ? value->get<double>() : fallback;

@@ -3,6 +3,7 @@
 // never stop a phase.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,9 @@ std::string FieldText(const ordered_json& object, std::string_view key, const st
 // when the key is missing or null.
 std::string JoinedField(const ordered_json& object, std::string_view key,
                         const std::string& fallback);
+
+// The text value of key when it is a non-empty text.
+std::optional<std::string> NonEmptyText(const ordered_json& object, std::string_view key);
 
 // The numeric value of key, or fallback when it is missing or not a number.
 double NumberField(const ordered_json& object, std::string_view key, double fallback = 0);

@@ -1,6 +1,7 @@
 #include "sc/static_checks.h"
 
 #include "sc/issue_checker.h"
+#include "sc/issue_fields.h"
 #include "sc/issue_reviewer.h"
 #include "support/json_write.h"
 #include "support/time_util.h"
@@ -50,11 +51,7 @@ Task<void> Exec(ordered_json page_data, std::filesystem::path out_dir, int repor
   Note(log, "Static checks complete.");
   Note(log, "Reviewing issues found by static checks.");
 
-  std::optional<std::string> full;
-  if (auto it = page_data.find("full_imgB64");
-      it != page_data.end() && it->is_string() && !it->empty()) {
-    full = it->get<std::string>();
-  }
+  std::optional<std::string> full = NonEmptyText(page_data, "full_imgB64");
   IssueReviewer reviewer(log);
   auto reviewed = co_await reviewer.ReviewIssues(result.check_summary, result.deduplicated_issues,
                                                  report_max, full, report_threshold);

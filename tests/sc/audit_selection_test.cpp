@@ -26,7 +26,7 @@ TEST(AuditSelectionTest, ConsoleAndTrafficAuditsNeedData) {
   auto selection = SelectAudits(Flags(), with_data, {}, 0);
   EXPECT_EQ(selection.basic_audits, 12);
   EXPECT_EQ(selection.shards[1].audit, "Console Log Audit");
-  EXPECT_EQ(selection.shards[9].audit, "Network Traffic Audit");
+  EXPECT_EQ(selection.shards[6].audit, "Network Traffic Audit");
 }
 
 TEST(AuditSelectionTest, UiOnlyRunsUiAndDetectedPageTypes) {
