@@ -69,7 +69,7 @@ void LogExecutiveSummary(const Printer& print, const ordered_json& summary) {
   if (auto categories = summary.find("issue_categories");
       categories != summary.end() && categories->is_object()) {
     for (const auto& [category, count] : categories->items()) {
-      print("  • " + category + ": " + FieldText(ordered_json{{"c", count}}, "c", "0"));
+      print("  • " + category + ": " + ValueText(count));
     }
   }
   print("\n🔝 Top 5 Most Critical Issues:");
@@ -85,7 +85,7 @@ void LogExecutiveSummary(const Printer& print, const ordered_json& summary) {
   print("\n🎯 Recommended Actions:");
   if (auto actions = summary.find("recommended_actions");
       actions != summary.end() && actions->is_array()) {
-    for (const auto& action : *actions) print("  • " + FieldText(ordered_json{{"a", action}}, "a", ""));
+    for (const auto& action : *actions) print("  • " + ValueText(action));
   }
 }
 
@@ -96,19 +96,16 @@ std::optional<std::string> MainScreenshot(const ordered_json& page_data) {
   return NonEmptyText(page_data, "imgB64");
 }
 
-IssueChecker::IssueChecker(Log* log, ordered_json page_data,
-                           std::optional<std::string> manager_prompt, int max_element_groups,
-                           int max_dom_elems, std::optional<Flags> flags)
+IssueChecker::IssueChecker(Log* log, std::optional<std::string> manager_prompt,
+                           int max_element_groups, int max_dom_elems, std::optional<Flags> flags)
     : log_(log),
-      page_data_(std::move(page_data)),
       manager_prompt_(std::move(manager_prompt)),
       max_element_groups_(max_element_groups),
       max_dom_elems_(max_dom_elems),
       flags_(flags.value_or(Flags())) {}
 
 Task<std::vector<std::string>> IssueChecker::DetectPageTypes(
-    const ordered_json& page_data, const std::optional<std::string>& screenshot) {
-  (void)page_data;
+    const std::optional<std::string>& screenshot) {
   RequestOptions options;
   options.as_json = true;
   if (log_) options.log = log_;
@@ -153,7 +150,7 @@ Task<CheckResult> IssueChecker::CheckIssues(const ordered_json& page_data) {
   summary["checks_with_issues"] = ordered_json::array();
 
   print("\n🔍 Detecting page types for specialized audits...");
-  auto detected = co_await DetectPageTypes(page_data, context.main_screenshot);
+  auto detected = co_await DetectPageTypes(context.main_screenshot);
   std::vector<std::string> labels;
   for (const auto& key : detected) labels.push_back(PageTypeLabel(key));
   summary["page_types_detected"] = labels;

@@ -28,21 +28,18 @@ struct CheckResult {
 
 class IssueChecker {
  public:
-  // log may be null (nothing is written).
-  IssueChecker(Log* log, ordered_json page_data, std::optional<std::string> manager_prompt,
-               int max_element_groups = 3, int max_dom_elems = 100,
-               std::optional<Flags> flags = std::nullopt);
+  // log may be null (nothing is written); flags: all checks when none.
+  IssueChecker(Log* log, std::optional<std::string> manager_prompt, int max_element_groups = 3,
+               int max_dom_elems = 100, std::optional<Flags> flags = std::nullopt);
 
-  // Raises "Static checks require a screenshot; not provided.  Exiting ..."
+  // The page is read only during the call. Raises "Static checks require a screenshot; not provided.  Exiting ..."
   // when the page data has neither screenshot.
   Task<CheckResult> CheckIssues(const ordered_json& page_data);
 
  private:
-  Task<std::vector<std::string>> DetectPageTypes(const ordered_json& page_data,
-                                                 const std::optional<std::string>& screenshot);
+  Task<std::vector<std::string>> DetectPageTypes(const std::optional<std::string>& screenshot);
 
   Log* log_;
-  ordered_json page_data_;
   std::optional<std::string> manager_prompt_;
   int max_element_groups_;
   int max_dom_elems_;

@@ -10,27 +10,27 @@ const ordered_json* Find(const ordered_json& object, std::string_view key) {
   return &*it;
 }
 
-std::string AsText(const ordered_json& value) {
+}  // namespace
+
+std::string ValueText(const ordered_json& value) {
   if (value.is_string()) return value.get<std::string>();
   return value.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
 }
 
-}  // namespace
-
 std::string FieldText(const ordered_json& object, std::string_view key, const std::string& fallback) {
   const ordered_json* value = Find(object, key);
-  return value ? AsText(*value) : fallback;
+  return value ? ValueText(*value) : fallback;
 }
 
 std::string JoinedField(const ordered_json& object, std::string_view key,
                         const std::string& fallback) {
   const ordered_json* value = Find(object, key);
   if (!value) return fallback;
-  if (!value->is_array()) return AsText(*value);
+  if (!value->is_array()) return ValueText(*value);
   std::string joined;
   for (const auto& item : *value) {
     if (!joined.empty()) joined += ", ";
-    joined += AsText(item);
+    joined += ValueText(item);
   }
   return joined;
 }

@@ -11,6 +11,9 @@
 
 namespace vantrel {
 
+// A value as display text: texts as they are, other values as JSON.
+std::string ValueText(const ordered_json& value);
+
 // The value of key as display text (texts as they are, other values as
 // JSON), or fallback when the key is missing or null.
 std::string FieldText(const ordered_json& object, std::string_view key, const std::string& fallback);

@@ -20,8 +20,6 @@ std::optional<double> NumberFromText(const std::string& text) {
   return value;
 }
 
-std::string ScoreText(const ordered_json& score) { return FieldText(ordered_json{{"s", score}}, "s", "0"); }
-
 }  // namespace
 
 ordered_json ReviewScore(const ordered_json& answer) {
@@ -143,7 +141,7 @@ Task<std::optional<ordered_json>> IssueReviewer::ReviewIssues(const ordered_json
     ++reviewed;
     double score = review->confidence_score.get<double>();
     if (score >= confidence_threshold) {
-      Print("✅ Issue PASSED review (confidence: " + ScoreText(review->confidence_score) + "/10)", log_,
+      Print("✅ Issue PASSED review (confidence: " + ValueText(review->confidence_score) + "/10)", log_,
             AGENT);
       ordered_json entry = ordered_json::object();
       entry["issue"] = std::move(review->original_issue);
@@ -154,7 +152,7 @@ Task<std::optional<ordered_json>> IssueReviewer::ReviewIssues(const ordered_json
       passed.push_back(std::move(entry));
     } else {
       ++failed;
-      Print("❌ Issue FAILED review (confidence: " + ScoreText(review->confidence_score) +
+      Print("❌ Issue FAILED review (confidence: " + ValueText(review->confidence_score) +
                 "/10, threshold: " + threshold + "/10)",
             log_, AGENT);
     }

@@ -41,7 +41,7 @@ Task<void> Exec(ordered_json page_data, std::filesystem::path out_dir, int repor
                 Log* log) {
   (void)global_prompt;
   Note(log, "Performing static checks.");
-  IssueChecker checker(log, page_data, custom_prompt, 3, 100, std::move(checks));
+  IssueChecker checker(log, custom_prompt, 3, 100, std::move(checks));
   CheckResult result = co_await checker.CheckIssues(page_data);
   WriteJsonFile(out_dir / "all_issues.json", IssueArray(result.all_issues));
   WriteJsonFile(out_dir / "check_summary.json", result.check_summary);

@@ -191,7 +191,7 @@ TEST(IssueCheckerTest, ResultsFollowLaunchOrderWhateverTheCompletionOrder) {
   std::map<std::string, bool> only;
   for (const char* check : {"privacy", "security", "ui", "wcag"}) only[check] = false;
   RecordingLog log;
-  IssueChecker checker(&log, CapturedPage(), std::nullopt, 3, 100, Flags(only));
+  IssueChecker checker(&log, std::nullopt, 3, 100, Flags(only));
   CheckResult result = RunToCompletion(checker.CheckIssues(CapturedPage()));
 
   std::vector<std::string> titles;
@@ -220,7 +220,7 @@ TEST(IssueCheckerTest, FailedShardsAreListedWithoutIssues) {
   std::map<std::string, bool> ui_only;
   for (const auto& check : Flags().AllSet()) ui_only[check] = check == "ui";
   RecordingLog log;
-  IssueChecker checker(&log, CapturedPage(), std::nullopt, 3, 100, Flags(ui_only));
+  IssueChecker checker(&log, std::nullopt, 3, 100, Flags(ui_only));
   CheckResult result = RunToCompletion(checker.CheckIssues(CapturedPage()));
   EXPECT_TRUE(result.all_issues.empty());
   EXPECT_EQ(Strings(result.check_summary["checks_performed"]), std::vector<std::string>{"UI Audit"});
@@ -233,7 +233,7 @@ TEST(IssueCheckerTest, FailedShardsAreListedWithoutIssues) {
 
 TEST(IssueCheckerTest, PageWithoutScreenshotsRaises) {
   testing::FakeAiSession fake({});
-  IssueChecker checker(nullptr, {{"url", "http://127.0.0.1:9/"}}, std::nullopt);
+  IssueChecker checker(nullptr, std::nullopt);
   try {
     RunToCompletion(checker.CheckIssues({{"url", "http://127.0.0.1:9/"}, {"imgB64", ""}}));
     FAIL() << "no error";
@@ -250,7 +250,7 @@ TEST(IssueCheckerTest, ElementGroupsAreAuditedPerGroup) {
   for (int i = 0; i < 45; ++i) elems.push_back("<input id=\"f" + std::to_string(i) + "\">");
   page["elems"] = elems;
   RecordingLog log;
-  IssueChecker checker(&log, page, std::nullopt);
+  IssueChecker checker(&log, std::nullopt);
   CheckResult result = RunToCompletion(checker.CheckIssues(page));
   EXPECT_EQ(result.check_summary["checks_performed"].size(), 12u + 9u);
   EXPECT_TRUE(log.Has("[corwin]   📊 Processing 3 groups of elements (max: 3)"));
