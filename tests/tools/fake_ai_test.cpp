@@ -13,6 +13,7 @@
 #include "support/base64.h"
 #include "support/http_client.h"
 #include "support/image.h"
+#include "tests/support/await_all.h"
 #include "tests/support/fake_ai_process.h"
 
 namespace vantrel {
@@ -224,6 +225,47 @@ TEST(FakeAi, RulesAnswerInOrderAndTheLogRecordsEachRequest) {
   EXPECT_EQ(requests[1]["headers"]["authorization"], "Bearer k");
   EXPECT_EQ(requests[1]["body"]["model"], "gpt-4o");
   EXPECT_GE(requests[1]["time_answered"].get<double>(), requests[1]["time_received"].get<double>());
+}
+
+// Fan-out benchmarks measure the program only if the fake serves a whole
+// burst of slow answers at once.
+TEST(FakeAi, ServesABurstOfSlowAnswersAtOnce) {
+  constexpr int COUNT = 100;
+  FakeAiProcess fake(json{{"default", {{"answer", {{"ok", true}}}, {"delay_ms", 200}}}});
+  const std::string body = R"({"model": "m", "max_tokens": 5, "messages": [{"role": "user", "content": "hi"}]})";
+  int answered = 0;
+  auto start = std::chrono::steady_clock::now();
+  RunToCompletion([&]() -> Task<void> {
+    auto client = MakeCurlHttpClient(co_await asio::this_coro::executor);
+    std::vector<Task<void>> requests;
+    // Coroutine lambdas take what they use as parameters: captures would die with the lambda.
+    auto one = [](HttpClient& client, HttpRequest request, int& answered) -> Task<void> {
+      HttpResponse response = co_await client.Send(std::move(request));
+      answered += response.status == 200;
+    };
+    for (int i = 0; i < COUNT; ++i) {
+      HttpRequest request;
+      request.url = fake.base_url() + "/v1/messages";
+      request.headers = {{"x-api-key", "k"}, {"anthropic-version", "2023-06-01"}};
+      request.body = body;
+      requests.push_back(one(*client, std::move(request), answered));
+    }
+    co_await testing::AwaitAll(std::move(requests));
+  }());
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(answered, COUNT);
+  json stats = json::parse(RunToCompletion([&]() -> Task<std::string> {
+    auto client = MakeCurlHttpClient(co_await asio::this_coro::executor);
+    HttpRequest request;
+    request.method = "GET";
+    request.url = fake.base_url() + "/__stats";
+    co_return (co_await client->Send(std::move(request))).body;
+  }()));
+  EXPECT_EQ(stats["requests"], COUNT);
+  EXPECT_EQ(stats["peak_in_flight"], COUNT);
+  EXPECT_EQ(stats["in_flight"], 0);
+  std::printf("fake_ai: %d requests answered after 200 ms each: %.3f s (%.2f answer delays)\n", COUNT, seconds,
+              seconds / 0.2);
 }
 
 }  // namespace
