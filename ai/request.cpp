@@ -80,7 +80,8 @@ Task<std::optional<ordered_json>> Request(std::optional<std::string> text_prompt
       retry = true;
     } catch (const std::exception& failure) {
       if (options.should_raise) throw;
-      log.OnError({.msg = "Request failed to LLM.", .exp = &failure, .trace_info = TraceOf(failure)});
+      log.OnError(
+          {.msg = "Request failed to LLM.", .exp = &failure, .trace_info = TraceOf(failure)});
     }
     if (!retry || ++retries > options.num_retries) break;
     // The wait suspends this request only; its caller's slot stays held.
