@@ -14,7 +14,8 @@ constexpr const char* kAnswerPrefix = R"({"content":[{"type":"text","text":)";
 
 // An Anthropic answer whose text is text.
 ScriptedReply Answer(const std::string& text) {
-  return {200, kAnswerPrefix + json(text).dump() + R"(}],"usage":{"input_tokens":2,"output_tokens":1}})"};
+  return {200, kAnswerPrefix + json(text).dump() +
+                   R"(}],"usage":{"input_tokens":2,"output_tokens":1}})"};
 }
 
 class RequestTest : public ::testing::Test {
@@ -46,7 +47,8 @@ class RequestTest : public ::testing::Test {
 };
 
 TEST_F(RequestTest, RateLimitedOnEveryAttemptGivesUpAfterSixAttemptsAndFiveWaits) {
-  Client& client = Install({{429, R"({"type":"error","error":{"type":"rate_limit_error","message":"slow down"}})"}});
+  Client& client = Install(
+      {{429, R"({"type":"error","error":{"type":"rate_limit_error","message":"slow down"}})"}});
   EXPECT_EQ(Json(), std::nullopt);
   EXPECT_EQ(script_->requests.size(), 6u);
   ASSERT_EQ(waits_.size(), 5u);
@@ -101,7 +103,8 @@ TEST_F(RequestTest, TextAnswersComeBackAsTheyWere) {
 
 TEST_F(RequestTest, FailuresGiveNothingUnlessAskedToRaise) {
   // OpenAI's 400 is a client error: it fails the call.
-  script_ = std::make_unique<ScriptedHttp>(std::vector<ScriptedReply>{{400, R"({"error":{"message":"bad"}})"}});
+  script_ = std::make_unique<ScriptedHttp>(
+      std::vector<ScriptedReply>{{400, R"({"error":{"message":"bad"}})"}});
   Client& client = InstallScriptedClient(KeyConfig(ProviderKind::kOpenAI, "gpt-4o", "k"), *script_);
   ::testing::internal::CaptureStdout();
   EXPECT_EQ(Json(), std::nullopt);
