@@ -77,8 +77,7 @@ void Process(const std::string& command, const Args& args) {
   PageData page_data = page_data::Load(run_dir);
   std::cout << "Running ..." << std::endl;
   {
-    FileLog log(run_dir / "static_checks.log", DEFAULT_LOG_AGENT, base.debug, ai_opts.ai_debug,
-                base.print);
+    FileLog log(run_dir / "static_checks.log", DEFAULT_LOG_AGENT, base.debug, false, base.print);
     RunToCompletion(Exec(std::move(page_data), run_dir, report_max, report_threshold, std::nullopt,
                          run_cfg.custom_prompt, run_cfg.global_prompt, &log));
   }
