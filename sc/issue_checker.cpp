@@ -28,11 +28,7 @@ class Printer {
  public:
   explicit Printer(Log* log) : log_(log) {}
   void operator()(const std::string& line) const { Print(line, log_, AGENT); }
-  void Heading(const std::string& title) const {
-    (*this)("\n" + Rule80());
-    (*this)(title);
-    (*this)(Rule80());
-  }
+  void Heading(const std::string& title) const { PrintHeading(title, log_, AGENT); }
 
  private:
   Log* log_;

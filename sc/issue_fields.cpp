@@ -1,5 +1,7 @@
 #include "sc/issue_fields.h"
 
+#include "support/print.h"
+
 namespace vantrel {
 namespace {
 
@@ -9,6 +11,8 @@ const ordered_json* Find(const ordered_json& object, std::string_view key) {
   if (it == object.end() || it->is_null()) return nullptr;
   return &*it;
 }
+
+std::string Rule80() { return std::string(80, '='); }
 
 }  // namespace
 
@@ -62,6 +66,10 @@ std::string FirstChars(const std::string& text, std::size_t max_chars) {
   return text;
 }
 
-std::string Rule80() { return std::string(80, '='); }
+void PrintHeading(const std::string& title, Log* log, const std::string& agent) {
+  Print("\n" + Rule80(), log, agent);
+  Print(title, log, agent);
+  Print(Rule80(), log, agent);
+}
 
 }  // namespace vantrel

@@ -1,6 +1,6 @@
 // Reading Issue records leniently: answers from the AI may lack keys or carry
 // values of another type than the format asks for, and one such value must
-// never stop a phase.
+// never stop a phase. Also the section framing of the phase logs.
 #pragma once
 
 #include <optional>
@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "support/json.h"
+#include "support/log.h"
 
 namespace vantrel {
 
@@ -35,7 +36,8 @@ ordered_json ValueOr(const ordered_json& object, std::string_view key, ordered_j
 // The first max_chars characters (code points) of text.
 std::string FirstChars(const std::string& text, std::size_t max_chars);
 
-// A line of 80 "=" characters.
-std::string Rule80();
+// A section heading of the phase log, framed by lines of 80 "=" (the first
+// preceded by a newline).
+void PrintHeading(const std::string& title, Log* log, const std::string& agent);
 
 }  // namespace vantrel

@@ -158,9 +158,7 @@ Task<std::optional<ordered_json>> IssueReviewer::ReviewIssues(const ordered_json
     }
   }
 
-  Print("\n" + Rule80(), log_, AGENT);
-  Print("🎯 REVIEW SUMMARY", log_, AGENT);
-  Print(Rule80(), log_, AGENT);
+  PrintHeading("🎯 REVIEW SUMMARY", log_, AGENT);
   Print("📊 Issues processed: " + std::to_string(count), log_, AGENT);
   Print("\n📋 CONFIDENCE FILTERING RESULTS:", log_, AGENT);
   Print("  ✅ Passed Review (≥" + threshold + "/10): " + std::to_string(passed.size()) + " issues", log_,
