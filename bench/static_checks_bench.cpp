@@ -32,11 +32,31 @@ ordered_json Rule(const char* match, ordered_json answer) {
 
 ordered_json BenchScenario() {
   ordered_json detection = ordered_json::object();
-  for (const char* kind : {"about_team_company", "addresses_shipping", "ai_chat", "booking", "careers_jobs",
-                           "checkout_payment", "contact_support", "cookie_consent", "error_message", "form",
-                           "homepage_content", "landing_marketing", "legal_policy", "news_article", "pricing",
-                           "product_catalog", "product_page", "search_box", "search_results", "shopping_cart",
-                           "signup_register", "social_feed", "social_profile", "system_error", "video_media_rich"}) {
+  for (const char* kind : {"about_team_company",
+                           "addresses_shipping",
+                           "ai_chat",
+                           "booking",
+                           "careers_jobs",
+                           "checkout_payment",
+                           "contact_support",
+                           "cookie_consent",
+                           "error_message",
+                           "form",
+                           "homepage_content",
+                           "landing_marketing",
+                           "legal_policy",
+                           "news_article",
+                           "pricing",
+                           "product_catalog",
+                           "product_page",
+                           "search_box",
+                           "search_results",
+                           "shopping_cart",
+                           "signup_register",
+                           "social_feed",
+                           "social_profile",
+                           "system_error",
+                           "video_media_rich"}) {
     detection[std::string("contains_") + kind] = true;
   }
   ordered_json unique = ordered_json::array();
@@ -45,8 +65,10 @@ ordered_json BenchScenario() {
   rules.push_back(Rule("You are an expert at classifying web pages", detection));
   rules.push_back(Rule("IMPORTANT: Return any issues you find in this exact JSON format:",
                        {{{"bug_title", "Finding"}, {"bug_priority", 6}}}));
-  rules.push_back(Rule("You are an expert at finding duplicate issues", {{"unique_issues", unique}}));
-  rules.push_back(Rule("You are a senior software quality assurance manager", {{"overall_assessment", "ok"}}));
+  rules.push_back(
+      Rule("You are an expert at finding duplicate issues", {{"unique_issues", unique}}));
+  rules.push_back(
+      Rule("You are a senior software quality assurance manager", {{"overall_assessment", "ok"}}));
   rules.push_back(Rule("You are a SKEPTICAL QA tester", {{"confidence_score", 9}}));
   return {{"keys", {{"anthropic", "sk-ant-bench"}}}, {"rules", rules}};
 }
@@ -54,9 +76,12 @@ ordered_json BenchScenario() {
 ordered_json BenchPage() {
   Image image{64, 48, 3, std::vector<unsigned char>(64 * 48 * 3, 128)};
   ordered_json elems = ordered_json::array();
-  for (int i = 0; i < 10; ++i) elems.push_back("<button id=\"b" + std::to_string(i) + "\">Buy</button>");
-  return {{"url", "http://127.0.0.1:9/"},       {"app_name", "Bench"},
-          {"imgB64", Base64Encode(EncodePng(image))}, {"console", {"Uncaught TypeError: x"}},
+  for (int i = 0; i < 10; ++i)
+    elems.push_back("<button id=\"b" + std::to_string(i) + "\">Buy</button>");
+  return {{"url", "http://127.0.0.1:9/"},
+          {"app_name", "Bench"},
+          {"imgB64", Base64Encode(EncodePng(image))},
+          {"console", {"Uncaught TypeError: x"}},
           {"network_traffic", {{{"url", "http://127.0.0.1:9/app.js"}, {"status", 200}}}},
           {"elems", elems}};
 }
@@ -73,9 +98,11 @@ double Makespan(const std::vector<double>& start, int bound) {
   return *std::max_element(end.begin(), end.end());
 }
 
-std::vector<double> Starts(const std::vector<double>& pauses, std::size_t first, std::size_t count) {
+std::vector<double> Starts(const std::vector<double>& pauses, std::size_t first,
+                           std::size_t count) {
   std::vector<double> starts{0.0};
-  for (std::size_t i = 0; i + 1 < count; ++i) starts.push_back(starts.back() + pauses.at(first + i));
+  for (std::size_t i = 0; i + 1 < count; ++i)
+    starts.push_back(starts.back() + pauses.at(first + i));
   return starts;
 }
 
@@ -94,22 +121,25 @@ int main() {
   SetSpacingObserver([&](double seconds) { pauses.push_back(seconds); });
   testing::TempDir dir;
   auto began = std::chrono::steady_clock::now();
-  RunToCompletion(Exec(BenchPage(), dir.path(), 0, 9, std::nullopt, std::nullopt, std::nullopt, nullptr));
+  RunToCompletion(
+      Exec(BenchPage(), dir.path(), 0, 9, std::nullopt, std::nullopt, std::nullopt, nullptr));
   double measured = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   SetSpacingObserver({});
 
   if (pauses.size() != SHARDS - 1 + REVIEWS - 1) {
-    std::fprintf(stderr, "expected %d start pauses, saw %zu\n", SHARDS + REVIEWS - 2, pauses.size());
+    std::fprintf(stderr, "expected %d start pauses, saw %zu\n", SHARDS + REVIEWS - 2,
+                 pauses.size());
     return 1;
   }
   double shards = Makespan(Starts(pauses, 0, SHARDS), MAX_CONCURRENT_AUDITS);
   double reviews = Makespan(Starts(pauses, SHARDS - 1, REVIEWS), MAX_CONCURRENT_REVIEWS);
-  double ideal = ANSWER_SECONDS /* detection */ + shards + 2 * ANSWER_SECONDS /* merge, summary */ + reviews;
+  double ideal =
+      ANSWER_SECONDS /* detection */ + shards + 2 * ANSWER_SECONDS /* merge, summary */ + reviews;
   double ratio = measured / ideal;
   std::printf("static checks: %d shards + %d reviews, answers after %.0f ms\n", SHARDS, REVIEWS,
               ANSWER_SECONDS * 1000);
-  std::printf("  measured %.3f s, ideal %.3f s (audits %.3f s, reviews %.3f s)\n", measured, ideal, shards,
-              reviews);
+  std::printf("  measured %.3f s, ideal %.3f s (audits %.3f s, reviews %.3f s)\n", measured, ideal,
+              shards, reviews);
   std::printf("  ratio %.3f (target at most 1.20: %s)\n", ratio, ratio <= 1.2 ? "met" : "missed");
   return 0;
 }

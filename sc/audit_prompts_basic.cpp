@@ -4,7 +4,8 @@
 namespace vantrel {
 namespace {
 
-constexpr std::string_view ACCESSIBILITY = R"(You are an accessibility expert trained on WCAG 2.2. Analyze this screenshot for accessibility issues that can be tested visually.
+constexpr std::string_view ACCESSIBILITY =
+    R"(You are an accessibility expert trained on WCAG 2.2. Analyze this screenshot for accessibility issues that can be tested visually.
 
 🎨 Contrast:
 - Text that is hard to read against its background
@@ -53,7 +54,8 @@ Every issue you report MUST carry a "copilot" field: a concrete code suggestion 
 
 Only report accessibility issues that are clearly visible in the screenshot and are genuine barriers for users.)";
 
-constexpr std::string_view CONTENT = R"(You are a professional editor and content auditor. Analyze this screenshot for content and writing issues.
+constexpr std::string_view CONTENT =
+    R"(You are a professional editor and content auditor. Analyze this screenshot for content and writing issues.
 
 ✏️ Spelling:
 - Misspelled words (report only when you are highly confident the word is wrong)
@@ -85,7 +87,8 @@ Do NOT report:
 
 Only report content issues that are clearly visible in the screenshot and are genuine writing problems.)";
 
-constexpr std::string_view GDPR = R"(You are a GDPR compliance auditor. Analyze this screenshot for GDPR compliance issues using ONLY visual inspection (no interaction, no DOM inspection, no validation runs).
+constexpr std::string_view GDPR =
+    R"(You are a GDPR compliance auditor. Analyze this screenshot for GDPR compliance issues using ONLY visual inspection (no interaction, no DOM inspection, no validation runs).
 
 🍪 Cookie banner:
 - "Accept" and "Reject" options are not equally visible
@@ -117,7 +120,8 @@ CRITICAL:
 
 Only report GDPR issues that apply to the visible page and are clearly visible in the screenshot.)";
 
-constexpr std::string_view GENAI = R"(You are an expert in the typical defects of AI-generated code. Analyze this screenshot for visible signs of code written by generative AI that was shipped without enough review.
+constexpr std::string_view GENAI =
+    R"(You are an expert in the typical defects of AI-generated code. Analyze this screenshot for visible signs of code written by generative AI that was shipped without enough review.
 
 The ten areas where generated code typically fails:
 🧩 Artifacts: leftover prompts, model disclaimers, markdown shown as raw text
@@ -140,7 +144,8 @@ Report only what shows visually:
 
 Only report issues that are clearly visible in the screenshot and are genuine signs of unreviewed generated code.)";
 
-constexpr std::string_view MOBILE = R"(You are a mobile UX and responsive-design expert. Analyze this screenshot for responsiveness issues on a mobile or narrow viewport.
+constexpr std::string_view MOBILE =
+    R"(You are a mobile UX and responsive-design expert. Analyze this screenshot for responsiveness issues on a mobile or narrow viewport.
 
 If the screenshot is not a mobile layout, return an empty array: []
 
@@ -185,7 +190,8 @@ Example of the findings expected:
 
 Only report mobile issues that are clearly visible in the screenshot and are genuine responsiveness problems.)";
 
-constexpr std::string_view OWASP = R"(You are a web security auditor who knows the OWASP Top 10. Analyze this screenshot for security issues using ONLY visual inspection (no interaction, no DOM inspection, no validation runs).
+constexpr std::string_view OWASP =
+    R"(You are a web security auditor who knows the OWASP Top 10. Analyze this screenshot for security issues using ONLY visual inspection (no interaction, no DOM inspection, no validation runs).
 
 🔐 Authentication and login forms:
 - Passwords shown in clear text, no visible password masking
@@ -223,7 +229,8 @@ CRITICAL:
 
 Only report security issues that apply to the visible page and are clearly visible in the screenshot.)";
 
-constexpr std::string_view PRIVACY = R"(You are a privacy expert. Analyze this screenshot for privacy issues.
+constexpr std::string_view PRIVACY =
+    R"(You are a privacy expert. Analyze this screenshot for privacy issues.
 
 🕵️ Visible personal data:
 - Names, e-mail addresses, phone numbers, addresses, ID or card numbers shown on the page
@@ -246,7 +253,8 @@ Every issue you report MUST carry a "copilot" field: a concrete code or design s
 
 Only report privacy issues that are clearly visible in the screenshot and are genuine privacy problems.)";
 
-constexpr std::string_view SECURITY = R"(You are a security expert. Analyze this screenshot for security issues.
+constexpr std::string_view SECURITY =
+    R"(You are a security expert. Analyze this screenshot for security issues.
 
 🔑 Visible secrets and personal data:
 - API keys, tokens, passwords or personal data shown on the page
@@ -274,7 +282,8 @@ Every issue you report MUST carry a "copilot" field: a fix written so that an ed
 
 Only report security issues that are clearly visible in the screenshot and are genuine security problems.)";
 
-constexpr std::string_view UI = R"(You are a UI quality auditor. Analyze this screenshot strictly visually for user-interface issues.
+constexpr std::string_view UI =
+    R"(You are a UI quality auditor. Analyze this screenshot strictly visually for user-interface issues.
 
 ♿ Accessibility:
 - Text under a 12px equivalent
@@ -300,7 +309,8 @@ constexpr std::string_view UI = R"(You are a UI quality auditor. Analyze this sc
 
 Only report UI issues that are clearly visible in the screenshot and are genuine user-interface problems.)";
 
-constexpr std::string_view WCAG = R"(You are a WCAG 2.1 AA auditor. Analyze this screenshot for WCAG 2.1 AA issues using ONLY visual inspection (no interaction, no DOM inspection, no validation runs).
+constexpr std::string_view WCAG =
+    R"(You are a WCAG 2.1 AA auditor. Analyze this screenshot for WCAG 2.1 AA issues using ONLY visual inspection (no interaction, no DOM inspection, no validation runs).
 
 🔤 Typography and contrast:
 - Text contrast that looks below 4.5:1 (3:1 for large text), tiny or cramped text

@@ -4,7 +4,8 @@
 namespace vantrel {
 namespace {
 
-constexpr std::string_view PRODUCT_PAGE = R"(You are an e-commerce product page expert. Analyze this screenshot for product page issues using ONLY visual inspection (no interaction, no DOM inspection, no validation runs).
+constexpr std::string_view PRODUCT_PAGE =
+    R"(You are an e-commerce product page expert. Analyze this screenshot for product page issues using ONLY visual inspection (no interaction, no DOM inspection, no validation runs).
 
 🏷️ Title:
 - Missing, truncated or unclear product title
@@ -33,7 +34,8 @@ constexpr std::string_view PRODUCT_PAGE = R"(You are an e-commerce product page 
 
 Only report issues that are clearly visible in the screenshot and are genuine product page problems.)";
 
-constexpr std::string_view PRODUCT_CATALOG = R"(You are an e-commerce catalog expert. Analyze this screenshot for product catalog issues using ONLY visual inspection (no interaction, no DOM inspection, no validation runs).
+constexpr std::string_view PRODUCT_CATALOG =
+    R"(You are an e-commerce catalog expert. Analyze this screenshot for product catalog issues using ONLY visual inspection (no interaction, no DOM inspection, no validation runs).
 
 🔲 Grid layout:
 - Uneven rows, overlapping or misaligned cards
@@ -52,7 +54,8 @@ constexpr std::string_view PRODUCT_CATALOG = R"(You are an e-commerce catalog ex
 
 Only report issues that are clearly visible in the screenshot and are genuine product catalog problems.)";
 
-constexpr std::string_view SHOPPING_CART = R"(You are an e-commerce shopping cart expert. Analyze this screenshot for shopping cart issues using ONLY visual inspection (no interaction, no DOM inspection, no validation runs).
+constexpr std::string_view SHOPPING_CART =
+    R"(You are an e-commerce shopping cart expert. Analyze this screenshot for shopping cart issues using ONLY visual inspection (no interaction, no DOM inspection, no validation runs).
 
 🛒 Cart overview:
 - No clear heading or item count, confusing structure
@@ -73,7 +76,8 @@ constexpr std::string_view SHOPPING_CART = R"(You are an e-commerce shopping car
 
 Only report issues that are clearly visible in the screenshot and are genuine shopping cart problems.)";
 
-constexpr std::string_view CHECKOUT_PAYMENT = R"(You are a checkout and payment flow expert. Analyze this screenshot for checkout and payment issues using ONLY visual inspection (no interaction, no DOM inspection, no validation runs).
+constexpr std::string_view CHECKOUT_PAYMENT =
+    R"(You are a checkout and payment flow expert. Analyze this screenshot for checkout and payment issues using ONLY visual inspection (no interaction, no DOM inspection, no validation runs).
 
 🪜 Flow structure:
 - No visible step indicator, confusing order of sections
@@ -98,7 +102,8 @@ constexpr std::string_view CHECKOUT_PAYMENT = R"(You are a checkout and payment 
 
 Only report issues that are clearly visible in the screenshot and are genuine checkout or payment problems.)";
 
-constexpr std::string_view PRICING = R"(You are a pricing page expert. Analyze this screenshot for pricing page issues using ONLY visual inspection (no interaction, no DOM inspection, no validation runs).
+constexpr std::string_view PRICING =
+    R"(You are a pricing page expert. Analyze this screenshot for pricing page issues using ONLY visual inspection (no interaction, no DOM inspection, no validation runs).
 
 🏗️ Page structure:
 - Plans hard to compare, unclear headings
@@ -117,7 +122,8 @@ constexpr std::string_view PRICING = R"(You are a pricing page expert. Analyze t
 
 Only report issues that are clearly visible in the screenshot and are genuine pricing page problems.)";
 
-constexpr std::string_view BOOKING_PAGE = R"(You are a booking and reservation page expert. Analyze this screenshot for booking page issues using ONLY visual inspection (no interaction, no DOM inspection, no validation runs).
+constexpr std::string_view BOOKING_PAGE =
+    R"(You are a booking and reservation page expert. Analyze this screenshot for booking page issues using ONLY visual inspection (no interaction, no DOM inspection, no validation runs).
 
 🏷️ Page identity:
 - Unclear what is being booked (appointment, hotel, flight, meeting)
@@ -142,7 +148,8 @@ constexpr std::string_view BOOKING_PAGE = R"(You are a booking and reservation p
 
 Only report issues that are clearly visible in the screenshot and are genuine booking page problems.)";
 
-constexpr std::string_view ADDRESSES_SHIPPING = R"(You are an address and shipping form expert. Analyze this screenshot for address and shipping issues using ONLY visual inspection (no interaction, no DOM inspection, no validation runs).
+constexpr std::string_view ADDRESSES_SHIPPING =
+    R"(You are an address and shipping form expert. Analyze this screenshot for address and shipping issues using ONLY visual inspection (no interaction, no DOM inspection, no validation runs).
 
 🏠 Address fields:
 - Incomplete postal address fields (street, city, postal code, country), fields in an odd order

@@ -4,7 +4,8 @@
 namespace vantrel {
 namespace {
 
-constexpr std::string_view NEWS_ARTICLE = R"(You are a digital news and editorial expert. Analyze this screenshot for news article issues using ONLY visual inspection (no interaction, no DOM inspection, no validation runs).
+constexpr std::string_view NEWS_ARTICLE =
+    R"(You are a digital news and editorial expert. Analyze this screenshot for news article issues using ONLY visual inspection (no interaction, no DOM inspection, no validation runs).
 
 📰 Headline:
 - Missing, truncated or unclear headline
@@ -27,7 +28,8 @@ constexpr std::string_view NEWS_ARTICLE = R"(You are a digital news and editoria
 
 Only report issues that are clearly visible in the screenshot and are genuine news article problems.)";
 
-constexpr std::string_view SOCIAL_PROFILE = R"(You are a social platform profile expert. Analyze this screenshot for social profile issues using ONLY visual inspection (no interaction, no DOM inspection, no validation runs).
+constexpr std::string_view SOCIAL_PROFILE =
+    R"(You are a social platform profile expert. Analyze this screenshot for social profile issues using ONLY visual inspection (no interaction, no DOM inspection, no validation runs).
 
 👤 Profile header:
 - Missing or broken avatar or cover image, missing name
@@ -48,7 +50,8 @@ constexpr std::string_view SOCIAL_PROFILE = R"(You are a social platform profile
 
 Only report issues that are clearly visible in the screenshot and are genuine social profile problems.)";
 
-constexpr std::string_view SOCIAL_FEED = R"(You are a social feed expert. Analyze this screenshot for social feed issues using ONLY visual inspection (no interaction, no DOM inspection, no validation runs).
+constexpr std::string_view SOCIAL_FEED =
+    R"(You are a social feed expert. Analyze this screenshot for social feed issues using ONLY visual inspection (no interaction, no DOM inspection, no validation runs).
 
 📐 Feed layout:
 - Posts overlapping, misaligned or of inconsistent width
@@ -69,7 +72,8 @@ constexpr std::string_view SOCIAL_FEED = R"(You are a social feed expert. Analyz
 
 Only report issues that are clearly visible in the screenshot and are genuine social feed problems.)";
 
-constexpr std::string_view LANDING_MARKETING = R"(You are a landing page and conversion expert. Analyze this screenshot for landing and marketing page issues using ONLY visual inspection (no interaction, no DOM inspection, no validation runs).
+constexpr std::string_view LANDING_MARKETING =
+    R"(You are a landing page and conversion expert. Analyze this screenshot for landing and marketing page issues using ONLY visual inspection (no interaction, no DOM inspection, no validation runs).
 
 🦸 Hero section:
 - No clear headline or value proposition above the fold
@@ -90,7 +94,8 @@ constexpr std::string_view LANDING_MARKETING = R"(You are a landing page and con
 
 Only report issues that are clearly visible in the screenshot and are genuine landing or marketing page problems.)";
 
-constexpr std::string_view HOMEPAGE_CONTENT = R"(You are a homepage content expert. Analyze this screenshot for homepage issues using ONLY visual inspection (no interaction, no DOM inspection, no validation runs).
+constexpr std::string_view HOMEPAGE_CONTENT =
+    R"(You are a homepage content expert. Analyze this screenshot for homepage issues using ONLY visual inspection (no interaction, no DOM inspection, no validation runs).
 
 🦸 Hero and first impression:
 - No clear statement of what the site offers, broken hero image
@@ -109,7 +114,8 @@ constexpr std::string_view HOMEPAGE_CONTENT = R"(You are a homepage content expe
 
 Only report issues that are clearly visible in the screenshot and are genuine homepage problems.)";
 
-constexpr std::string_view ABOUT_TEAM_COMPANY = R"(You are a corporate communications expert. Analyze this screenshot for about, team and company page issues using ONLY visual inspection (no interaction, no DOM inspection, no validation runs).
+constexpr std::string_view ABOUT_TEAM_COMPANY =
+    R"(You are a corporate communications expert. Analyze this screenshot for about, team and company page issues using ONLY visual inspection (no interaction, no DOM inspection, no validation runs).
 
 🏷️ Page identity:
 - Unclear whose page this is or what it is about
@@ -130,7 +136,8 @@ constexpr std::string_view ABOUT_TEAM_COMPANY = R"(You are a corporate communica
 
 Only report issues that are clearly visible in the screenshot and are genuine about, team or company page problems.)";
 
-constexpr std::string_view SYSTEM_ERROR_CONTENT = R"(You are an expert in error pages. Analyze this screenshot for system error page issues using ONLY visual inspection (no interaction, no DOM inspection, no validation runs).
+constexpr std::string_view SYSTEM_ERROR_CONTENT =
+    R"(You are an expert in error pages. Analyze this screenshot for system error page issues using ONLY visual inspection (no interaction, no DOM inspection, no validation runs).
 
 🏷️ Clear error identity:
 - Unclear whether this is a 404, a 500 or a maintenance page
@@ -149,7 +156,8 @@ constexpr std::string_view SYSTEM_ERROR_CONTENT = R"(You are an expert in error 
 
 Only report issues that are clearly visible in the screenshot and are genuine error page problems.)";
 
-constexpr std::string_view VIDEO_MEDIA_RICH = R"(You are a rich media expert. Analyze this screenshot for video and media issues using ONLY visual inspection (no interaction, no DOM inspection, no validation runs).
+constexpr std::string_view VIDEO_MEDIA_RICH =
+    R"(You are a rich media expert. Analyze this screenshot for video and media issues using ONLY visual inspection (no interaction, no DOM inspection, no validation runs).
 
 🎬 Video players:
 - Players without visible controls, no caption option, broken thumbnails, error overlays
@@ -162,7 +170,8 @@ constexpr std::string_view VIDEO_MEDIA_RICH = R"(You are a rich media expert. An
 
 Only report issues that are clearly visible in the screenshot and are genuine video or media problems.)";
 
-constexpr std::string_view LEGAL_POLICY_CONTENT = R"(You are a legal content and compliance communication expert. Analyze this screenshot for legal and policy page issues using ONLY visual inspection (no interaction, no DOM inspection, no validation runs).
+constexpr std::string_view LEGAL_POLICY_CONTENT =
+    R"(You are a legal content and compliance communication expert. Analyze this screenshot for legal and policy page issues using ONLY visual inspection (no interaction, no DOM inspection, no validation runs).
 
 📐 Layout and readability:
 - Walls of text without headings, small or low-contrast text
@@ -177,7 +186,8 @@ constexpr std::string_view LEGAL_POLICY_CONTENT = R"(You are a legal content and
 
 Only report issues that are clearly visible in the screenshot and are genuine legal or policy page problems.)";
 
-constexpr std::string_view CAREERS_JOBS = R"(You are a careers page and recruiting expert. Analyze this screenshot for careers and jobs page issues using ONLY visual inspection (no interaction, no DOM inspection, no validation runs).
+constexpr std::string_view CAREERS_JOBS =
+    R"(You are a careers page and recruiting expert. Analyze this screenshot for careers and jobs page issues using ONLY visual inspection (no interaction, no DOM inspection, no validation runs).
 
 📐 Layout:
 - Cluttered or confusing job list, misaligned elements

@@ -5,7 +5,8 @@
 namespace vantrel {
 namespace {
 
-constexpr std::string_view CONSOLE_LOG = R"(You are an expert web developer and QA engineer analyzing the provided console logs of a web page for issues.
+constexpr std::string_view CONSOLE_LOG =
+    R"(You are an expert web developer and QA engineer analyzing the provided console logs of a web page for issues.
 
 Look for these categories:
 1. JavaScript errors
@@ -37,7 +38,8 @@ IMPORTANT:
 
 Do not report minor or purely informational messages.)";
 
-constexpr std::string_view NETWORK_TRAFFIC = R"(You are an expert in web performance, security and privacy analyzing the provided network traffic data of a page load.
+constexpr std::string_view NETWORK_TRAFFIC =
+    R"(You are an expert in web performance, security and privacy analyzing the provided network traffic data of a page load.
 
 Look for these categories:
 1. Critical path and performance
@@ -70,7 +72,8 @@ IMPORTANT:
 
 Do not report minor or purely informational findings.)";
 
-constexpr std::string_view ELEMENT_ACCESSIBILITY = R"(You are an accessibility expert analyzing the provided page elements against WCAG 2.1 AA.
+constexpr std::string_view ELEMENT_ACCESSIBILITY =
+    R"(You are an accessibility expert analyzing the provided page elements against WCAG 2.1 AA.
 
 Check these criteria groups:
 1. Text alternatives (1.1.1)
@@ -105,7 +108,8 @@ IMPORTANT:
 
 Do not report minor or purely informational findings.)";
 
-constexpr std::string_view ELEMENT_PRIVACY = R"(You are a privacy expert analyzing the provided page elements for privacy issues under the GDPR and the CCPA.
+constexpr std::string_view ELEMENT_PRIVACY =
+    R"(You are a privacy expert analyzing the provided page elements for privacy issues under the GDPR and the CCPA.
 
 Check these categories:
 1. Consent (GDPR Art. 6 and 7, CCPA 1798.120)
@@ -135,7 +139,8 @@ IMPORTANT:
 
 Do not report minor or purely informational findings.)";
 
-constexpr std::string_view ELEMENT_SECURITY = R"(You are a web security expert analyzing the provided page elements for security issues, using the OWASP Top 10 2021.
+constexpr std::string_view ELEMENT_SECURITY =
+    R"(You are a web security expert analyzing the provided page elements for security issues, using the OWASP Top 10 2021.
 
 Check these categories:
 1. Injection (A03:2021)

@@ -4,7 +4,8 @@
 namespace vantrel {
 namespace {
 
-constexpr std::string_view FORM = R"(You are a form usability expert. Analyze this screenshot for form issues using ONLY visual inspection (no interaction, no DOM inspection, no validation runs).
+constexpr std::string_view FORM =
+    R"(You are a form usability expert. Analyze this screenshot for form issues using ONLY visual inspection (no interaction, no DOM inspection, no validation runs).
 
 📐 Layout and grouping:
 - Related fields not grouped, odd field order, misaligned fields
@@ -19,7 +20,8 @@ constexpr std::string_view FORM = R"(You are a form usability expert. Analyze th
 
 Only report issues that are clearly visible in the screenshot and are genuine form problems.)";
 
-constexpr std::string_view ERROR_MESSAGE = R"(You are an expert in error messages and user feedback. Analyze this screenshot for error message issues using ONLY visual inspection (no interaction, no DOM inspection, no validation runs).
+constexpr std::string_view ERROR_MESSAGE =
+    R"(You are an expert in error messages and user feedback. Analyze this screenshot for error message issues using ONLY visual inspection (no interaction, no DOM inspection, no validation runs).
 
 💬 Clarity of the message:
 - Messages that do not say what went wrong or how to fix it, raw codes or technical texts
@@ -34,7 +36,8 @@ constexpr std::string_view ERROR_MESSAGE = R"(You are an expert in error message
 
 Only report issues that are clearly visible in the screenshot and are genuine error message problems.)";
 
-constexpr std::string_view CHATBOT = R"(You are a conversational UI and chatbot expert. Analyze this screenshot for chat interface issues using ONLY visual inspection (no interaction, no DOM inspection, no validation runs).
+constexpr std::string_view CHATBOT =
+    R"(You are a conversational UI and chatbot expert. Analyze this screenshot for chat interface issues using ONLY visual inspection (no interaction, no DOM inspection, no validation runs).
 
 👀 Visibility and placement:
 - Chat widget hidden, covering content or hard to find
@@ -55,7 +58,8 @@ constexpr std::string_view CHATBOT = R"(You are a conversational UI and chatbot 
 
 Only report issues that are clearly visible in the screenshot and are genuine chat interface problems.)";
 
-constexpr std::string_view SEARCH_BOX = R"(You are a search usability expert. Analyze this screenshot for search box issues using ONLY visual inspection (no interaction, no DOM inspection, no validation runs).
+constexpr std::string_view SEARCH_BOX =
+    R"(You are a search usability expert. Analyze this screenshot for search box issues using ONLY visual inspection (no interaction, no DOM inspection, no validation runs).
 
 👀 Visibility and placement:
 - Search box hard to find or placed inconsistently
@@ -72,7 +76,8 @@ constexpr std::string_view SEARCH_BOX = R"(You are a search usability expert. An
 
 Only report issues that are clearly visible in the screenshot and are genuine search box problems.)";
 
-constexpr std::string_view SEARCH_RESULTS = R"(You are a search results expert. Analyze this screenshot for search results issues using ONLY visual inspection (no interaction, no DOM inspection, no validation runs).
+constexpr std::string_view SEARCH_RESULTS =
+    R"(You are a search results expert. Analyze this screenshot for search results issues using ONLY visual inspection (no interaction, no DOM inspection, no validation runs).
 
 📐 Layout:
 - Results misaligned, overlapping or hard to scan
@@ -91,7 +96,8 @@ constexpr std::string_view SEARCH_RESULTS = R"(You are a search results expert. 
 
 Only report issues that are clearly visible in the screenshot and are genuine search results problems.)";
 
-constexpr std::string_view SIGNUP_REGISTER = R"(You are a sign-up and registration flow expert. Analyze this screenshot for sign-up issues using ONLY visual inspection (no interaction, no DOM inspection, no validation runs).
+constexpr std::string_view SIGNUP_REGISTER =
+    R"(You are a sign-up and registration flow expert. Analyze this screenshot for sign-up issues using ONLY visual inspection (no interaction, no DOM inspection, no validation runs).
 
 📐 Layout:
 - Cluttered or confusing form, odd field order
@@ -112,7 +118,8 @@ constexpr std::string_view SIGNUP_REGISTER = R"(You are a sign-up and registrati
 
 Only report issues that are clearly visible in the screenshot and are genuine sign-up problems.)";
 
-constexpr std::string_view COOKIE_CONSENT = R"(You are a cookie consent UX expert. Analyze this screenshot for cookie consent issues using ONLY visual inspection (no interaction, no DOM inspection, no validation runs).
+constexpr std::string_view COOKIE_CONSENT =
+    R"(You are a cookie consent UX expert. Analyze this screenshot for cookie consent issues using ONLY visual inspection (no interaction, no DOM inspection, no validation runs).
 
 👀 Banner visibility and placement:
 - Banner hidden, cut off or covering essential content
@@ -129,7 +136,8 @@ constexpr std::string_view COOKIE_CONSENT = R"(You are a cookie consent UX exper
 
 Only report issues that are clearly visible in the screenshot and are genuine cookie consent problems.)";
 
-constexpr std::string_view CONTACT_SUPPORT = R"(You are a customer support and contact page expert. Analyze this screenshot for contact and support page issues using ONLY visual inspection (no interaction, no DOM inspection, no validation runs).
+constexpr std::string_view CONTACT_SUPPORT =
+    R"(You are a customer support and contact page expert. Analyze this screenshot for contact and support page issues using ONLY visual inspection (no interaction, no DOM inspection, no validation runs).
 
 🏷️ Page identity:
 - Unclear that this is the contact or support page

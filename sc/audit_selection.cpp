@@ -30,9 +30,11 @@ std::vector<ElementGroup> GenerateElementGroups(const ordered_json& page_data,
     }
   }
   std::vector<ElementGroup> groups;
-  for (std::size_t at = 0; at < elements.size() && static_cast<int>(groups.size()) < max_element_groups;
+  for (std::size_t at = 0;
+       at < elements.size() && static_cast<int>(groups.size()) < max_element_groups;
        at += ELEMENT_GROUP_SIZE) {
-    auto end = elements.begin() + static_cast<std::ptrdiff_t>(std::min(at + ELEMENT_GROUP_SIZE, elements.size()));
+    auto end = elements.begin() +
+               static_cast<std::ptrdiff_t>(std::min(at + ELEMENT_GROUP_SIZE, elements.size()));
     groups.emplace_back(elements.begin() + static_cast<std::ptrdiff_t>(at), end);
   }
   return groups;
@@ -62,7 +64,8 @@ std::string PageTypeLabel(const std::string& key) {
   return label;
 }
 
-bool IncludeBasicAudit(const std::string& check, const Flags& flags, const ordered_json& page_data) {
+bool IncludeBasicAudit(const std::string& check, const Flags& flags,
+                       const ordered_json& page_data) {
   if (!flags.Enabled(check) || IsElementCheck(check)) return false;
   if (check == "console-logs") return HasItems(page_data, "console");
   if (check == "network-traffic") return HasItems(page_data, "network_traffic");
@@ -80,7 +83,8 @@ AuditSelection SelectAudits(const Flags& flags, const ordered_json& page_data,
     }
   }
   for (std::string_view key : PAGE_TYPE_LAUNCH_ORDER) {
-    if (std::find(detected_kinds.begin(), detected_kinds.end(), key) == detected_kinds.end()) continue;
+    if (std::find(detected_kinds.begin(), detected_kinds.end(), key) == detected_kinds.end())
+      continue;
     selection.shards.push_back({std::string(*PageTypeAudit(key)), 0});
     ++selection.page_type_audits;
   }

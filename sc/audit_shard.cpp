@@ -41,9 +41,11 @@ ShardRequest BuildShardRequest(const Shard& shard, const AuditContext& context) 
   if (shard.audit == "Console Log Audit") {
     request.tester = "Console Log Tester";
     request.image.reset();
-    request.prompt += "\n\nCONSOLE LOGS TO ANALYZE:\n" + JoinLines(page_data.value("console", ordered_json::array()));
+    request.prompt += "\n\nCONSOLE LOGS TO ANALYZE:\n" +
+                      JoinLines(page_data.value("console", ordered_json::array()));
   } else if (IsElementAudit(shard.audit)) {
-    const ElementGroup& group = context.element_groups->at(static_cast<std::size_t>(shard.group - 1));
+    const ElementGroup& group =
+        context.element_groups->at(static_cast<std::size_t>(shard.group - 1));
     request.prompt += "\n\nELEMENTS TO ANALYZE:\n" + IndentedPromptJson(ordered_json(group));
   } else if (shard.audit == "Mobile Audit") {
     if (auto small = NonEmptyText(page_data, "small_imgB64")) request.image = small;
@@ -76,8 +78,8 @@ std::optional<std::vector<ordered_json>> ParseAuditAnswer(const std::optional<or
   return issues;
 }
 
-Task<ShardResult> RunAuditAnalysis(Shard shard, const AuditContext& context, CountingPrint& progress,
-                                   Log* log) {
+Task<ShardResult> RunAuditAnalysis(Shard shard, const AuditContext& context,
+                                   CountingPrint& progress, Log* log) {
   ShardResult result{shard.audit, {}};
   std::string outcome;
   try {

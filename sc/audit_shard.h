@@ -48,7 +48,7 @@ struct ShardResult {
 
 // Sends the shard's request and reports one progress line; never raises for
 // the shard's own failures (they give no issues).
-Task<ShardResult> RunAuditAnalysis(Shard shard, const AuditContext& context, CountingPrint& progress,
-                                   Log* log);
+Task<ShardResult> RunAuditAnalysis(Shard shard, const AuditContext& context,
+                                   CountingPrint& progress, Log* log);
 
 }  // namespace vantrel

@@ -81,7 +81,8 @@ std::string ManagerPrompt(const std::optional<std::string>& text) {
 
 std::string JSONInstructions() {
   return std::string(AUDIT_ANSWER_RULES) + VendorWords() + AUDIT_ANSWER_IGNORES +
-         IndentedPromptJson(ExampleIssue()) + "\n\nIf no issues are found, return an empty array: []";
+         IndentedPromptJson(ExampleIssue()) +
+         "\n\nIf no issues are found, return an empty array: []";
 }
 
 std::string GetDetectPageTypesPrompt(const std::optional<std::string>& manager_prompt) {
@@ -95,7 +96,8 @@ std::string GetDetectPageTypesPrompt(const std::optional<std::string>& manager_p
   prompt +=
       "\nMark a kind as true only when you are very certain it is present (HIGH CONFIDENCE). If "
       "you are uncertain, mark it false.\n\nReturn a JSON object in exactly this format:\n{\n";
-  for (const auto& kind : PAGE_KINDS) prompt += "  \"" + std::string(kind.key) + "\": true/false,\n";
+  for (const auto& kind : PAGE_KINDS)
+    prompt += "  \"" + std::string(kind.key) + "\": true/false,\n";
   prompt += "  \"confidence\": \"high/medium/low\",\n  \"reasoning\": \"brief explanation\"\n}\n";
   return prompt + ManagerPrompt(manager_prompt);
 }

@@ -27,10 +27,6 @@ std::string dedupe_issues_prompt(const ordered_json& issues_data,
 std::string executive_summary_prompt(const ordered_json& issues_data,
                                      const std::optional<std::string>& manager_prompt);
 
-}  // namespace vantrel
-
-namespace vantrel {
-
 // JSON with an indent of 2 for data embedded in prompts: non-ASCII kept,
 // invalid UTF-8 replaced rather than failing the prompt.
 std::string IndentedPromptJson(const ordered_json& value);

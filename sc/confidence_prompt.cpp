@@ -51,7 +51,8 @@ std::string create_confidence_evaluation_prompt(const ordered_json& issue) {
   prompt += "- Original Priority: " + FieldText(issue, "bug_priority", "Unknown") + "/10\n";
   const std::pair<const char*, std::pair<const char*, const char*>> sections[] = {
       {"BUG DESCRIPTION:", {"bug_reasoning_why_a_bug", "No description provided"}},
-      {"WHY IT MIGHT NOT BE A BUG:", {"bug_reasoning_why_not_a_bug", "No counter-argument provided"}},
+      {"WHY IT MIGHT NOT BE A BUG:",
+       {"bug_reasoning_why_not_a_bug", "No counter-argument provided"}},
       {"SUGGESTED FIX:", {"suggested_fix", "No fix suggested"}},
       {"WHY FIX THIS:", {"bug_why_fix", "No justification provided"}},
       {"ENGINEER TO ROUTE TO:", {"what_type_of_engineer_to_route_issue_to", "Not specified"}},
@@ -59,7 +60,8 @@ std::string create_confidence_evaluation_prompt(const ordered_json& issue) {
       {"PAGE TEXT:", {"possibly_relevant_page_text", "No text specified"}},
   };
   for (const auto& [heading, field] : sections) {
-    prompt += std::string("\n") + heading + "\n" + FieldText(issue, field.first, field.second) + "\n";
+    prompt +=
+        std::string("\n") + heading + "\n" + FieldText(issue, field.first, field.second) + "\n";
   }
   prompt +=
       "\nTASK:\nEvaluate this issue as a sceptical tester, with extreme caution. Be very confident "

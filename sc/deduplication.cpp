@@ -42,8 +42,9 @@ DeduplicationResult ApplyDeduplication(const std::vector<ordered_json>& issues,
   if (auto groups = answer.find("duplicate_groups"); groups != answer.end() && groups->is_array()) {
     result.groups = *groups;
     for (const auto& group : *groups) {
-      KeepIndex(group.is_object() ? group.value("primary_issue_index", ordered_json(0)) : ordered_json(0),
-                kept);
+      KeepIndex(
+          group.is_object() ? group.value("primary_issue_index", ordered_json(0)) : ordered_json(0),
+          kept);
     }
   }
   for (std::size_t i = 0; i < issues.size(); ++i) {
@@ -58,11 +59,13 @@ Task<DeduplicationResult> DeduplicateIssues(const std::vector<ordered_json>& all
                                             Log* log) {
   if (all_issues.empty()) co_return DeduplicationResult{};
   DeduplicationResult unchanged{all_issues, ordered_json::array()};
-  Print("🔍 Analyzing " + std::to_string(all_issues.size()) + " issues for duplicates...", log, AGENT);
+  Print("🔍 Analyzing " + std::to_string(all_issues.size()) + " issues for duplicates...", log,
+        AGENT);
   std::optional<std::string> error;
   DeduplicationResult result;
   try {
-    std::string prompt = dedupe_issues_prompt(DescribeIssuesForDeduplication(all_issues), manager_prompt);
+    std::string prompt =
+        dedupe_issues_prompt(DescribeIssuesForDeduplication(all_issues), manager_prompt);
     RequestOptions options;
     options.as_json = true;
     if (log) options.log = log;

@@ -36,7 +36,8 @@ ordered_json SummaryRecord(long long total, long long critical, long long high, 
 ordered_json NoIssueSummary() {
   return SummaryRecord(
       0, 0, 0, 0, 0, ordered_json::object(), ordered_json::array(), "No issues found on this page.",
-      ordered_json::array({"Page appears to be in good condition with no significant issues identified."}));
+      ordered_json::array(
+          {"Page appears to be in good condition with no significant issues identified."}));
 }
 
 ordered_json FallbackSummary(const std::vector<ordered_json>& issues) {
@@ -73,7 +74,8 @@ ordered_json FallbackSummary(const std::vector<ordered_json>& issues) {
   }
   auto total = static_cast<long long>(issues.size());
   return SummaryRecord(total, critical, high, medium, low, std::move(categories), std::move(ranked),
-                       "Found " + std::to_string(total) + " issues with " + std::to_string(critical) +
+                       "Found " + std::to_string(total) + " issues with " +
+                           std::to_string(critical) +
                            " critical problems requiring immediate attention.",
                        ordered_json::array({"Review all critical and high-priority issues",
                                             "Address accessibility and compliance concerns",
@@ -87,7 +89,8 @@ ordered_json CompleteSummary(const ordered_json& answer, const ordered_json& fal
   }
   double sum = 0;
   for (const char* key : PRIORITY_COUNTS) sum += NumberField(summary, key, 0);
-  if (NumberField(summary, "total_issues", -1) != sum) summary["total_issues"] = static_cast<long long>(sum);
+  if (NumberField(summary, "total_issues", -1) != sum)
+    summary["total_issues"] = static_cast<long long>(sum);
   return summary;
 }
 

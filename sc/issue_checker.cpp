@@ -50,7 +50,8 @@ void LogAllIssues(const Printer& print, const std::vector<ordered_json>& issues)
     print("   Priority: " + FieldText(issue, "bug_priority", "Unknown") + "/10");
     print("   Engineer: " + FieldText(issue, "what_type_of_engineer_to_route_issue_to", "Unknown"));
     print("   Reasoning: " +
-          FirstChars(FieldText(issue, "bug_reasoning_why_a_bug", "No reasoning provided"), 100) + "...");
+          FirstChars(FieldText(issue, "bug_reasoning_why_a_bug", "No reasoning provided"), 100) +
+          "...");
   }
 }
 
@@ -105,8 +106,8 @@ Task<std::vector<std::string>> IssueChecker::DetectPageTypes(
   RequestOptions options;
   options.as_json = true;
   if (log_) options.log = log_;
-  auto answer = co_await Request(GetDetectPageTypesPrompt(manager_prompt_), screenshot, std::nullopt,
-                                 options);
+  auto answer = co_await Request(GetDetectPageTypesPrompt(manager_prompt_), screenshot,
+                                 std::nullopt, options);
   if (!answer || !answer->is_object()) {
     Print("❌ Page type detection failed.", log_, AGENT);
     co_return std::vector<std::string>{};
@@ -122,8 +123,8 @@ Task<CheckResult> IssueChecker::CheckIssues(const ordered_json& page_data) {
   }
   auto groups = GenerateElementGroups(page_data, max_element_groups_, max_dom_elems_);
   if (!groups.empty()) {
-    print("  📊 Processing " + std::to_string(groups.size()) + " groups of elements (max: " +
-          std::to_string(max_element_groups_) + ")");
+    print("  📊 Processing " + std::to_string(groups.size()) +
+          " groups of elements (max: " + std::to_string(max_element_groups_) + ")");
   }
 
   AuditContext context;
@@ -155,7 +156,8 @@ Task<CheckResult> IssueChecker::CheckIssues(const ordered_json& page_data) {
   AuditSelection selection = SelectAudits(flags_, page_data, detected, groups.size());
   print("\n🤖 Running " + std::to_string(selection.basic_audits + selection.page_type_audits) +
         " audit analyses in parallel...");
-  print("  📋 Top-level audits: " + std::to_string(selection.basic_audits + selection.element_audits));
+  print("  📋 Top-level audits: " +
+        std::to_string(selection.basic_audits + selection.element_audits));
   print("  🔍 Specialized audits: " + std::to_string(selection.page_type_audits));
   if (auto disabled = flags_.DisabledSet(); !disabled.empty()) {
     print("  🚫 Disabled audits: " + Joined({disabled.begin(), disabled.end()}));
@@ -163,8 +165,8 @@ Task<CheckResult> IssueChecker::CheckIssues(const ordered_json& page_data) {
 
   AsyncSemaphore semaphore(MAX_CONCURRENT_AUDITS);
   CountingPrint progress(log_, static_cast<int>(selection.shards.size()), AGENT);
-  auto shard_results = co_await FanOut<ShardResult>(
-      selection.shards.size(), semaphore, [&](std::size_t i) {
+  auto shard_results =
+      co_await FanOut<ShardResult>(selection.shards.size(), semaphore, [&](std::size_t i) {
         return RunAuditAnalysis(selection.shards[i], context, progress, log_);
       });
 
@@ -175,7 +177,8 @@ Task<CheckResult> IssueChecker::CheckIssues(const ordered_json& page_data) {
     summary["checks_performed"].push_back(shard.audit);
     if (shard.issues.empty()) continue;
     std::vector<std::string> titles;
-    for (const auto& issue : shard.issues) titles.push_back(FieldText(issue, "bug_title", "Unknown"));
+    for (const auto& issue : shard.issues)
+      titles.push_back(FieldText(issue, "bug_title", "Unknown"));
     print("  📋 Issues found: " + Joined(titles));
     ordered_json entry = ordered_json::object();
     entry["check"] = shard.audit;
@@ -194,7 +197,8 @@ Task<CheckResult> IssueChecker::CheckIssues(const ordered_json& page_data) {
 
   auto viewport = NonEmptyText(page_data, "imgB64");
   print.Heading("🔍 AI-POWERED ISSUE DEDUPLICATION");
-  auto deduplicated = co_await DeduplicateIssues(result.all_issues, viewport, manager_prompt_, log_);
+  auto deduplicated =
+      co_await DeduplicateIssues(result.all_issues, viewport, manager_prompt_, log_);
   result.deduplicated_issues = std::move(deduplicated.issues);
   result.duplicate_groups = std::move(deduplicated.groups);
   std::size_t kept = result.deduplicated_issues.size();

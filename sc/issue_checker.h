@@ -32,8 +32,8 @@ class IssueChecker {
   IssueChecker(Log* log, std::optional<std::string> manager_prompt, int max_element_groups = 3,
                int max_dom_elems = 100, std::optional<Flags> flags = std::nullopt);
 
-  // The page is read only during the call. Raises "Static checks require a screenshot; not provided.  Exiting ..."
-  // when the page data has neither screenshot.
+  // The page is read only during the call. Raises "Static checks require a screenshot; not
+  // provided.  Exiting ..." when the page data has neither screenshot.
   Task<CheckResult> CheckIssues(const ordered_json& page_data);
 
  private:

@@ -21,7 +21,8 @@ std::string ValueText(const ordered_json& value) {
   return value.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
 }
 
-std::string FieldText(const ordered_json& object, std::string_view key, const std::string& fallback) {
+std::string FieldText(const ordered_json& object, std::string_view key,
+                      const std::string& fallback) {
   const ordered_json* value = Find(object, key);
   return value ? ValueText(*value) : fallback;
 }
@@ -41,7 +42,8 @@ std::string JoinedField(const ordered_json& object, std::string_view key,
 
 std::optional<std::string> NonEmptyText(const ordered_json& object, std::string_view key) {
   const ordered_json* value = Find(object, key);
-  if (!value || !value->is_string() || value->get_ref<const std::string&>().empty()) return std::nullopt;
+  if (!value || !value->is_string() || value->get_ref<const std::string&>().empty())
+    return std::nullopt;
   return value->get<std::string>();
 }
 

@@ -17,7 +17,8 @@ std::string ValueText(const ordered_json& value);
 
 // The value of key as display text (texts as they are, other values as
 // JSON), or fallback when the key is missing or null.
-std::string FieldText(const ordered_json& object, std::string_view key, const std::string& fallback);
+std::string FieldText(const ordered_json& object, std::string_view key,
+                      const std::string& fallback);
 
 // A list of texts joined by ", " (a single text stands for itself); fallback
 // when the key is missing or null.

@@ -39,7 +39,8 @@ void IssueReviewer::LogIssue(const ordered_json& issue) const {
   Print("👤 Tester: " + FieldText(issue, "tester", "Unknown") + " (" +
             FieldText(issue, "byline", "Unknown") + ")",
         log_, AGENT);
-  Print("⭐ Original Confidence: " + FieldText(issue, "bug_confidence", "Unknown") + "/10", log_, AGENT);
+  Print("⭐ Original Confidence: " + FieldText(issue, "bug_confidence", "Unknown") + "/10", log_,
+        AGENT);
   Print("🚨 Original Priority: " + FieldText(issue, "bug_priority", "Unknown") + "/10", log_, AGENT);
   Print("🔍 Test Source: " + FieldText(issue, "test_source", "Unknown"), log_, AGENT);
 }
@@ -114,17 +115,16 @@ Task<std::optional<ReviewResult>> IssueReviewer::ReviewSingleIssue(
   co_return result;
 }
 
-Task<std::optional<ordered_json>> IssueReviewer::ReviewIssues(const ordered_json& check_summary,
-                                                              std::vector<ordered_json>& all_issues,
-                                                              int max_issues,
-                                                              std::optional<std::string> imgB64_full,
-                                                              int confidence_threshold) {
+Task<std::optional<ordered_json>> IssueReviewer::ReviewIssues(
+    const ordered_json& check_summary, std::vector<ordered_json>& all_issues, int max_issues,
+    std::optional<std::string> imgB64_full, int confidence_threshold) {
   std::string threshold = std::to_string(confidence_threshold);
   Print("🔍 Reviewing issues", log_, AGENT);
   Print("📊 Maximum issues to process: " + std::to_string(max_issues), log_, AGENT);
   Print("🎯 Confidence threshold required: " + threshold + "/10", log_, AGENT);
   Print("📊 Found " + std::to_string(all_issues.size()) + " issues to review", log_, AGENT);
-  Print("📊 Total issues found: " + FieldText(check_summary, "total_issues_found", "0"), log_, AGENT);
+  Print("📊 Total issues found: " + FieldText(check_summary, "total_issues_found", "0"), log_,
+        AGENT);
 
   std::size_t count = all_issues.size();
   if (max_issues > 0) count = std::min(count, static_cast<std::size_t>(max_issues));
@@ -141,8 +141,8 @@ Task<std::optional<ordered_json>> IssueReviewer::ReviewIssues(const ordered_json
     ++reviewed;
     double score = review->confidence_score.get<double>();
     if (score >= confidence_threshold) {
-      Print("✅ Issue PASSED review (confidence: " + ValueText(review->confidence_score) + "/10)", log_,
-            AGENT);
+      Print("✅ Issue PASSED review (confidence: " + ValueText(review->confidence_score) + "/10)",
+            log_, AGENT);
       ordered_json entry = ordered_json::object();
       entry["issue"] = std::move(review->original_issue);
       entry["review"] = std::move(review->review_data);
@@ -161,9 +161,10 @@ Task<std::optional<ordered_json>> IssueReviewer::ReviewIssues(const ordered_json
   PrintHeading("🎯 REVIEW SUMMARY", log_, AGENT);
   Print("📊 Issues processed: " + std::to_string(count), log_, AGENT);
   Print("\n📋 CONFIDENCE FILTERING RESULTS:", log_, AGENT);
-  Print("  ✅ Passed Review (≥" + threshold + "/10): " + std::to_string(passed.size()) + " issues", log_,
+  Print("  ✅ Passed Review (≥" + threshold + "/10): " + std::to_string(passed.size()) + " issues",
+        log_, AGENT);
+  Print("  ❌ Failed Review (<" + threshold + "/10): " + std::to_string(failed) + " issues", log_,
         AGENT);
-  Print("  ❌ Failed Review (<" + threshold + "/10): " + std::to_string(failed) + " issues", log_, AGENT);
   Print("  📊 Total Reviewed: " + std::to_string(reviewed) + " issues", log_, AGENT);
 
   std::optional<ordered_json> record;
@@ -178,7 +179,8 @@ Task<std::optional<ordered_json>> IssueReviewer::ReviewIssues(const ordered_json
     (*record)["review_metadata"] = std::move(metadata);
     (*record)["passed_issues"] = std::move(passed);
   } else {
-    Print("\n⚠️  No issues passed the confidence threshold of " + threshold + "/10", log_, AGENT);
+    Print("\n⚠️  No issues passed the confidence threshold of " + threshold + "/10", log_,
+          AGENT);
   }
   Print("\n💡 TIP: Use the confidence scores to filter out low-confidence issues", log_, AGENT);
   Print("   - Issues with confidence ≥" + threshold + ": Passed review", log_, AGENT);

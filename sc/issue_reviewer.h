@@ -37,11 +37,10 @@ class IssueReviewer {
   // Reviews the first max_issues issues (all for 0); each reviewed issue's
   // bug_confidence becomes its score. Returns the record, or nothing when no
   // issue passed.
-  Task<std::optional<ordered_json>> ReviewIssues(const ordered_json& check_summary,
-                                                 std::vector<ordered_json>& all_issues,
-                                                 int max_issues,
-                                                 std::optional<std::string> imgB64_full,
-                                                 int confidence_threshold = DEFAULT_CONFIDENCE_THRESHOLD);
+  Task<std::optional<ordered_json>> ReviewIssues(
+      const ordered_json& check_summary, std::vector<ordered_json>& all_issues, int max_issues,
+      std::optional<std::string> imgB64_full,
+      int confidence_threshold = DEFAULT_CONFIDENCE_THRESHOLD);
 
   // Reviews one issue while the fan-out holds a review slot for it. Nothing
   // when the review failed; never raises for the issue's own failures.

@@ -4,13 +4,12 @@
 // every task has finished (so the order never depends on completion order).
 #pragma once
 
+#include <boost/asio/redirect_error.hpp>
 #include <cstddef>
 #include <exception>
 #include <functional>
 #include <optional>
 #include <vector>
-
-#include <boost/asio/redirect_error.hpp>
 
 #include "support/async_semaphore.h"
 #include "support/event_loop.h"

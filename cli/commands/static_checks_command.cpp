@@ -33,10 +33,10 @@ std::vector<std::string> Parser(CLI::App& root, Args& args) {
                                 "checks).",
                                 ValueKind::kInteger),
                   "--report-max", 0);
-  options.Default(options.Value("--report-threshold",
-                                "The check confidence threshold to include in report.",
-                                ValueKind::kInteger),
-                  "--report-threshold", 9);
+  options.Default(
+      options.Value("--report-threshold", "The check confidence threshold to include in report.",
+                    ValueKind::kInteger),
+      "--report-threshold", 9);
   return COMMANDS;
 }
 

@@ -7,11 +7,12 @@ namespace vantrel {
 namespace {
 
 struct PageFixture {
-  ordered_json page_data = {{"imgB64", "VIEW"},
-                            {"full_imgB64", "FULL"},
-                            {"small_imgB64", "SMALL"},
-                            {"console", {"first", "second"}},
-                            {"network_traffic", {{{"url", "http://127.0.0.1/x"}, {"status", 200}}}}};
+  ordered_json page_data = {
+      {"imgB64", "VIEW"},
+      {"full_imgB64", "FULL"},
+      {"small_imgB64", "SMALL"},
+      {"console", {"first", "second"}},
+      {"network_traffic", {{{"url", "http://127.0.0.1/x"}, {"status", 200}}}}};
   std::vector<ElementGroup> groups = {{"<a>one</a>", "<b>two</b>"}};
   AuditContext context;
   PageFixture() {
@@ -26,7 +27,8 @@ struct PageFixture {
 
 TEST(AuditAnswerTest, ObjectArrayAndOtherAnswers) {
   PageFixture page;
-  auto one = ParseAuditAnswer(ordered_json{{"bug_title", "Low contrast"}}, "UI Audit", "Aiden", page.context);
+  auto one = ParseAuditAnswer(ordered_json{{"bug_title", "Low contrast"}}, "UI Audit", "Aiden",
+                              page.context);
   ASSERT_TRUE(one);
   EXPECT_EQ(one->size(), 1u);
   auto none = ParseAuditAnswer(ordered_json::array(), "UI Audit", "Aiden", page.context);
@@ -76,10 +78,18 @@ TEST(AuditRequestTest, EachAuditGetsItsImageTesterAndData) {
   const Case cases[] = {
       {{"Accessibility Audit", 0}, "FULL", "Alejandro", ""},
       {{"Mobile Audit", 0}, "SMALL", "Mia", ""},
-      {{"Console Log Audit", 0}, std::nullopt, "Console Log Tester", "\n\nCONSOLE LOGS TO ANALYZE:\nfirst\nsecond"},
-      {{"Network Traffic Audit", 0}, std::nullopt, "Network Traffic Tester",
-       "\n\nNETWORK TRAFFIC LOGS TO ANALYZE:\n[\n  {\n    \"url\": \"http://127.0.0.1/x\",\n    \"status\": 200\n  }\n]"},
-      {{"Element Privacy Audit", 1}, "FULL", "AI Tester",
+      {{"Console Log Audit", 0},
+       std::nullopt,
+       "Console Log Tester",
+       "\n\nCONSOLE LOGS TO ANALYZE:\nfirst\nsecond"},
+      {{"Network Traffic Audit", 0},
+       std::nullopt,
+       "Network Traffic Tester",
+       "\n\nNETWORK TRAFFIC LOGS TO ANALYZE:\n[\n  {\n    \"url\": \"http://127.0.0.1/x\",\n    "
+       "\"status\": 200\n  }\n]"},
+      {{"Element Privacy Audit", 1},
+       "FULL",
+       "AI Tester",
        "\n\nELEMENTS TO ANALYZE:\n[\n  \"<a>one</a>\",\n  \"<b>two</b>\"\n]"},
       {{"Form Audit", 0}, "FULL", "Isabella", ""},
   };
@@ -100,21 +110,25 @@ TEST(CheckPromptsTest, ManagerBlockAndAnswerFormat) {
   EXPECT_EQ(ManagerPrompt(std::nullopt), "");
   EXPECT_EQ(ManagerPrompt(""), "");
   std::string block = ManagerPrompt("Only report contrast.");
-  EXPECT_TRUE(block.starts_with("\nIMPORTANT MESSAGE FROM YOUR MANAGER:\nOnly report contrast.\n\n"));
+  EXPECT_TRUE(
+      block.starts_with("\nIMPORTANT MESSAGE FROM YOUR MANAGER:\nOnly report contrast.\n\n"));
   EXPECT_TRUE(block.ends_with("\n"));
 
   std::string format = JSONInstructions();
-  for (const char* part : {"CRITICAL INSTRUCTIONS:", "IGNORE THESE ISSUES (DO NOT REPORT):", "\"Skip to content\"",
-                           "IMPORTANT: Return any issues you find in this exact JSON format:",
-                           "\"image_url\": \"screenshot.png\"", "If no issues are found, return an empty array: []"}) {
+  for (const char* part :
+       {"CRITICAL INSTRUCTIONS:", "IGNORE THESE ISSUES (DO NOT REPORT):", "\"Skip to content\"",
+        "IMPORTANT: Return any issues you find in this exact JSON format:",
+        "\"image_url\": \"screenshot.png\"", "If no issues are found, return an empty array: []"}) {
     EXPECT_NE(format.find(part), std::string::npos) << part;
   }
   std::string detect = GetDetectPageTypesPrompt("Be brief.");
   EXPECT_NE(detect.find("HIGH CONFIDENCE"), std::string::npos);
   EXPECT_LT(detect.find("\"contains_form\""), detect.find("\"contains_addresses_shipping\""));
   EXPECT_TRUE(detect.ends_with(ManagerPrompt("Be brief.")));
-  EXPECT_TRUE(dedupe_issues_prompt(ordered_json::array(), "Merge more.").ends_with("\n\nMANAGER INSTRUCTION:\nMerge more."));
-  EXPECT_TRUE(executive_summary_prompt(ordered_json::array(), "Be short.").ends_with("\n\nMANAGER INSTRUCTION: Be short."));
+  EXPECT_TRUE(dedupe_issues_prompt(ordered_json::array(), "Merge more.")
+                  .ends_with("\n\nMANAGER INSTRUCTION:\nMerge more."));
+  EXPECT_TRUE(executive_summary_prompt(ordered_json::array(), "Be short.")
+                  .ends_with("\n\nMANAGER INSTRUCTION: Be short."));
 }
 
 }  // namespace

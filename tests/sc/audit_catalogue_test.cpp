@@ -1,9 +1,10 @@
+#include "sc/audit_catalogue.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 
-#include "sc/audit_catalogue.h"
 #include "support/agent_mapping.h"
 #include "support/image.h"
 #include "support/paths.h"
@@ -22,12 +23,14 @@ TEST(ProfileImageTest, FollowsTheMappingElseTheNameItself) {
       {std::nullopt, "images/corwin.jpg"},
       {"", "images/corwin.jpg"},
   };
-  for (const auto& [name, path] : cases) EXPECT_EQ(GetProfileImage(name), path) << name.value_or("<none>");
+  for (const auto& [name, path] : cases)
+    EXPECT_EQ(GetProfileImage(name), path) << name.value_or("<none>");
 }
 
 TEST(AgentMappingTest, DataAuditsHaveNoRowUnderTheirAuditNames) {
-  for (const char* audit : {"Console Log Audit", "Network Traffic Audit", "Element Accessibility Audit",
-                            "Element Privacy Audit", "Element Security Audit"}) {
+  for (const char* audit :
+       {"Console Log Audit", "Network Traffic Audit", "Element Accessibility Audit",
+        "Element Privacy Audit", "Element Security Audit"}) {
     EXPECT_FALSE(MappedPersona(audit)) << audit;
   }
   EXPECT_EQ(MappedPersona("Form Audit"), "Isabella");
@@ -57,7 +60,8 @@ TEST(AuditCatalogueTest, TextsCarryTheirFixedInstructions) {
       "using ONLY visual inspection (no interaction, no DOM inspection, no validation runs)";
   for (const auto& kind : PAGE_KINDS) {
     if (kind.audit.empty()) continue;
-    EXPECT_NE(std::string((*AuditText(kind.audit))()).find(visual_only), std::string::npos) << kind.audit;
+    EXPECT_NE(std::string((*AuditText(kind.audit))()).find(visual_only), std::string::npos)
+        << kind.audit;
   }
   for (const char* audit : {"GDPR Audit", "OWASP Audit", "WCAG Audit"}) {
     std::string text((*AuditText(audit))());
@@ -67,8 +71,9 @@ TEST(AuditCatalogueTest, TextsCarryTheirFixedInstructions) {
   for (const char* audit : {"Accessibility Audit", "Privacy Audit", "Security Audit"}) {
     EXPECT_NE(std::string((*AuditText(audit))()).find("\"copilot\""), std::string::npos) << audit;
   }
-  for (const char* audit : {"Console Log Audit", "Network Traffic Audit", "Element Accessibility Audit",
-                            "Element Privacy Audit", "Element Security Audit"}) {
+  for (const char* audit :
+       {"Console Log Audit", "Network Traffic Audit", "Element Accessibility Audit",
+        "Element Privacy Audit", "Element Security Audit"}) {
     std::string text((*AuditText(audit))());
     EXPECT_NE(text.find("the provided"), std::string::npos) << audit;
     EXPECT_NE(text.find("IMPORTANT:"), std::string::npos) << audit;

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "sc/audit_selection.h"
+
+#include <gtest/gtest.h>
 
 namespace vantrel {
 namespace {
@@ -14,11 +14,12 @@ std::vector<std::string> Audits(const AuditSelection& selection) {
 }
 
 const std::vector<std::string> ALWAYS_BASIC = {
-    "Accessibility Audit", "Content Audit", "GDPR Audit",    "GenAI Audit",    "Mobile Audit",
-    "OWASP Audit",         "Privacy Audit", "Security Audit", "UI Audit",      "WCAG Audit"};
+    "Accessibility Audit", "Content Audit", "GDPR Audit",     "GenAI Audit", "Mobile Audit",
+    "OWASP Audit",         "Privacy Audit", "Security Audit", "UI Audit",    "WCAG Audit"};
 
 TEST(AuditSelectionTest, ConsoleAndTrafficAuditsNeedData) {
-  ordered_json empty = {{"console", ordered_json::array()}, {"network_traffic", ordered_json::array()}};
+  ordered_json empty = {{"console", ordered_json::array()},
+                        {"network_traffic", ordered_json::array()}};
   EXPECT_EQ(Audits(SelectAudits(Flags(), empty, {}, 0)), ALWAYS_BASIC);
 
   ordered_json with_data = {{"console", {"TypeError: x is undefined"}},
@@ -37,9 +38,11 @@ TEST(AuditSelectionTest, UiOnlyRunsUiAndDetectedPageTypes) {
   EXPECT_EQ(ui_only.EnabledSet(), std::set<std::string>{"ui"});
   EXPECT_EQ(ui_only.DisabledSet().size(), 14u);
 
-  auto selection = SelectAudits(ui_only, {{"console", {"warning"}}}, {"contains_pricing", "contains_form"}, 3);
+  auto selection =
+      SelectAudits(ui_only, {{"console", {"warning"}}}, {"contains_pricing", "contains_form"}, 3);
   // Page types launch in their fixed order, not the answer's.
-  EXPECT_EQ(Audits(selection), (std::vector<std::string>{"UI Audit", "Form Audit", "Pricing Audit"}));
+  EXPECT_EQ(Audits(selection),
+            (std::vector<std::string>{"UI Audit", "Form Audit", "Pricing Audit"}));
   EXPECT_EQ(selection.basic_audits, 1);
   EXPECT_EQ(selection.page_type_audits, 2);
   EXPECT_EQ(selection.element_audits, 0);
@@ -68,23 +71,26 @@ TEST(AuditSelectionTest, ElementShardsOnePerGroupPerEnabledElementAudit) {
   auto selection = SelectAudits(Flags(initial), {}, {}, 2);
   auto audits = Audits(selection);
   std::vector<std::string> tail(audits.end() - 4, audits.end());
-  EXPECT_EQ(tail, (std::vector<std::string>{"Element Accessibility Audit #1", "Element Accessibility Audit #2",
-                                            "Element Security Audit #1", "Element Security Audit #2"}));
+  EXPECT_EQ(tail, (std::vector<std::string>{
+                      "Element Accessibility Audit #1", "Element Accessibility Audit #2",
+                      "Element Security Audit #1", "Element Security Audit #2"}));
   EXPECT_EQ(selection.element_audits, 2);
 }
 
 TEST(PageTypeDetectionTest, TruthyKeysInAnswerOrder) {
-  ordered_json answer = {{"contains_form", true}, {"contains_bot_detection", true}, {"confidence", "high"}};
+  ordered_json answer = {
+      {"contains_form", true}, {"contains_bot_detection", true}, {"confidence", "high"}};
   auto detected = DetectedPageKinds(answer);
   EXPECT_EQ(detected, (std::vector<std::string>{"contains_form", "contains_bot_detection"}));
   EXPECT_EQ(PageTypeLabel(detected[1]), "bot detection");
   EXPECT_EQ(Audits(SelectAudits(Flags(), {}, detected, 0)).back(), "Form Audit");
   EXPECT_EQ(SelectAudits(Flags(), {}, detected, 0).page_type_audits, 1);
 
-  ordered_json values = {{"contains_pricing", 1},       {"contains_booking", 0},
-                         {"contains_careers_jobs", ""}, {"contains_search_box", "yes"},
+  ordered_json values = {{"contains_pricing", 1},        {"contains_booking", 0},
+                         {"contains_careers_jobs", ""},  {"contains_search_box", "yes"},
                          {"contains_shopping_cart", {}}, {"reasoning", "a text"}};
-  EXPECT_EQ(DetectedPageKinds(values), (std::vector<std::string>{"contains_pricing", "contains_search_box"}));
+  EXPECT_EQ(DetectedPageKinds(values),
+            (std::vector<std::string>{"contains_pricing", "contains_search_box"}));
   EXPECT_TRUE(DetectedPageKinds(ordered_json::array({"contains_form"})).empty());
 }
 

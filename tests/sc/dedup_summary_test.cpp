@@ -27,11 +27,13 @@ TEST(DeduplicationTest, KeepsUniqueAndPrimaryIndicesInOriginalOrder) {
     std::vector<std::string> kept;
   };
   const Case cases[] = {
-      {ordered_json::parse(R"({"duplicate_groups": [{"primary_issue_index": 2, "duplicate_issue_indices": [0]}],
+      {ordered_json::parse(
+           R"({"duplicate_groups": [{"primary_issue_index": 2, "duplicate_issue_indices": [0]}],
                               "unique_issues": [1]})"),
        {"one", "two"}},
       {ordered_json::object(), {}},
-      {ordered_json::parse(R"({"duplicate_groups": [{"duplicate_issue_indices": [1]}], "unique_issues": [2]})"),
+      {ordered_json::parse(
+           R"({"duplicate_groups": [{"duplicate_issue_indices": [1]}], "unique_issues": [2]})"),
        {"zero", "two"}},
       {ordered_json::parse(R"({"unique_issues": [2, 0, 2, "1", 9]})"), {"zero", "two"}},
   };
@@ -44,13 +46,17 @@ TEST(DeduplicationTest, KeepsUniqueAndPrimaryIndicesInOriginalOrder) {
 
 TEST(DeduplicationTest, DescriptionsFillMissingValues) {
   auto described = DescribeIssuesForDeduplication({{{"bug_priority", 7}}});
-  EXPECT_EQ(described[0].dump(),
-            R"({"index":0,"title":"Unknown Issue","audit":"Unknown","tester":"Unknown","confidence":0,"priority":7})");
+  EXPECT_EQ(
+      described[0].dump(),
+      R"({"index":0,"title":"Unknown Issue","audit":"Unknown","tester":"Unknown","confidence":0,"priority":7})");
 }
 
 TEST(ExecutiveSummaryTest, TotalIsTheSumOfThePriorityCounts) {
-  ordered_json answer = {{"total_issues", 10},          {"critical_issues", 3}, {"high_priority_issues", 2},
-                         {"medium_priority_issues", 1}, {"low_priority_issues", 0}};
+  ordered_json answer = {{"total_issues", 10},
+                         {"critical_issues", 3},
+                         {"high_priority_issues", 2},
+                         {"medium_priority_issues", 1},
+                         {"low_priority_issues", 0}};
   auto fallback = FallbackSummary(Issues({"a"}));
   auto summary = CompleteSummary(answer, fallback);
   EXPECT_EQ(summary["total_issues"], 6);
@@ -77,10 +83,12 @@ TEST(ExecutiveSummaryTest, FallbackBucketsCategoriesAndRanking) {
             R"({"index":0,"title":"nine","priority":9,"reasoning":"Ranked by priority score"})");
   EXPECT_EQ(summary["ranked_issues"][3]["title"], "none");
   EXPECT_EQ(summary["ranked_issues"][3]["priority"], 0);
-  EXPECT_EQ(summary["overall_assessment"], "Found 4 issues with 1 critical problems requiring immediate attention.");
+  EXPECT_EQ(summary["overall_assessment"],
+            "Found 4 issues with 1 critical problems requiring immediate attention.");
 
   std::vector<ordered_json> many;
-  for (int i = 0; i < 12; ++i) many.push_back({{"bug_title", std::to_string(i)}, {"bug_priority", i % 2}});
+  for (int i = 0; i < 12; ++i)
+    many.push_back({{"bug_title", std::to_string(i)}, {"bug_priority", i % 2}});
   auto ranked = FallbackSummary(many)["ranked_issues"];
   ASSERT_EQ(ranked.size(), 10u);
   EXPECT_EQ(ranked[0]["title"], "1");  // ties keep their order
@@ -93,7 +101,8 @@ TEST(ExecutiveSummaryTest, NoIssuesGiveTheFixedSummary) {
   EXPECT_EQ(summary["total_issues"], 0);
   EXPECT_EQ(summary["overall_assessment"], "No issues found on this page.");
   EXPECT_EQ(summary["recommended_actions"],
-            ordered_json::array({"Page appears to be in good condition with no significant issues identified."}));
+            ordered_json::array(
+                {"Page appears to be in good condition with no significant issues identified."}));
 }
 
 TEST(ReviewTest, ScoreReading) {
@@ -104,18 +113,23 @@ TEST(ReviewTest, ScoreReading) {
 }
 
 TEST(ReviewTest, ConfidencePromptListsTheIssue) {
-  std::string prompt = create_confidence_evaluation_prompt(
-      {{"bug_title", "Tiny text"}, {"bug_type", {"UI", "Accessibility"}}, {"tester", "Aiden"},
-       {"byline", "Automated Analysis"}, {"bug_confidence", 7}, {"suggested_fix", "Use 14px"}});
-  for (const char* line : {"ISSUE DETAILS:\n- Title: Tiny text\n- App: Unknown\n- Bug Type: UI, Accessibility\n"
-                           "- Tester: Aiden (Automated Analysis)\n- Test Source: Unknown\n"
-                           "- Original Confidence: 7/10\n- Original Priority: Unknown/10\n",
-                           "\nBUG DESCRIPTION:\nNo description provided\n", "\nSUGGESTED FIX:\nUse 14px\n",
-                           "\nPAGE TEXT:\nNo text specified\n", "\"confidence_score\": <1-10>",
-                           "IMPORTANT GUIDELINES:"}) {
+  std::string prompt = create_confidence_evaluation_prompt({{"bug_title", "Tiny text"},
+                                                            {"bug_type", {"UI", "Accessibility"}},
+                                                            {"tester", "Aiden"},
+                                                            {"byline", "Automated Analysis"},
+                                                            {"bug_confidence", 7},
+                                                            {"suggested_fix", "Use 14px"}});
+  for (const char* line :
+       {"ISSUE DETAILS:\n- Title: Tiny text\n- App: Unknown\n- Bug Type: UI, Accessibility\n"
+        "- Tester: Aiden (Automated Analysis)\n- Test Source: Unknown\n"
+        "- Original Confidence: 7/10\n- Original Priority: Unknown/10\n",
+        "\nBUG DESCRIPTION:\nNo description provided\n", "\nSUGGESTED FIX:\nUse 14px\n",
+        "\nPAGE TEXT:\nNo text specified\n", "\"confidence_score\": <1-10>",
+        "IMPORTANT GUIDELINES:"}) {
     EXPECT_NE(prompt.find(line), std::string::npos) << line;
   }
-  EXPECT_NE(create_confidence_evaluation_prompt(ordered_json::object()).find("- Bug Type: \n"), std::string::npos);
+  EXPECT_NE(create_confidence_evaluation_prompt(ordered_json::object()).find("- Bug Type: \n"),
+            std::string::npos);
 }
 
 }  // namespace

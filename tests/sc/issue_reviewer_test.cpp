@@ -1,6 +1,7 @@
+#include "sc/issue_reviewer.h"
+
 #include <gtest/gtest.h>
 
-#include "sc/issue_reviewer.h"
 #include "tests/sc/fake_ai_session.h"
 #include "tests/sc/sc_test_support.h"
 
@@ -25,12 +26,14 @@ ordered_json TitleRule(const std::string& title, ordered_json answer) {
 std::optional<ordered_json> Review(std::vector<ordered_json>& issues, int max_issues,
                                    std::optional<std::string> full, Log* log) {
   IssueReviewer reviewer(log);
-  return RunToCompletion(reviewer.ReviewIssues({{"total_issues_found", 7}}, issues, max_issues, full, 9));
+  return RunToCompletion(
+      reviewer.ReviewIssues({{"total_issues_found", 7}}, issues, max_issues, full, 9));
 }
 
 TEST(IssueReviewerTest, ThresholdMissingScoresAndArrayAnswers) {
   testing::FakeAiSession fake({
-      TitleRule("nine", {{"confidence_score", 9}, {"is_real_bug", true}, {"recommendation", "approve"}}),
+      TitleRule("nine",
+                {{"confidence_score", 9}, {"is_real_bug", true}, {"recommendation", "approve"}}),
       TitleRule("eight", {{"confidence_score", 8}}),
       TitleRule("unscored", {{"notes", "no score"}}),
       TitleRule("listed", {{{"confidence_score", 10}}}),
@@ -58,11 +61,13 @@ TEST(IssueReviewerTest, ThresholdMissingScoresAndArrayAnswers) {
   EXPECT_EQ(passed[1]["recommendation"], "unknown");
   EXPECT_EQ(issues[2]["bug_confidence"], 0);  // reviewed without a score
   EXPECT_EQ(issues[4]["bug_confidence"], 5);  // failed review: unchanged
-  for (const char* line : {"[corwin] 📝 Note: Received JSON array, using first item", "[corwin] ❌ Empty JSON array received",
-                           "[corwin] ❌ Issue FAILED review (confidence: 0/10, threshold: 9/10)",
-                           "[corwin] ✅ Issue PASSED review (confidence: 9/10)", "[corwin] 📊 Total issues found: 7",
-                           "[corwin]   ✅ Passed Review (≥9/10): 2 issues", "[corwin]   ❌ Failed Review (<9/10): 2 issues",
-                           "[corwin]   📊 Total Reviewed: 4 issues"}) {
+  for (const char* line :
+       {"[corwin] 📝 Note: Received JSON array, using first item",
+        "[corwin] ❌ Empty JSON array received",
+        "[corwin] ❌ Issue FAILED review (confidence: 0/10, threshold: 9/10)",
+        "[corwin] ✅ Issue PASSED review (confidence: 9/10)", "[corwin] 📊 Total issues found: 7",
+        "[corwin]   ✅ Passed Review (≥9/10): 2 issues",
+        "[corwin]   ❌ Failed Review (<9/10): 2 issues", "[corwin]   📊 Total Reviewed: 4 issues"}) {
     EXPECT_TRUE(log.Has(line)) << line;
   }
   int failed_lines = 0;

@@ -15,7 +15,8 @@ namespace vantrel::testing {
 
 // A base64 PNG whose width tells it apart from the other screenshots.
 inline std::string PngBase64(int width, int height = 20) {
-  Image image{width, height, 3, std::vector<unsigned char>(static_cast<size_t>(width) * height * 3, 200)};
+  Image image{width, height, 3,
+              std::vector<unsigned char>(static_cast<size_t>(width) * height * 3, 200)};
   return Base64Encode(EncodePng(image));
 }
 
@@ -35,7 +36,8 @@ class RecordingLog : public Log {
 
 // Prompt fragments that tell the checker's requests apart.
 inline constexpr const char* DETECTION_PROMPT = "You are an expert at classifying web pages";
-inline constexpr const char* AUDIT_PROMPT = "IMPORTANT: Return any issues you find in this exact JSON format:";
+inline constexpr const char* AUDIT_PROMPT =
+    "IMPORTANT: Return any issues you find in this exact JSON format:";
 inline constexpr const char* DEDUP_PROMPT = "You are an expert at finding duplicate issues";
 inline constexpr const char* SUMMARY_PROMPT = "You are a senior software quality assurance manager";
 inline constexpr const char* REVIEW_PROMPT = "You are a SKEPTICAL QA tester";

@@ -1,9 +1,10 @@
+#include "sc/static_checks.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "sc/issue_checker.h"
-#include "sc/static_checks.h"
 #include "support/json_write.h"
 #include "tests/sc/fake_ai_session.h"
 #include "tests/sc/sc_test_support.h"
@@ -54,22 +55,30 @@ void RunExec(const ordered_json& page_data, const std::filesystem::path& dir, Lo
 
 TEST(StaticChecksTest, WritesTheSixFilesAndSendsEachRequestItsImage) {
   testing::FakeAiSession fake({
-      Rule(DETECTION_PROMPT, {{"contains_form", true}, {"contains_bot_detection", true}, {"confidence", "high"}}),
+      Rule(DETECTION_PROMPT,
+           {{"contains_form", true}, {"contains_bot_detection", true}, {"confidence", "high"}}),
       Rule(AUDIT_PROMPT, {{{"bug_title", "Label missing"}, {"bug_priority", 5}}}),
-      Rule(DEDUP_PROMPT, ordered_json::parse(R"({"duplicate_groups": [{"group_id": 1, "primary_issue_index": 2,
+      Rule(DEDUP_PROMPT,
+           ordered_json::parse(R"({"duplicate_groups": [{"group_id": 1, "primary_issue_index": 2,
           "duplicate_issue_indices": [0]}], "unique_issues": [1]})")),
-      Rule(SUMMARY_PROMPT, {{"total_issues", 10}, {"critical_issues", 3}, {"high_priority_issues", 2},
-                            {"medium_priority_issues", 1}, {"low_priority_issues", 0}}),
-      Rule(REVIEW_PROMPT, {{"confidence_score", 9}, {"is_real_bug", true}, {"recommendation", "approve"}}),
+      Rule(SUMMARY_PROMPT, {{"total_issues", 10},
+                            {"critical_issues", 3},
+                            {"high_priority_issues", 2},
+                            {"medium_priority_issues", 1},
+                            {"low_priority_issues", 0}}),
+      Rule(REVIEW_PROMPT,
+           {{"confidence_score", 9}, {"is_real_bug", true}, {"recommendation", "approve"}}),
   });
   testing::TempDir dir;
-  ordered_json meta = {{"app_name", "Shop"}, {"label", "HOME"}, {"run_id", nullptr}, {"created", 1.5}};
+  ordered_json meta = {
+      {"app_name", "Shop"}, {"label", "HOME"}, {"run_id", nullptr}, {"created", 1.5}};
   WriteJsonFile(dir.path() / "meta.json", meta);
   RecordingLog log;
   RunExec(CapturedPage(), dir.path(), &log);
 
   ordered_json summary = Files(dir.path(), "check_summary.json");
-  EXPECT_EQ(Strings(summary["page_types_detected"]), (std::vector<std::string>{"form", "bot detection"}));
+  EXPECT_EQ(Strings(summary["page_types_detected"]),
+            (std::vector<std::string>{"form", "bot detection"}));
   auto performed = Strings(summary["checks_performed"]);
   ASSERT_EQ(performed.size(), 13u);  // 12 basic audits and the form audit
   EXPECT_EQ(performed.back(), "Form Audit");
@@ -109,12 +118,14 @@ TEST(StaticChecksTest, WritesTheSixFilesAndSendsEachRequestItsImage) {
       EXPECT_EQ(widths, std::vector<int>{FULL});
     } else if (PromptHas(request, AUDIT_PROMPT)) {
       ++audits;
-      if (PromptHas(request, "CONSOLE LOGS TO ANALYZE:") || PromptHas(request, "NETWORK TRAFFIC LOGS TO ANALYZE:")) {
+      if (PromptHas(request, "CONSOLE LOGS TO ANALYZE:") ||
+          PromptHas(request, "NETWORK TRAFFIC LOGS TO ANALYZE:")) {
         EXPECT_TRUE(widths.empty());
       } else if (PromptHas(request, "mobile UX and responsive-design expert")) {
         EXPECT_EQ(widths, std::vector<int>{SMALL});
       } else {
-        EXPECT_EQ(widths, std::vector<int>{FULL}) << request["prompt"].get<std::string>().substr(0, 80);
+        EXPECT_EQ(widths, std::vector<int>{FULL})
+            << request["prompt"].get<std::string>().substr(0, 80);
       }
     } else if (PromptHas(request, DEDUP_PROMPT)) {
       ++dedups;
@@ -143,7 +154,8 @@ TEST(StaticChecksTest, WithoutIssuesNoMergeOrSummaryRequestAndNullReview) {
   EXPECT_EQ(Files(dir.path(), "all_issues.json"), ordered_json::array());
   EXPECT_EQ(Files(dir.path(), "deduplicated_issues.json"), ordered_json::array());
   EXPECT_EQ(Files(dir.path(), "dupe_issues.json"), ordered_json::array());
-  EXPECT_EQ(Files(dir.path(), "executive_summary.json")["overall_assessment"], "No issues found on this page.");
+  EXPECT_EQ(Files(dir.path(), "executive_summary.json")["overall_assessment"],
+            "No issues found on this page.");
   EXPECT_TRUE(Files(dir.path(), "issues_reviewed.json").is_null());
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "meta.json"));
   for (const auto& request : fake.Requests()) {
@@ -182,7 +194,8 @@ TEST(IssueCheckerTest, ResultsFollowLaunchOrderWhateverTheCompletionOrder) {
   };
   std::vector<ordered_json> rules = {Rule(DETECTION_PROMPT, {{"confidence", "low"}})};
   for (std::size_t i = 0; i < audits.size(); ++i) {
-    rules.push_back(Rule(audits[i].first, {{"bug_title", std::string(audits[i].second) + " finding"}},
+    rules.push_back(Rule(audits[i].first,
+                         {{"bug_title", std::string(audits[i].second) + " finding"}},
                          static_cast<int>(2400 - 400 * i)));
   }
   rules.push_back(Rule(AUDIT_PROMPT, ordered_json::array()));
@@ -201,11 +214,13 @@ TEST(IssueCheckerTest, ResultsFollowLaunchOrderWhateverTheCompletionOrder) {
   // Console and network audits sit between; they answered [].
   EXPECT_EQ(titles, expected);
   EXPECT_EQ(Strings(result.check_summary["checks_performed"]),
-            (std::vector<std::string>{"Accessibility Audit", "Console Log Audit", "Content Audit", "GDPR Audit",
-                                      "GenAI Audit", "Mobile Audit", "Network Traffic Audit", "OWASP Audit"}));
+            (std::vector<std::string>{"Accessibility Audit", "Console Log Audit", "Content Audit",
+                                      "GDPR Audit", "GenAI Audit", "Mobile Audit",
+                                      "Network Traffic Audit", "OWASP Audit"}));
   // Progress lines are numbered in completion order: the fast console audit first.
-  auto first = std::find_if(log.lines.begin(), log.lines.end(),
-                            [](const std::string& line) { return line.starts_with("[corwin] 1 / 8 - "); });
+  auto first = std::find_if(log.lines.begin(), log.lines.end(), [](const std::string& line) {
+    return line.starts_with("[corwin] 1 / 8 - ");
+  });
   ASSERT_NE(first, log.lines.end());
   EXPECT_NE(*first, "[corwin] 1 / 8 - Accessibility Audit complete.");
   EXPECT_TRUE(log.Has("[corwin] 8 / 8 - Accessibility Audit complete."));
@@ -223,12 +238,14 @@ TEST(IssueCheckerTest, FailedShardsAreListedWithoutIssues) {
   IssueChecker checker(&log, std::nullopt, 3, 100, Flags(ui_only));
   CheckResult result = RunToCompletion(checker.CheckIssues(CapturedPage()));
   EXPECT_TRUE(result.all_issues.empty());
-  EXPECT_EQ(Strings(result.check_summary["checks_performed"]), std::vector<std::string>{"UI Audit"});
+  EXPECT_EQ(Strings(result.check_summary["checks_performed"]),
+            std::vector<std::string>{"UI Audit"});
   EXPECT_TRUE(log.Has("[corwin] ❌ Page type detection failed."));
   EXPECT_TRUE(log.Has("[corwin] 1 / 1 - FAILED."));
   EXPECT_TRUE(log.Has(
       "[corwin]   🚫 Disabled audits: accessibility, console-logs, content, element-accessibility, "
-      "element-privacy, element-security, gdpr, genai, mobile, network-traffic, owasp, privacy, security, wcag"));
+      "element-privacy, element-security, gdpr, genai, mobile, network-traffic, owasp, privacy, "
+      "security, wcag"));
 }
 
 TEST(IssueCheckerTest, PageWithoutScreenshotsRaises) {

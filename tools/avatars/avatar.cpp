@@ -69,12 +69,24 @@ std::array<unsigned char, 3> ColourOf(std::string_view stem) {
   double x = chroma * (1 - std::fabs(std::fmod(hue, 2.0) - 1));
   std::array<double, 3> rgb{};
   switch (static_cast<int>(hue)) {
-    case 0: rgb = {chroma, x, 0}; break;
-    case 1: rgb = {x, chroma, 0}; break;
-    case 2: rgb = {0, chroma, x}; break;
-    case 3: rgb = {0, x, chroma}; break;
-    case 4: rgb = {x, 0, chroma}; break;
-    default: rgb = {chroma, 0, x}; break;
+    case 0:
+      rgb = {chroma, x, 0};
+      break;
+    case 1:
+      rgb = {x, chroma, 0};
+      break;
+    case 2:
+      rgb = {0, chroma, x};
+      break;
+    case 3:
+      rgb = {0, x, chroma};
+      break;
+    case 4:
+      rgb = {x, 0, chroma};
+      break;
+    default:
+      rgb = {chroma, 0, x};
+      break;
   }
   std::array<unsigned char, 3> colour{};
   for (int i = 0; i < 3; ++i) colour[i] = static_cast<unsigned char>((rgb[i] + lightness) * 255);
