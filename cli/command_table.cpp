@@ -1,6 +1,8 @@
 #include "cli/command_table.h"
 
 #include "cli/commands/browsers_command.h"
+#include "cli/commands/gen_setup_script_command.h"
+#include "cli/commands/static_checks_command.h"
 #include "cli/commands/version_command.h"
 
 namespace vantrel {
@@ -8,6 +10,8 @@ namespace vantrel {
 std::vector<CommandModule> CommandTable() {
   return {
       BrowsersCommand(),
+      GenSetupScriptCommand(),
+      StaticChecksCommand(),
       VersionCommand(),
   };
 }

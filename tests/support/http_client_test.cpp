@@ -14,9 +14,9 @@
 #include <thread>
 
 #include <boost/asio/experimental/awaitable_operators.hpp>
-#include <boost/asio/redirect_error.hpp>
 #include <nlohmann/json.hpp>
 
+#include "tests/support/await_all.h"
 #include "tools/common/burst_server.h"
 
 namespace vantrel {
@@ -160,22 +160,17 @@ TEST(HttpClient, ManyConcurrentRequestsOnOneThread) {
   auto thread_id = std::this_thread::get_id();
   auto start = std::chrono::steady_clock::now();
   RunToCompletion([&]() -> Task<void> {
-    auto executor = co_await asio::this_coro::executor;
-    auto client = MakeCurlHttpClient(executor);
-    int finished = 0;
-    asio::steady_timer all_done(executor, asio::steady_timer::time_point::max());
+    auto client = MakeCurlHttpClient(co_await asio::this_coro::executor);
+    std::vector<Task<void>> requests;
+    // Coroutine lambdas take what they use as parameters: captures would die with the lambda.
+    auto one = [](HttpClient& client, std::string url, HttpResponse& out, std::thread::id loop_thread) -> Task<void> {
+      out = co_await client.Send(Get(url));
+      EXPECT_EQ(std::this_thread::get_id(), loop_thread);
+    };
     for (int i = 0; i < COUNT; ++i) {
-      asio::co_spawn(
-          executor,
-          [&, i]() -> Task<void> {
-            responses[i] = co_await client->Send(Get(server.Url("/slow?ms=" + std::to_string(DELAY_MS))));
-            EXPECT_EQ(std::this_thread::get_id(), thread_id);
-            if (++finished == COUNT) all_done.cancel();
-          },
-          asio::detached);
+      requests.push_back(one(*client, server.Url("/slow?ms=" + std::to_string(DELAY_MS)), responses[i], thread_id));
     }
-    boost::system::error_code ignored;
-    co_await all_done.async_wait(asio::redirect_error(asio::use_awaitable, ignored));
+    co_await testing::AwaitAll(std::move(requests));
   }());
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   for (const HttpResponse& response : responses) {

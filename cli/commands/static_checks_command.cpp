@@ -1,0 +1,91 @@
+#include "cli/commands/static_checks_command.h"
+
+#include <filesystem>
+#include <iostream>
+
+#include "ai/auto_pick.h"
+#include "cli/ai_group.h"
+#include "cli/base_group.h"
+#include "cli/option_builder.h"
+#include "cli/precedence.h"
+#include "cli/run_config_group.h"
+#include "page/page_data.h"
+#include "sc/static_checks.h"
+#include "support/errors.h"
+#include "support/log.h"
+#include "support/paths.h"
+#include "support/run_directory.h"
+
+namespace vantrel {
+namespace {
+
+const std::vector<std::string> COMMANDS = {"static-checks"};
+
+std::vector<std::string> Parser(CLI::App& root, Args& args) {
+  CLI::App* command =
+      root.add_subcommand("static-checks", "Run the static audits on the page of a saved run.");
+  base_group::GetParser(*command, args);
+  run_config_group::GetParser(*command, args, DefaultDataPath());
+  ai_group::GetParser(*command, args);
+  OptionBuilder options(*command, args);
+  options.Default(options.Value("--report-max",
+                                "Cap the number of reported static checks(default: 0 means all "
+                                "checks).",
+                                ValueKind::kInteger),
+                  "--report-max", 0);
+  options.Default(
+      options.Value("--report-threshold", "The check confidence threshold to include in report.",
+                    ValueKind::kInteger),
+      "--report-threshold", 9);
+  return COMMANDS;
+}
+
+int ReportMax(const ordered_json& value) {
+  if (!value.is_number_integer()) {
+    throw Error("Invalid report max (" + value.dump() + "); must be an integer.");
+  }
+  return value.get<long long>() < 1 ? 0 : static_cast<int>(value.get<long long>());
+}
+
+int ReportThreshold(const ordered_json& value) {
+  if (!value.is_number_integer() || value.get<long long>() < 1 || value.get<long long>() > 10) {
+    std::string shown = value.is_string() ? value.get<std::string>() : value.dump();
+    throw Error("Invalid report threshold (" + shown + "); must be between 1 and 10.");
+  }
+  return static_cast<int>(value.get<long long>());
+}
+
+void Process(const std::string& command, const Args& args) {
+  CheckCommand(command, COMMANDS);
+  std::cout << "Begin static checks process." << std::endl;
+  std::cout << "Preparing information." << std::endl;
+
+  BaseCfg base = base_group::Extract(args);
+  AIOptions ai_opts = ai_group::Extract(args, base.cfg);
+  RunConfig run_cfg = run_config_group::Extract(args, DefaultDataPath(), base.cfg);
+  if (!run_cfg.run_id || run_cfg.run_id->empty()) throw Error("No run_id provided; required.");
+
+  std::filesystem::path run_dir = PhaseRunDirectory(run_cfg.data_dir, *run_cfg.run_id);
+  if (!std::filesystem::is_directory(run_dir)) {
+    throw Error("Path \"" + (run_cfg.data_dir / *run_cfg.run_id).string() +
+                "\" not found or not a directory: " + run_dir.string());
+  }
+  int report_max = ReportMax(ExtractArgThenKey(args, base.cfg, "report_max"));
+  int report_threshold = ReportThreshold(ExtractArgThenKey(args, base.cfg, "report_threshold"));
+
+  AutoPick(ai_opts, base.debug);
+  PageData page_data = page_data::Load(run_dir);
+  std::cout << "Running ..." << std::endl;
+  {
+    FileLog log(run_dir / "static_checks.log", DEFAULT_LOG_AGENT, base.debug, false, base.print);
+    RunToCompletion(Exec(std::move(page_data), run_dir, report_max, report_threshold, std::nullopt,
+                         run_cfg.custom_prompt, run_cfg.global_prompt, &log));
+  }
+  std::cout << "Static checks complete." << std::endl;
+}
+
+}  // namespace
+
+CommandModule StaticChecksCommand() { return {Parser, Process}; }
+
+}  // namespace vantrel

@@ -1,0 +1,54 @@
+#include "page/page_data.h"
+
+#include <fstream>
+
+#include "support/base64.h"
+#include "support/errors.h"
+#include "support/image.h"
+#include "support/json_write.h"
+
+namespace vantrel::page_data {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ScreenshotOf(const PageData& page_data, const char* key) {
+  auto found = page_data.find(key);
+  if (found == page_data.end() || !found->is_string()) return "";
+  return found->get<std::string>();
+}
+
+void WriteScreenshot(const std::string& base64, const fs::path& path) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  const std::string bytes = Base64Decode(base64);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!file) throw Error("Failed to write screenshot: " + path.string());
+}
+
+}  // namespace
+
+void Save(const PageData& page_data, const fs::path& out_dir) {
+  const std::string image = ScreenshotOf(page_data, "imgB64");
+  const std::string full_image = ScreenshotOf(page_data, "full_imgB64");
+
+  PageData rest = page_data;
+  rest.erase("imgB64");
+  rest.erase("full_imgB64");
+  WriteJsonFile(out_dir / PAGE_DATA_FILE, rest);
+
+  if (!image.empty()) WriteScreenshot(image, out_dir / SCREENSHOT_FILE);
+  if (!full_image.empty()) WriteScreenshot(full_image, out_dir / SCREENSHOT_FULL_FILE);
+}
+
+PageData Load(const fs::path& in_dir) {
+  const fs::path file = in_dir / PAGE_DATA_FILE;
+  if (!fs::is_regular_file(file)) {
+    throw Error("Failed to load page data as it does not exist or is not a file: " + file.string());
+  }
+  PageData page_data = ReadJsonFile(file);
+  if (auto image = PngFileToBase64(in_dir / SCREENSHOT_FILE)) page_data["imgB64"] = *image;
+  if (auto image = PngFileToBase64(in_dir / SCREENSHOT_FULL_FILE)) page_data["full_imgB64"] = *image;
+  return page_data;
+}
+
+}  // namespace vantrel::page_data

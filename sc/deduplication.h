@@ -1,0 +1,36 @@
+// Merging duplicate findings with one AI call: the issues are described to
+// the model, which answers duplicate groups and the unique indices.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/event_loop.h"
+#include "support/json.h"
+#include "support/log.h"
+
+namespace vantrel {
+
+struct DeduplicationResult {
+  std::vector<ordered_json> issues;  // kept issues, in their original order
+  ordered_json groups = ordered_json::array();
+};
+
+// The descriptions the prompt carries: index, title, audit, tester,
+// confidence, priority.
+ordered_json DescribeIssuesForDeduplication(const std::vector<ordered_json>& issues);
+
+// Applies an answer object: keeps the issues listed in unique_issues or as
+// a group's primary_issue_index (0 when a group lacks it).
+DeduplicationResult ApplyDeduplication(const std::vector<ordered_json>& issues,
+                                       const ordered_json& answer);
+
+// No request for no issues; on a failed or malformed answer all issues are
+// kept with no groups.
+Task<DeduplicationResult> DeduplicateIssues(const std::vector<ordered_json>& all_issues,
+                                            std::optional<std::string> imgB64,
+                                            const std::optional<std::string>& manager_prompt,
+                                            Log* log);
+
+}  // namespace vantrel

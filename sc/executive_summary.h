@@ -1,0 +1,35 @@
+// The executive summary of a page's issues: one AI call, completed and
+// corrected from a summary computed from the issues, which also stands in
+// when the call fails.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/event_loop.h"
+#include "support/json.h"
+#include "support/log.h"
+
+namespace vantrel {
+
+// The fixed summary of a page without issues.
+ordered_json NoIssueSummary();
+
+// The summary computed from the issues alone (priority buckets, categories
+// by audit, the ten highest priorities).
+ordered_json FallbackSummary(const std::vector<ordered_json>& issues);
+
+// The answer with every missing key taken from the fallback, and
+// total_issues corrected to the sum of the four priority counts.
+ordered_json CompleteSummary(const ordered_json& answer, const ordered_json& fallback);
+
+// The descriptions the prompt carries.
+ordered_json DescribeIssuesForSummary(const std::vector<ordered_json>& issues);
+
+Task<ordered_json> CreateExecutiveSummary(const std::vector<ordered_json>& issues,
+                                          std::optional<std::string> imgB64,
+                                          const std::optional<std::string>& manager_prompt,
+                                          Log* log);
+
+}  // namespace vantrel

@@ -1,0 +1,58 @@
+// The issue reviewer: a second, sceptical AI reading of every deduplicated
+// issue (at most 20 in flight, starts spaced out). Issues whose confidence
+// reaches the threshold pass and form the reviewed-issues record that is
+// written as issues_reviewed.json. Runs on the command's event loop.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/event_loop.h"
+#include "support/json.h"
+#include "support/log.h"
+#include "support/print.h"
+
+namespace vantrel {
+
+inline constexpr int MAX_CONCURRENT_REVIEWS = 20;
+inline constexpr int DEFAULT_CONFIDENCE_THRESHOLD = 9;
+
+struct ReviewResult {
+  ordered_json original_issue;  // with bug_confidence replaced by the score
+  ordered_json review_data;     // the answer as received
+  ordered_json confidence_score;
+  bool is_real_bug = false;
+  std::string recommendation;
+};
+
+// The score of a review answer: its confidence_score as a number (a numeric
+// text is read as its number), 0 when missing or unreadable.
+ordered_json ReviewScore(const ordered_json& answer);
+
+class IssueReviewer {
+ public:
+  explicit IssueReviewer(Log* log) : log_(log) {}
+
+  // Reviews the first max_issues issues (all for 0); each reviewed issue's
+  // bug_confidence becomes its score. Returns the record, or nothing when no
+  // issue passed.
+  Task<std::optional<ordered_json>> ReviewIssues(
+      const ordered_json& check_summary, std::vector<ordered_json>& all_issues, int max_issues,
+      std::optional<std::string> imgB64_full,
+      int confidence_threshold = DEFAULT_CONFIDENCE_THRESHOLD);
+
+  // Reviews one issue while the fan-out holds a review slot for it. Nothing
+  // when the review failed; never raises for the issue's own failures.
+  Task<std::optional<ReviewResult>> ReviewSingleIssue(ordered_json& issue,
+                                                      const std::optional<std::string>& imgB64_full,
+                                                      CountingPrint& print_on_complete);
+
+ private:
+  void LogIssue(const ordered_json& issue) const;
+  void LogReview(const ordered_json& review) const;
+
+  Log* log_;
+};
+
+}  // namespace vantrel

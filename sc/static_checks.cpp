@@ -1,0 +1,64 @@
+#include "sc/static_checks.h"
+
+#include "sc/issue_checker.h"
+#include "sc/issue_fields.h"
+#include "sc/issue_reviewer.h"
+#include "support/json_write.h"
+#include "support/time_util.h"
+
+namespace vantrel {
+namespace {
+
+// A meta.json that is missing or unreadable is left alone without a word.
+void StampMeta(const std::filesystem::path& out_dir) {
+  std::filesystem::path path = out_dir / "meta.json";
+  try {
+    if (!std::filesystem::is_regular_file(path)) return;
+    ordered_json meta = ReadJsonFile(path);
+    if (!meta.is_object()) return;
+    meta["static_checks_time"] = GetNowUTCTimestamp();
+    WriteJsonFile(path, meta);
+  } catch (const std::exception&) {
+  }
+}
+
+// Phase lines carry the log's own agent.
+void Note(Log* log, const std::string& line) {
+  if (log) log->Write(line);
+}
+
+ordered_json IssueArray(const std::vector<ordered_json>& issues) {
+  ordered_json array = ordered_json::array();
+  for (const auto& issue : issues) array.push_back(issue);
+  return array;
+}
+
+}  // namespace
+
+Task<void> Exec(ordered_json page_data, std::filesystem::path out_dir, int report_max,
+                int report_threshold, std::optional<Flags> checks,
+                std::optional<std::string> custom_prompt, std::optional<std::string> global_prompt,
+                Log* log) {
+  (void)global_prompt;
+  Note(log, "Performing static checks.");
+  IssueChecker checker(log, custom_prompt, 3, 100, std::move(checks));
+  CheckResult result = co_await checker.CheckIssues(page_data);
+  WriteJsonFile(out_dir / "all_issues.json", IssueArray(result.all_issues));
+  WriteJsonFile(out_dir / "check_summary.json", result.check_summary);
+  WriteJsonFile(out_dir / "deduplicated_issues.json", IssueArray(result.deduplicated_issues));
+  WriteJsonFile(out_dir / "dupe_issues.json", result.duplicate_groups);
+  WriteJsonFile(out_dir / "executive_summary.json", result.executive_summary);
+  Note(log, "Static checks complete.");
+  Note(log, "Reviewing issues found by static checks.");
+
+  std::optional<std::string> full = NonEmptyText(page_data, "full_imgB64");
+  IssueReviewer reviewer(log);
+  auto reviewed = co_await reviewer.ReviewIssues(result.check_summary, result.deduplicated_issues,
+                                                 report_max, full, report_threshold);
+  WriteJsonFile(out_dir / "issues_reviewed.json", reviewed.value_or(ordered_json(nullptr)));
+  Note(log, "Review complete.");
+  StampMeta(out_dir);
+  Note(log, "Static checks complete.");
+}
+
+}  // namespace vantrel

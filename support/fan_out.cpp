@@ -1,0 +1,19 @@
+#include "support/fan_out.h"
+
+namespace vantrel {
+namespace {
+
+SpacingObserver& Observer() {
+  static SpacingObserver observer;
+  return observer;
+}
+
+}  // namespace
+
+void SetSpacingObserver(SpacingObserver observer) { Observer() = std::move(observer); }
+
+void ObserveSpacing(double seconds) {
+  if (Observer()) Observer()(seconds);
+}
+
+}  // namespace vantrel

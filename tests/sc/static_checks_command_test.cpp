@@ -1,0 +1,100 @@
+// The static-checks command, run as a user runs the built program.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "page/page_data.h"
+#include "support/json_write.h"
+#include "tests/sc/fake_ai_session.h"
+#include "tests/sc/sc_test_support.h"
+#include "tests/support/run_program.h"
+
+namespace vantrel::testing {
+namespace {
+
+using ::testing::HasSubstr;
+
+// No credentials in the environment; the Anthropic address is the fake's.
+std::string Command(const FakeAiProcess& fake, const std::string& key_option) {
+  return "env -u ANTHROPIC_API_KEY -u OPENAI_API_KEY -u GEMINI_API_KEY -u AZURE_OPENAI_API_KEY "
+         "-u GOOGLE_APPLICATION_CREDENTIALS ANTHROPIC_BASE_URL=" +
+         fake.base_url() + " " VANTREL_BINARY " static-checks " + key_option;
+}
+
+// A saved run folder as the scrape phase leaves it.
+std::filesystem::path SavedRun(const TempDir& data, ordered_json meta) {
+  auto run = data.path() / "TEAM" / "APP" / "20260101_000000" / "pages" / "HOME";
+  std::filesystem::create_directories(run);
+  page_data::Save({{"url", "http://127.0.0.1:9/"},
+                   {"app_name", "APP"},
+                   {"imgB64", PngBase64(40)},
+                   {"full_imgB64", PngBase64(50)}},
+                  run);
+  WriteJsonFile(run / "meta.json", meta);
+  return run;
+}
+
+const char* RUN_ID = "TEAM/APP/20260101_000000/pages/HOME";
+
+TEST(StaticChecksCommandTest, AuditsASavedRunAndStampsItsMeta) {
+  FakeAiProcess fake(Scenario({Rule(AUDIT_PROMPT, {{"bug_title", "Overlap"}}),
+                               Rule(DEDUP_PROMPT, {{"unique_issues", {0, 1}}}),
+                               Rule(REVIEW_PROMPT, {{"confidence_score", 10}})}));
+  TempDir data;
+  ordered_json meta = {{"app_name", "APP"}, {"label", "HOME"}, {"scrape_time", 2.5}};
+  auto run = SavedRun(data, meta);
+  auto result = RunProgram(Command(fake, std::string("--anthropic-key ") + FAKE_ANTHROPIC_KEY) +
+                           " --data-dir '" + data.path().string() + "' --run-id " + RUN_ID +
+                           " --report-max -3");
+  ASSERT_EQ(result.status, 0) << result.out;
+  EXPECT_THAT(result.out,
+              HasSubstr("Begin static checks process.\nPreparing information.\nRunning ...\n"
+                        "Static checks complete.\n"));
+  for (const char* file :
+       {"all_issues.json", "check_summary.json", "deduplicated_issues.json", "dupe_issues.json",
+        "executive_summary.json", "issues_reviewed.json", "static_checks.log"}) {
+    EXPECT_TRUE(std::filesystem::is_regular_file(run / file)) << file;
+  }
+  EXPECT_EQ(ReadJsonFile(run / "issues_reviewed.json")["passed_issues"].size(), 2u);  // -3: no cap
+  ordered_json stamped = ReadJsonFile(run / "meta.json");
+  ASSERT_TRUE(stamped.contains("static_checks_time"));
+  stamped.erase("static_checks_time");
+  EXPECT_EQ(stamped, meta);
+  EXPECT_THAT(ReadFile(run / "static_checks.log"),
+              HasSubstr(" - Corwin] Performing static checks.\n"));
+  EXPECT_THAT(ReadFile(run / "static_checks.log"),
+              HasSubstr(" - corwin] 🔍 Checking for issues ...\n"));
+  EXPECT_THAT(ReadFile(run / "static_checks.log"), ::testing::Not(HasSubstr(FAKE_ANTHROPIC_KEY)));
+}
+
+TEST(StaticChecksCommandTest, BadArgumentsFailBeforeAnyRequest) {
+  FakeAiProcess fake(Scenario({}));
+  TempDir data;
+  SavedRun(data, ordered_json::object());
+  std::string data_dir = " --data-dir '" + data.path().string() + "'";
+  struct Case {
+    std::string options;
+    std::string message;
+  };
+  const Case cases[] = {
+      {data_dir + " --run-id " + RUN_ID + " --report-threshold 0",
+       "Invalid report threshold (0); must be between 1 and 10."},
+      {data_dir + " --run-id " + RUN_ID + " --report-threshold 11",
+       "Invalid report threshold (11); must be between 1 and 10."},
+      {data_dir, "No run_id provided; required."},
+      {data_dir + " --run-id TEAM/none",
+       "Path \"" + (data.path() / "TEAM/none").string() +
+           "\" not found or not a directory: " + (data.path() / "TEAM/none").string()},
+  };
+  for (const auto& c : cases) {
+    auto result = RunProgram(Command(fake, "") + c.options);
+    EXPECT_EQ(result.status, 3) << c.options;
+    EXPECT_THAT(
+        result.out,
+        HasSubstr("ERROR: Executing command static-checks\n\nError details: " + c.message + "\n"))
+        << c.options;
+  }
+  EXPECT_TRUE(fake.Requests().empty());
+}
+
+}  // namespace
+}  // namespace vantrel::testing
