@@ -152,6 +152,10 @@ TEST_F(AutoPickTest, ConfigurationFaultsFailAtClientCreation) {
        [](AIOptions& o) { o.azure_openai_endpoint = "https://openai.azure.com.evil.example"; },
        "Invalid Azure OpenAI endpoint provided; must be from openai.azure.com domain: "
        "https://openai.azure.com.evil.example"},
+      {"foreign host behind a loopback-looking user part",
+       [](AIOptions& o) { o.azure_openai_endpoint = "http://127.0.0.1:80@evil.example"; },
+       "Invalid Azure OpenAI endpoint provided; must be from openai.azure.com domain: "
+       "http://127.0.0.1:80@evil.example"},
       {"no endpoint", [](AIOptions& o) { o.azure_openai_endpoint.reset(); },
        "LLM client creation failed. Azure OpenAI requires an endpoint (--azure-openai-endpoint or "
        "AZURE_OPENAI_ENDPOINT); none given."},
