@@ -160,19 +160,24 @@ TEST_F(GenSetupScriptServicesTest, EachServiceWritesTheScriptFromItsRealWireForm
 }
 
 TEST_F(GenSetupScriptServicesTest, KeysLeakNowhereWhenAFailingRunPrintsEverything) {
-  const std::string key = "sk-ant-LEAKCHECK-7f3a9c2e5b8d1a4f";
-  // Every answer is refused: the conversion fails after the request layer
-  // has logged what it could.
-  FakeAiProcess refusing({{"default", {{"status", 400}}}});
-  std::string base = refusing.base_url();
+  const std::string key = "sk-LEAKCHECK-7f3a9c2e5b8d1a4f";
+  // Every call is refused with a message that echoes the key, so the failure
+  // details, the debug lines and the request layer's log all have it to hand.
+  FakeAiProcess refusing(
+      {{"default", {{"status", 401}, {"error_message", "Incorrect API key provided: " + key}}}});
   std::string command = "cd '" + dir_.path().string() +
-                        "' && env -u OPENAI_API_KEY ANTHROPIC_BASE_URL=" + base +
-                        " ANTHROPIC_API_KEY=" + key +
+                        "' && env -u ANTHROPIC_API_KEY -u AZURE_OPENAI_API_KEY -u GEMINI_API_KEY "
+                        "-u GOOGLE_APPLICATION_CREDENTIALS OPENAI_BASE_URL=" +
+                        refusing.base_url() + "/v1 OPENAI_API_KEY=" + key +
                         " " VANTREL_BINARY
                         " gen-setup-script --debug --ai-debug --print-ai-stats --data-dir data "
                         "'log in as a test user'";
   auto result = RunProgram(command);
   EXPECT_EQ(result.status, 3);
+  EXPECT_THAT(result.out,
+              HasSubstr("Failed to call LLM client.\n\nError details: OpenAI error 401: "
+                        "Incorrect API key provided: ***"));
+  EXPECT_THAT(result.out, HasSubstr("[ERROR] Request failed to LLM."));
   EXPECT_THAT(result.out, HasSubstr("Setup prompt conversion failed."));
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "data" / "setup_script.json"));
 
