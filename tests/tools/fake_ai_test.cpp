@@ -195,7 +195,8 @@ TEST(FakeAi, RefusesWhatTheServicesRefuse) {
 
 TEST(FakeAi, RulesAnswerInOrderAndTheLogRecordsEachRequest) {
   json scenario = {{"rules", {{{"match", "audit"}, {"times", 1}, {"status", 429}},
-                              {{"match", "audit"}, {"answer", {{"issues", json::array()}}}, {"usage", {{"input_tokens", 7}, {"output_tokens", 3}}}}}},
+                              {{"match", "audit"}, {"answer", {{"issues", json::array()}}}, {"usage", {{"input_tokens", 7}, {"output_tokens", 3}}}},
+                              {{"match", "silent"}, {"text", nullptr}, {"usage", nullptr}}}},
                    {"default", {{"text", ""}}}};
   FakeAiProcess fake(scenario);
   auto send = [&](const std::string& prompt) {
@@ -206,6 +207,7 @@ TEST(FakeAi, RulesAnswerInOrderAndTheLogRecordsEachRequest) {
   HttpResponse limited = send("run the audit");
   HttpResponse answered = send("run the audit again");
   HttpResponse fallback = send("something else");
+  HttpResponse silent = send("stay silent");
   EXPECT_EQ(limited.status, 429);
   EXPECT_EQ(json::parse(limited.body)["error"]["code"], "rate_limit_exceeded");
   json answer = json::parse(answered.body);
@@ -213,9 +215,12 @@ TEST(FakeAi, RulesAnswerInOrderAndTheLogRecordsEachRequest) {
   EXPECT_EQ(answer["usage"]["prompt_tokens"], 7);
   EXPECT_EQ(answer["usage"]["completion_tokens"], 3);
   EXPECT_EQ(json::parse(fallback.body)["choices"][0]["message"]["content"], "");
+  json no_text = json::parse(silent.body);
+  EXPECT_TRUE(no_text["choices"][0]["message"]["content"].is_null());
+  EXPECT_FALSE(no_text.contains("usage"));
 
   auto requests = fake.Requests();
-  ASSERT_EQ(requests.size(), 3u);
+  ASSERT_EQ(requests.size(), 4u);
   EXPECT_EQ(requests[0]["rule"], 0);
   EXPECT_EQ(requests[1]["rule"], 1);
   EXPECT_EQ(requests[2]["rule"], "default");

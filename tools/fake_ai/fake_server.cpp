@@ -37,7 +37,8 @@ std::string DefaultMessage(int status) {
   }
 }
 
-std::string AnswerText(const Rule& rule, const std::string& prompt) {
+std::optional<std::string> AnswerText(const Rule& rule, const std::string& prompt) {
+  if (rule.no_text) return std::nullopt;
   std::string text;
   if (rule.garbage) {
     text = GARBAGE;

@@ -55,7 +55,11 @@ Rule ParseRule(const ordered_json& entry, const std::string& where, const std::o
   }
   int answers = 0;
   if (entry.contains("answer")) rule.answer = entry["answer"], ++answers;
-  if (entry.contains("text")) rule.text = entry["text"].get<std::string>(), ++answers;
+  if (entry.contains("text")) {
+    if (entry["text"].is_null()) rule.no_text = true;
+    else rule.text = entry["text"].get<std::string>();
+    ++answers;
+  }
   if (entry.contains("garbage")) rule.garbage = entry["garbage"].get<bool>(), ++answers;
   if (entry.contains("status")) {
     rule.status = entry["status"].get<int>();

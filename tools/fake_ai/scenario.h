@@ -27,6 +27,7 @@ struct Rule {
   std::optional<int> times;
   std::optional<ordered_json> answer;
   std::optional<std::string> text;
+  bool no_text = false;  // "text": null, an answer without any text part
   bool garbage = false;
   int status = 200;
   std::optional<std::string> error_message;

@@ -160,28 +160,30 @@ Prompt ReadPrompt(Service service, const ordered_json& body) {
   return {};
 }
 
-std::string AnswerBody(Service service, const std::string& model, const std::string& text,
+std::string AnswerBody(Service service, const std::string& model, const std::optional<std::string>& text,
                        const std::optional<Usage>& usage) {
   long number = ++answer_counter;
   ordered_json body;
   if (service == Service::ANTHROPIC) {
     body = {{"id", "msg_fake_" + std::to_string(number)}, {"type", "message"}, {"role", "assistant"},
-            {"model", model}, {"content", ordered_json::array({{{"type", "text"}, {"text", text}}})},
+            {"model", model},
+            {"content", text ? ordered_json::array({{{"type", "text"}, {"text", *text}}}) : ordered_json::array()},
             {"stop_reason", "end_turn"}, {"stop_sequence", nullptr}};
     if (usage) body["usage"] = {{"input_tokens", usage->input_tokens}, {"output_tokens", usage->output_tokens}};
   } else if (service == Service::OPENAI || service == Service::AZURE) {
     body = {{"id", "chatcmpl-fake-" + std::to_string(number)}, {"object", "chat.completion"},
             {"created", static_cast<long>(std::time(nullptr))}, {"model", model},
             {"choices", ordered_json::array({{{"index", 0},
-                                              {"message", {{"role", "assistant"}, {"content", text}}},
+                                              {"message", {{"role", "assistant"}, {"content", text ? ordered_json(*text) : ordered_json(nullptr)}}},
                                               {"finish_reason", "stop"}}})}};
     if (usage)
       body["usage"] = {{"prompt_tokens", usage->input_tokens}, {"completion_tokens", usage->output_tokens},
                        {"total_tokens", usage->input_tokens + usage->output_tokens}};
   } else {
-    body = {{"candidates", ordered_json::array({{{"content", {{"role", "model"}, {"parts", ordered_json::array({{{"text", text}}})}}},
-                                                 {"finishReason", "STOP"}, {"index", 0}}})},
-            {"modelVersion", model}};
+    ordered_json candidate = {{"content", {{"role", "model"}, {"parts", ordered_json::array({{{"text", text.value_or("")}}})}}},
+                              {"finishReason", "STOP"}, {"index", 0}};
+    if (!text) candidate = {{"finishReason", "SAFETY"}, {"index", 0}};
+    body = {{"candidates", ordered_json::array({candidate})}, {"modelVersion", model}};
     if (usage)
       body["usageMetadata"] = {{"promptTokenCount", usage->input_tokens},
                                {"candidatesTokenCount", usage->output_tokens},

@@ -39,7 +39,9 @@ struct Prompt {
 // match the image bytes).
 Prompt ReadPrompt(Service service, const ordered_json& body);
 
-std::string AnswerBody(Service service, const std::string& model, const std::string& text,
+// Without text: Anthropic `content: []`, OpenAI `content: null`, a Gemini
+// candidate without content (as a safety block gives).
+std::string AnswerBody(Service service, const std::string& model, const std::optional<std::string>& text,
                        const std::optional<Usage>& usage);
 std::string ErrorBody(Service service, int status, const std::string& message);
 
