@@ -1,7 +1,7 @@
 #include "support/curl_loop.h"
 
-#include <boost/asio/post.hpp>
 #include <boost/asio/posix/stream_descriptor.hpp>
+#include <boost/asio/post.hpp>
 
 namespace vantrel {
 
@@ -121,7 +121,8 @@ void CurlLoop::Arm(const std::shared_ptr<Watch>& watch) {
                                  [weak, watch](boost::system::error_code error) {
                                    watch->reading = false;
                                    if (error) return;
-                                   if (auto self = weak.lock()) self->OnReady(watch, CURL_CSELECT_IN);
+                                   if (auto self = weak.lock())
+                                     self->OnReady(watch, CURL_CSELECT_IN);
                                  });
   }
   if ((watch->wanted & CURL_POLL_OUT) && !watch->writing) {
@@ -130,7 +131,8 @@ void CurlLoop::Arm(const std::shared_ptr<Watch>& watch) {
                                  [weak, watch](boost::system::error_code error) {
                                    watch->writing = false;
                                    if (error) return;
-                                   if (auto self = weak.lock()) self->OnReady(watch, CURL_CSELECT_OUT);
+                                   if (auto self = weak.lock())
+                                     self->OnReady(watch, CURL_CSELECT_OUT);
                                  });
   }
 }
