@@ -252,5 +252,33 @@ TEST(HttpClient, CancelledRequestLeavesClientUsable) {
   EXPECT_EQ(second, "done");
 }
 
+// A client that goes away ends its requests in flight instead of leaving
+// them waiting forever.
+TEST(HttpClient, DestroyedClientAbortsRequestsInFlight) {
+  LoopbackServer server;
+  bool aborted = RunToCompletion([&]() -> Task<bool> {
+    auto executor = co_await asio::this_coro::executor;
+    auto client = MakeCurlHttpClient(executor);
+    bool aborted = false;
+    auto request = [](HttpClient& client, std::string url, bool& aborted) -> Task<void> {
+      try {
+        co_await client.Send(Get(url));
+      } catch (const boost::system::system_error& error) {
+        aborted = error.code() == asio::error::operation_aborted;
+      }
+    };
+    auto drop_client = [](std::unique_ptr<HttpClient>& client) -> Task<void> {
+      co_await SleepFor(50ms);
+      client.reset();
+    };
+    std::vector<Task<void>> tasks;
+    tasks.push_back(request(*client, server.Url("/slow?ms=1000"), aborted));
+    tasks.push_back(drop_client(client));
+    co_await testing::AwaitAll(std::move(tasks));
+    co_return aborted;
+  }());
+  EXPECT_TRUE(aborted);
+}
+
 }  // namespace
 }  // namespace vantrel
