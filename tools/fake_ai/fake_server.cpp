@@ -68,13 +68,18 @@ ordered_json LogEntry(const httplib::Request& request, bool form_body) {
       continue;
     headers[Lower(name)] = value;
   }
+  // The query of the URL only: cpp-httplib also puts form fields in `params`.
   ordered_json query = ordered_json::object();
+  if (size_t mark = request.target.find('?'); mark != std::string::npos) {
+    httplib::Params fields;
+    httplib::detail::parse_query_text(request.target.substr(mark + 1), fields);
+    for (const auto& [name, value] : fields) query[name] = value;
+  }
   ordered_json body;
   if (form_body) {
     body = ordered_json::object();
     for (const auto& [name, value] : request.params) body[name] = value;
   } else {
-    for (const auto& [name, value] : request.params) query[name] = value;
     body = ordered_json::parse(request.body, nullptr, false);
     if (body.is_discarded()) body = request.body;
   }
@@ -164,7 +169,7 @@ void FakeServer::ServeService(Service service, const httplib::Request& request,
 FakeServer::Outcome FakeServer::Answer(Service service, const httplib::Request& request,
                                        const std::string& path_model, ordered_json& entry) {
   CheckAuth(service, request);
-  if (service == Service::AZURE && !request.has_param("api-version"))
+  if (service == Service::AZURE && !entry["query"].contains("api-version"))
     throw Refusal(404, "Resource not found");
   if (service == Service::ANTHROPIC && !request.has_header("anthropic-version"))
     throw Refusal(400, "anthropic-version: header is required");
