@@ -28,15 +28,29 @@ constexpr Credential kCredentials[] = {
     {"--openai-key", "OPENAI_API_KEY", &AIOptions::openai_key},
 };
 
+// A number, or a text that holds one (configuration files may quote it).
+double TemperatureOf(const ordered_json& value) {
+  if (value.is_number()) return value.get<double>();
+  std::string text = OptionalText(value).value_or("");
+  try {
+    std::size_t used = 0;
+    double number = std::stod(text, &used);
+    if (used == text.size()) return number;
+  } catch (const std::exception&) {
+  }
+  throw ConfigError("Invalid AI temperature: " + text);
+}
+
 }  // namespace
 
 void GetParser(CLI::App& command, Args& args) {
   OptionBuilder options(command, args, "AI");
   options.Flag("--ai-debug", "Print extra logging information.");
   options.Value("--ai-model", "The name of the model to use");
+  // The range is checked where the client takes the value, with the message
+  // that names it, whichever source gave it.
   options.Value("--ai-temp", "AI temperature [0.0, 2.0] (default: AI api default)",
-                ValueKind::kNumber)
-      ->check(CLI::Range(0.0, 2.0));
+                ValueKind::kNumber);
   options.Value("--api-keys-path", "Path to file containing LLM API keys.");
   for (const auto& credential : kCredentials) options.Value(credential.option, "");
   options.Value("--google-application-credentials", "");
@@ -49,10 +63,7 @@ AIOptions Extract(const Args& args, const ordered_json& source) {
   options.ai_debug = args.Flag("ai_debug");
   options.ai_model = OptionalText(ExtractArgThenKey(args, ai, "ai_model"));
   ordered_json temp = ExtractArgThenKey(args, ai, "ai_temp");
-  if (!temp.is_null()) {
-    if (!temp.is_number()) throw ConfigError("Invalid AI temperature: " + temp.dump());
-    options.ai_temp = temp.get<double>();
-  }
+  if (!temp.is_null()) options.ai_temp = TemperatureOf(temp);
   options.api_keys_path = OptionalText(ExtractArg(args, "api_keys_path", std::nullopt, nullptr));
   for (const auto& credential : kCredentials) {
     std::string key = OptionBuilder::KeyOf(credential.option);

@@ -72,6 +72,29 @@ TEST_F(RequestTest, OneRateLimitThenAnAnswerGivesTheObjectAfterOneWait) {
   EXPECT_LE(waits_[0], 3.0);
 }
 
+TEST_F(RequestTest, ARequestWaitingToRetryLetsTheOthersInFlightGoOn) {
+  // A real timer, scaled down: the first retry waits 20 to 60 ms.
+  SetRetryWait([](double seconds) {
+    return SleepFor(std::chrono::microseconds(static_cast<long long>(seconds * 20000)));
+  });
+  ScriptedReply second = Answer(R"({"who": "second"})");
+  second.delay = std::chrono::milliseconds(5);
+  Install(
+      {{429, "", std::chrono::milliseconds(1)}, second, Answer(R"({"who": "first, retried"})")});
+  std::vector<std::string> events;
+  auto ask = [&](std::string name) -> Task<void> {
+    auto answer = co_await Request(name, std::nullopt, std::nullopt, {.as_json = true});
+    events.push_back(name + " answered " + (answer ? answer->dump() : "nothing"));
+  };
+  asio::io_context loop;
+  asio::co_spawn(loop, ask("first"), asio::detached);
+  asio::co_spawn(loop, ask("second"), asio::detached);
+  loop.run();
+  ASSERT_EQ(script_->requests.size(), 3u);
+  EXPECT_EQ(events, (std::vector<std::string>{R"(second answered {"who":"second"})",
+                                              R"(first answered {"who":"first, retried"})"}));
+}
+
 TEST_F(RequestTest, AnswersAreReadLeniently) {
   struct Case {
     std::string answer;

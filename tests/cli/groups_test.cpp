@@ -80,10 +80,17 @@ TEST(AIGroupTest, NullKeysSkipTheEnvironmentAndMissingCredentialFilesAreAbsent) 
   unsetenv("GOOGLE_APPLICATION_CREDENTIALS");
 }
 
-TEST(AIGroupTest, TemperatureMustBeANumberInRange) {
+// The range is the client's to check; the group only reads numbers.
+TEST(AIGroupTest, TemperatureIsANumberFromEitherSource) {
   EXPECT_THROW(Parse({"--ai-temp", "warm"}), CLI::ParseError);
-  EXPECT_THROW(Parse({"--ai-temp", "2.5"}), CLI::ParseError);
-  EXPECT_EQ(ai_group::Extract(Parse({"--ai-temp", "1.5"}), {}).ai_temp, 1.5);
+  EXPECT_EQ(ai_group::Extract(Parse({"--ai-temp", "2.5"}), {}).ai_temp, 2.5);
+  EXPECT_EQ(ai_group::Extract(Parse({}), {{"ai", {{"ai_temp", "1.5"}}}}).ai_temp, 1.5);
+  try {
+    ai_group::Extract(Parse({}), {{"ai", {{"ai_temp", "warm"}}}});
+    FAIL();
+  } catch (const ConfigError& e) {
+    EXPECT_STREQ(e.what(), "Invalid AI temperature: warm");
+  }
 }
 
 }  // namespace

@@ -2,10 +2,9 @@
 // them ended; the first failure, if any, is raised then.
 #pragma once
 
+#include <boost/asio/redirect_error.hpp>
 #include <exception>
 #include <vector>
-
-#include <boost/asio/redirect_error.hpp>
 
 #include "support/event_loop.h"
 

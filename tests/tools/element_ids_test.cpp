@@ -23,23 +23,25 @@ TEST(ElementIds, FirstRenderingContainingTheText) {
     std::string text;
     std::optional<long> id;
   };
-  for (const Case& c : {Case{"Sign in", 14},            // "Sign\nin" is not "Sign in"; text lines have no id
-                        Case{"Home", 3}, Case{"type=\"submit\"", 12},  // attributes are part of the rendering
-                        Case{"placeholder=\"Email\"", 20}, Case{"continue", std::nullopt},
-                        Case{"Checkout", std::nullopt}}) {
+  for (const Case& c :
+       {Case{"Sign in", 14},  // "Sign\nin" is not "Sign in"; text lines have no id
+        Case{"Home", 3}, Case{"type=\"submit\"", 12},  // attributes are part of the rendering
+        Case{"placeholder=\"Email\"", 20}, Case{"continue", std::nullopt},
+        Case{"Checkout", std::nullopt}}) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(FindElementId(PROMPT, c.text), c.id);
   }
 }
 
 TEST(ElementIds, PlaceholdersInAnswers) {
-  nlohmann::ordered_json answer = {
-      {"action_name", "click_element"},
-      {"params", {{"index", "{{element:Sign in}}"}}},
-      {"reason", "click {{element:Home}} then {{element:Sign in}}"}};
+  nlohmann::ordered_json answer = {{"action_name", "click_element"},
+                                   {"params", {{"index", "{{element:Sign in}}"}}},
+                                   {"reason", "click {{element:Home}} then {{element:Sign in}}"}};
   nlohmann::ordered_json filled = FillElementIds(answer, PROMPT);
-  EXPECT_EQ(filled.dump(), R"({"action_name":"click_element","params":{"index":14},"reason":"click 3 then 14"})");
-  EXPECT_EQ(FillElementIds(std::string(R"({"index": {{element:Email}}})"), PROMPT), R"({"index": 20})");
+  EXPECT_EQ(filled.dump(),
+            R"({"action_name":"click_element","params":{"index":14},"reason":"click 3 then 14"})");
+  EXPECT_EQ(FillElementIds(std::string(R"({"index": {{element:Email}}})"), PROMPT),
+            R"({"index": 20})");
   EXPECT_THROW(FillElementIds(std::string("{{element:Checkout}}"), PROMPT), UnknownElement);
 }
 

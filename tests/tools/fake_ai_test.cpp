@@ -2,10 +2,9 @@
 // requests whose JWT does not verify or lives too long, images whose declared
 // media type does not match their bytes, Anthropic requests without
 // max_tokens, wrong keys; and the scenario's rule order with its request log.
+#include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
@@ -51,12 +50,13 @@ class TestKeyPair {
     std::fclose(file);
   }
   std::string SignJwt(const json& claims) const {
-    std::string signed_part = Base64Url(R"({"alg":"RS256","typ":"JWT"})") + "." + Base64Url(claims.dump());
+    std::string signed_part =
+        Base64Url(R"({"alg":"RS256","typ":"JWT"})") + "." + Base64Url(claims.dump());
     EVP_MD_CTX* context = EVP_MD_CTX_new();
     size_t length = 0;
     EVP_DigestSignInit(context, nullptr, EVP_sha256(), nullptr, key_);
-    EVP_DigestSign(context, nullptr, &length, reinterpret_cast<const unsigned char*>(signed_part.data()),
-                   signed_part.size());
+    EVP_DigestSign(context, nullptr, &length,
+                   reinterpret_cast<const unsigned char*>(signed_part.data()), signed_part.size());
     std::string signature(length, '\0');
     EVP_DigestSign(context, reinterpret_cast<unsigned char*>(signature.data()), &length,
                    reinterpret_cast<const unsigned char*>(signed_part.data()), signed_part.size());
@@ -90,7 +90,8 @@ std::string TokenForm(const std::string& jwt) {
 }
 
 const std::vector<HttpHeader> FORM = {{"Content-Type", "application/x-www-form-urlencoded"}};
-const std::string VERTEX_PATH = "/v1/projects/p/locations/global/publishers/google/models/gemini-2.5-flash:generateContent";
+const std::string VERTEX_PATH =
+    "/v1/projects/p/locations/global/publishers/google/models/gemini-2.5-flash:generateContent";
 const std::string GEMINI_BODY = R"({"contents": [{"role": "user", "parts": [{"text": "hello"}]}]})";
 
 TEST(FakeAi, VertexTokensNeedAShortLivedJwtSignedByTheAccountKey) {
@@ -106,27 +107,32 @@ TEST(FakeAi, VertexTokensNeedAShortLivedJwtSignedByTheAccountKey) {
     int status;
     std::string error_part;
   };
-  for (const Case& c : {Case{"one hour, signed by the account", account.SignJwt(Claims(3600)), 200, ""},
-                        Case{"a second too long", account.SignJwt(Claims(3601)), 400, "short-lived"},
-                        Case{"signed by another key", stranger.SignJwt(Claims(600)), 400, "Invalid JWT Signature."},
-                        Case{"claims changed after signing", Tampered(account.SignJwt(Claims(60))), 400,
-                             "Invalid JWT Signature."}}) {
+  for (const Case& c :
+       {Case{"one hour, signed by the account", account.SignJwt(Claims(3600)), 200, ""},
+        Case{"a second too long", account.SignJwt(Claims(3601)), 400, "short-lived"},
+        Case{"signed by another key", stranger.SignJwt(Claims(600)), 400, "Invalid JWT Signature."},
+        Case{"claims changed after signing", Tampered(account.SignJwt(Claims(60))), 400,
+             "Invalid JWT Signature."}}) {
     SCOPED_TRACE(c.name);
     HttpResponse token = Post(fake.base_url() + "/token", FORM, TokenForm(c.jwt));
     EXPECT_EQ(token.status, c.status) << token.body;
     json answer = json::parse(token.body);
     if (c.status != 200) {
       EXPECT_EQ(answer["error"], "invalid_grant");
-      EXPECT_NE(answer["error_description"].get<std::string>().find(c.error_part), std::string::npos);
+      EXPECT_NE(answer["error_description"].get<std::string>().find(c.error_part),
+                std::string::npos);
       continue;
     }
     EXPECT_EQ(answer["token_type"], "Bearer");
-    HttpResponse call = Post(fake.base_url() + VERTEX_PATH,
-                             {{"Authorization", "Bearer " + answer["access_token"].get<std::string>()}}, GEMINI_BODY);
+    HttpResponse call = Post(
+        fake.base_url() + VERTEX_PATH,
+        {{"Authorization", "Bearer " + answer["access_token"].get<std::string>()}}, GEMINI_BODY);
     EXPECT_EQ(call.status, 200) << call.body;
-    EXPECT_EQ(json::parse(call.body)["candidates"][0]["content"]["parts"][0]["text"], R"({"ok":true})");
+    EXPECT_EQ(json::parse(call.body)["candidates"][0]["content"]["parts"][0]["text"],
+              R"({"ok":true})");
   }
-  HttpResponse unknown = Post(fake.base_url() + VERTEX_PATH, {{"Authorization", "Bearer made-up"}}, GEMINI_BODY);
+  HttpResponse unknown =
+      Post(fake.base_url() + VERTEX_PATH, {{"Authorization", "Bearer made-up"}}, GEMINI_BODY);
   EXPECT_EQ(unknown.status, 401);
   EXPECT_EQ(json::parse(unknown.body)["error"]["status"], "UNAUTHENTICATED");
 }
@@ -137,31 +143,48 @@ TEST(FakeAi, ImagesMustBeWhatTheirMediaTypeSays) {
   const std::string png = Base64Encode(EncodePng(pixel));
   const std::string jpeg = Base64Encode(EncodeJpeg(pixel));
   auto anthropic = [&](const std::string& type, const std::string& data) {
-    json body = {{"model", "m"}, {"max_tokens", 10},
-                 {"messages", {{{"role", "user"}, {"content", {{{"type", "text"}, {"text", "look"}},
-                                                              {{"type", "image"}, {"source", {{"type", "base64"}, {"media_type", type}, {"data", data}}}}}}}}}};
-    return Post(fake.base_url() + "/v1/messages", {{"x-api-key", "k"}, {"anthropic-version", "2023-06-01"}}, body.dump());
+    json body = {
+        {"model", "m"},
+        {"max_tokens", 10},
+        {"messages",
+         {{{"role", "user"},
+           {"content",
+            {{{"type", "text"}, {"text", "look"}},
+             {{"type", "image"},
+              {"source", {{"type", "base64"}, {"media_type", type}, {"data", data}}}}}}}}}};
+    return Post(fake.base_url() + "/v1/messages",
+                {{"x-api-key", "k"}, {"anthropic-version", "2023-06-01"}}, body.dump());
   };
   auto openai = [&](const std::string& type, const std::string& data) {
     json body = {{"model", "gpt-4o"},
-                 {"messages", {{{"role", "user"}, {"content", {{{"type", "image_url"}, {"image_url", {{"url", "data:" + type + ";base64," + data}}}}}}}}}};
-    return Post(fake.base_url() + "/v1/chat/completions", {{"Authorization", "Bearer k"}}, body.dump());
+                 {"messages",
+                  {{{"role", "user"},
+                    {"content",
+                     {{{"type", "image_url"},
+                       {"image_url", {{"url", "data:" + type + ";base64," + data}}}}}}}}}};
+    return Post(fake.base_url() + "/v1/chat/completions", {{"Authorization", "Bearer k"}},
+                body.dump());
   };
   auto gemini = [&](const std::string& type, const std::string& data) {
-    json body = {{"contents", {{{"role", "user"}, {"parts", {{{"inline_data", {{"mime_type", type}, {"data", data}}}}}}}}}};
-    return Post(fake.base_url() + "/v1/models/gemini-2.5-flash:generateContent", {{"x-goog-api-key", "k"}}, body.dump());
+    json body = {{"contents",
+                  {{{"role", "user"},
+                    {"parts", {{{"inline_data", {{"mime_type", type}, {"data", data}}}}}}}}}};
+    return Post(fake.base_url() + "/v1/models/gemini-2.5-flash:generateContent",
+                {{"x-goog-api-key", "k"}}, body.dump());
   };
   struct Case {
     const char* name;
     std::function<HttpResponse(const std::string&, const std::string&)> send;
   };
-  for (const Case& c : {Case{"anthropic", anthropic}, Case{"openai", openai}, Case{"gemini", gemini}}) {
+  for (const Case& c :
+       {Case{"anthropic", anthropic}, Case{"openai", openai}, Case{"gemini", gemini}}) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.send("image/png", png).status, 200);
     EXPECT_EQ(c.send("image/jpeg", jpeg).status, 200);
     HttpResponse mislabelled = c.send("image/jpeg", png);
     EXPECT_EQ(mislabelled.status, 400);
-    EXPECT_NE(mislabelled.body.find("Image does not match the provided media type image/jpeg"), std::string::npos)
+    EXPECT_NE(mislabelled.body.find("Image does not match the provided media type image/jpeg"),
+              std::string::npos)
         << mislabelled.body;
   }
   HttpResponse anthropic_refusal = anthropic("image/jpeg", png);
@@ -169,10 +192,13 @@ TEST(FakeAi, ImagesMustBeWhatTheirMediaTypeSays) {
 }
 
 TEST(FakeAi, RefusesWhatTheServicesRefuse) {
-  FakeAiProcess fake(json{{"default", {{"answer", {{"ok", true}}}}}}, {.keys = {{"anthropic", "right-key"}}});
+  FakeAiProcess fake(json{{"default", {{"answer", {{"ok", true}}}}}},
+                     {.keys = {{"anthropic", "right-key"}}});
   const std::string url = fake.base_url() + "/v1/messages";
-  const std::string with_max = R"({"model": "m", "max_tokens": 5, "messages": [{"role": "user", "content": "hi"}]})";
-  const std::string without_max = R"({"model": "m", "messages": [{"role": "user", "content": "hi"}]})";
+  const std::string with_max =
+      R"({"model": "m", "max_tokens": 5, "messages": [{"role": "user", "content": "hi"}]})";
+  const std::string without_max =
+      R"({"model": "m", "messages": [{"role": "user", "content": "hi"}]})";
   struct Case {
     const char* name;
     std::vector<HttpHeader> headers;
@@ -181,11 +207,20 @@ TEST(FakeAi, RefusesWhatTheServicesRefuse) {
     std::string error_type;
   };
   const HttpHeader version{"anthropic-version", "2023-06-01"};
-  for (const Case& c : {Case{"accepted", {{"x-api-key", "right-key"}, version}, with_max, 200, ""},
-                        Case{"no max_tokens", {{"x-api-key", "right-key"}, version}, without_max, 400, "invalid_request_error"},
-                        Case{"wrong key", {{"x-api-key", "wrong"}, version}, with_max, 401, "authentication_error"},
-                        Case{"no key", {version}, with_max, 401, "authentication_error"},
-                        Case{"no version header", {{"x-api-key", "right-key"}}, with_max, 400, "invalid_request_error"}}) {
+  for (const Case& c :
+       {Case{"accepted", {{"x-api-key", "right-key"}, version}, with_max, 200, ""},
+        Case{"no max_tokens",
+             {{"x-api-key", "right-key"}, version},
+             without_max,
+             400,
+             "invalid_request_error"},
+        Case{"wrong key", {{"x-api-key", "wrong"}, version}, with_max, 401, "authentication_error"},
+        Case{"no key", {version}, with_max, 401, "authentication_error"},
+        Case{"no version header",
+             {{"x-api-key", "right-key"}},
+             with_max,
+             400,
+             "invalid_request_error"}}) {
     SCOPED_TRACE(c.name);
     HttpResponse response = Post(url, c.headers, c.body);
     EXPECT_EQ(response.status, c.status) << response.body;
@@ -194,18 +229,25 @@ TEST(FakeAi, RefusesWhatTheServicesRefuse) {
 }
 
 TEST(FakeAi, RulesAnswerInOrderAndTheLogRecordsEachRequest) {
-  json scenario = {{"rules", {{{"match", "audit"}, {"times", 1}, {"status", 429}},
-                              {{"match", "audit"}, {"answer", {{"issues", json::array()}}}, {"usage", {{"input_tokens", 7}, {"output_tokens", 3}}}}}},
+  json scenario = {{"rules",
+                    {{{"match", "audit"}, {"times", 1}, {"status", 429}},
+                     {{"match", "audit"},
+                      {"answer", {{"issues", json::array()}}},
+                      {"usage", {{"input_tokens", 7}, {"output_tokens", 3}}}},
+                     {{"match", "silent"}, {"text", nullptr}, {"usage", nullptr}}}},
                    {"default", {{"text", ""}}}};
   FakeAiProcess fake(scenario);
   auto send = [&](const std::string& prompt) {
-    json body = {{"model", "gpt-4o"}, {"messages", {{{"role", "user"}, {"content", {{{"type", "text"}, {"text", prompt}}}}}}}};
-    return Post(fake.base_url() + "/v1/chat/completions", {{"Authorization", "Bearer k"}, {"Content-Type", "application/json"}},
-                body.dump());
+    json body = {
+        {"model", "gpt-4o"},
+        {"messages", {{{"role", "user"}, {"content", {{{"type", "text"}, {"text", prompt}}}}}}}};
+    return Post(fake.base_url() + "/v1/chat/completions",
+                {{"Authorization", "Bearer k"}, {"Content-Type", "application/json"}}, body.dump());
   };
   HttpResponse limited = send("run the audit");
   HttpResponse answered = send("run the audit again");
   HttpResponse fallback = send("something else");
+  HttpResponse silent = send("stay silent");
   EXPECT_EQ(limited.status, 429);
   EXPECT_EQ(json::parse(limited.body)["error"]["code"], "rate_limit_exceeded");
   json answer = json::parse(answered.body);
@@ -213,9 +255,12 @@ TEST(FakeAi, RulesAnswerInOrderAndTheLogRecordsEachRequest) {
   EXPECT_EQ(answer["usage"]["prompt_tokens"], 7);
   EXPECT_EQ(answer["usage"]["completion_tokens"], 3);
   EXPECT_EQ(json::parse(fallback.body)["choices"][0]["message"]["content"], "");
+  json no_text = json::parse(silent.body);
+  EXPECT_TRUE(no_text["choices"][0]["message"]["content"].is_null());
+  EXPECT_FALSE(no_text.contains("usage"));
 
   auto requests = fake.Requests();
-  ASSERT_EQ(requests.size(), 3u);
+  ASSERT_EQ(requests.size(), 4u);
   EXPECT_EQ(requests[0]["rule"], 0);
   EXPECT_EQ(requests[1]["rule"], 1);
   EXPECT_EQ(requests[2]["rule"], "default");
@@ -232,7 +277,8 @@ TEST(FakeAi, RulesAnswerInOrderAndTheLogRecordsEachRequest) {
 TEST(FakeAi, ServesABurstOfSlowAnswersAtOnce) {
   constexpr int COUNT = 100;
   FakeAiProcess fake(json{{"default", {{"answer", {{"ok", true}}}, {"delay_ms", 200}}}});
-  const std::string body = R"({"model": "m", "max_tokens": 5, "messages": [{"role": "user", "content": "hi"}]})";
+  const std::string body =
+      R"({"model": "m", "max_tokens": 5, "messages": [{"role": "user", "content": "hi"}]})";
   int answered = 0;
   auto start = std::chrono::steady_clock::now();
   RunToCompletion([&]() -> Task<void> {
@@ -264,8 +310,8 @@ TEST(FakeAi, ServesABurstOfSlowAnswersAtOnce) {
   EXPECT_EQ(stats["requests"], COUNT);
   EXPECT_EQ(stats["peak_in_flight"], COUNT);
   EXPECT_EQ(stats["in_flight"], 0);
-  std::printf("fake_ai: %d requests answered after 200 ms each: %.3f s (%.2f answer delays)\n", COUNT, seconds,
-              seconds / 0.2);
+  std::printf("fake_ai: %d requests answered after 200 ms each: %.3f s (%.2f answer delays)\n",
+              COUNT, seconds, seconds / 0.2);
 }
 
 }  // namespace
