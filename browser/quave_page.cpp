@@ -128,7 +128,7 @@ void QuavePage_async::OnContextEvent(const std::string& method, const json& para
 
 void QuavePage_async::OnConsole(double t, const json& params) {
   try {
-    console_[t] = params.at("text").get<std::string>();
+    console_[t] = driver::ConsoleMessage::FromEvent(params).text;
   } catch (const std::exception& failure) {
     errors_[t] = {"console", CONSOLE_ERROR + std::string(failure.what())};
   }

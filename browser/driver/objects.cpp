@@ -62,6 +62,11 @@ Task<std::optional<Response>> Request::GetResponse() const {
   co_return Response(connection_, guid);
 }
 
+ConsoleMessage ConsoleMessage::FromEvent(const json& params) {
+  return ConsoleMessage{params.value("type", ""), params.at("text").get<std::string>(),
+                        params.value("location", json::object())};
+}
+
 Task<json> JSHandle::Evaluate(const std::string& expression, const std::optional<json>& argument) const {
   json result = co_await Call("evaluateExpression", Evaluation(expression, argument));
   co_return ParseSerializedValue(result.at("value"));

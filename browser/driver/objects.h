@@ -55,6 +55,16 @@ class Request : public RemoteRef {
   Task<std::optional<Response>> GetResponse() const;
 };
 
+// A console message of a page. The driver sends it as the data of a
+// context "console" event, not as an object of its own.
+struct ConsoleMessage {
+  std::string type;  // "log", "error", "warning", ...
+  std::string text;
+  json location;     // {url, lineNumber, columnNumber}
+  // Raises when the event lacks the message text.
+  static ConsoleMessage FromEvent(const json& params);
+};
+
 class JSHandle : public RemoteRef {
  public:
   using RemoteRef::RemoteRef;
