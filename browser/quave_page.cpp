@@ -16,14 +16,10 @@ struct QuavePage_async::Alive {
 
 namespace {
 
+using driver::RefGuid;
+
 double MonotonicNow() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-std::string RefGuid(const json& holder, const char* key) {
-  auto found = holder.find(key);
-  if (found == holder.end() || !found->is_object()) return "";
-  return found->value("guid", "");
 }
 
 // Bytes of a base64 text, without decoding it.

@@ -36,7 +36,7 @@ Task<json> RemoteRef::Call(const std::string& method, json params, double timeou
   return connection_->Call(object_->guid, method, std::move(params), timeout_ms);
 }
 
-std::string RemoteRef::RefGuid(const json& holder, const char* key) const {
+std::string RefGuid(const json& holder, const char* key) {
   auto found = holder.find(key);
   if (found == holder.end() || !found->is_object()) return "";
   return found->value("guid", "");

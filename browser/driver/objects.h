@@ -15,6 +15,10 @@
 
 namespace vantrel::driver {
 
+// The guid of the object that a member {"guid": ...} of `holder` names; ""
+// when there is none.
+std::string RefGuid(const json& holder, const char* key);
+
 class RemoteRef {
  public:
   RemoteRef() = default;
@@ -26,8 +30,6 @@ class RemoteRef {
 
  protected:
   Task<json> Call(const std::string& method, json params = json::object(), double timeout_ms = 0) const;
-  // The wrapper of the object that a result member or event field names.
-  std::string RefGuid(const json& holder, const char* key) const;
 
   std::shared_ptr<Connection> connection_;
   std::shared_ptr<RemoteObject> object_;
