@@ -129,12 +129,14 @@ TEST_F(PageTest, FailedRequestsGiveFailedEntriesAndLeaveNothingPending) {
       EXPECT_TRUE(entry["failure"].is_string()) << entry.dump();
     }
     // An HTTP error status is still a finished request, with its status.
-    bool saw_404 = false;
-    for (const auto& [key, entry] : page.network_traffic()) {
-      if (entry["type"] == "finished" && entry["status"] == 404) saw_404 = true;
-    }
-    EXPECT_TRUE(saw_404);
-    EXPECT_TRUE(page.network_stability_tracking().pending_requests.empty());
+    auto saw_404 = [&] {
+      for (const auto& [key, entry] : page.network_traffic()) {
+        if (entry["type"] == "finished" && entry["status"] == 404) return true;
+      }
+      return false;
+    };
+    EXPECT_TRUE(co_await Eventually(saw_404));
+    EXPECT_TRUE(co_await Eventually([&] { return page.network_stability_tracking().pending_requests.empty(); }));
   });
 }
 
