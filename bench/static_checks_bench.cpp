@@ -17,6 +17,7 @@
 #include "support/fan_out.h"
 #include "support/image.h"
 #include "tests/support/fake_ai_process.h"
+#include "tests/sc/sc_test_support.h"
 #include "tests/support/test_files.h"
 
 namespace vantrel {
@@ -31,34 +32,7 @@ ordered_json Rule(const char* match, ordered_json answer) {
 }
 
 ordered_json BenchScenario() {
-  ordered_json detection = ordered_json::object();
-  for (const char* kind : {"about_team_company",
-                           "addresses_shipping",
-                           "ai_chat",
-                           "booking",
-                           "careers_jobs",
-                           "checkout_payment",
-                           "contact_support",
-                           "cookie_consent",
-                           "error_message",
-                           "form",
-                           "homepage_content",
-                           "landing_marketing",
-                           "legal_policy",
-                           "news_article",
-                           "pricing",
-                           "product_catalog",
-                           "product_page",
-                           "search_box",
-                           "search_results",
-                           "shopping_cart",
-                           "signup_register",
-                           "social_feed",
-                           "social_profile",
-                           "system_error",
-                           "video_media_rich"}) {
-    detection[std::string("contains_") + kind] = true;
-  }
+  ordered_json detection = testing::AllPageTypesDetected();
   ordered_json unique = ordered_json::array();
   for (int i = 0; i < REVIEWS; ++i) unique.push_back(i);
   ordered_json rules = ordered_json::array();

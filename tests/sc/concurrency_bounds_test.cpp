@@ -21,34 +21,7 @@ using testing::Rule;
 // Answers are slow enough that every start happens while the first requests
 // are still open (30 starts are at most 29 x 150 ms apart, 20 at most 19 x).
 TEST(ConcurrencyBoundsTest, AtMostThirtyAuditsThenTwentyReviewsInFlight) {
-  ordered_json detection = ordered_json::object();
-  for (const char* kind : {"about_team_company",
-                           "addresses_shipping",
-                           "ai_chat",
-                           "booking",
-                           "careers_jobs",
-                           "checkout_payment",
-                           "contact_support",
-                           "cookie_consent",
-                           "error_message",
-                           "form",
-                           "homepage_content",
-                           "landing_marketing",
-                           "legal_policy",
-                           "news_article",
-                           "pricing",
-                           "product_catalog",
-                           "product_page",
-                           "search_box",
-                           "search_results",
-                           "shopping_cart",
-                           "signup_register",
-                           "social_feed",
-                           "social_profile",
-                           "system_error",
-                           "video_media_rich"}) {
-    detection[std::string("contains_") + kind] = true;
-  }
+  ordered_json detection = testing::AllPageTypesDetected();
   ordered_json unique = ordered_json::array();
   for (int i = 0; i < 21; ++i) unique.push_back(i);
   testing::FakeAiSession fake({

@@ -6,12 +6,21 @@
 #include <string>
 #include <vector>
 
+#include "sc/audit_catalogue.h"
 #include "support/base64.h"
 #include "support/image.h"
 #include "support/json.h"
 #include "support/log.h"
 
 namespace vantrel::testing {
+
+// A detection answer in which every page kind that launches an audit is
+// present, so that all page-type audits run.
+inline ordered_json AllPageTypesDetected() {
+  ordered_json detection = ordered_json::object();
+  for (std::string_view key : PAGE_TYPE_LAUNCH_ORDER) detection[std::string(key)] = true;
+  return detection;
+}
 
 // A base64 PNG whose width tells it apart from the other screenshots.
 inline std::string PngBase64(int width, int height = 20) {
