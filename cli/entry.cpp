@@ -113,6 +113,11 @@ int Main(const std::vector<std::string>& words) {
     OnError("An unexpected error occurred ... exiting.", true, nullptr, &failure,
             TraceOf(failure));
     return EXIT_UNEXPECTED;
+  } catch (...) {
+    std::cout << "Version " << VERSION << '\n';
+    OnError("An unexpected error occurred ... exiting.", true, nullptr, nullptr,
+            CurrentTraceText());
+    return EXIT_UNEXPECTED;
   }
 }
 

@@ -1,0 +1,130 @@
+// The AI provider client: one per command, installed under the name
+// "primary" in a process-wide registry, where the request layer and the
+// entry point find it. It sends one prompt (text and up to two base64
+// images) to the chosen service, classifies the service's errors and counts
+// usage. It lives on the command's event loop thread; nothing here locks.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "ai/provider_kind.h"
+#include "ai/service_account.h"
+#include "support/errors.h"
+#include "support/event_loop.h"
+#include "support/http_client.h"
+#include "support/json.h"
+
+namespace vantrel {
+
+// Raised by a call when the service signals a passing condition (rate limit,
+// overload); code is the service's status, 0 for an unreadable JSON answer.
+class RetryCall : public Error {
+ public:
+  explicit RetryCall(int code);
+  int code() const { return code_; }
+
+ private:
+  int code_;
+};
+
+// Passed with every call; an unset entry is not sent.
+struct ModelConfig {
+  std::optional<double> temperature;
+  std::optional<long long> max_tokens;
+};
+
+// Usage counters, kept only when statistics were asked for.
+struct Usage {
+  long long num_calls = 0;
+  long long failed_calls = 0;
+  long long num_retries = 0;
+  long long extract_failed = 0;
+  long long no_usage = 0;
+  long long total_input_tokens = 0;
+  long long total_output_tokens = 0;
+};
+
+// Azure OpenAI settings; endpoint and API version are checked at creation.
+struct AzureConfig {
+  std::string deployment;
+  std::optional<std::string> endpoint;
+  std::optional<std::string> api_version;
+};
+
+struct ClientConfig {
+  ProviderKind kind = ProviderKind::kGemini;
+  std::string model_name;
+  bool default_llm = false;
+  std::optional<std::string> api_key;      // secret
+  std::optional<ServiceAccount> creds;     // Vertex AI when set (gemini only)
+  std::optional<AzureConfig> azure;        // azure_openai only
+  bool record_usage = false;
+};
+
+// Makes the HTTP client of one event loop; tests substitute a scripted one.
+using HttpClientFactory = std::function<std::unique_ptr<HttpClient>(asio::any_io_executor)>;
+
+class Provider;
+
+class Client {
+ public:
+  // Creates the service client at once; a configuration that cannot be
+  // called fails here with "LLM client creation failed." and the reason.
+  explicit Client(ClientConfig config, HttpClientFactory http_factory = {});
+  ~Client();
+  Client(const Client&) = delete;
+  Client& operator=(const Client&) = delete;
+
+  // The answer text, or nothing (no prompt at all, an empty answer, or an
+  // error status that gives no answer). Raises RetryCall for retryable
+  // service errors and Error("LLM client call error.") for other failures.
+  Task<std::optional<std::string>> CallAI(std::optional<std::string> text_prompt,
+                                          std::optional<std::string> base64_image1 = std::nullopt,
+                                          std::optional<std::string> base64_image2 = std::nullopt);
+
+  // Null clears the temperature; otherwise a number from 0 to 2.0.
+  std::optional<double> AITempSet(const ordered_json& new_temp);
+  // key is "temperature" or "max_tokens"; null clears the entry.
+  void ModelConfigUpdate(const std::string& key, const ordered_json& value);
+  bool Debug() const { return debug_; }
+  bool Debug(const ordered_json& value);
+  bool AIDebug() const { return ai_debug_; }
+  bool AIDebug(const ordered_json& value);
+
+  // The statistics block; nothing when usage is not recorded.
+  void PrintStats(std::ostream& out) const;
+  void PrintStats() const;
+
+  // Counted by the request layer.
+  void CountRetry();
+  void CountExtractFailed();
+
+  ProviderKind key_type_used() const { return config_.kind; }
+  bool default_llm() const { return config_.default_llm; }
+  const std::string& model_name() const { return config_.model_name; }
+  const ModelConfig& model_config() const { return model_config_; }
+  const std::optional<Usage>& usage() const { return usage_; }
+
+ private:
+  HttpClient& HttpFor(const asio::any_io_executor& executor);
+
+  ClientConfig config_;
+  HttpClientFactory http_factory_;
+  std::unique_ptr<Provider> provider_;
+  ModelConfig model_config_;
+  std::optional<Usage> usage_;
+  bool debug_ = false;
+  bool ai_debug_ = false;
+};
+
+// The registry. Installing replaces an earlier client of that name.
+void InstallClient(std::unique_ptr<Client> client, const std::string& name = "primary");
+Client* GetClient(const std::string& name = "primary");
+// Removes every client (tests start from an empty registry).
+void ClearClients();
+
+}  // namespace vantrel

@@ -1,0 +1,56 @@
+// The request layer: the one way to send a prompt (text and up to two base64
+// screenshots) to the primary AI client. It retries passing service errors
+// and unreadable JSON with an exponential back-off, waits asynchronously
+// (other requests in flight go on; the waiting request keeps whatever slot
+// its caller holds), reads the answer leniently as JSON and, unless asked
+// otherwise, never fails: a request that cannot be completed yields nothing.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "support/errors.h"
+#include "support/event_loop.h"
+#include "support/json.h"
+#include "support/log.h"
+
+namespace vantrel {
+
+class JSONError : public Error {
+ public:
+  JSONError();
+};
+
+struct RequestOptions {
+  int num_retries = 5;
+  bool as_json = false;
+  // Pass unexpected failures on instead of logging them.
+  bool should_raise = false;
+  Log* log = &Log::Silent();
+};
+
+// The answer text (as_json false; a JSON string value) or the parsed JSON
+// value, or nothing. Raises for num_retries < 1 and when no primary client
+// is installed, whatever should_raise says.
+Task<std::optional<ordered_json>> Request(std::optional<std::string> text_prompt,
+                                          std::optional<std::string> base64_image1 = std::nullopt,
+                                          std::optional<std::string> base64_image2 = std::nullopt,
+                                          RequestOptions options = {});
+
+// The JSON value of an answer, nothing for an absent or empty text; text
+// without JSON gives an empty text value. Raises JSONError when the repair
+// fails.
+std::optional<ordered_json> ToJson(const std::optional<std::string>& content,
+                                   Log& log = Log::Silent());
+
+// Seconds to wait before retry n: 2^n plus a uniform jitter in [-n, n].
+double CalcSleep(int n);
+
+// How the back-off waits. The default is an asynchronous timer; tests and
+// benchmarks replace it (a scaled-down or recording wait). Returns the
+// previous one.
+using RetryWait = std::function<Task<void>(double seconds)>;
+RetryWait SetRetryWait(RetryWait wait);
+
+}  // namespace vantrel

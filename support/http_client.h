@@ -1,0 +1,53 @@
+// HTTP requests awaited on the program's event loop: one curl multi handle
+// per loop drives every transfer through the loop's own sockets and timers,
+// so many requests are in flight on the single thread.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/errors.h"
+#include <boost/asio/any_io_executor.hpp>
+
+#include "support/event_loop.h"
+
+namespace vantrel {
+
+struct HttpHeader {
+  std::string name;
+  std::string value;
+};
+
+struct HttpRequest {
+  std::string method = "POST";
+  std::string url;
+  std::vector<HttpHeader> headers;
+  std::string body;
+  std::chrono::milliseconds timeout{std::chrono::minutes(10)};
+};
+
+struct HttpResponse {
+  long status = 0;
+  std::vector<HttpHeader> headers;
+  std::string body;
+};
+
+// A transport failure (connect refused, time-out, TLS): carries curl's message.
+class HttpError : public Error {
+ public:
+  using Error::Error;
+};
+
+// The seam: tests may substitute their own implementation.
+class HttpClient {
+ public:
+  virtual ~HttpClient() = default;
+  virtual Task<HttpResponse> Send(HttpRequest request) = 0;
+};
+
+// One per event loop; lives as long as requests are in flight.
+std::unique_ptr<HttpClient> MakeCurlHttpClient(asio::any_io_executor executor);
+
+}  // namespace vantrel
