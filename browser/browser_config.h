@@ -1,0 +1,49 @@
+// The launch settings of a browser session: one plain record per command,
+// filled by the browser option group and handed whole to
+// QuaveBrowser_async::CreateCtx. Callers that need one field changed for a
+// run (a video folder, a copied profile, a shared driver) copy and edit it.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "support/json.h"
+
+namespace vantrel {
+
+namespace driver {
+class Driver;
+}
+
+// A running driver shared between sessions; the session that did not start
+// it never stops it.
+using DriverHandle = std::shared_ptr<driver::Driver>;
+
+struct BrowserConfig {
+  DriverHandle driver_async_handle;               // none: the session starts its own
+  std::optional<std::string> as_device;           // a device descriptor name
+  std::optional<std::string> browser_name;        // BROWSER_NAMES or CHANNEL_NAMES
+  std::optional<json> cookies;                    // list in the driver's add-cookies form
+  std::map<std::string, std::string> headers;     // extra HTTP headers
+  bool headless = false;
+  std::optional<std::filesystem::path> record_video_path;  // folder of page videos
+  std::optional<std::string> user_agent;
+  std::optional<std::filesystem::path> user_data_path;     // persistent profile folder
+  std::optional<std::pair<int, int>> viewport_dims;        // width, height
+  std::optional<std::pair<double, double>> window_pos;     // x, y (Chromium only)
+  // An explicit browser executable (for example Debian's chromium); a launch
+  // failure with it is reported as it is, without a forced install.
+  std::optional<std::filesystem::path> executable_path;
+};
+
+// Builds the record from a map of options keyed by field name
+// ("browser_executable" fills executable_path). The driver handle starts
+// empty; missing or empty "headers" gives no headers; headless is true only
+// when the value is present and true.
+BrowserConfig BrowserConfigFromOptions(const json& options);
+
+}  // namespace vantrel

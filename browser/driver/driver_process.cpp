@@ -1,0 +1,161 @@
+#include "browser/driver/driver_process.h"
+
+#include <chrono>
+#include <thread>
+
+#include <boost/asio/read.hpp>
+#include <boost/asio/readable_pipe.hpp>
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/writable_pipe.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/process/v2/environment.hpp>
+#include <boost/process/v2/process.hpp>
+#include <boost/process/v2/stdio.hpp>
+
+#include "support/errors.h"
+#include "support/paths.h"
+
+extern char** environ;
+
+namespace vantrel::driver {
+
+namespace bp = boost::process::v2;
+
+struct DriverProcess::State {
+  explicit State(asio::any_io_executor executor) : in(executor), out(executor), wake(executor) {}
+  asio::writable_pipe in;
+  asio::readable_pipe out;
+  std::unique_ptr<bp::process> child;
+  FrameDecoder decoder;
+  std::deque<std::string> outbox;
+  bool writing = false;
+  bool closing = false;
+  bool exited = false;
+  asio::steady_timer wake;
+};
+
+namespace {
+
+// The inherited environment, with the settings the driver needs. The
+// language name makes the driver repair lone UTF-16 surrogates, which strict
+// JSON parsers reject.
+std::vector<std::string> DriverEnvironment() {
+  std::vector<std::string> environment;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    std::string text(*entry);
+    if (text.rfind("PW_LANG_NAME=", 0) == 0) continue;
+    environment.push_back(std::move(text));
+  }
+  environment.emplace_back("PW_LANG_NAME=python");
+  return environment;
+}
+
+}  // namespace
+
+std::filesystem::path DriverScriptPath() {
+  return WorkingPath() / "driver" / "node_modules" / "playwright-core" / "cli.js";
+}
+
+DriverProcess::DriverProcess(asio::any_io_executor executor) : state_(std::make_shared<State>(executor)) {
+  const auto script = DriverScriptPath();
+  if (!std::filesystem::exists(script)) {
+    throw Error("The browser-automation driver is not installed: " + script.string() +
+                " is missing (run scripts/setup or the build to install it).");
+  }
+  const auto node = bp::environment::find_executable("node");
+  if (node.empty()) throw Error("Node.js (the `node` command) is needed to run the browser-automation driver.");
+  state_->child = std::make_unique<bp::process>(
+      executor, node.string(), std::vector<std::string>{script.string(), "run-driver"},
+      bp::process_stdio{state_->in, state_->out, {}}, bp::process_environment(DriverEnvironment()));
+}
+
+DriverProcess::~DriverProcess() {
+  // Last resort when Stop() was not awaited: end the child synchronously.
+  if (!state_->child || !running()) return;
+  boost::system::error_code ignored;
+  state_->in.close(ignored);
+  for (int i = 0; i < 50 && running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (running()) state_->child->request_exit(ignored);
+  for (int i = 0; i < 50 && running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (running()) state_->child->terminate(ignored);
+  state_->child->wait(ignored);
+}
+
+int DriverProcess::pid() const { return state_->child ? state_->child->id() : 0; }
+
+bool DriverProcess::running() {
+  if (!state_->child || state_->exited) return false;
+  boost::system::error_code error;
+  const bool alive = state_->child->running(error);
+  if (!alive) state_->exited = true;
+  return alive && !error;
+}
+
+Task<std::optional<std::string>> DriverProcess::Receive() {
+  auto state = state_;
+  char chunk[65536];
+  while (true) {
+    if (auto message = state->decoder.Next()) co_return message;
+    boost::system::error_code error;
+    const std::size_t count =
+        co_await state->out.async_read_some(asio::buffer(chunk), asio::redirect_error(asio::use_awaitable, error));
+    if (count > 0) state->decoder.Feed(std::string_view(chunk, count));
+    if (error) {
+      if (auto message = state->decoder.Next()) co_return message;
+      co_return std::nullopt;
+    }
+  }
+}
+
+void DriverProcess::Send(std::string message) {
+  state_->outbox.push_back(EncodeFrame(message));
+  if (state_->writing) return;
+  state_->writing = true;
+  asio::co_spawn(state_->in.get_executor(), WriteLoop(), asio::detached);
+}
+
+Task<void> DriverProcess::WriteLoop() {
+  auto state = state_;
+  while (!state->outbox.empty()) {
+    std::string frame = std::move(state->outbox.front());
+    state->outbox.pop_front();
+    boost::system::error_code error;
+    co_await asio::async_write(state->in, asio::buffer(frame), asio::redirect_error(asio::use_awaitable, error));
+    if (error) {
+      state->outbox.clear();
+      break;
+    }
+  }
+  state->writing = false;
+  if (state->closing) {
+    boost::system::error_code ignored;
+    state->in.close(ignored);
+  }
+}
+
+void DriverProcess::Close() {
+  state_->closing = true;
+  boost::system::error_code ignored;
+  if (!state_->writing) state_->in.close(ignored);
+}
+
+Task<void> DriverProcess::Stop() {
+  auto state = state_;
+  if (!state->child || !running()) co_return;
+  boost::system::error_code ignored;
+  state->in.close(ignored);
+  // Graceful first: without stdin the driver closes its browsers and exits.
+  for (const auto grace : {std::chrono::milliseconds(5000), std::chrono::milliseconds(2000)}) {
+    for (auto waited = std::chrono::milliseconds(0); waited < grace && running();
+         waited += std::chrono::milliseconds(20)) {
+      co_await SleepFor(std::chrono::milliseconds(20));
+    }
+    if (!running()) co_return;
+    if (grace == std::chrono::milliseconds(5000)) state->child->request_exit(ignored);
+  }
+  state->child->terminate(ignored);
+  state->child->wait(ignored);
+  state->exited = true;
+}
+
+}  // namespace vantrel::driver

@@ -1,0 +1,209 @@
+#include "browser/driver/objects.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "browser/driver/driver_error.h"
+#include "browser/driver/serialization.h"
+
+namespace vantrel::driver {
+namespace {
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+std::optional<std::string> FindHeader(const json& headers, const std::string& name) {
+  const std::string wanted = Lower(name);
+  if (!headers.is_array()) return std::nullopt;
+  for (const auto& header : headers) {
+    if (Lower(header.value("name", "")) == wanted) return header.value("value", "");
+  }
+  return std::nullopt;
+}
+
+json Evaluation(const std::string& expression, const std::optional<json>& argument) {
+  return {{"expression", expression}, {"arg", SerializeArgument(argument)}};
+}
+
+}  // namespace
+
+RemoteRef::RemoteRef(std::shared_ptr<Connection> connection, const std::string& guid)
+    : connection_(std::move(connection)), object_(connection_->Get(guid)) {}
+
+Task<json> RemoteRef::Call(const std::string& method, json params, double timeout_ms) const {
+  return connection_->Call(object_->guid, method, std::move(params), timeout_ms);
+}
+
+std::string RemoteRef::RefGuid(const json& holder, const char* key) const {
+  auto found = holder.find(key);
+  if (found == holder.end() || !found->is_object()) return "";
+  return found->value("guid", "");
+}
+
+std::optional<std::string> Response::Header(const std::string& name) const {
+  return FindHeader(initializer().value("headers", json::array()), name);
+}
+
+Task<std::string> Response::BodyBase64() const {
+  json result = co_await Call("body");
+  co_return result.value("binary", "");
+}
+
+std::optional<std::string> Request::Header(const std::string& name) const {
+  return FindHeader(initializer().value("headers", json::array()), name);
+}
+
+Task<std::optional<Response>> Request::GetResponse() const {
+  json result = co_await Call("response");
+  const std::string guid = RefGuid(result, "response");
+  if (guid.empty()) co_return std::nullopt;
+  co_return Response(connection_, guid);
+}
+
+Task<json> JSHandle::Evaluate(const std::string& expression, const std::optional<json>& argument) const {
+  json result = co_await Call("evaluateExpression", Evaluation(expression, argument));
+  co_return ParseSerializedValue(result.at("value"));
+}
+
+Task<void> JSHandle::Dispose() const { co_await Call("dispose"); }
+
+std::string Dialog::PageGuid() const { return RefGuid(initializer(), "page"); }
+
+Task<void> Dialog::Dismiss() const { co_await Call("dismiss"); }
+
+Task<void> Dialog::Accept(const std::string& prompt_text) const {
+  co_await Call("accept", {{"promptText", prompt_text}});
+}
+
+bool Frame::HasLoadState(const std::string& state) const {
+  const json states = initializer().value("loadStates", json::array());
+  return std::find(states.begin(), states.end(), state) != states.end();
+}
+
+Task<void> Frame::WaitForLoadState(const std::string& state, double timeout_ms) const {
+  if (HasLoadState(state)) co_return;
+  co_await connection_->WaitForEvent(
+      guid(), "loadstate", [state](const json& params) { return params.value("add", "") == state; }, timeout_ms,
+      "Timeout " + std::to_string(static_cast<long long>(timeout_ms)) + "ms exceeded.");
+}
+
+Task<std::optional<Response>> Frame::Goto(const std::string& url, const std::string& wait_until,
+                                          double timeout_ms) const {
+  json result = co_await Call("goto", {{"url", url}, {"waitUntil", wait_until}}, timeout_ms);
+  const std::string response = RefGuid(result, "response");
+  if (response.empty()) co_return std::nullopt;
+  co_return Response(connection_, response);
+}
+
+Task<json> Frame::Evaluate(const std::string& expression, const std::optional<json>& argument) const {
+  json result = co_await Call("evaluateExpression", Evaluation(expression, argument));
+  co_return ParseSerializedValue(result.at("value"));
+}
+
+Task<JSHandle> Frame::EvaluateHandle(const std::string& expression, const std::optional<json>& argument) const {
+  json result = co_await Call("evaluateExpressionHandle", Evaluation(expression, argument));
+  co_return JSHandle(connection_, RefGuid(result, "handle"));
+}
+
+Task<void> Frame::Click(const std::string& selector, double timeout_ms) const {
+  co_await Call("click", {{"selector", selector}}, timeout_ms);
+}
+
+Frame Page::MainFrame() const { return Frame(connection_, RefGuid(initializer(), "mainFrame")); }
+
+std::optional<std::pair<int, int>> Page::ViewportSize() const {
+  auto size = initializer().find("viewportSize");
+  if (size == initializer().end() || !size->is_object()) return std::nullopt;
+  return std::pair<int, int>{size->value("width", 0), size->value("height", 0)};
+}
+
+std::optional<Artifact> Page::Video() const {
+  const std::string video = RefGuid(initializer(), "video");
+  if (video.empty() || !connection_->Find(video)) return std::nullopt;
+  return Artifact(connection_, video);
+}
+
+Task<std::string> Page::Screenshot(bool full_page, double timeout_ms) const {
+  json result = co_await Call("screenshot", {{"type", "png"}, {"fullPage", full_page}, {"animations", "allow"}},
+                              timeout_ms);
+  co_return result.value("binary", "");
+}
+
+Task<void> Page::KeyboardPress(const std::string& key, double timeout_ms) const {
+  co_await Call("keyboardPress", {{"key", key}}, timeout_ms);
+}
+
+Task<std::optional<Response>> Page::GoBack(const std::string& wait_until, double timeout_ms) const {
+  json result = co_await Call("goBack", {{"waitUntil", wait_until}}, timeout_ms);
+  const std::string response = RefGuid(result, "response");
+  if (response.empty()) co_return std::nullopt;
+  co_return Response(connection_, response);
+}
+
+Task<std::optional<Response>> Page::GoForward(const std::string& wait_until, double timeout_ms) const {
+  json result = co_await Call("goForward", {{"waitUntil", wait_until}}, timeout_ms);
+  const std::string response = RefGuid(result, "response");
+  if (response.empty()) co_return std::nullopt;
+  co_return Response(connection_, response);
+}
+
+Task<void> Page::Close() const { co_await Call("close"); }
+
+Task<Page> BrowserContext::NewPage() const {
+  json result = co_await Call("newPage");
+  co_return Page(connection_, RefGuid(result, "page"));
+}
+
+std::vector<Page> BrowserContext::Pages() const {
+  std::vector<Page> pages;
+  for (const auto& object : connection_->Children(guid(), "Page")) {
+    if (!object->initializer.value("isClosed", false)) pages.emplace_back(connection_, object->guid);
+  }
+  return pages;
+}
+
+Task<void> BrowserContext::AddCookies(const json& cookies) const { co_await Call("addCookies", {{"cookies", cookies}}); }
+
+Task<void> BrowserContext::UpdateSubscription(const std::string& event, bool enabled) const {
+  co_await Call("updateSubscription", {{"event", event}, {"enabled", enabled}});
+}
+
+Task<void> BrowserContext::Close() const { co_await Call("close"); }
+
+Task<BrowserContext> Browser::NewContext(json options) const {
+  json result = co_await Call("newContext", std::move(options));
+  co_return BrowserContext(connection_, RefGuid(result, "context"));
+}
+
+Task<void> Browser::Close() const { co_await Call("close"); }
+
+Task<Browser> BrowserType::Launch(json options, double timeout_ms) const {
+  json result = co_await Call("launch", std::move(options), timeout_ms);
+  co_return Browser(connection_, RefGuid(result, "browser"));
+}
+
+Task<BrowserContext> BrowserType::LaunchPersistentContext(const std::string& user_data_dir, json options,
+                                                          double timeout_ms) const {
+  options["userDataDir"] = user_data_dir;
+  json result = co_await Call("launchPersistentContext", std::move(options), timeout_ms);
+  co_return BrowserContext(connection_, RefGuid(result, "context"));
+}
+
+BrowserType Playwright::Engine(const std::string& name) const {
+  return BrowserType(connection_, RefGuid(initializer(), name.c_str()));
+}
+
+json Playwright::DeviceDescriptors() const {
+  json devices = json::object();
+  const std::string utils = RefGuid(initializer(), "utils");
+  auto object = connection_->Find(utils);
+  if (!object) return devices;
+  for (const auto& entry : object->initializer.value("deviceDescriptors", json::array())) {
+    devices[entry.value("name", "")] = entry.value("descriptor", json::object());
+  }
+  return devices;
+}
+
+}  // namespace vantrel::driver

@@ -1,0 +1,151 @@
+// Thin typed wrappers over the driver's remote objects: only the calls the
+// program needs. A wrapper is a cheap value (connection + object record);
+// it stays readable after the driver has disposed of its object.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "browser/driver/connection.h"
+#include "support/event_loop.h"
+#include "support/json.h"
+
+namespace vantrel::driver {
+
+class RemoteRef {
+ public:
+  RemoteRef() = default;
+  RemoteRef(std::shared_ptr<Connection> connection, const std::string& guid);
+  const std::string& guid() const { return object_->guid; }
+  const json& initializer() const { return object_->initializer; }
+  const std::shared_ptr<Connection>& connection() const { return connection_; }
+  explicit operator bool() const { return object_ != nullptr; }
+
+ protected:
+  Task<json> Call(const std::string& method, json params = json::object(), double timeout_ms = 0) const;
+  // The wrapper of the object that a result member or event field names.
+  std::string RefGuid(const json& holder, const char* key) const;
+
+  std::shared_ptr<Connection> connection_;
+  std::shared_ptr<RemoteObject> object_;
+};
+
+class Response : public RemoteRef {
+ public:
+  using RemoteRef::RemoteRef;
+  std::string Url() const { return initializer().value("url", ""); }
+  int Status() const { return initializer().value("status", 0); }
+  // The first header of that name (case-insensitive), or none.
+  std::optional<std::string> Header(const std::string& name) const;
+  // {startTime (epoch ms), requestStart, responseStart, ...} (ms from start, -1 unknown).
+  const json& Timing() const { return initializer().at("timing"); }
+  Task<std::string> BodyBase64() const;
+};
+
+class Request : public RemoteRef {
+ public:
+  using RemoteRef::RemoteRef;
+  std::string Url() const { return initializer().value("url", ""); }
+  std::string Method() const { return initializer().value("method", ""); }
+  std::string ResourceType() const { return initializer().value("resourceType", ""); }
+  std::optional<std::string> Header(const std::string& name) const;
+  Task<std::optional<Response>> GetResponse() const;
+};
+
+class JSHandle : public RemoteRef {
+ public:
+  using RemoteRef::RemoteRef;
+  Task<json> Evaluate(const std::string& expression, const std::optional<json>& argument = std::nullopt) const;
+  Task<void> Dispose() const;
+};
+
+class Dialog : public RemoteRef {
+ public:
+  using RemoteRef::RemoteRef;
+  std::string Type() const { return initializer().value("type", ""); }
+  std::string Message() const { return initializer().value("message", ""); }
+  std::string PageGuid() const;
+  Task<void> Dismiss() const;
+  Task<void> Accept(const std::string& prompt_text = "") const;
+};
+
+class Artifact : public RemoteRef {
+ public:
+  using RemoteRef::RemoteRef;
+  std::string AbsolutePath() const { return initializer().value("absolutePath", ""); }
+};
+
+class Frame : public RemoteRef {
+ public:
+  using RemoteRef::RemoteRef;
+  std::string Url() const { return initializer().value("url", ""); }
+  bool HasLoadState(const std::string& state) const;
+  // Waits client-side for a lifecycle state ("load", "domcontentloaded",
+  // "networkidle"); TimeoutError after timeout_ms (0: no limit).
+  Task<void> WaitForLoadState(const std::string& state, double timeout_ms) const;
+  Task<std::optional<Response>> Goto(const std::string& url, const std::string& wait_until, double timeout_ms) const;
+  Task<json> Evaluate(const std::string& expression, const std::optional<json>& argument = std::nullopt) const;
+  Task<JSHandle> EvaluateHandle(const std::string& expression,
+                                const std::optional<json>& argument = std::nullopt) const;
+  Task<void> Click(const std::string& selector, double timeout_ms = 30000) const;
+};
+
+class Page : public RemoteRef {
+ public:
+  using RemoteRef::RemoteRef;
+  Frame MainFrame() const;
+  std::string Url() const { return MainFrame().Url(); }
+  bool IsClosed() const { return initializer().value("isClosed", false); }
+  std::optional<std::pair<int, int>> ViewportSize() const;
+  std::optional<Artifact> Video() const;
+  // A PNG of the viewport or the full page, as base64 text.
+  Task<std::string> Screenshot(bool full_page, double timeout_ms = 30000) const;
+  Task<void> KeyboardPress(const std::string& key, double timeout_ms = 30000) const;
+  Task<std::optional<Response>> GoBack(const std::string& wait_until, double timeout_ms) const;
+  Task<std::optional<Response>> GoForward(const std::string& wait_until, double timeout_ms) const;
+  Task<void> Close() const;
+};
+
+class BrowserContext : public RemoteRef {
+ public:
+  using RemoteRef::RemoteRef;
+  Task<Page> NewPage() const;
+  // The open pages, in the order they were created.
+  std::vector<Page> Pages() const;
+  Task<void> AddCookies(const json& cookies) const;
+  // Turns on a context event that the driver sends only on request
+  // (console, dialog, request, response, requestFinished, requestFailed).
+  Task<void> UpdateSubscription(const std::string& event, bool enabled) const;
+  Task<void> Close() const;
+};
+
+class Browser : public RemoteRef {
+ public:
+  using RemoteRef::RemoteRef;
+  Task<BrowserContext> NewContext(json options) const;
+  Task<void> Close() const;
+};
+
+class BrowserType : public RemoteRef {
+ public:
+  using RemoteRef::RemoteRef;
+  std::string Name() const { return initializer().value("name", ""); }
+  Task<Browser> Launch(json options, double timeout_ms = 180000) const;
+  Task<BrowserContext> LaunchPersistentContext(const std::string& user_data_dir, json options,
+                                               double timeout_ms = 180000) const;
+};
+
+class Playwright : public RemoteRef {
+ public:
+  using RemoteRef::RemoteRef;
+  // "chromium", "firefox" or "webkit".
+  BrowserType Engine(const std::string& name) const;
+  // Device name -> context options {userAgent, viewport, screen?,
+  // deviceScaleFactor, isMobile, hasTouch, defaultBrowserType}.
+  json DeviceDescriptors() const;
+};
+
+}  // namespace vantrel::driver

@@ -1,0 +1,434 @@
+#include "browser/quave_page.h"
+
+#include <chrono>
+
+#include "browser/driver/driver_error.h"
+#include "browser/network_quiet.h"
+#include "support/time_util.h"
+
+namespace vantrel {
+
+// Set to false when the wrapper closes; handlers that waited check it
+// before touching the wrapper again.
+struct QuavePage_async::Alive {
+  bool alive = true;
+};
+
+namespace {
+
+double MonotonicNow() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+std::string RefGuid(const json& holder, const char* key) {
+  auto found = holder.find(key);
+  if (found == holder.end() || !found->is_object()) return "";
+  return found->value("guid", "");
+}
+
+// Bytes of a base64 text, without decoding it.
+long long Base64DecodedSize(const std::string& text) {
+  if (text.empty()) return 0;
+  long long padding = 0;
+  for (auto it = text.rbegin(); it != text.rend() && *it == '='; ++it) ++padding;
+  return static_cast<long long>(text.size()) / 4 * 3 - padding;
+}
+
+json NullableNumber(const json& timing, const char* key) {
+  auto found = timing.find(key);
+  return found == timing.end() ? json(-1) : *found;
+}
+
+template <typename Value>
+auto KeyRange(const std::map<double, Value>& record, double t1, std::optional<double> t2) {
+  auto begin = record.lower_bound(t1);
+  auto end = t2 ? record.lower_bound(*t2) : record.end();
+  if (t2 && *t2 < t1) end = begin;
+  return std::make_pair(begin, end);
+}
+
+const char* const DIALOG_ERROR = "An error occurred while dismissing dialog: ";
+const char* const CONSOLE_ERROR = "An error occurred while handling page console message: ";
+const char* const REQUEST_ERROR = "An error occurred while handling page requests: ";
+const char* const RESPONSE_ERROR = "An error occurred while handling page response: ";
+
+}  // namespace
+
+ordered_json ActionRecord::ToJson() const {
+  auto optional = [](const auto& value) { return value ? ordered_json(*value) : ordered_json(nullptr); };
+  ordered_json record;
+  record["action"] = action;
+  record["domcontentloaded_timing"] = optional(domcontentloaded_timing);
+  record["final_time"] = final_time;
+  record["load_timing"] = optional(load_timing);
+  record["network_stable_timing"] = optional(network_stable_timing);
+  record["redirect_from"] = optional(redirect_from);
+  record["start_time"] = start_time;
+  record["url_a"] = url_a;
+  record["url_b"] = url_b;
+  return record;
+}
+
+QuavePage_async::QuavePage_async(driver::Page page)
+    : page_(std::move(page)),
+      page_guid_(page_.guid()),
+      connection_(page_.connection()),
+      alive_(std::make_shared<Alive>()) {
+  tracking_.last_activity = MonotonicNow();
+  // The driver sends page events on the page's context, naming the page.
+  const std::string context_guid = connection_->Get(page_guid_)->parent;
+  subscription_ = connection_->Subscribe(
+      context_guid, [this](const std::string& method, const json& params) { OnContextEvent(method, params); });
+}
+
+QuavePage_async::~QuavePage_async() { Close(); }
+
+void QuavePage_async::Close() {
+  if (subscription_) {
+    connection_->Unsubscribe(*subscription_);
+    subscription_.reset();
+  }
+  alive_->alive = false;
+  console_.clear();
+  errors_.clear();
+  network_traffic_.clear();
+  actions_.clear();
+  tracking_.pending_requests.clear();
+  tracking_.last_activity = MonotonicNow();
+  page_ = driver::Page();
+}
+
+bool QuavePage_async::IsOwnPage(const json& params) const { return RefGuid(params, "page") == page_guid_; }
+
+void QuavePage_async::Spawn(Task<void> task) {
+  asio::co_spawn(connection_->executor(), std::move(task), [](std::exception_ptr) {});
+}
+
+void QuavePage_async::OnContextEvent(const std::string& method, const json& params) {
+  const double t = GetNowUTCTimestamp();
+  if (method == "dialog") {
+    OnDialog(t, params);
+    return;
+  }
+  if (!IsOwnPage(params)) return;
+  if (method == "console") {
+    OnConsole(t, params);
+  } else if (method == "request") {
+    OnRequest(t, params);
+  } else if (method == "response") {
+    OnResponse(params);
+  } else if (method == "requestFinished") {
+    Spawn(OnRequestFinished(t, params));
+  } else if (method == "requestFailed") {
+    OnRequestFailed(t, params);
+  }
+}
+
+void QuavePage_async::OnConsole(double t, const json& params) {
+  try {
+    console_[t] = params.at("text").get<std::string>();
+  } catch (const std::exception& failure) {
+    errors_[t] = {"console", CONSOLE_ERROR + std::string(failure.what())};
+  }
+}
+
+void QuavePage_async::OnDialog(double t, const json& params) {
+  std::optional<driver::Dialog> dialog;
+  try {
+    dialog.emplace(connection_, RefGuid(params, "dialog"));
+    if (dialog->PageGuid() != page_guid_) return;
+  } catch (const std::exception& failure) {
+    errors_[t] = {"dialog", DIALOG_ERROR + std::string(failure.what())};
+    return;
+  }
+  Spawn([](QuavePage_async* self, std::shared_ptr<Alive> alive, driver::Dialog dialog, double t) -> Task<void> {
+    try {
+      co_await dialog.Dismiss();
+    } catch (const std::exception& failure) {
+      if (alive->alive) self->errors_[t] = {"dialog", DIALOG_ERROR + std::string(failure.what())};
+    }
+  }(this, alive_, *dialog, t));
+}
+
+void QuavePage_async::OnRequest(double t, const json& params) {
+  try {
+    driver::Request request(connection_, RefGuid(params, "request"));
+    ordered_json entry;
+    entry["type"] = "request";
+    entry["url"] = request.Url();
+    entry["method"] = request.Method();
+    entry["resource_type"] = request.ResourceType();
+    entry["timestamp"] = t;
+    network_traffic_[t] = std::move(entry);
+    if (IsTrackedRequest(request.ResourceType(), request.Url(), request.Header("purpose"),
+                         request.Header("sec-fetch-dest"))) {
+      tracking_.pending_requests.insert(request.guid());
+      tracking_.last_activity = MonotonicNow();
+    }
+  } catch (const std::exception& failure) {
+    errors_[t] = {"network", REQUEST_ERROR + std::string(failure.what())};
+  }
+}
+
+void QuavePage_async::OnResponse(const json& params) {
+  try {
+    driver::Response response(connection_, RefGuid(params, "response"));
+    const std::string request = RefGuid(response.initializer(), "request");
+    if (!tracking_.pending_requests.contains(request)) return;
+    // Untracking here leaves last_activity alone: the request ends quietly.
+    if (!KeepsTrackingResponse(response.Header("content-type"), response.Header("content-length"))) {
+      tracking_.pending_requests.erase(request);
+    }
+  } catch (const std::exception& failure) {
+    errors_[GetNowUTCTimestamp()] = {"network", RESPONSE_ERROR + std::string(failure.what())};
+  }
+}
+
+Task<void> QuavePage_async::OnRequestFinished(double t, json params) {
+  auto alive = alive_;
+  const std::string request_guid = RefGuid(params, "request");
+  const std::string response_guid = RefGuid(params, "response");
+  try {
+    driver::Request request(connection_, request_guid);
+    if (response_guid.empty()) {
+      RecordFailed(t, request, std::nullopt);
+      co_return;
+    }
+    driver::Response response(connection_, response_guid);
+    const std::string body = co_await response.BodyBase64();
+    if (!alive->alive) co_return;
+    const json& timing = response.Timing();
+    ordered_json entry;
+    entry["type"] = "finished";
+    entry["url"] = response.Url();
+    entry["status"] = response.Status();
+    entry["timestamp"] = t;
+    entry["start_time"] = NullableNumber(timing, "startTime");
+    entry["request_start"] = NullableNumber(timing, "requestStart");
+    entry["response_start"] = NullableNumber(timing, "responseStart");
+    entry["response_end"] = params.value("responseEndTiming", json(-1));
+    entry["payloadSize"] = Base64DecodedSize(body);
+    network_traffic_[t] = std::move(entry);
+  } catch (const std::exception& failure) {
+    if (!alive->alive) co_return;
+    errors_[t] = {"network", RESPONSE_ERROR + std::string(failure.what())};
+  }
+  EndTracking(request_guid);
+}
+
+void QuavePage_async::OnRequestFailed(double t, const json& params) {
+  const std::string request_guid = RefGuid(params, "request");
+  try {
+    driver::Request request(connection_, request_guid);
+    std::optional<std::string> failure;
+    if (auto text = params.find("failureText"); text != params.end() && text->is_string()) failure = *text;
+    RecordFailed(t, request, failure);
+  } catch (const std::exception& failure) {
+    errors_[t] = {"network", REQUEST_ERROR + std::string(failure.what())};
+    EndTracking(request_guid);
+  }
+}
+
+void QuavePage_async::RecordFailed(double t, const driver::Request& request,
+                                   const std::optional<std::string>& failure) {
+  ordered_json entry;
+  entry["type"] = "failed";
+  entry["url"] = request.Url();
+  entry["method"] = request.Method();
+  entry["resource_type"] = request.ResourceType();
+  entry["failure"] = failure ? ordered_json(*failure) : ordered_json(nullptr);
+  entry["timestamp"] = t;
+  network_traffic_[t] = std::move(entry);
+  EndTracking(request.guid());
+}
+
+void QuavePage_async::EndTracking(const std::string& request_guid) {
+  if (tracking_.pending_requests.erase(request_guid) > 0) tracking_.last_activity = MonotonicNow();
+}
+
+const ActionRecord& QuavePage_async::AddAction(ActionRecord record) {
+  auto& stored = actions_[record.start_time];
+  stored = std::move(record);
+  return stored;
+}
+
+Task<std::pair<std::optional<json>, ActionRecord>> QuavePage_async::TakeAction(const std::string& action_name,
+                                                                               Operation operation,
+                                                                               double timeout_secs,
+                                                                               std::optional<std::string> url,
+                                                                               bool wait_network) {
+  ActionRecord record;
+  record.action = action_name;
+  record.url_a = Url();
+  record.start_time = GetNowUTCTimestamp();
+  const double m0 = MonotonicNow();
+  auto elapsed = [m0] { return MonotonicNow() - m0; };
+  std::optional<json> result;
+  try {
+    result = co_await operation();
+    const double dt1 = elapsed();
+    if (dt1 < timeout_secs) {
+      record.domcontentloaded_timing = dt1;
+      co_await WaitForLoadState("load", (timeout_secs - dt1) * 1000);
+      const double dt2 = elapsed();
+      if (dt2 < timeout_secs) {
+        record.load_timing = dt2;
+        if (wait_network) {
+          co_await WaitNetwork(0, timeout_secs - dt2);
+          record.network_stable_timing = elapsed();
+        }
+      }
+    }
+  } catch (const driver::DriverError& failure) {
+    // A time-out ends the sequence and is no error; the rest propagates.
+    if (!driver::IsTimeoutError(failure)) throw;
+  }
+  record.final_time = GetNowUTCTimestamp();
+  record.url_b = Url();
+  if (url && *url != record.url_b) record.redirect_from = url;
+  co_return std::make_pair(std::move(result), AddAction(std::move(record)));
+}
+
+Task<std::pair<double, ActionRecord>> QuavePage_async::GoTo(const std::string& url, double timeout,
+                                                            bool wait_network) {
+  const driver::Page page = page_;
+  auto [result, record] = co_await TakeAction(
+      "goto",
+      [page, url, timeout]() -> Task<json> {
+        co_await page.MainFrame().Goto(url, "domcontentloaded", timeout);
+        co_return json();
+      },
+      timeout / 1000, url, wait_network);
+  co_return std::make_pair(record.start_time, record);
+}
+
+Task<std::pair<double, ActionRecord>> QuavePage_async::GoBack(double timeout, bool wait_network) {
+  const driver::Page page = page_;
+  auto [result, record] = co_await TakeAction(
+      "back",
+      [page, timeout]() -> Task<json> {
+        co_await page.GoBack("domcontentloaded", timeout);
+        co_return json();
+      },
+      timeout / 1000, std::nullopt, wait_network);
+  co_return std::make_pair(record.start_time, record);
+}
+
+Task<std::pair<double, ActionRecord>> QuavePage_async::GoForward(double timeout, bool wait_network) {
+  const driver::Page page = page_;
+  auto [result, record] = co_await TakeAction(
+      "forward",
+      [page, timeout]() -> Task<json> {
+        co_await page.GoForward("domcontentloaded", timeout);
+        co_return json();
+      },
+      timeout / 1000, std::nullopt, wait_network);
+  co_return std::make_pair(record.start_time, record);
+}
+
+Task<std::string> QuavePage_async::Screenshot(bool full_page) { co_return co_await page_.Screenshot(full_page); }
+
+Task<ordered_json> QuavePage_async::ScreenshotWithInfo(bool full_page) {
+  ordered_json shot;
+  shot["image"] = co_await page_.Screenshot(full_page);
+  const ScrollInfo scroll = co_await GetScrollInfo();
+  shot["pixels_above"] = scroll.pixels_above;
+  shot["pixels_below"] = scroll.pixels_below;
+  co_return shot;
+}
+
+Task<ScrollInfo> QuavePage_async::GetScrollInfo() {
+  const double offset = (co_await Evaluate("window.scrollY")).get<double>();
+  const double inner_height = (co_await Evaluate("window.innerHeight")).get<double>();
+  const double scroll_height = (co_await Evaluate("document.documentElement.scrollHeight")).get<double>();
+  co_return ScrollInfo{offset, scroll_height - (offset + inner_height)};
+}
+
+Task<std::array<int, 4>> QuavePage_async::ViewportBox() {
+  if (auto size = page_.ViewportSize()) co_return std::array<int, 4>{0, 0, size->first, size->second};
+  // Without an emulated viewport the window decides its size.
+  const json size = co_await Evaluate("[window.innerWidth, window.innerHeight]");
+  co_return std::array<int, 4>{0, 0, size.at(0).get<int>(), size.at(1).get<int>()};
+}
+
+std::string QuavePage_async::Url() const { return page_ ? page_.Url() : std::string(); }
+
+Task<json> QuavePage_async::Evaluate(const std::string& script, std::optional<json> args) {
+  co_return co_await page_.MainFrame().Evaluate(script, args);
+}
+
+Task<driver::JSHandle> QuavePage_async::EvaluateHandle(const std::string& script, std::optional<json> args) {
+  co_return co_await page_.MainFrame().EvaluateHandle(script, args);
+}
+
+Task<json> QuavePage_async::WaitForEvent(const std::string& event_name, std::optional<double> timeout) {
+  const double timeout_ms = timeout.value_or(30000);
+  const std::string message =
+      "Timeout " + std::to_string(static_cast<long long>(timeout_ms)) + "ms exceeded while waiting for event \"" +
+      event_name + "\"";
+  const std::string page_guid = page_guid_;
+  if (event_name == "close" && page_.IsClosed()) co_return json::object();
+  if (event_name == "load" || event_name == "domcontentloaded") {
+    co_await page_.MainFrame().WaitForLoadState(event_name, timeout_ms);
+    co_return json::object();
+  }
+  static const std::map<std::string, std::string> PAGE_EVENTS = {
+      {"close", "close"}, {"crash", "crash"}, {"pageerror", "pageError"}, {"download", "download"}};
+  static const std::map<std::string, std::string> CONTEXT_EVENTS = {
+      {"console", "console"}, {"request", "request"}, {"response", "response"},
+      {"requestfinished", "requestFinished"}, {"requestfailed", "requestFailed"}, {"dialog", "dialog"}};
+  if (auto found = PAGE_EVENTS.find(event_name); found != PAGE_EVENTS.end()) {
+    co_return co_await connection_->WaitForEvent(page_guid, found->second, nullptr, timeout_ms, message);
+  }
+  auto found = CONTEXT_EVENTS.find(event_name);
+  if (found == CONTEXT_EVENTS.end()) throw Error("Unsupported page event: " + event_name);
+  auto connection = connection_;
+  auto own_page = [connection, page_guid, dialog = event_name == "dialog"](const json& params) {
+    if (!dialog) return RefGuid(params, "page") == page_guid;
+    auto object = connection->Find(RefGuid(params, "dialog"));
+    return object && RefGuid(object->initializer, "page") == page_guid;
+  };
+  co_return co_await connection_->WaitForEvent(connection->Get(page_guid)->parent, found->second, own_page,
+                                               timeout_ms, message);
+}
+
+Task<void> QuavePage_async::WaitForLoadState(const std::string& state, double timeout_ms) {
+  co_await page_.MainFrame().WaitForLoadState(state, timeout_ms);
+}
+
+bool QuavePage_async::IsNetworkStable(double num_secs_after) const {
+  return tracking_.pending_requests.empty() && MonotonicNow() - tracking_.last_activity >= num_secs_after;
+}
+
+Task<void> QuavePage_async::WaitNetwork(double num_secs_after, std::optional<double> max_wait_time) {
+  const double start = MonotonicNow();
+  while (true) {
+    if (IsNetworkStable(num_secs_after)) co_return;
+    if (max_wait_time && MonotonicNow() - start >= *max_wait_time) co_return;
+    co_await SleepFor(std::chrono::milliseconds(static_cast<int>(NETWORK_QUIET_POLL_SECS * 1000)));
+  }
+}
+
+std::vector<std::string> QuavePage_async::ExtractConsole(double t1, std::optional<double> t2) const {
+  std::vector<std::string> values;
+  auto [begin, end] = KeyRange(console_, t1, t2);
+  for (auto it = begin; it != end; ++it) values.push_back(it->second);
+  return values;
+}
+
+std::vector<std::pair<std::string, std::string>> QuavePage_async::ExtractErrors(double t1,
+                                                                                std::optional<double> t2) const {
+  std::vector<std::pair<std::string, std::string>> values;
+  auto [begin, end] = KeyRange(errors_, t1, t2);
+  for (auto it = begin; it != end; ++it) values.push_back(it->second);
+  return values;
+}
+
+std::vector<ordered_json> QuavePage_async::ExtractNetwork(double t1, std::optional<double> t2) const {
+  std::vector<ordered_json> values;
+  auto [begin, end] = KeyRange(network_traffic_, t1, t2);
+  for (auto it = begin; it != end; ++it) values.push_back(it->second);
+  return values;
+}
+
+}  // namespace vantrel
