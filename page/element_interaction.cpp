@@ -19,17 +19,6 @@ json LocatorOf(const DOMElementNode& node) {
           {"xpath_local", node.xpath_local}};
 }
 
-// A navigation or a closed page ends the evaluation: the click did its work.
-bool EndedByNavigation(const std::exception& failure) {
-  const std::string text = failure.what();
-  if (text.find("Execution context was destroyed") != std::string::npos ||
-      text.find("Target closed") != std::string::npos) {
-    return true;
-  }
-  auto* driver_error = dynamic_cast<const driver::DriverError*>(&failure);
-  return driver_error != nullptr && driver_error->name() == "TargetClosedError";
-}
-
 std::string TextOf(const json& result, const char* key) {
   auto found = result.find(key);
   if (found == result.end() || found->is_null()) return "";
@@ -37,6 +26,10 @@ std::string TextOf(const json& result, const char* key) {
 }
 
 }  // namespace
+
+bool EvaluationEndedByNavigation(const std::exception& failure) {
+  return driver::IsExecutionContextDestroyed(failure) || driver::IsTargetClosedError(failure);
+}
 
 std::string InteractionStatusOf(const std::string& category) {
   if (category == "not_found" || category == "stale_frame" || category == "stale_element") {
@@ -55,7 +48,7 @@ Task<InteractionOutcome> InteractWithElement(QuavePage_async& page, const DOMEle
     result = co_await page.Evaluate(script, json{{"node", LocatorOf(node)},
                                                  {"action_data", json(action_data)}});
   } catch (const std::exception& failure) {
-    if (EndedByNavigation(failure)) co_return InteractionOutcome{INTERACTION_OK, std::nullopt};
+    if (EvaluationEndedByNavigation(failure)) co_return InteractionOutcome{INTERACTION_OK, std::nullopt};
     evaluate_error = failure.what();
   }
   if (evaluate_error) {

@@ -4,6 +4,7 @@
 // outcome is one of the interaction statuses shared by all agent actions.
 #pragma once
 
+#include <exception>
 #include <optional>
 #include <string>
 
@@ -27,6 +28,10 @@ struct InteractionOutcome {
 
 // The status of an in-page failure category.
 std::string InteractionStatusOf(const std::string& category);
+
+// True when an evaluation failed because the page navigated away or closed
+// meanwhile (an interaction that did its work).
+bool EvaluationEndedByNavigation(const std::exception& failure);
 
 // action_data: {"type": "click"} or {"type": "set_text", "value": text}.
 // Never raises.

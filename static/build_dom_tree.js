@@ -141,9 +141,11 @@
     for (const key of ['id', 'href', 'class', 'name', 'title']) {
       if (key in attributes) entry[key] = attributes[key];
     }
-    // Form controls: the live value, which the user may have changed.
+    // Form controls: the live value, which the user may have changed (an
+    // empty one only where it hides a value attribute).
     if (el.localName === 'input' || el.localName === 'textarea' || el.localName === 'select') {
-      entry.value = cap(String(el.value), ATTR_VALUE_CAP);
+      const live = String(el.value);
+      if (live || 'value' in attributes) entry.value = cap(live, ATTR_VALUE_CAP);
       if (el.type === 'checkbox' || el.type === 'radio') entry.checked = !!el.checked;
     }
   }
