@@ -63,6 +63,7 @@ struct ClientConfig {
   std::optional<ServiceAccount> creds;     // Vertex AI when set (gemini only)
   std::optional<AzureConfig> azure;        // azure_openai only
   bool record_usage = false;
+  bool debug = false;  // details of a creation failure are printed only then
 };
 
 // Makes the HTTP client of one event loop; tests substitute a scripted one.

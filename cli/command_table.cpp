@@ -1,11 +1,13 @@
 #include "cli/command_table.h"
 
+#include "cli/commands/gen_setup_script_command.h"
 #include "cli/commands/version_command.h"
 
 namespace vantrel {
 
 std::vector<CommandModule> CommandTable() {
   return {
+      GenSetupScriptCommand(),
       VersionCommand(),
   };
 }

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <map>
 
+#include "ai/client.h"
 #include "cli/base_group.h"
 #include "cli/command_table.h"
 #include "support/error_printer.h"
@@ -39,6 +40,18 @@ void PrintSetupFailure(const Branding& branding, const std::exception& failure) 
   PrintIntro(branding);
   OnError("ERROR: Failed while setting up argument processing.", true, &branding, &failure,
           TraceOf(failure));
+}
+
+// After the command, whatever its outcome: the statistics of the primary AI
+// client, when the command installed one.
+void PrintAIStats(const Args& args) {
+  const Client* client = GetClient();
+  if (client == nullptr) return;
+  try {
+    client->PrintStats();
+  } catch (const std::exception& failure) {
+    OnError("Unable to print AI stats.", args.Flag("debug"), nullptr, &failure, TraceOf(failure));
+  }
 }
 
 }  // namespace
@@ -102,6 +115,7 @@ int Run(const std::vector<std::string>& words, const std::vector<CommandModule>&
     OnError("ERROR: Executing command " + command, true, branding, &failure, TraceOf(failure));
     result = EXIT_COMMAND_FAILED;
   }
+  PrintAIStats(args);
   return result;
 }
 

@@ -1,0 +1,75 @@
+#include "ai/access_token.h"
+
+#include <algorithm>
+#include <ctime>
+
+#include "ai/service_urls.h"
+#include "support/base64.h"
+#include "support/errors.h"
+#include "support/json.h"
+
+namespace vantrel {
+namespace {
+
+constexpr long long kLifetimeSeconds = 3600;
+// Renew this long before the service's expiry, so no call carries a token
+// that expires in flight.
+constexpr std::chrono::seconds kRenewMargin{300};
+
+std::string Base64Url(std::string_view bytes) {
+  std::string text = Base64Encode(bytes);
+  std::replace(text.begin(), text.end(), '+', '-');
+  std::replace(text.begin(), text.end(), '/', '_');
+  while (!text.empty() && text.back() == '=') text.pop_back();
+  return text;
+}
+
+std::string JoinedScopes(const std::vector<std::string>& scopes) {
+  std::string joined;
+  for (const auto& scope : scopes) joined += (joined.empty() ? "" : " ") + scope;
+  return joined;
+}
+
+}  // namespace
+
+std::string MakeServiceAccountJwt(const ServiceAccount& account, long long iat) {
+  ordered_json header = {{"alg", "RS256"}, {"typ", "JWT"}};
+  ordered_json claims = {{"iss", account.client_email},
+                         {"scope", JoinedScopes(account.scopes)},
+                         {"aud", account.token_uri},
+                         {"iat", iat},
+                         {"exp", iat + kLifetimeSeconds}};
+  std::string signing_input = Base64Url(header.dump()) + "." + Base64Url(claims.dump());
+  return signing_input + "." + Base64Url(SignRs256(*account.private_key, signing_input));
+}
+
+Task<std::string> AccessTokenSource::Token(HttpClient& http) {
+  auto permit = co_await exchange_.Acquire();
+  if (!token_ || std::chrono::steady_clock::now() >= renew_at_) co_await Refresh(http);
+  co_return *token_;
+}
+
+Task<void> AccessTokenSource::Refresh(HttpClient& http) {
+  HttpRequest request;
+  request.url = TokenRequestUrl(account_.token_uri);
+  request.headers = {{"content-type", "application/x-www-form-urlencoded"}};
+  // A JWT holds only URL-safe characters, so it needs no escaping here.
+  request.body = "grant_type=urn%3Aietf%3Aparams%3Aoauth%3Agrant-type%3Ajwt-bearer&assertion=" +
+                 MakeServiceAccountJwt(account_, static_cast<long long>(std::time(nullptr)));
+  request.timeout = std::chrono::seconds(60);
+  HttpResponse response = co_await http.Send(std::move(request));
+  ordered_json body = ordered_json::parse(response.body, nullptr, false);
+  if (response.status != 200 || !body.is_object() || !body.contains("access_token") ||
+      !body["access_token"].is_string()) {
+    std::string reason = body.is_object() && body.contains("error") && body["error"].is_string()
+                             ? " (" + body["error"].get<std::string>() + ")"
+                             : "";
+    throw Error("Google access token request failed with status " +
+                std::to_string(response.status) + reason + ".");
+  }
+  token_ = body["access_token"].get<std::string>();
+  auto lifetime = std::chrono::seconds(body.value("expires_in", kLifetimeSeconds));
+  renew_at_ = std::chrono::steady_clock::now() + std::max(lifetime - kRenewMargin, lifetime / 2);
+}
+
+}  // namespace vantrel

@@ -1,0 +1,102 @@
+#include "ai/auto_pick.h"
+
+#include "ai/settings.h"
+#include "support/url_validation.h"
+
+namespace vantrel {
+namespace {
+
+std::string DefaultModel(ProviderKind kind) {
+  switch (kind) {
+    case ProviderKind::kAnthropic:
+      return "claude-3-7-sonnet-latest";
+    case ProviderKind::kAzureOpenAI:
+    case ProviderKind::kOpenAI:
+      return "gpt-4o";
+    case ProviderKind::kGemini:
+      return "gemini-2.5-flash";
+  }
+  return "";
+}
+
+std::optional<long long> MaxTokensFor(const std::string& model) {
+  if (model.starts_with("claude-3-5-sonnet")) return 8192;
+  if (model.starts_with("claude-3-7-sonnet")) return 64000;
+  return std::nullopt;
+}
+
+ServiceAccount LoadDefaultServiceAccount() {
+  std::filesystem::path path = DefaultServiceAccountFile();
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) {
+    throw Error(
+        "No AI credentials given, and the default Google service-account key file does not "
+        "exist: " +
+        path.string() +
+        ". Give an API key (--anthropic-key, --azure-openai-key, --gemini-key, --openai-key or "
+        "their environment variables) or --google-application-credentials.");
+  }
+  return LoadServiceAccount(path, {CLOUD_PLATFORM_SCOPE, GENERATIVE_LANGUAGE_SCOPE});
+}
+
+AzureConfig PickAzure(const AIOptions& ai_opts) {
+  if (!ai_opts.azure_openai_deployment_name) {
+    throw Error("AzureOpenAI requires a deployment name; none given.");
+  }
+  if (ai_opts.azure_openai_endpoint &&
+      !ValidateUrlDomain(*ai_opts.azure_openai_endpoint, AZURE_HOST_SUFFIX)) {
+    throw Error(std::string("Invalid Azure OpenAI endpoint provided; must be from ") +
+                (AZURE_HOST_SUFFIX + 1) + " domain: " + *ai_opts.azure_openai_endpoint);
+  }
+  return {*ai_opts.azure_openai_deployment_name, ai_opts.azure_openai_endpoint,
+          ai_opts.azure_openai_api_version};
+}
+
+}  // namespace
+
+ClientConfig PickConfig(const AIOptions& ai_opts) {
+  ClientConfig config;
+  if (ai_opts.anthropic_key) {
+    config.kind = ProviderKind::kAnthropic;
+    config.api_key = ai_opts.anthropic_key;
+  } else if (ai_opts.azure_openai_key) {
+    config.kind = ProviderKind::kAzureOpenAI;
+    config.api_key = ai_opts.azure_openai_key;
+  } else if (ai_opts.gemini_key) {
+    config.kind = ProviderKind::kGemini;
+    config.api_key = ai_opts.gemini_key;
+  } else if (ai_opts.google_application_credentials) {
+    config.kind = ProviderKind::kGemini;
+    config.creds = LoadServiceAccount(*ai_opts.google_application_credentials,
+                                      {CLOUD_PLATFORM_SCOPE, GENERATIVE_LANGUAGE_SCOPE});
+  } else if (ai_opts.openai_key) {
+    config.kind = ProviderKind::kOpenAI;
+    config.api_key = ai_opts.openai_key;
+  } else {
+    config.kind = ProviderKind::kGemini;
+    config.default_llm = true;
+    config.creds = LoadDefaultServiceAccount();
+  }
+  config.model_name = ai_opts.ai_model.value_or(DefaultModel(config.kind));
+  if (config.kind == ProviderKind::kAzureOpenAI) config.azure = PickAzure(ai_opts);
+  config.record_usage = ai_opts.print_ai_stats;
+  return config;
+}
+
+std::pair<std::string, std::string> AutoPick(const AIOptions& ai_opts, bool debug,
+                                             HttpClientFactory http_factory) {
+  ClientConfig config = PickConfig(ai_opts);
+  config.debug = debug;
+  auto client = std::make_unique<Client>(std::move(config), std::move(http_factory));
+  client->AIDebug(ai_opts.ai_debug);
+  client->Debug(debug);
+  client->AITempSet(ai_opts.ai_temp ? ordered_json(*ai_opts.ai_temp) : ordered_json());
+  auto max_tokens = MaxTokensFor(client->model_name());
+  client->ModelConfigUpdate("max_tokens", max_tokens ? ordered_json(*max_tokens) : ordered_json());
+  std::pair<std::string, std::string> picked{ProviderKindName(client->key_type_used()),
+                                             client->model_name()};
+  InstallClient(std::move(client));
+  return picked;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,94 @@
+#include "ai/request.h"
+
+#include <cmath>
+#include <random>
+
+#include "ai/client.h"
+#include "support/json_repair.h"
+
+namespace vantrel {
+namespace {
+
+Task<void> TimerWait(double seconds) {
+  co_await SleepFor(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(seconds)));
+}
+
+RetryWait& CurrentRetryWait() {
+  static RetryWait wait = TimerWait;
+  return wait;
+}
+
+std::mt19937_64& Random() {
+  static std::mt19937_64 engine{std::random_device{}()};
+  return engine;
+}
+
+}  // namespace
+
+JSONError::JSONError() : Error("Failed to parse or repair JSON string.") {}
+
+double CalcSleep(int n) {
+  std::uniform_real_distribution<double> jitter(-n, n);
+  return std::pow(2.0, n) + jitter(Random());
+}
+
+RetryWait SetRetryWait(RetryWait wait) {
+  RetryWait previous = std::move(CurrentRetryWait());
+  CurrentRetryWait() = wait ? std::move(wait) : RetryWait(TimerWait);
+  return previous;
+}
+
+std::optional<ordered_json> ToJson(const std::optional<std::string>& content, Log& log) {
+  if (!content || content->empty()) return std::nullopt;
+  std::optional<ordered_json> value = RepairJson(*content);
+  if (!value) {
+    log.OnError({.msg = "Failed to clean JSON response."});
+    log.OnError({.msg = "Raw response:\n" + *content + "\n"});
+    throw JSONError();
+  }
+  return value;
+}
+
+Task<std::optional<ordered_json>> Request(std::optional<std::string> text_prompt,
+                                          std::optional<std::string> base64_image1,
+                                          std::optional<std::string> base64_image2,
+                                          RequestOptions options) {
+  if (options.num_retries < 1) {
+    throw Error("Invalid number of retries provided for Request: " +
+                std::to_string(options.num_retries));
+  }
+  Client* client = GetClient();
+  if (client == nullptr) throw Error("AI Engine client not initialized.");
+  Log& log = options.log != nullptr ? *options.log : Log::Silent();
+
+  for (int retries = 0;;) {
+    bool retry = false;
+    try {
+      std::optional<std::string> answer =
+          co_await client->CallAI(text_prompt, base64_image1, base64_image2);
+      if (!options.as_json) {
+        co_return answer ? std::optional<ordered_json>(*answer) : std::nullopt;
+      }
+      try {
+        co_return ToJson(answer, log);
+      } catch (const JSONError&) {
+        client->CountRetry();
+        retry = true;
+      }
+    } catch (const RetryCall&) {
+      retry = true;
+    } catch (const std::exception& failure) {
+      if (options.should_raise) throw;
+      log.OnError({.msg = "Request failed to LLM.", .exp = &failure, .trace_info = TraceOf(failure)});
+    }
+    if (!retry || ++retries > options.num_retries) break;
+    // The wait suspends this request only; its caller's slot stays held.
+    co_await CurrentRetryWait()(CalcSleep(retries));
+  }
+  client->CountExtractFailed();
+  log.OnError({.msg = "Request failed to retrieve a valid JSON response."});
+  co_return std::nullopt;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,89 @@
+#include "ai/service_account.h"
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
+#include <fstream>
+
+#include "support/errors.h"
+#include "support/json.h"
+
+namespace vantrel {
+
+// Owns the parsed RSA key.
+class PrivateKey {
+ public:
+  explicit PrivateKey(EVP_PKEY* key) : key_(key) {}
+  ~PrivateKey() { EVP_PKEY_free(key_); }
+  PrivateKey(const PrivateKey&) = delete;
+  PrivateKey& operator=(const PrivateKey&) = delete;
+  EVP_PKEY* get() const { return key_; }
+
+ private:
+  EVP_PKEY* key_;
+};
+
+namespace {
+
+std::string RequiredText(const ordered_json& key_file, const char* field,
+                         const std::filesystem::path& path) {
+  if (!key_file.contains(field) || !key_file[field].is_string() ||
+      key_file[field].get_ref<const std::string&>().empty()) {
+    throw Error("Google service-account key file lacks \"" + std::string(field) +
+                "\": " + path.string());
+  }
+  return key_file[field].get<std::string>();
+}
+
+std::shared_ptr<const PrivateKey> ParsePem(const std::string& pem,
+                                           const std::filesystem::path& path) {
+  BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+  EVP_PKEY* key = bio != nullptr ? PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr) : nullptr;
+  BIO_free(bio);
+  if (key == nullptr || EVP_PKEY_get_base_id(key) != EVP_PKEY_RSA) {
+    EVP_PKEY_free(key);
+    throw Error("Google service-account key file holds no usable RSA private key: " +
+                path.string());
+  }
+  return std::make_shared<const PrivateKey>(key);
+}
+
+}  // namespace
+
+ServiceAccount LoadServiceAccount(const std::filesystem::path& path,
+                                  std::vector<std::string> scopes) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw Error("Unable to read Google service-account key file: " + path.string());
+  ordered_json key_file = ordered_json::parse(file, nullptr, false);
+  if (!key_file.is_object()) {
+    throw Error("Google service-account key file is not a JSON object: " + path.string());
+  }
+  ServiceAccount account;
+  account.client_email = RequiredText(key_file, "client_email", path);
+  account.private_key = ParsePem(RequiredText(key_file, "private_key", path), path);
+  account.token_uri = key_file.value("token_uri", std::string("https://oauth2.googleapis.com/token"));
+  account.project_id = key_file.value("project_id", std::string());
+  account.scopes = std::move(scopes);
+  return account;
+}
+
+std::string SignRs256(const PrivateKey& key, const std::string& data) {
+  EVP_MD_CTX* context = EVP_MD_CTX_new();
+  std::size_t size = 0;
+  std::string signature;
+  bool ok = context != nullptr &&
+            EVP_DigestSignInit(context, nullptr, EVP_sha256(), nullptr, key.get()) == 1 &&
+            EVP_DigestSign(context, nullptr, &size,
+                           reinterpret_cast<const unsigned char*>(data.data()), data.size()) == 1;
+  if (ok) {
+    signature.resize(size);
+    ok = EVP_DigestSign(context, reinterpret_cast<unsigned char*>(signature.data()), &size,
+                        reinterpret_cast<const unsigned char*>(data.data()), data.size()) == 1;
+    signature.resize(size);
+  }
+  EVP_MD_CTX_free(context);
+  if (!ok) throw Error("Signing the Google access token request failed.");
+  return signature;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,174 @@
+#include "support/http_client.h"
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+#include <boost/asio/async_result.hpp>
+#include <boost/asio/associated_cancellation_slot.hpp>
+
+#include "support/curl_loop.h"
+#include "support/version.h"
+
+namespace vantrel {
+namespace {
+
+void InitCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+std::string Trim(std::string_view text) {
+  size_t begin = text.find_first_not_of(" \t\r\n");
+  if (begin == std::string_view::npos) return "";
+  size_t end = text.find_last_not_of(" \t\r\n");
+  return std::string(text.substr(begin, end - begin + 1));
+}
+
+// One request's easy handle and the buffers curl reads from and writes to.
+class Transfer {
+ public:
+  Transfer(std::shared_ptr<CurlLoop> loop, HttpRequest request)
+      : loop_(std::move(loop)), request_(std::move(request)), easy_(curl_easy_init()) {
+    if (!easy_) throw HttpError("Could not create an HTTP transfer.");
+    error_[0] = '\0';
+    Configure();
+  }
+  ~Transfer() {
+    loop_->Forget(easy_);
+    curl_easy_cleanup(easy_);
+    curl_slist_free_all(headers_);
+  }
+  Transfer(const Transfer&) = delete;
+  Transfer& operator=(const Transfer&) = delete;
+
+  Task<HttpResponse> Run() {
+    CURLcode result = co_await asio::async_initiate<decltype(asio::use_awaitable),
+                                                    void(boost::system::error_code, CURLcode)>(
+        [this](auto handler) {
+          auto slot = asio::get_associated_cancellation_slot(handler);
+          loop_->Start(easy_, slot, std::move(handler));
+        },
+        asio::use_awaitable);
+    if (result != CURLE_OK) throw HttpError(FailureMessage(result));
+    curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &response_.status);
+    co_return std::move(response_);
+  }
+
+ private:
+  void Configure() {
+    curl_easy_setopt(easy_, CURLOPT_URL, request_.url.c_str());
+    curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, error_);
+    curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, static_cast<long>(request_.timeout.count()));
+    curl_easy_setopt(easy_, CURLOPT_USERAGENT, (std::string("vantrel/") + VERSION).c_str());
+    // Every encoding this curl can decode; the body arrives decoded.
+    curl_easy_setopt(easy_, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
+    // Over TLS, a burst of requests to one service waits for the first
+    // connection's handshake and then shares it when it speaks HTTP/2. Plain
+    // HTTP would wait for a whole answer first, which serialises bursts.
+    if (request_.url.rfind("https://", 0) == 0) curl_easy_setopt(easy_, CURLOPT_PIPEWAIT, 1L);
+#ifdef _WIN32
+    curl_easy_setopt(easy_, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
+#endif
+    curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
+    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
+    curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
+    ConfigureMethod();
+    bool has_expect = false;
+    for (const HttpHeader& header : request_.headers) {
+      has_expect = has_expect || EqualsIgnoringCase(header.name, "expect");
+      AddHeader(header.name + ": " + header.value);
+    }
+    // Large bodies (screenshots) would otherwise wait for a "100 Continue".
+    if (!has_expect) AddHeader("Expect:");
+    curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
+  }
+
+  void ConfigureMethod() {
+    const std::string& method = request_.method;
+    if (method == "GET" && request_.body.empty()) {
+      curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
+      return;
+    }
+    if (method == "HEAD") {
+      curl_easy_setopt(easy_, CURLOPT_NOBODY, 1L);
+      return;
+    }
+    curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, request_.body.data());
+    curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_.body.size()));
+    if (method != "POST") curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, method.c_str());
+  }
+
+  void AddHeader(const std::string& line) {
+    curl_slist* grown = curl_slist_append(headers_, line.c_str());
+    if (!grown) throw HttpError("Could not create an HTTP transfer.");
+    headers_ = grown;
+  }
+
+  std::string FailureMessage(CURLcode result) const {
+    std::string detail = error_[0] ? error_ : curl_easy_strerror(result);
+    return request_.method + " " + request_.url + " failed: " + detail;
+  }
+
+  static size_t OnBody(char* data, size_t size, size_t count, void* self) {
+    static_cast<Transfer*>(self)->response_.body.append(data, size * count);
+    return size * count;
+  }
+
+  static size_t OnHeader(char* data, size_t size, size_t count, void* self) {
+    auto& headers = static_cast<Transfer*>(self)->response_.headers;
+    std::string_view line(data, size * count);
+    // A new status line starts a new header block (after "100 Continue" or a proxy's answer).
+    if (line.rfind("HTTP/", 0) == 0) {
+      headers.clear();
+    } else if (size_t colon = line.find(':'); colon != std::string_view::npos) {
+      headers.push_back({Trim(line.substr(0, colon)), Trim(line.substr(colon + 1))});
+    }
+    return size * count;
+  }
+
+  std::shared_ptr<CurlLoop> loop_;
+  HttpRequest request_;
+  CURL* easy_;
+  curl_slist* headers_ = nullptr;
+  char error_[CURL_ERROR_SIZE];
+  HttpResponse response_;
+};
+
+class CurlHttpClient : public HttpClient {
+ public:
+  explicit CurlHttpClient(asio::any_io_executor executor)
+      : loop_(std::make_shared<CurlLoop>(executor)) {}
+  // Requests still in flight end with operation_aborted.
+  ~CurlHttpClient() override { loop_->AbortAll(); }
+
+  Task<HttpResponse> Send(HttpRequest request) override {
+    // The transfer keeps the loop alive, so the coroutine never touches `this` after suspending.
+    Transfer transfer(loop_, std::move(request));
+    co_return co_await transfer.Run();
+  }
+
+ private:
+  std::shared_ptr<CurlLoop> loop_;
+};
+
+}  // namespace
+
+std::unique_ptr<HttpClient> MakeCurlHttpClient(asio::any_io_executor executor) {
+  InitCurlOnce();
+  return std::make_unique<CurlHttpClient>(executor);
+}
+
+}  // namespace vantrel

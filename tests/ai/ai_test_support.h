@@ -1,0 +1,46 @@
+// Shared pieces of the AI tests: tiny image payloads, a client on a scripted
+// transport, and running a coroutine to completion.
+#pragma once
+
+#include <cstdlib>
+#include <memory>
+
+#include "ai/client.h"
+#include "support/event_loop.h"
+#include "tests/support/scripted_http_client.h"
+
+namespace vantrel::testing {
+
+// Base64 of the first bytes of a PNG and of a JPEG file: enough for the
+// media type that the client reads from the data.
+inline constexpr const char* PNG_B64 = "iVBORw0KGgoAAAANSUhEUg==";
+inline constexpr const char* JPEG_B64 = "/9j/4AAQSkZJRgABAQ==";
+
+// Installs a primary client of the given configuration on script.
+inline Client& InstallScriptedClient(ClientConfig config, ScriptedHttp& script) {
+  InstallClient(std::make_unique<Client>(std::move(config), script.Factory()));
+  return *GetClient();
+}
+
+inline ClientConfig KeyConfig(ProviderKind kind, std::string model, std::string key,
+                              bool record_usage = true) {
+  ClientConfig config;
+  config.kind = kind;
+  config.model_name = std::move(model);
+  config.api_key = std::move(key);
+  config.record_usage = record_usage;
+  if (kind == ProviderKind::kAzureOpenAI) {
+    config.azure = AzureConfig{"prod-gpt4o", "https://contoso.openai.azure.com", "2024-10-21"};
+  }
+  return config;
+}
+
+// Clears the base-address overrides so the real service addresses are used.
+inline void UnsetServiceOverrides() {
+  for (const char* name : {"ANTHROPIC_BASE_URL", "OPENAI_BASE_URL", "GOOGLE_GEMINI_BASE_URL",
+                           "GOOGLE_VERTEX_BASE_URL", "GOOGLE_OAUTH_TOKEN_URL"}) {
+    unsetenv(name);
+  }
+}
+
+}  // namespace vantrel::testing

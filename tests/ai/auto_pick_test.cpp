@@ -1,0 +1,257 @@
+// Provider selection, defaults and the client's settings.
+#include "ai/auto_pick.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "ai/settings.h"
+#include "tests/ai/ai_test_support.h"
+#include "tests/support/test_files.h"
+#include "tests/support/test_service_account.h"
+
+namespace vantrel::testing {
+namespace {
+
+class AutoPickTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    account_.Write(dir_.path() / "key.json");
+    UnsetServiceOverrides();
+  }
+  void TearDown() override { ClearClients(); }
+
+  // Picks and returns the installed client with its first request sent.
+  Client& PickAndCall(const AIOptions& options) {
+    script_ = std::make_unique<ScriptedHttp>(std::vector<ScriptedReply>{
+        {200, R"({"access_token":"t","expires_in":3600})"}, {500, ""}});
+    AutoPick(options, false, script_->Factory());
+    Client& client = *GetClient();
+    try {
+      RunToCompletion(client.CallAI("Hi"));
+    } catch (const Error&) {
+    }
+    return client;
+  }
+
+  TempDir dir_;
+  TestServiceAccount account_;
+  // The token exchange (Vertex) is answered, the call itself fails.
+  std::unique_ptr<ScriptedHttp> script_;
+  ScriptedHttp unused_{{{500, ""}}};
+};
+
+TEST_F(AutoPickTest, TheFirstPresentSourceWinsWithItsDefaultModel) {
+  struct Case {
+    std::string name;
+    AIOptions options;
+    std::string kind;
+    std::string model;
+    std::optional<long long> max_tokens;
+    std::string url;
+  };
+  AIOptions anthropic_and_openai;
+  anthropic_and_openai.anthropic_key = "a";
+  anthropic_and_openai.openai_key = "o";
+  AIOptions openai_only;
+  openai_only.openai_key = "o";
+  AIOptions azure_over_gemini;
+  azure_over_gemini.azure_openai_key = "z";
+  azure_over_gemini.azure_openai_deployment_name = "dep";
+  azure_over_gemini.azure_openai_endpoint = "https://res.openai.azure.com/";
+  azure_over_gemini.azure_openai_api_version = "2024-10-21";
+  azure_over_gemini.gemini_key = "g";
+  AIOptions gemini_over_account;
+  gemini_over_account.gemini_key = "";  // an empty key counts as present
+  gemini_over_account.google_application_credentials = dir_.path() / "key.json";
+  AIOptions account_over_openai;
+  account_over_openai.google_application_credentials = dir_.path() / "key.json";
+  account_over_openai.openai_key = "o";
+  AIOptions claude_35;
+  claude_35.anthropic_key = "a";
+  claude_35.ai_model = "claude-3-5-sonnet-20241022";
+  AIOptions other_claude;
+  other_claude.anthropic_key = "a";
+  other_claude.ai_model = "claude-3-haiku-20240307";
+
+  const Case cases[] = {
+      {"anthropic before openai", anthropic_and_openai, "anthropic", "claude-3-7-sonnet-latest",
+       64000, "https://api.anthropic.com/v1/messages"},
+      {"openai alone", openai_only, "openai", "gpt-4o", std::nullopt,
+       "https://api.openai.com/v1/chat/completions"},
+      {"azure before gemini", azure_over_gemini, "azure_openai", "gpt-4o", std::nullopt,
+       "https://res.openai.azure.com/openai/deployments/dep/chat/completions?api-version=2024-10-21"},
+      {"gemini key before service account", gemini_over_account, "gemini", "gemini-2.5-flash",
+       std::nullopt,
+       "https://generativelanguage.googleapis.com/v1/models/gemini-2.5-flash:generateContent"},
+      {"service account before openai", account_over_openai, "gemini", "gemini-2.5-flash",
+       std::nullopt,
+       "https://aiplatform.googleapis.com/v1/projects/vantrel-test/locations/global/publishers/"
+       "google/models/gemini-2.5-flash:generateContent"},
+      {"claude 3.5 sonnet", claude_35, "anthropic", "claude-3-5-sonnet-20241022", 8192,
+       "https://api.anthropic.com/v1/messages"},
+      {"other claude", other_claude, "anthropic", "claude-3-haiku-20240307", std::nullopt,
+       "https://api.anthropic.com/v1/messages"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    auto [kind, model] = AutoPick(test.options, false, unused_.Factory());
+    EXPECT_EQ(kind, test.kind);
+    EXPECT_EQ(model, test.model);
+    Client& client = PickAndCall(test.options);
+    EXPECT_FALSE(client.default_llm());
+    EXPECT_EQ(client.model_config().max_tokens, test.max_tokens);
+    EXPECT_EQ(client.model_config().temperature, std::nullopt);
+    ASSERT_FALSE(script_->requests.empty());
+    EXPECT_EQ(script_->requests.back().url, test.url);
+  }
+}
+
+TEST_F(AutoPickTest, WithoutCredentialsTheDefaultServiceAccountIsUsedOrItsAbsenceExplained) {
+  std::filesystem::path default_file = DefaultServiceAccountFile();
+  ASSERT_FALSE(std::filesystem::exists(default_file)) << "a real default key would be replaced";
+  try {
+    AutoPick(AIOptions{}, false, unused_.Factory());
+    ADD_FAILURE() << "picked without any credentials";
+  } catch (const Error& failure) {
+    EXPECT_NE(std::string(failure.what()).find(default_file.string()), std::string::npos);
+  }
+  EXPECT_EQ(GetClient(), nullptr);
+
+  std::filesystem::create_directories(default_file.parent_path());
+  account_.Write(default_file);
+  for (auto [model, location] : {std::pair{"gemini-2.5-flash", "global"},
+                                 std::pair{"gemini-2.5-flash-preview-05-20", "us-central1"}}) {
+    AIOptions options;
+    if (std::string(model) != "gemini-2.5-flash") options.ai_model = model;
+    Client& client = PickAndCall(options);
+    EXPECT_TRUE(client.default_llm());
+    EXPECT_EQ(client.model_name(), model);
+    EXPECT_NE(script_->requests.back().url.find(std::string("/locations/") + location + "/"),
+              std::string::npos);
+  }
+  std::filesystem::remove(default_file);
+}
+
+TEST_F(AutoPickTest, ConfigurationFaultsFailAtClientCreation) {
+  AIOptions base;
+  base.azure_openai_key = "z";
+  base.azure_openai_deployment_name = "dep";
+  base.azure_openai_endpoint = "https://res.openai.azure.com";
+  base.azure_openai_api_version = "2024-10-21";
+  struct Case {
+    std::string name;
+    std::function<void(AIOptions&)> change;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"no deployment", [](AIOptions& o) { o.azure_openai_deployment_name.reset(); },
+       "AzureOpenAI requires a deployment name; none given."},
+      {"foreign endpoint", [](AIOptions& o) { o.azure_openai_endpoint = "https://openai.azure.com.evil.example"; },
+       "Invalid Azure OpenAI endpoint provided; must be from openai.azure.com domain: "
+       "https://openai.azure.com.evil.example"},
+      {"no endpoint", [](AIOptions& o) { o.azure_openai_endpoint.reset(); },
+       "LLM client creation failed. Azure OpenAI requires an endpoint (--azure-openai-endpoint or "
+       "AZURE_OPENAI_ENDPOINT); none given."},
+      {"no api version", [](AIOptions& o) { o.azure_openai_api_version.reset(); },
+       "LLM client creation failed. Azure OpenAI requires an API version "
+       "(--azure-openai-api-version or AZURE_OPENAI_API_VERSION); none given."},
+      {"temperature", [](AIOptions& o) { o.ai_temp = 2.5; }, "Invalid AI temperature: 2.5"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    AIOptions options = base;
+    test.change(options);
+    ::testing::internal::CaptureStdout();
+    try {
+      AutoPick(options, false, unused_.Factory());
+      ADD_FAILURE() << "accepted";
+    } catch (const Error& failure) {
+      EXPECT_EQ(failure.what(), test.message);
+    }
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(GetClient(), nullptr);
+  }
+}
+
+TEST_F(AutoPickTest, TemperatureAndFlagSettersCheckTheirValues) {
+  AIOptions options;
+  options.openai_key = "o";
+  options.ai_temp = 0.2;
+  AutoPick(options, true, unused_.Factory());
+  Client& client = *GetClient();
+  EXPECT_EQ(client.model_config().temperature, 0.2);
+  EXPECT_TRUE(client.Debug());
+  EXPECT_EQ(client.AITempSet("1.5"), 1.5);
+  EXPECT_EQ(client.AITempSet(nullptr), std::nullopt);
+  EXPECT_EQ(client.model_config().temperature, std::nullopt);
+  EXPECT_EQ(client.AITempSet(2.0), 2.0);
+  for (const ordered_json& bad : {ordered_json(2.5), ordered_json(-0.1), ordered_json("warm")}) {
+    try {
+      client.AITempSet(bad);
+      ADD_FAILURE() << bad;
+    } catch (const Error& failure) {
+      EXPECT_EQ(failure.what(), "Invalid AI temperature: " +
+                                    (bad.is_string() ? bad.get<std::string>() : bad.dump()));
+    }
+  }
+  EXPECT_TRUE(client.AIDebug(true));
+  try {
+    client.Debug("yes");
+    ADD_FAILURE();
+  } catch (const Error& failure) {
+    EXPECT_STREQ(failure.what(), "Invalid non-bool value used to set Debug: \"yes\"");
+  }
+  EXPECT_THROW(client.AIDebug(1), Error);
+}
+
+TEST_F(AutoPickTest, StatisticsMaskTheKeyAndCountEveryCall) {
+  AIOptions options;
+  options.anthropic_key = "sk-ant-0123456789WXYZ";  // 21 characters
+  options.print_ai_stats = true;
+  ScriptedHttp script({{200, R"({"content":[{"type":"text","text":"x"}],"usage":{"input_tokens":10,"output_tokens":5}})"},
+                       {429, ""}});
+  AutoPick(options, false, script.Factory());
+  Client& client = *GetClient();
+  RunToCompletion(client.CallAI("one"));
+  EXPECT_THROW(RunToCompletion(client.CallAI("two")), RetryCall);
+  std::ostringstream out;
+  client.PrintStats(out);
+  EXPECT_EQ(out.str(),
+            "LLM USAGE\n"
+            "API_KEY: *****************WXYZ\n"
+            "Model:   claude-3-7-sonnet-latest\n"
+            "\n"
+            "Total requests-\n"
+            "    Success: 2\n"
+            "    Failed:  1\n"
+            "    Retries: 1\n"
+            "    Extract Failed: 0\n"
+            "    Usage not recorded: 0\n"
+            "\n"
+            "Tokens-\n"
+            "    Total:  15\n"
+            "    Input:  10\n"
+            "    Output: 5\n"
+            "\n");
+
+  // Without --print-ai-stats nothing is recorded and nothing printed; a
+  // service account has no key line.
+  AIOptions quiet;
+  quiet.openai_key = "o";
+  AutoPick(quiet, false, script.Factory());
+  std::ostringstream none;
+  GetClient()->PrintStats(none);
+  EXPECT_EQ(none.str(), "");
+  AIOptions account;
+  account.google_application_credentials = dir_.path() / "key.json";
+  account.print_ai_stats = true;
+  AutoPick(account, false, script.Factory());
+  std::ostringstream no_key;
+  GetClient()->PrintStats(no_key);
+  EXPECT_EQ(no_key.str().find("API_KEY"), std::string::npos);
+  EXPECT_EQ(no_key.str().rfind("LLM USAGE\nModel:   gemini-2.5-flash\n", 0), 0u);
+}
+
+}  // namespace
+}  // namespace vantrel::testing

@@ -1,0 +1,154 @@
+// How each provider classifies its service's error statuses and which usage
+// counter each outcome moves.
+#include <gtest/gtest.h>
+
+#include "ai/request.h"
+#include "tests/ai/ai_test_support.h"
+
+namespace vantrel::testing {
+namespace {
+
+enum class Outcome { kRetry, kNoAnswer, kCallError };
+
+struct StatusCase {
+  ProviderKind kind;
+  long status;
+  Outcome outcome;
+  int retry_code = 0;
+};
+
+std::string Describe(const StatusCase& test) {
+  return ProviderKindName(test.kind) + " " + std::to_string(test.status);
+}
+
+class ProviderErrorsTest : public ::testing::Test {
+ protected:
+  void TearDown() override { ClearClients(); }
+};
+
+TEST_F(ProviderErrorsTest, StatusesRetryGiveNoAnswerOrFailAsEachServiceDefines) {
+  using enum ProviderKind;
+  const StatusCase cases[] = {
+      {kAnthropic, 408, Outcome::kRetry, 408},     {kAnthropic, 409, Outcome::kRetry, 409},
+      {kAnthropic, 429, Outcome::kRetry, 429},     {kAnthropic, 500, Outcome::kRetry, 500},
+      {kAnthropic, 529, Outcome::kRetry, 529},     {kAnthropic, 400, Outcome::kNoAnswer},
+      {kAnthropic, 401, Outcome::kNoAnswer},       {kAnthropic, 404, Outcome::kNoAnswer},
+      {kOpenAI, 500, Outcome::kRetry, 503},        {kOpenAI, 503, Outcome::kRetry, 503},
+      {kOpenAI, 429, Outcome::kRetry, 429},        {kOpenAI, 422, Outcome::kRetry, 503},
+      {kOpenAI, 400, Outcome::kCallError},         {kOpenAI, 401, Outcome::kCallError},
+      {kAzureOpenAI, 502, Outcome::kRetry, 503},   {kAzureOpenAI, 429, Outcome::kRetry, 429},
+      {kAzureOpenAI, 422, Outcome::kRetry, 503},   {kAzureOpenAI, 404, Outcome::kCallError},
+      {kGemini, 429, Outcome::kRetry, 429},        {kGemini, 503, Outcome::kRetry, 503},
+      {kGemini, 500, Outcome::kNoAnswer},          {kGemini, 400, Outcome::kNoAnswer},
+      {kGemini, 403, Outcome::kNoAnswer},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(Describe(test));
+    ScriptedHttp script({{test.status, R"({"error": {"message": "refused"}})"}});
+    Client& client = InstallScriptedClient(KeyConfig(test.kind, "model-x", "secret-key"), script);
+    std::optional<std::string> answer;
+    switch (test.outcome) {
+      case Outcome::kRetry:
+        try {
+          RunToCompletion(client.CallAI("Hi"));
+          ADD_FAILURE() << "no retry signal";
+        } catch (const RetryCall& retry) {
+          EXPECT_EQ(retry.code(), test.retry_code);
+          EXPECT_STREQ(retry.what(), "AI resource unavailable, please retry.");
+        }
+        break;
+      case Outcome::kNoAnswer:
+        EXPECT_EQ(RunToCompletion(client.CallAI("Hi")), std::nullopt);
+        break;
+      case Outcome::kCallError:
+        try {
+          RunToCompletion(client.CallAI("Hi"));
+          ADD_FAILURE() << "no call error";
+        } catch (const RetryCall&) {
+          ADD_FAILURE() << "a retry signal";
+        } catch (const Error& failure) {
+          EXPECT_STREQ(failure.what(), "LLM client call error.");
+        }
+        break;
+    }
+    const Usage& usage = *client.usage();
+    EXPECT_EQ(usage.num_calls, 1);
+    EXPECT_EQ(usage.failed_calls, 1);
+    EXPECT_EQ(usage.num_retries, test.outcome == Outcome::kRetry ? 1 : 0);
+    EXPECT_EQ(usage.no_usage, 0);
+  }
+}
+
+TEST_F(ProviderErrorsTest, AnswersWithoutUsageMoveTheProvidersCounter) {
+  struct Case {
+    ProviderKind kind;
+    std::string reply;
+    long long failed_calls;
+    long long no_usage;
+  };
+  const Case cases[] = {
+      {ProviderKind::kAnthropic, R"({"content":[{"type":"text","text":"1"}]})", 1, 0},
+      {ProviderKind::kOpenAI, R"({"choices":[{"message":{"content":"1"}}]})", 1, 0},
+      {ProviderKind::kGemini, R"({"candidates":[{"content":{"parts":[{"text":"1"}]}}]})", 0, 1},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(ProviderKindName(test.kind));
+    ScriptedHttp script({{200, test.reply}});
+    Client& client = InstallScriptedClient(KeyConfig(test.kind, "model-x", "k"), script);
+    EXPECT_EQ(RunToCompletion(client.CallAI("Hi")), "1");
+    EXPECT_EQ(client.usage()->failed_calls, test.failed_calls);
+    EXPECT_EQ(client.usage()->no_usage, test.no_usage);
+  }
+}
+
+TEST_F(ProviderErrorsTest, ServiceMessagesInCallErrorsNeverCarryTheKey) {
+  const std::string key = "sk-leaky-0123456789abcdef";
+  ScriptedHttp script({{401, R"({"error": {"message": "Incorrect API key provided: )" + key + R"(."}})"}});
+  Client& client = InstallScriptedClient(KeyConfig(ProviderKind::kOpenAI, "gpt-4o", key), script);
+  client.Debug(true);
+  ::testing::internal::CaptureStdout();
+  EXPECT_THROW(RunToCompletion(client.CallAI("Hi")), Error);
+  std::string printed = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(printed.find("Failed to call LLM client."), std::string::npos);
+  EXPECT_NE(printed.find("OpenAI error 401: Incorrect API key provided"), std::string::npos);
+  EXPECT_EQ(printed.find(key), std::string::npos);
+}
+
+TEST_F(ProviderErrorsTest, ImagesCarryTheMediaTypeOfTheirBytesAndBadImagesFailBeforeAnyCall) {
+  ScriptedHttp script({{200, R"({"content":[{"type":"text","text":"1"}],"usage":{}})"}});
+  Client& client = InstallScriptedClient(KeyConfig(ProviderKind::kAnthropic, "c", "k"), script);
+  struct Case {
+    std::optional<std::string> image1;
+    std::optional<std::string> image2;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"", std::nullopt, "Invalid base64 image (1) provided, must be a base64 encoded string."},
+      {PNG_B64, "not base64!", "Invalid base64 image (2) provided, must be a base64 encoded string."},
+      {"SGVsbG8gd29ybGQ=", std::nullopt,
+       "Invalid base64 image (1) provided, must be a base64 encoded string."},
+  };
+  for (const auto& test : cases) {
+    try {
+      RunToCompletion(client.CallAI("Hi", test.image1, test.image2));
+      ADD_FAILURE() << "accepted " << test.message;
+    } catch (const Error& failure) {
+      EXPECT_EQ(failure.what(), test.message);
+    }
+  }
+  EXPECT_TRUE(script.requests.empty());
+  EXPECT_EQ(client.usage()->num_calls, 0);
+
+  // A call without text and images asks nothing and counts nothing.
+  EXPECT_EQ(RunToCompletion(client.CallAI(std::nullopt)), std::nullopt);
+  EXPECT_EQ(client.usage()->num_calls, 0);
+
+  RunToCompletion(client.CallAI(std::nullopt, JPEG_B64, PNG_B64));
+  json sent = json::parse(script.requests.at(0).body);
+  EXPECT_EQ(sent["messages"][0]["content"][0]["source"]["media_type"], "image/jpeg");
+  EXPECT_EQ(sent["messages"][0]["content"][1]["source"]["media_type"], "image/png");
+  EXPECT_EQ(sent["messages"][0]["content"].size(), 2u);
+}
+
+}  // namespace
+}  // namespace vantrel::testing

@@ -1,0 +1,157 @@
+// The request layer: retries with back-off, lenient JSON, missing answers.
+#include "ai/request.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tests/ai/ai_test_support.h"
+
+namespace vantrel::testing {
+namespace {
+
+constexpr const char* kAnswerPrefix = R"({"content":[{"type":"text","text":)";
+
+// An Anthropic answer whose text is text.
+ScriptedReply Answer(const std::string& text) {
+  return {200, kAnswerPrefix + json(text).dump() + R"(}],"usage":{"input_tokens":2,"output_tokens":1}})"};
+}
+
+class RequestTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_wait_ = SetRetryWait([this](double seconds) -> Task<void> {
+      waits_.push_back(seconds);
+      co_return;
+    });
+  }
+  void TearDown() override {
+    SetRetryWait(previous_wait_);
+    ClearClients();
+  }
+
+  Client& Install(std::vector<ScriptedReply> replies) {
+    script_ = std::make_unique<ScriptedHttp>(std::move(replies));
+    return InstallScriptedClient(KeyConfig(ProviderKind::kAnthropic, "claude", "k"), *script_);
+  }
+
+  std::optional<ordered_json> Json(RequestOptions options = {}) {
+    options.as_json = true;
+    return RunToCompletion(Request("Give JSON.", std::nullopt, std::nullopt, options));
+  }
+
+  std::unique_ptr<ScriptedHttp> script_;
+  std::vector<double> waits_;
+  RetryWait previous_wait_;
+};
+
+TEST_F(RequestTest, RateLimitedOnEveryAttemptGivesUpAfterSixAttemptsAndFiveWaits) {
+  Client& client = Install({{429, R"({"type":"error","error":{"type":"rate_limit_error","message":"slow down"}})"}});
+  EXPECT_EQ(Json(), std::nullopt);
+  EXPECT_EQ(script_->requests.size(), 6u);
+  ASSERT_EQ(waits_.size(), 5u);
+  for (std::size_t i = 0; i < waits_.size(); ++i) {
+    double n = static_cast<double>(i + 1);
+    EXPECT_GE(waits_[i], std::pow(2.0, n) - n);
+    EXPECT_LE(waits_[i], std::pow(2.0, n) + n);
+  }
+  const Usage& usage = *client.usage();
+  EXPECT_EQ(usage.num_calls, 6);
+  EXPECT_EQ(usage.failed_calls, 6);
+  EXPECT_EQ(usage.num_retries, 6);
+  EXPECT_EQ(usage.extract_failed, 1);
+}
+
+TEST_F(RequestTest, OneRateLimitThenAnAnswerGivesTheObjectAfterOneWait) {
+  Install({{429, ""}, Answer(R"({"page_type": "login"})")});
+  EXPECT_EQ(Json(), ordered_json::parse(R"({"page_type": "login"})"));
+  ASSERT_EQ(waits_.size(), 1u);
+  EXPECT_GE(waits_[0], 1.0);
+  EXPECT_LE(waits_[0], 3.0);
+}
+
+TEST_F(RequestTest, AnswersAreReadLeniently) {
+  struct Case {
+    std::string answer;
+    std::optional<ordered_json> expected;
+  };
+  const Case cases[] = {
+      {"Here it is:\n```json\n{\"b\": 1, \"a\": [1, 2]}\n```\nAnything else?",
+       ordered_json::parse(R"({"b": 1, "a": [1, 2]})")},
+      {"I cannot help with that.", ordered_json("")},
+      {"", std::nullopt},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.answer);
+    Client& client = Install({Answer(test.answer)});
+    auto value = Json();
+    EXPECT_EQ(value, test.expected);
+    if (value && value->is_object()) EXPECT_EQ(value->begin().key(), "b");  // answer order
+    EXPECT_EQ(script_->requests.size(), 1u);
+    EXPECT_TRUE(waits_.empty());
+    EXPECT_EQ(client.usage()->extract_failed, 0);
+  }
+}
+
+TEST_F(RequestTest, TextAnswersComeBackAsTheyWere) {
+  Install({Answer("not { json")});
+  auto text = RunToCompletion(Request("Say something."));
+  EXPECT_EQ(text, ordered_json("not { json"));
+}
+
+TEST_F(RequestTest, FailuresGiveNothingUnlessAskedToRaise) {
+  // OpenAI's 400 is a client error: it fails the call.
+  script_ = std::make_unique<ScriptedHttp>(std::vector<ScriptedReply>{{400, R"({"error":{"message":"bad"}})"}});
+  Client& client = InstallScriptedClient(KeyConfig(ProviderKind::kOpenAI, "gpt-4o", "k"), *script_);
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(Json(), std::nullopt);
+  EXPECT_EQ(client.usage()->extract_failed, 1);
+  try {
+    Json({.should_raise = true});
+    ADD_FAILURE() << "nothing raised";
+  } catch (const Error& failure) {
+    EXPECT_STREQ(failure.what(), "LLM client call error.");
+  }
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(client.usage()->extract_failed, 1);
+  EXPECT_EQ(script_->requests.size(), 2u);
+  EXPECT_TRUE(waits_.empty());
+}
+
+TEST_F(RequestTest, PreconditionsAlwaysReachTheCaller) {
+  try {
+    Json();
+    ADD_FAILURE();
+  } catch (const Error& failure) {
+    EXPECT_STREQ(failure.what(), "AI Engine client not initialized.");
+  }
+  Install({Answer("{}")});
+  for (int retries : {0, -1}) {
+    try {
+      Json({.num_retries = retries});
+      ADD_FAILURE();
+    } catch (const Error& failure) {
+      EXPECT_EQ(failure.what(),
+                "Invalid number of retries provided for Request: " + std::to_string(retries));
+    }
+  }
+  EXPECT_TRUE(script_->requests.empty());
+}
+
+TEST_F(RequestTest, TheBackOffGrowsExponentiallyWithJitter) {
+  for (int n = 1; n <= 5; ++n) {
+    double low = std::pow(2.0, n) + n;
+    double high = std::pow(2.0, n) - n;
+    for (int draw = 0; draw < 200; ++draw) {
+      double wait = CalcSleep(n);
+      ASSERT_GE(wait, std::pow(2.0, n) - n);
+      ASSERT_LE(wait, std::pow(2.0, n) + n);
+      low = std::min(low, wait);
+      high = std::max(high, wait);
+    }
+    EXPECT_GT(high - low, n * 0.5) << "no jitter at retry " << n;
+  }
+}
+
+}  // namespace
+}  // namespace vantrel::testing
