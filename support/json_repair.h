@@ -1,0 +1,40 @@
+// Lenient reading of the JSON value in an AI model's answer. Models wrap their
+// JSON in prose and code fences and make the usual slips; this finds the value
+// and mends them: single quotes, unquoted keys and values, trailing or missing
+// commas, comments (// /* */ #), missing closing brackets and quotes, Python's
+// True/False/None. Non-ASCII text is kept as it is and object keys keep the
+// answer's order.
+//
+// Choices for ambiguous answers:
+// - Several JSON values in the text: the longest one whose brackets close,
+//   the first of equals; when none closes, the first one, closed at the end.
+// - A code fence holding JSON wins over JSON in the prose around it.
+// - Text without `{` or `[`: the text itself when it is a JSON scalar
+//   (`42`, `"yes"`, `true`, `True`), else the empty text "" (no JSON at all).
+// - A key without a value (`{"a"}`, `{"a": }`) gets null; a repeated key keeps
+//   its first position and its last value.
+// - Inside a string, a quote ends the string only when a separator (`,` `:`
+//   `}` `]`), another quote, a line break or the end follows; other quotes
+//   are part of the text (`"He said "hi" to me"`).
+// - Text after the value is ignored.
+#pragma once
+
+#include <string_view>
+
+#include "support/errors.h"
+#include "support/json.h"
+
+namespace vantrel {
+
+// The answer holds JSON that cannot be turned into a value (nesting deeper
+// than MAX_JSON_REPAIR_DEPTH levels).
+class JsonRepairError : public Error {
+ public:
+  using Error::Error;
+};
+
+inline constexpr int MAX_JSON_REPAIR_DEPTH = 512;
+
+ordered_json RepairJson(std::string_view text);
+
+}  // namespace vantrel

@@ -1,0 +1,68 @@
+// The lenient reader of JSON in model answers, as a table of answers and the
+// values they give (written as compact JSON, keys in the expected order).
+#include "support/json_repair.h"
+
+#include <gtest/gtest.h>
+
+namespace vantrel {
+namespace {
+
+struct Case {
+  const char* name;
+  std::string answer;
+  std::string expected;
+};
+
+const Case CASES[] = {
+    {"valid JSON", R"({"a": 1, "b": [true, null, 2.5, "x"]})", R"({"a":1,"b":[true,null,2.5,"x"]})"},
+    {"key order of the answer", R"({"zeta": 1, "alpha": {"y": 2, "b": 3}})", R"({"zeta":1,"alpha":{"y":2,"b":3}})"},
+    {"code fence with prose", "Here you go:\n```json\n{\"a\": 1}\n```\nThanks!", R"({"a":1})"},
+    {"fence without language", "```\n[1, 2]\n```", "[1,2]"},
+    {"unclosed fence", "```json\n{\"a\": 1}", R"({"a":1})"},
+    {"fence wins over braces in prose", "Use {x} here:\n```json\n{\"real\": 1}\n```", R"({"real":1})"},
+    {"prose around an object", "The answer is {\"ok\": true} as requested.", R"({"ok":true})"},
+    {"longest closed value wins", "[Note] {\"a\": 1, \"b\": 2}", R"({"a":1,"b":2})"},
+    {"text after the value ignored", "{\"a\": 1} and then {", R"({"a":1})"},
+    {"single quotes", R"({'a': 'it\'s', 'b': "two"})", R"({"a":"it's","b":"two"})"},
+    {"unquoted keys", R"({a: 1, b_c: "x", $d-e: 2})", R"({"a":1,"b_c":"x","$d-e":2})"},
+    {"unquoted values", "{status: success, count: 3}", R"({"status":"success","count":3})"},
+    {"trailing commas", R"({"a": [1, 2,], "b": 3,})", R"({"a":[1,2],"b":3})"},
+    {"comments", "{\n  // note\n  \"a\": 1, /* inline */ \"b\": 2 # tail\n}", R"({"a":1,"b":2})"},
+    {"missing closing brackets", R"({"a": {"b": [1, 2)", R"({"a":{"b":[1,2]}})"},
+    {"missing closing quote", R"({"a": "unfinished)", R"({"a":"unfinished"})"},
+    {"mismatched closing bracket", R"({"a": [1, 2})", R"({"a":[1,2]})"},
+    {"missing commas", "{\"a\": 1\n \"b\": \"x\"\n \"c\": [1 2]}", R"({"a":1,"b":"x","c":[1,2]})"},
+    {"Python literals", "{'x': True, 'y': False, 'z': None}", R"({"x":true,"y":false,"z":null})"},
+    {"inner quotes stay text", R"({"reason": "He said "hi" to me", "n": 1})", R"({"reason":"He said \"hi\" to me","n":1})"},
+    {"unclosed string closes at its first inner quote", R"({"a": "x" junk})", R"({"a":"x","junk":null})"},
+    {"key without value", R"({"a", "b": })", R"({"a":null,"b":null})"},
+    {"repeated key", R"({"a": 1, "b": 2, "a": 3})", R"({"a":3,"b":2})"},
+    {"non-ASCII kept", "{\"name\": \"Zo\xc3\xab \xe6\x9d\xb1\xe4\xba\xac \xf0\x9f\x98\x80\"}",
+     "{\"name\":\"Zo\xc3\xab \xe6\x9d\xb1\xe4\xba\xac \xf0\x9f\x98\x80\"}"},
+    {"escapes decoded", R"({"e": "\u00e9\n\ud83d\ude00\/"})", "{\"e\":\"\xc3\xa9\\n\xf0\x9f\x98\x80/\"}"},
+    {"lone surrogate replaced", R"(["\ud800"])", "[\"\xef\xbf\xbd\"]"},
+    {"invalid UTF-8 replaced", "[\"a\xff\"]", "[\"a\xef\xbf\xbd\"]"},
+    {"top-level array", "Results:\n[{\"id\": 1}, {\"id\": 2}]", R"([{"id":1},{"id":2}])"},
+    {"number", " 42 ", "42"},
+    {"quoted text", "\"yes\"", R"("yes")"},
+    {"Python True alone", "True", "true"},
+    {"no JSON at all", "Sorry, I cannot help with that.", R"("")"},
+    {"number inside prose is no JSON", "I found 3 problems.", R"("")"},
+    {"only blanks", "  \n ", R"("")"},
+};
+
+TEST(JsonRepair, AnswersAndTheirValues) {
+  for (const Case& c : CASES) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(RepairJson(c.answer).dump(), c.expected) << c.answer;
+  }
+}
+
+TEST(JsonRepair, NestingTooDeepIsReported) {
+  EXPECT_THROW(RepairJson(std::string(MAX_JSON_REPAIR_DEPTH + 10, '[')), JsonRepairError);
+  EXPECT_EQ(RepairJson(std::string(100, '[') + std::string(100, ']')).dump(),
+            std::string(100, '[') + std::string(100, ']'));
+}
+
+}  // namespace
+}  // namespace vantrel

@@ -1,0 +1,67 @@
+// The fake AI service's scenario: canned answers chosen by substrings of the
+// prompt, tried in order, each optionally limited to a number of uses, with a
+// default. Read once at start; picking is safe from the server's threads.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace vantrel::fake_ai {
+
+using ordered_json = nlohmann::ordered_json;
+
+struct Usage {
+  int input_tokens = 100;
+  int output_tokens = 20;
+};
+
+struct Rule {
+  std::vector<std::string> match;  // all must occur in the prompt text
+  std::optional<std::string> service;
+  std::optional<int> times;
+  std::optional<ordered_json> answer;
+  std::optional<std::string> text;
+  bool garbage = false;
+  int status = 200;
+  std::optional<std::string> error_message;
+  bool wrap_in_prose = false;
+  int delay_ms = 0;
+  std::optional<Usage> usage;  // none: the answer carries no usage counts
+};
+
+struct Scenario {
+  std::map<std::string, std::string> keys;  // service name -> expected key
+  std::vector<Rule> rules;
+  Rule fallback;  // the "default" rule
+};
+
+// Raises std::runtime_error naming the faulty entry.
+Scenario ParseScenario(const ordered_json& document);
+Scenario ReadScenarioFile(const std::filesystem::path& path);
+
+// The rule chosen for one request: an index into the rules, or none for the default.
+struct Pick {
+  const Rule* rule;
+  std::optional<size_t> index;
+};
+
+// Chooses rules and counts their uses across the server's threads.
+class RuleBook {
+ public:
+  explicit RuleBook(Scenario scenario);
+  const Scenario& scenario() const { return scenario_; }
+  Pick Choose(const std::string& service, const std::string& prompt);
+
+ private:
+  Scenario scenario_;
+  std::mutex mutex_;
+  std::vector<int> uses_;
+};
+
+}  // namespace vantrel::fake_ai
