@@ -1,0 +1,204 @@
+#include "browser/quave_browser.h"
+
+#include <algorithm>
+
+#include "browser/browser_names.h"
+#include "browser/driver/driver.h"
+#include "browser/driver/driver_error.h"
+#include "browser/forced_install.h"
+
+namespace vantrel {
+namespace {
+
+// The context events the page wrappers record; the driver sends them only
+// once subscribed.
+constexpr std::array<const char*, 6> PAGE_EVENTS = {"console",  "dialog",          "request",
+                                                    "response", "requestFinished", "requestFailed"};
+
+template <std::size_t N>
+bool IsOneOf(const std::array<std::string_view, N>& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+json Size(const std::pair<int, int>& dims) { return {{"width", dims.first}, {"height", dims.second}}; }
+
+// Runs a closing step, ignoring a target that is already gone.
+Task<void> CloseQuietly(Task<void> step, std::exception_ptr& first_failure) {
+  try {
+    co_await std::move(step);
+  } catch (const std::exception& failure) {
+    if (!driver::IsTargetClosedError(failure) && !first_failure) first_failure = std::current_exception();
+  }
+}
+
+}  // namespace
+
+QuaveBrowser_async::~QuaveBrowser_async() {
+  // Close() was not awaited: the driver handle's release ends a driver this
+  // session started; its browsers end with it.
+  std::error_code ignored;
+  for (const auto& video : videos_to_delete_) std::filesystem::remove(video, ignored);
+}
+
+Task<driver::BrowserContext> QuaveBrowser_async::CreateCtx(const BrowserConfig& config) {
+  if (driver_ || browser_ || context_) {
+    throw Error("Trying to call CreateCtx on already created QuaveBrowser_async.");
+  }
+  DriverHandle started;
+  if (!config.driver_async_handle) started = co_await driver::Driver::Start();
+  const DriverHandle& driver = config.driver_async_handle ? config.driver_async_handle : started;
+  std::exception_ptr failure;
+  try {
+    // Device descriptor: the context options and a default engine.
+    json context_options = json::object();
+    std::string device_engine;
+    if (config.as_device) {
+      const json devices = driver->playwright().DeviceDescriptors();
+      auto device = devices.find(*config.as_device);
+      if (device == devices.end()) throw Error("Unsupported device provided: " + *config.as_device);
+      context_options = *device;
+      device_engine = context_options.value("defaultBrowserType", "");
+      context_options.erase("defaultBrowserType");
+    }
+
+    std::string engine_name;
+    std::optional<std::string> channel;
+    if (config.browser_name && IsOneOf(BROWSER_NAMES, *config.browser_name)) {
+      engine_name = *config.browser_name;
+    } else if (config.browser_name && IsOneOf(CHANNEL_NAMES, *config.browser_name)) {
+      engine_name = "chromium";
+      channel = *config.browser_name;
+    } else if (!config.browser_name && config.as_device) {
+      engine_name = device_engine.empty() ? std::string(DEFAULT_BROWSER) : device_engine;
+    } else if (!config.browser_name) {
+      engine_name = DEFAULT_BROWSER;
+    } else {
+      throw Error("Unsupported browser name provided: " + *config.browser_name);
+    }
+
+    json launch_options = {{"headless", config.headless}};
+    if (channel) launch_options["channel"] = *channel;
+    if (config.executable_path) launch_options["executablePath"] = std::filesystem::absolute(*config.executable_path).string();
+    if (engine_name == "chromium" && config.window_pos) {
+      launch_options["args"] = json::array({"--window-position=" +
+                                            std::to_string(static_cast<long long>(config.window_pos->first)) + "," +
+                                            std::to_string(static_cast<long long>(config.window_pos->second))});
+    }
+
+    if (config.viewport_dims) context_options["viewport"] = Size(*config.viewport_dims);
+    if (config.record_video_path) {
+      recording_ = true;
+      json video = {{"dir", std::filesystem::absolute(*config.record_video_path).string()}};
+      if (config.viewport_dims) video["size"] = Size(*config.viewport_dims);
+      context_options["recordVideo"] = video;
+    }
+    if (config.user_agent) {
+      context_options["userAgent"] = *config.user_agent;
+    } else if (context_options.value("userAgent", "").empty()) {
+      context_options["userAgent"] = DEFAULT_USER_AGENT;
+    }
+    if (!config.headers.empty()) {
+      json headers = json::array();
+      for (const auto& [name, value] : config.headers) headers.push_back({{"name", name}, {"value", value}});
+      context_options["extraHTTPHeaders"] = headers;
+    }
+
+    driver_ = driver;
+    owned_driver_ = started;
+    const driver::BrowserType engine = driver->playwright().Engine(engine_name);
+    try {
+      co_await Launch(engine, launch_options, context_options, config.user_data_path);
+    } catch (const driver::DriverError&) {
+      // An explicit executable cannot be cured by installing the managed build.
+      if (config.executable_path) throw;
+      failure = std::current_exception();
+    }
+    if (failure) {
+      failure = nullptr;
+      ForceInstallEngine(engine_name);
+      co_await Launch(engine, launch_options, context_options, config.user_data_path);
+    }
+    for (const char* event : PAGE_EVENTS) co_await context_->UpdateSubscription(event, true);
+    if (config.cookies && config.cookies->is_array() && !config.cookies->empty()) {
+      co_await context_->AddCookies(*config.cookies);
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    // Nothing stays half-open: the session is as empty as before.
+    browser_.reset();
+    context_.reset();
+    recording_ = false;
+    remove_first_ = false;
+    driver_.reset();
+    owned_driver_.reset();
+    if (started) co_await started->Stop();
+    std::rethrow_exception(failure);
+  }
+  co_return *context_;
+}
+
+Task<void> QuaveBrowser_async::Launch(const driver::BrowserType& engine, const json& launch_options,
+                                      const json& context_options,
+                                      const std::optional<std::filesystem::path>& user_data_path) {
+  browser_.reset();
+  context_.reset();
+  if (!user_data_path) {
+    browser_ = co_await engine.Launch(launch_options);
+    context_ = co_await browser_->NewContext(context_options);
+    co_return;
+  }
+  json options = context_options;
+  options.update(launch_options);
+  context_ = co_await engine.LaunchPersistentContext(std::filesystem::absolute(*user_data_path).string(), options);
+  remove_first_ = true;
+}
+
+Task<std::shared_ptr<QuavePage_async>> QuaveBrowser_async::NewPage() {
+  if (!context_) throw Error("NewPage needs a context: call CreateCtx first.");
+  const driver::Page page = co_await context_->NewPage();
+  auto wrapper = std::make_shared<QuavePage_async>(page);
+  co_await wrapper->GoTo("about:blank", 60000, false);
+  if (remove_first_) {
+    // A persistent profile opens with a page of its own; only the new one stays.
+    for (const driver::Page& initial : context_->Pages()) {
+      if (initial.guid() == page.guid()) continue;
+      if (recording_) {
+        if (auto video = initial.Video()) videos_to_delete_.emplace_back(video->AbsolutePath());
+      }
+      co_await initial.Close();
+    }
+    remove_first_ = false;
+  }
+  pages_.push_back(wrapper);
+  co_return wrapper;
+}
+
+Task<void> QuaveBrowser_async::Close() {
+  std::exception_ptr failure;
+  if (context_) {
+    const driver::BrowserContext context = *context_;
+    context_.reset();
+    co_await CloseQuietly(context.Close(), failure);
+  }
+  if (browser_) {
+    const driver::Browser browser = *browser_;
+    browser_.reset();
+    co_await CloseQuietly(browser.Close(), failure);
+  }
+  if (owned_driver_) {
+    const DriverHandle driver = std::move(owned_driver_);
+    owned_driver_.reset();
+    co_await CloseQuietly(driver->Stop(), failure);
+  }
+  driver_.reset();
+  std::error_code ignored;
+  for (const auto& video : videos_to_delete_) {
+    if (std::filesystem::exists(video, ignored)) std::filesystem::remove(video, ignored);
+  }
+  videos_to_delete_.clear();
+  if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace vantrel

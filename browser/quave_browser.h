@@ -1,0 +1,88 @@
+// QuaveBrowser_async, a browser session: launches one browser (or one
+// persistent profile) through the driver, gives it exactly one context with
+// the configured device, viewport, user agent, headers, cookies and video
+// recording, and hands out page wrappers. Used by one task at a time on the
+// command's event loop.
+//
+// Close() must be awaited before the session is dropped (WithBrowserSession
+// does it on every path); destruction without it still ends a driver the
+// session started, synchronously, as a last resort.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "browser/browser_config.h"
+#include "browser/driver/objects.h"
+#include "browser/quave_page.h"
+#include "support/event_loop.h"
+
+namespace vantrel {
+
+class QuaveBrowser_async {
+ public:
+  QuaveBrowser_async() = default;
+  ~QuaveBrowser_async();
+  QuaveBrowser_async(const QuaveBrowser_async&) = delete;
+  QuaveBrowser_async& operator=(const QuaveBrowser_async&) = delete;
+
+  // Launches the browser and returns its context. Called once per session.
+  Task<driver::BrowserContext> CreateCtx(const BrowserConfig& config);
+  // A new page wrapper on the context, already at "about:blank".
+  Task<std::shared_ptr<QuavePage_async>> NewPage();
+  // Closes the context, the browser and the session's own driver, then
+  // deletes the videos of closed initial pages. Safe to call more than once.
+  Task<void> Close();
+
+  const std::vector<std::shared_ptr<QuavePage_async>>& pages() const { return pages_; }
+  const std::optional<driver::BrowserContext>& context() const { return context_; }
+  const DriverHandle& driver() const { return driver_; }
+  bool recording() const { return recording_; }
+  const std::vector<std::filesystem::path>& videos_to_delete() const { return videos_to_delete_; }
+
+ private:
+  Task<void> Launch(const driver::BrowserType& engine, const json& launch_options, const json& context_options,
+                    const std::optional<std::filesystem::path>& user_data_path);
+
+  DriverHandle driver_;        // the driver in use
+  DriverHandle owned_driver_;  // set when this session started it
+  std::optional<driver::Browser> browser_;
+  std::optional<driver::BrowserContext> context_;
+  std::vector<std::shared_ptr<QuavePage_async>> pages_;
+  bool remove_first_ = false;
+  bool recording_ = false;
+  std::vector<std::filesystem::path> videos_to_delete_;
+};
+
+// Runs `body(session)` on a fresh session and closes the session afterwards,
+// also when the body fails.
+template <typename Body>
+auto WithBrowserSession(Body body) -> decltype(body(std::declval<QuaveBrowser_async&>())) {
+  QuaveBrowser_async session;
+  std::exception_ptr failure;
+  using Result = typename decltype(body(session))::value_type;
+  if constexpr (std::is_void_v<Result>) {
+    try {
+      co_await body(session);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    co_await session.Close();
+    if (failure) std::rethrow_exception(failure);
+  } else {
+    std::optional<Result> result;
+    try {
+      result.emplace(co_await body(session));
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    co_await session.Close();
+    if (failure) std::rethrow_exception(failure);
+    co_return std::move(*result);
+  }
+}
+
+}  // namespace vantrel

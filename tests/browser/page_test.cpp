@@ -1,0 +1,283 @@
+// The page wrapper on real Chromium against the fixture website: records,
+// network quiet, TakeAction timings and the page operations.
+#include <gtest/gtest.h>
+
+#include "browser/driver/driver_error.h"
+#include "browser/quave_browser.h"
+#include "support/base64.h"
+#include "support/time_util.h"
+#include "tests/browser/browser_test_support.h"
+#include "tests/support/fixture_site_process.h"
+
+namespace vantrel {
+namespace {
+
+using testing::ObservePageEvents;
+using testing::TestBrowserConfig;
+
+class PageTest : public ::testing::Test {
+ protected:
+  // Runs `body` with a page of a fresh headless session; the session is
+  // closed afterwards whatever happens.
+  template <typename Body>
+  void WithPage(Body body, BrowserConfig config = TestBrowserConfig()) {
+    RunToCompletion(WithBrowserSession([&](QuaveBrowser_async& session) -> Task<void> {
+      co_await session.CreateCtx(config);
+      auto page = co_await session.NewPage();
+      co_await body(*page);
+    }));
+  }
+
+  // Waits (bounded) until `done` holds.
+  static Task<bool> Eventually(std::function<bool()> done, int max_ms = 10000) {
+    for (int waited = 0; waited < max_ms; waited += 20) {
+      if (done()) co_return true;
+      co_await SleepFor(std::chrono::milliseconds(20));
+    }
+    co_return done();
+  }
+
+  static int CountTraffic(const QuavePage_async& page, const std::string& type, const std::string& url_part) {
+    int count = 0;
+    for (const auto& [key, entry] : page.network_traffic()) {
+      if (entry["type"] == type && entry["url"].get<std::string>().find(url_part) != std::string::npos) ++count;
+    }
+    return count;
+  }
+
+  testing::FixtureSiteProcess site_;
+};
+
+TEST_F(PageTest, APageThatKeepsPollingStillBecomesQuiet) {
+  WithPage([&](QuavePage_async& page) -> Task<void> {
+    auto [start, record] = co_await page.GoTo(site_.Url127() + "/polling.html", 20000, true);
+    EXPECT_TRUE(record.domcontentloaded_timing && record.load_timing && record.network_stable_timing);
+    EXPECT_TRUE(co_await Eventually([&] { return CountTraffic(page, "request", "/api/poll") >= 2; }));
+    EXPECT_TRUE(page.network_stability_tracking().pending_requests.empty());
+    EXPECT_TRUE(page.IsNetworkStable(0));
+    co_await page.WaitNetwork(0.3, 5);
+    EXPECT_TRUE(page.IsNetworkStable(0.3)) << "polls are recorded but never tracked";
+    EXPECT_GE(CountTraffic(page, "finished", "/api/poll"), 1);
+  });
+}
+
+TEST_F(PageTest, AnAnalyticsUrlIsNeverTrackedWhileAnOrdinaryImageIs) {
+  WithPage([&](QuavePage_async& page) -> Task<void> {
+    co_await page.GoTo(site_.Url127() + "/target.html");
+    std::map<std::string, bool> pending_at_request;
+    auto observer = ObservePageEvents(page, [&](const std::string& method, const json& params) {
+      if (method != "request") return;
+      auto request = page.page().connection()->Get(params["request"]["guid"]);
+      pending_at_request[request->initializer["url"]] =
+          page.network_stability_tracking().pending_requests.contains(request->guid);
+    });
+    co_await page.Evaluate(
+        "() => { for (const tag of ['analytics', 'control']) {"
+        " const img = new Image(); img.src = '/slow?ms=300&tag=' + tag; document.body.appendChild(img); } }");
+    EXPECT_TRUE(co_await Eventually([&] { return pending_at_request.size() == 2; }));
+    page.page().connection()->Unsubscribe(observer);
+    EXPECT_FALSE(pending_at_request[site_.Url127() + "/slow?ms=300&tag=analytics"]);
+    EXPECT_TRUE(pending_at_request[site_.Url127() + "/slow?ms=300&tag=control"]);
+    EXPECT_TRUE(co_await Eventually([&] { return page.network_stability_tracking().pending_requests.empty(); }));
+  });
+}
+
+TEST_F(PageTest, AScriptServedAsPlainTextIsUntrackedAtResponseWithoutMovingLastActivity) {
+  WithPage([&](QuavePage_async& page) -> Task<void> {
+    co_await page.GoTo(site_.Url127() + "/target.html");
+    std::string script_guid;
+    std::optional<bool> pending_at_request, pending_at_response;
+    double activity_at_request = -1, activity_at_response = -2;
+    auto observer = ObservePageEvents(page, [&](const std::string& method, const json& params) {
+      const auto& tracking = page.network_stability_tracking();
+      if (method == "request") {
+        auto request = page.page().connection()->Get(params["request"]["guid"]);
+        if (request->initializer["url"].get<std::string>().find("plain-text.js") == std::string::npos) return;
+        script_guid = request->guid;
+        pending_at_request = tracking.pending_requests.contains(script_guid);
+        activity_at_request = tracking.last_activity;
+      } else if (method == "response" && !script_guid.empty() && !pending_at_response) {
+        pending_at_response = tracking.pending_requests.contains(script_guid);
+        activity_at_response = tracking.last_activity;
+      }
+    });
+    co_await page.Evaluate(
+        "() => { const s = document.createElement('script'); s.src = '/scripts/plain-text.js';"
+        " document.head.appendChild(s); }");
+    EXPECT_TRUE(co_await Eventually([&] { return CountTraffic(page, "finished", "plain-text.js") == 1; }));
+    page.page().connection()->Unsubscribe(observer);
+    EXPECT_EQ(pending_at_request, true) << "a script is tracked when requested";
+    EXPECT_EQ(pending_at_response, false) << "text/plain is not a relevant content type";
+    EXPECT_EQ(activity_at_response, activity_at_request);
+    EXPECT_EQ(page.network_stability_tracking().last_activity, activity_at_request)
+        << "finishing an untracked request does not move last_activity either";
+  });
+}
+
+TEST_F(PageTest, FailedRequestsGiveFailedEntriesAndLeaveNothingPending) {
+  WithPage([&](QuavePage_async& page) -> Task<void> {
+    co_await page.GoTo(site_.Url127() + "/failing-requests.html", 20000, true);
+    EXPECT_TRUE(co_await Eventually([&] { return CountTraffic(page, "failed", "127.0.0.1:1/refused") == 1; }));
+    EXPECT_TRUE(co_await Eventually([&] { return CountTraffic(page, "failed", "/abort") == 1; }));
+    for (const auto& [key, entry] : page.network_traffic()) {
+      if (entry["type"] != "failed") continue;
+      const std::vector<std::string> keys = {"type", "url", "method", "resource_type", "failure", "timestamp"};
+      std::vector<std::string> got;
+      for (const auto& item : entry.items()) got.push_back(item.key());
+      EXPECT_EQ(got, keys);
+      EXPECT_EQ(entry["timestamp"].get<double>(), key);
+      EXPECT_TRUE(entry["failure"].is_string()) << entry.dump();
+    }
+    // An HTTP error status is still a finished request, with its status.
+    bool saw_404 = false;
+    for (const auto& [key, entry] : page.network_traffic()) {
+      if (entry["type"] == "finished" && entry["status"] == 404) saw_404 = true;
+    }
+    EXPECT_TRUE(saw_404);
+    EXPECT_TRUE(page.network_stability_tracking().pending_requests.empty());
+  });
+}
+
+TEST_F(PageTest, FinishedEntriesCarryResourceTimingAndBodySize) {
+  WithPage([&](QuavePage_async& page) -> Task<void> {
+    const double before = GetNowUTCTimestamp();
+    co_await page.GoTo(site_.Url127() + "/target.html", 20000, true);
+    EXPECT_TRUE(co_await Eventually([&] { return CountTraffic(page, "finished", "/target.html") == 1; }));
+    for (const auto& [key, entry] : page.network_traffic()) {
+      if (entry["type"] != "finished") continue;
+      std::vector<std::string> got;
+      for (const auto& item : entry.items()) got.push_back(item.key());
+      EXPECT_EQ(got, (std::vector<std::string>{"type", "url", "status", "timestamp", "start_time", "request_start",
+                                               "response_start", "response_end", "payloadSize"}));
+      EXPECT_EQ(entry["status"], 200);
+      EXPECT_GE(entry["start_time"].get<double>(), before * 1000 - 1000) << "epoch milliseconds";
+      EXPECT_GE(entry["response_end"].get<double>(), entry["response_start"].get<double>());
+      EXPECT_GT(entry["payloadSize"].get<long long>(), 100) << "the page's length in bytes";
+    }
+  });
+}
+
+TEST_F(PageTest, RedirectsFillRedirectFromAndDirectNavigationsDoNot) {
+  WithPage([&](QuavePage_async& page) -> Task<void> {
+    const std::string asked = site_.Url127() + "/redirect?to=/target.html";
+    auto [start, redirected] = co_await page.GoTo(asked);
+    EXPECT_EQ(redirected.redirect_from, asked);
+    EXPECT_EQ(redirected.url_b, site_.Url127() + "/target.html");
+    EXPECT_EQ(redirected.url_a, "about:blank");
+    EXPECT_EQ(redirected.action, "goto");
+    EXPECT_EQ(start, redirected.start_time);
+
+    auto [start2, direct] = co_await page.GoTo(site_.Url127() + "/target.html");
+    EXPECT_FALSE(direct.redirect_from);
+    EXPECT_EQ(page.actions().size(), 3u) << "about:blank, the redirect and the direct visit";
+    EXPECT_EQ(page.actions().at(start2).ToJson(), direct.ToJson());
+  });
+}
+
+TEST_F(PageTest, ANavigationPastItsTimeoutReturnsWithNullTimings) {
+  WithPage([&](QuavePage_async& page) -> Task<void> {
+    auto [start, record] = co_await page.GoTo(site_.Url127() + "/slow?ms=4000", 500, true);
+    EXPECT_FALSE(record.domcontentloaded_timing);
+    EXPECT_FALSE(record.load_timing);
+    EXPECT_FALSE(record.network_stable_timing);
+    EXPECT_EQ(record.url_b, page.Url());
+    EXPECT_GE(record.final_time, record.start_time);
+    const ordered_json stored = record.ToJson();
+    EXPECT_TRUE(stored["domcontentloaded_timing"].is_null());
+    EXPECT_EQ(stored.begin().key(), "action");
+  });
+}
+
+TEST_F(PageTest, ExtractReadersIncludeTheLowerKeyAndExcludeTheUpperKey) {
+  WithPage([&](QuavePage_async& page) -> Task<void> {
+    co_await page.GoTo(site_.Url127() + "/console.html", 20000, true);
+    co_await page.GoTo(site_.Url127() + "/failing-requests.html", 20000, true);
+    EXPECT_TRUE(co_await Eventually([&] { return page.network_traffic().size() >= 3; }));
+    std::vector<double> keys;
+    for (const auto& [key, entry] : page.network_traffic()) keys.push_back(key);
+    const auto window = page.ExtractNetwork(keys[0], keys[2]);
+    ASSERT_EQ(window.size(), 2u);
+    EXPECT_EQ(window[0]["timestamp"].get<double>(), keys[0]);
+    EXPECT_EQ(window[1]["timestamp"].get<double>(), keys[1]);
+    EXPECT_EQ(page.ExtractNetwork(keys[1]).size(), keys.size() - 1) << "no upper bound";
+    EXPECT_TRUE(page.ExtractNetwork(keys[2], keys[0]).empty());
+
+    EXPECT_TRUE(co_await Eventually([&] { return !page.console().empty(); }));
+    const double first_console = page.console().begin()->first;
+    EXPECT_EQ(page.ExtractConsole(first_console, first_console).size(), 0u);
+    EXPECT_EQ(page.ExtractConsole(first_console).front(), page.console().begin()->second);
+    EXPECT_TRUE(page.ExtractErrors(0).empty()) << "no handler failed";
+  });
+}
+
+TEST_F(PageTest, ADialogIsDismissedWithoutAnyCallerAction) {
+  WithPage([&](QuavePage_async& page) -> Task<void> {
+    auto [start, record] = co_await page.GoTo(site_.Url127() + "/dialog.html", 15000);
+    EXPECT_TRUE(record.load_timing) << "an alert left open would block the load event";
+    EXPECT_EQ(co_await page.Evaluate("document.getElementById('dialog-state').textContent"), "after alert");
+    EXPECT_TRUE(page.errors().empty());
+  });
+}
+
+TEST_F(PageTest, ScreenshotsScrollInfoViewportEvaluationAndHistory) {
+  BrowserConfig config = TestBrowserConfig();
+  config.viewport_dims = {800, 600};
+  WithPage(
+      [&](QuavePage_async& page) -> Task<void> {
+        co_await page.GoTo(site_.Url127() + "/long-page.html");
+        const auto box = co_await page.ViewportBox();
+        EXPECT_EQ(box, (std::array<int, 4>{0, 0, 800, 600}));
+
+        const std::string png = Base64Decode(co_await page.Screenshot());
+        EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+        const auto full = co_await page.ScreenshotWithInfo(true);
+        EXPECT_GT(Base64Decode(full["image"].get<std::string>()).size(), png.size() / 2);
+        EXPECT_EQ(full["pixels_above"], 0.0);
+        EXPECT_GT(full["pixels_below"].get<double>(), 0.0) << "the long page scrolls";
+
+        co_await page.Evaluate("window.scrollTo(0, 100)");
+        const ScrollInfo scrolled = co_await page.GetScrollInfo();
+        EXPECT_EQ(scrolled.pixels_above, 100);
+        EXPECT_EQ(scrolled.pixels_below, full["pixels_below"].get<double>() - 100);
+
+        EXPECT_EQ(co_await page.Evaluate("(arg) => arg.n + arg.list.length", json{{"n", 40}, {"list", {1, 2}}}), 42);
+        EXPECT_EQ(co_await page.Evaluate("({a: [1, 'b', null, undefined]})"),
+                  json({{"a", {1, "b", nullptr, nullptr}}}));
+        auto handle = co_await page.EvaluateHandle("document.body");
+        EXPECT_EQ(co_await handle.Evaluate("(body) => body.tagName"), "BODY");
+        co_await handle.Dispose();
+        try {
+          co_await page.Evaluate("() => { throw new Error('from the page'); }");
+          ADD_FAILURE() << "a page error must propagate";
+        } catch (const driver::DriverError& failure) {
+          EXPECT_NE(std::string(failure.what()).find("from the page"), std::string::npos);
+        }
+
+        co_await page.GoTo(site_.Url127() + "/target.html");
+        auto [back_start, back] = co_await page.GoBack();
+        EXPECT_EQ(back.action, "back");
+        EXPECT_EQ(back.url_b, site_.Url127() + "/long-page.html");
+        EXPECT_FALSE(back.redirect_from);
+        auto [forward_start, forward] = co_await page.GoForward();
+        EXPECT_EQ(forward.action, "forward");
+        EXPECT_EQ(forward.url_b, site_.Url127() + "/target.html");
+      },
+      config);
+}
+
+TEST_F(PageTest, WaitForEventSeesAPageThatClosesItselfAndCloseEmptiesTheRecords) {
+  WithPage([&](QuavePage_async& page) -> Task<void> {
+    co_await page.GoTo(site_.Url127() + "/close-self.html");
+    co_await page.WaitForEvent("close", 15000);
+    EXPECT_TRUE(page.page().IsClosed());
+    EXPECT_FALSE(page.network_traffic().empty());
+    page.Close();
+    page.Close();
+    EXPECT_TRUE(page.network_traffic().empty());
+    EXPECT_TRUE(page.actions().empty());
+    EXPECT_EQ(page.Url(), "");
+  });
+}
+
+}  // namespace
+}  // namespace vantrel

@@ -1,0 +1,242 @@
+// Browser sessions on real Chromium: context options, video, persistent
+// profiles, closing, and the configuration errors.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "browser/browser_names.h"
+#include "browser/driver/driver.h"
+#include "browser/driver/driver_error.h"
+#include "browser/quave_browser.h"
+#include "tests/browser/browser_test_support.h"
+#include "tests/support/fixture_site_process.h"
+
+namespace vantrel {
+namespace {
+
+using testing::TempFolder;
+using testing::TestBrowserConfig;
+
+std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& folder, const std::string& extension) {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() == extension) files.push_back(entry.path());
+  }
+  return files;
+}
+
+// "<width>x<height>" of the first video stream, as ffprobe decodes it.
+std::string ProbeVideoSize(const std::filesystem::path& video) {
+  const std::string command = "ffprobe -v error -select_streams v:0 -show_entries stream=width,height "
+                              "-of csv=s=x:p=0 '" + video.string() + "' 2>&1";
+  std::string output;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    pclose(pipe);
+  }
+  while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
+  return output;
+}
+
+std::string ErrorOf(Task<void> task) {
+  try {
+    RunToCompletion(std::move(task));
+  } catch (const std::exception& failure) {
+    return failure.what();
+  }
+  return "";
+}
+
+class SessionTest : public ::testing::Test {
+ protected:
+  testing::FixtureSiteProcess site_;
+};
+
+TEST_F(SessionTest, VideoRecordingLeavesOneDecodableVideoPerPageAtTheViewportSize) {
+  TempFolder videos;
+  BrowserConfig config = TestBrowserConfig();
+  config.viewport_dims = {640, 360};
+  config.record_video_path = videos.path();
+  RunToCompletion(WithBrowserSession([&](QuaveBrowser_async& session) -> Task<void> {
+    co_await session.CreateCtx(config);
+    EXPECT_TRUE(session.recording());
+    for (int i = 0; i < 2; ++i) {
+      auto page = co_await session.NewPage();
+      co_await page->GoTo(site_.Url127() + "/long-page.html");
+      co_await SleepFor(std::chrono::milliseconds(600));
+      ASSERT_TRUE(page->page().Video());
+      EXPECT_EQ(std::filesystem::path(page->page().Video()->AbsolutePath()).parent_path(),
+                std::filesystem::absolute(videos.path()));
+    }
+  }));
+  const auto files = FilesIn(videos.path(), ".webm");
+  ASSERT_EQ(files.size(), 2u);
+  for (const auto& file : files) {
+    EXPECT_GT(std::filesystem::file_size(file), 0u);
+    EXPECT_EQ(ProbeVideoSize(file), "640x360") << file;
+  }
+}
+
+TEST_F(SessionTest, APersistentProfileClosesItsInitialPageAndDeletesThatPagesVideo) {
+  TempFolder profile, videos;
+  BrowserConfig config = TestBrowserConfig();
+  config.user_data_path = profile.path() / "profile";
+  config.record_video_path = videos.path();
+  config.viewport_dims = {480, 320};
+  std::string kept_video;
+  std::vector<std::filesystem::path> deleted;
+  RunToCompletion(WithBrowserSession([&](QuaveBrowser_async& session) -> Task<void> {
+    const auto context = co_await session.CreateCtx(config);
+    EXPECT_EQ(context.Pages().size(), 1u) << "the profile's own page";
+    auto page = co_await session.NewPage();
+    co_await page->GoTo(site_.Url127() + "/target.html");
+    EXPECT_EQ(context.Pages().size(), 1u);
+    EXPECT_EQ(context.Pages().front().guid(), page->page().guid());
+    kept_video = page->page().Video()->AbsolutePath();
+    deleted = session.videos_to_delete();
+    co_await SleepFor(std::chrono::milliseconds(300));
+  }));
+  ASSERT_EQ(deleted.size(), 1u);
+  EXPECT_NE(deleted[0], kept_video);
+  EXPECT_FALSE(std::filesystem::exists(deleted[0]));
+  EXPECT_TRUE(std::filesystem::exists(kept_video));
+  EXPECT_EQ(FilesIn(videos.path(), ".webm").size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(profile.path() / "profile")) << "the profile folder stays";
+}
+
+TEST_F(SessionTest, CloseTwiceAndCloseOfAnEmptySessionAreHarmless) {
+  RunToCompletion([&]() -> Task<void> {
+    QuaveBrowser_async empty;
+    co_await empty.Close();
+    QuaveBrowser_async session;
+    co_await session.CreateCtx(TestBrowserConfig());
+    auto page = co_await session.NewPage();
+    const int pid = session.driver()->pid();
+    EXPECT_GT(pid, 0);
+    co_await session.Close();
+    co_await session.Close();
+    EXPECT_FALSE(session.context());
+    EXPECT_FALSE(session.driver());
+    EXPECT_NE(kill(pid, 0), 0) << "the session's own driver has ended";
+  }());
+}
+
+TEST_F(SessionTest, ASharedDriverOutlivesItsSessionsAndServesOneAfterAnother) {
+  RunToCompletion([&]() -> Task<void> {
+    DriverHandle driver = co_await driver::Driver::Start();
+    BrowserConfig config = TestBrowserConfig();
+    config.driver_async_handle = driver;
+    for (int run = 0; run < 2; ++run) {
+      co_await WithBrowserSession([&](QuaveBrowser_async& session) -> Task<void> {
+        co_await session.CreateCtx(config);
+        auto page = co_await session.NewPage();
+        auto [start, record] = co_await page->GoTo(site_.Url127() + "/target.html");
+        EXPECT_TRUE(record.load_timing);
+      });
+      EXPECT_EQ(kill(driver->pid(), 0), 0) << "a caller's driver is never stopped by a session";
+    }
+    co_await driver->Stop();
+    EXPECT_NE(kill(driver->pid(), 0), 0);
+  }());
+}
+
+TEST_F(SessionTest, ConfigurationErrorsLaunchNothing) {
+  struct Case {
+    std::optional<std::string> device;
+    std::optional<std::string> browser;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"Nokia 3310", std::nullopt, "Unsupported device provided: Nokia 3310"},
+      {std::nullopt, "opera", "Unsupported browser name provided: opera"},
+      {"Pixel 7", "netscape", "Unsupported browser name provided: netscape"},
+  };
+  for (const Case& c : cases) {
+    BrowserConfig config = TestBrowserConfig();
+    config.as_device = c.device;
+    config.browser_name = c.browser;
+    int driver_pid = -1;
+    EXPECT_EQ(ErrorOf([&]() -> Task<void> {
+                QuaveBrowser_async session;
+                try {
+                  co_await session.CreateCtx(config);
+                } catch (...) {
+                  EXPECT_FALSE(session.context());
+                  driver_pid = session.driver() ? session.driver()->pid() : 0;
+                  throw;
+                }
+              }()),
+              c.message);
+    EXPECT_EQ(driver_pid, 0) << "the driver started for the check is stopped again";
+  }
+  EXPECT_EQ(ErrorOf([]() -> Task<void> {
+              co_await WithBrowserSession([](QuaveBrowser_async& session) -> Task<void> {
+                co_await session.CreateCtx(TestBrowserConfig());
+                co_await session.CreateCtx(TestBrowserConfig());
+              });
+            }()),
+            "Trying to call CreateCtx on already created QuaveBrowser_async.");
+}
+
+TEST_F(SessionTest, AnExplicitExecutableThatFailsIsReportedAsItIsWithoutAnInstall) {
+  BrowserConfig config = TestBrowserConfig();
+  config.executable_path = "/nonexistent/chromium";
+  const std::string message = ErrorOf(WithBrowserSession([&](QuaveBrowser_async& session) -> Task<void> {
+    co_await session.CreateCtx(config);
+  }));
+  EXPECT_NE(message.find("/nonexistent/chromium"), std::string::npos) << message;
+  EXPECT_EQ(message.find("installation"), std::string::npos) << message;
+}
+
+TEST_F(SessionTest, UserAgentDeviceViewportHeadersAndCookiesReachThePage) {
+  struct Case {
+    std::optional<std::string> device;
+    std::optional<std::string> user_agent;
+    std::optional<std::pair<int, int>> viewport;
+    std::string expected_agent_part;
+    std::pair<int, int> expected_viewport;
+  };
+  const std::vector<Case> cases = {
+      {std::nullopt, "Explicit Agent/1.0", std::nullopt, "Explicit Agent/1.0", {1280, 720}},
+      {std::nullopt, std::nullopt, std::pair{900, 700}, std::string(DEFAULT_USER_AGENT), {900, 700}},
+      {"Pixel 7", std::nullopt, std::nullopt, "Pixel 7", {412, 839}},
+      {"Pixel 7", "Explicit Agent/2.0", std::pair{500, 400}, "Explicit Agent/2.0", {500, 400}},
+  };
+  for (const Case& c : cases) {
+    BrowserConfig config = TestBrowserConfig();
+    config.browser_name = "chromium";
+    config.as_device = c.device;
+    config.user_agent = c.user_agent;
+    config.viewport_dims = c.viewport;
+    config.headers = {{"X-Vantrel-Test", "header value"}};
+    config.cookies = json::array({{{"name", "flavour"}, {"value", "oat"}, {"url", site_.Url127()}}});
+    RunToCompletion(WithBrowserSession([&](QuaveBrowser_async& session) -> Task<void> {
+      co_await session.CreateCtx(config);
+      auto page = co_await session.NewPage();
+      co_await page->GoTo(site_.Url127() + "/echo");
+      const json echo = json::parse((co_await page->Evaluate("document.body.innerText")).get<std::string>());
+      const std::string agent = echo["headers"].value("User-Agent", "");
+      EXPECT_NE(agent.find(c.expected_agent_part), std::string::npos) << agent;
+      if (!c.user_agent && !c.device) EXPECT_EQ(agent, DEFAULT_USER_AGENT);
+      EXPECT_EQ(echo["headers"].value("X-Vantrel-Test", ""), "header value");
+      EXPECT_NE(echo["headers"].value("Cookie", "").find("flavour=oat"), std::string::npos);
+      const auto box = co_await page->ViewportBox();
+      EXPECT_EQ(std::make_pair(box[2], box[3]), c.expected_viewport) << c.device.value_or("no device");
+    }));
+  }
+}
+
+TEST_F(SessionTest, AWindowPositionIsPassedToChromium) {
+  BrowserConfig config = TestBrowserConfig();
+  config.window_pos = {10.9, 20.2};
+  RunToCompletion(WithBrowserSession([&](QuaveBrowser_async& session) -> Task<void> {
+    co_await session.CreateCtx(config);
+    auto page = co_await session.NewPage();
+    co_await page->GoTo(site_.Url127() + "/target.html");
+    EXPECT_EQ(co_await page->Evaluate("[window.screenX, window.screenY]"), json({10, 20})) << "truncated";
+  }));
+}
+
+}  // namespace
+}  // namespace vantrel
