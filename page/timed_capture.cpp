@@ -109,7 +109,8 @@ Task<PageData> ExtractContentWithTimingAndLogs(QuavePage_async& page, const std:
 
   PageData page_data =
       co_await ExtractContent(page, options.full_page, options.viewport_expansion, log);
-  for (auto& [key, value] : record.ToJson().items()) {
+  const ordered_json navigation = record.ToJson();
+  for (const auto& [key, value] : navigation.items()) {
     if (key != "action") page_data[key] = value;
   }
   AddWindowRecords(page, t0, t1, page_data);
