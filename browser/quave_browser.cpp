@@ -5,7 +5,7 @@
 #include "browser/browser_names.h"
 #include "browser/driver/driver.h"
 #include "browser/driver/driver_error.h"
-#include "browser/forced_install.h"
+#include "browser/install.h"
 
 namespace vantrel {
 namespace {
@@ -115,7 +115,8 @@ Task<driver::BrowserContext> QuaveBrowser_async::CreateCtx(const BrowserConfig& 
     }
     if (failure) {
       failure = nullptr;
-      ForceInstallEngine(engine_name);
+      // For a channel this installs the Chromium build, not the channel.
+      co_await Install(engine_name, true);
       co_await Launch(engine, launch_options, context_options, config.user_data_path);
     }
     for (const char* event : PAGE_EVENTS) co_await context_->UpdateSubscription(event, true);

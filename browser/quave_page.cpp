@@ -71,6 +71,7 @@ ordered_json ActionRecord::ToJson() const {
 
 QuavePage_async::QuavePage_async(driver::Page page)
     : page_(std::move(page)),
+      main_frame_(page_.MainFrame()),
       page_guid_(page_.guid()),
       connection_(page_.connection()),
       alive_(std::make_shared<Alive>()) {
@@ -96,6 +97,7 @@ void QuavePage_async::Close() {
   tracking_.pending_requests.clear();
   tracking_.last_activity = MonotonicNow();
   page_ = driver::Page();
+  main_frame_ = driver::Frame();
 }
 
 bool QuavePage_async::IsOwnPage(const json& params) const { return RefGuid(params, "page") == page_guid_; }
@@ -291,11 +293,11 @@ Task<std::pair<std::optional<json>, ActionRecord>> QuavePage_async::TakeAction(c
 
 Task<std::pair<double, ActionRecord>> QuavePage_async::GoTo(const std::string& url, double timeout,
                                                             bool wait_network) {
-  const driver::Page page = page_;
+  const driver::Frame frame = main_frame_;
   auto [result, record] = co_await TakeAction(
       "goto",
-      [page, url, timeout]() -> Task<json> {
-        co_await page.MainFrame().Goto(url, "domcontentloaded", timeout);
+      [frame, url, timeout]() -> Task<json> {
+        co_await frame.Goto(url, "domcontentloaded", timeout);
         co_return json();
       },
       timeout / 1000, url, wait_network);
@@ -351,14 +353,14 @@ Task<std::array<int, 4>> QuavePage_async::ViewportBox() {
   co_return std::array<int, 4>{0, 0, size.at(0).get<int>(), size.at(1).get<int>()};
 }
 
-std::string QuavePage_async::Url() const { return page_ ? page_.Url() : std::string(); }
+std::string QuavePage_async::Url() const { return page_ ? main_frame_.Url() : std::string(); }
 
 Task<json> QuavePage_async::Evaluate(const std::string& script, std::optional<json> args) {
-  co_return co_await page_.MainFrame().Evaluate(script, args);
+  co_return co_await main_frame_.Evaluate(script, args);
 }
 
 Task<driver::JSHandle> QuavePage_async::EvaluateHandle(const std::string& script, std::optional<json> args) {
-  co_return co_await page_.MainFrame().EvaluateHandle(script, args);
+  co_return co_await main_frame_.EvaluateHandle(script, args);
 }
 
 Task<json> QuavePage_async::WaitForEvent(const std::string& event_name, std::optional<double> timeout) {
@@ -369,7 +371,7 @@ Task<json> QuavePage_async::WaitForEvent(const std::string& event_name, std::opt
   const std::string page_guid = page_guid_;
   if (event_name == "close" && page_.IsClosed()) co_return json::object();
   if (event_name == "load" || event_name == "domcontentloaded") {
-    co_await page_.MainFrame().WaitForLoadState(event_name, timeout_ms);
+    co_await main_frame_.WaitForLoadState(event_name, timeout_ms, page_guid);
     co_return json::object();
   }
   static const std::map<std::string, std::string> PAGE_EVENTS = {
@@ -393,7 +395,7 @@ Task<json> QuavePage_async::WaitForEvent(const std::string& event_name, std::opt
 }
 
 Task<void> QuavePage_async::WaitForLoadState(const std::string& state, double timeout_ms) {
-  co_await page_.MainFrame().WaitForLoadState(state, timeout_ms);
+  co_await main_frame_.WaitForLoadState(state, timeout_ms, page_guid_);
 }
 
 bool QuavePage_async::IsNetworkStable(double num_secs_after) const {

@@ -100,6 +100,7 @@ class QuavePage_async {
   // "domcontentloaded", "crash", "pageerror", "download", "popup") and
   // returns its parameters; none waits up to 30 s, 0 without limit.
   Task<json> WaitForEvent(const std::string& event_name, std::optional<double> timeout = std::nullopt);
+  // TimeoutError after timeout_ms; TargetClosedError when the page closes first.
   Task<void> WaitForLoadState(const std::string& state = "load", double timeout_ms = 30000);
 
   bool IsNetworkStable(double num_secs_after = 1) const;
@@ -134,6 +135,7 @@ class QuavePage_async {
   void Spawn(Task<void> task);
 
   driver::Page page_;
+  driver::Frame main_frame_;  // kept: the driver forgets it once the page closes
   std::string page_guid_;
   std::shared_ptr<driver::Connection> connection_;
   std::optional<driver::SubscriptionId> subscription_;

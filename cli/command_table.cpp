@@ -1,5 +1,6 @@
 #include "cli/command_table.h"
 
+#include "cli/commands/browsers_command.h"
 #include "cli/commands/gen_setup_script_command.h"
 #include "cli/commands/version_command.h"
 
@@ -7,6 +8,7 @@ namespace vantrel {
 
 std::vector<CommandModule> CommandTable() {
   return {
+      BrowsersCommand(),
       GenSetupScriptCommand(),
       VersionCommand(),
   };

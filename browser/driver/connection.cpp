@@ -206,7 +206,7 @@ Task<json> Connection::Call(const std::string& guid, const std::string& method, 
 
 Task<json> Connection::WaitForEvent(const std::string& guid, const std::string& method,
                                     std::function<bool(const json&)> accept, double timeout_ms,
-                                    std::string timeout_message) {
+                                    std::string timeout_message, std::optional<CloseEvent> closed_by) {
   auto self = shared_from_this();
   if (closed_) throw TargetClosedFailure();
   auto wait = std::make_shared<PendingCall>(executor_);
@@ -221,9 +221,17 @@ Task<json> Connection::WaitForEvent(const std::string& guid, const std::string& 
                                                                              const json& params) {
     if (event == method && (!accept || accept(params))) wait->Finish(params);
   });
+  std::optional<SubscriptionId> close_subscription;
+  if (closed_by) {
+    close_subscription = Subscribe(closed_by->guid, [wait, method = closed_by->method](const std::string& event,
+                                                                                       const json&) {
+      if (event == method) wait->Fail(std::make_exception_ptr(TargetClosedFailure()));
+    });
+  }
   boost::system::error_code ignored;
   co_await wait->timer.async_wait(asio::redirect_error(asio::use_awaitable, ignored));
   Unsubscribe(subscription);
+  if (close_subscription) Unsubscribe(*close_subscription);
   pending_.erase(key);
   if (!wait->done) throw TimeoutFailure(timeout_message);
   if (wait->error) std::rethrow_exception(wait->error);

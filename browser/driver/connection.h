@@ -54,9 +54,15 @@ class Connection : public std::enable_shared_from_this<Connection> {
                   double timeout_ms = 0);
   // Waits for the next `method` event on `guid` whose params satisfy
   // `accept`; raises TimeoutError after `timeout_ms` (0: no limit) and
-  // TargetClosedError when the connection ends first.
+  // TargetClosedError when the connection ends first, or when the
+  // `closed_by` event (for instance a page's "close") arrives first.
+  struct CloseEvent {
+    std::string guid;
+    std::string method;
+  };
   Task<json> WaitForEvent(const std::string& guid, const std::string& method,
-                          std::function<bool(const json&)> accept, double timeout_ms, std::string timeout_message);
+                          std::function<bool(const json&)> accept, double timeout_ms, std::string timeout_message,
+                          std::optional<CloseEvent> closed_by = std::nullopt);
 
   SubscriptionId Subscribe(const std::string& guid, EventHandler handler);
   void Unsubscribe(SubscriptionId id);

@@ -82,11 +82,15 @@ bool Frame::HasLoadState(const std::string& state) const {
   return std::find(states.begin(), states.end(), state) != states.end();
 }
 
-Task<void> Frame::WaitForLoadState(const std::string& state, double timeout_ms) const {
+Task<void> Frame::WaitForLoadState(const std::string& state, double timeout_ms,
+                                   const std::string& page_guid) const {
   if (HasLoadState(state)) co_return;
+  auto page = connection_->Find(page_guid);
+  if (!page || page->initializer.value("isClosed", false)) throw TargetClosedFailure();
   co_await connection_->WaitForEvent(
       guid(), "loadstate", [state](const json& params) { return params.value("add", "") == state; }, timeout_ms,
-      "Timeout " + std::to_string(static_cast<long long>(timeout_ms)) + "ms exceeded.");
+      "Timeout " + std::to_string(static_cast<long long>(timeout_ms)) + "ms exceeded.",
+      Connection::CloseEvent{page_guid, "close"});
 }
 
 Task<std::optional<Response>> Frame::Goto(const std::string& url, const std::string& wait_until,

@@ -84,8 +84,9 @@ class Frame : public RemoteRef {
   std::string Url() const { return initializer().value("url", ""); }
   bool HasLoadState(const std::string& state) const;
   // Waits client-side for a lifecycle state ("load", "domcontentloaded",
-  // "networkidle"); TimeoutError after timeout_ms (0: no limit).
-  Task<void> WaitForLoadState(const std::string& state, double timeout_ms) const;
+  // "networkidle"); TimeoutError after timeout_ms (0: no limit),
+  // TargetClosedError when `page_guid`'s page closes first.
+  Task<void> WaitForLoadState(const std::string& state, double timeout_ms, const std::string& page_guid) const;
   Task<std::optional<Response>> Goto(const std::string& url, const std::string& wait_until, double timeout_ms) const;
   Task<json> Evaluate(const std::string& expression, const std::optional<json>& argument = std::nullopt) const;
   Task<JSHandle> EvaluateHandle(const std::string& expression,

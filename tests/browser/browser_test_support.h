@@ -2,6 +2,7 @@
 // headless, and a temporary folder per test.
 #pragma once
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,12 +12,16 @@
 #include "browser/browser_config.h"
 #include "browser/driver/connection.h"
 #include "browser/quave_page.h"
+#include "support/paths.h"
 
 namespace vantrel::testing {
 
 inline const char* const CHROMIUM_EXECUTABLE = "/usr/bin/chromium";
 
+// Also points the driver at the build's default install folder, where the
+// build links the system ffmpeg for video recording.
 inline BrowserConfig TestBrowserConfig() {
+  setenv("PLAYWRIGHT_BROWSERS_PATH", (WorkingPath() / "managed-browsers").c_str(), 1);
   BrowserConfig config;
   config.headless = true;
   config.executable_path = CHROMIUM_EXECUTABLE;

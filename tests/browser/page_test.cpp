@@ -196,7 +196,8 @@ TEST_F(PageTest, ExtractReadersIncludeTheLowerKeyAndExcludeTheUpperKey) {
     std::vector<double> keys;
     for (const auto& [key, entry] : page.network_traffic()) keys.push_back(key);
     const auto window = page.ExtractNetwork(keys[0], keys[2]);
-    ASSERT_EQ(window.size(), 2u);
+    EXPECT_EQ(window.size(), 2u);
+    if (window.size() != 2) co_return;
     EXPECT_EQ(window[0]["timestamp"].get<double>(), keys[0]);
     EXPECT_EQ(window[1]["timestamp"].get<double>(), keys[1]);
     EXPECT_EQ(page.ExtractNetwork(keys[1]).size(), keys.size() - 1) << "no upper bound";
@@ -265,17 +266,57 @@ TEST_F(PageTest, ScreenshotsScrollInfoViewportEvaluationAndHistory) {
       config);
 }
 
-TEST_F(PageTest, WaitForEventSeesAPageThatClosesItselfAndCloseEmptiesTheRecords) {
+TEST_F(PageTest, WaitForEventSeesThePageCloseAndCloseEmptiesTheRecords) {
   WithPage([&](QuavePage_async& page) -> Task<void> {
-    co_await page.GoTo(site_.Url127() + "/close-self.html");
+    co_await page.GoTo(site_.Url127() + "/target.html");
+    // Closed from elsewhere, as a user closes a window.
+    auto close_later = [](driver::Page target) -> Task<void> {
+      co_await SleepFor(std::chrono::milliseconds(200));
+      co_await target.Close();
+    };
+    asio::co_spawn(co_await asio::this_coro::executor, close_later(page.page()), asio::detached);
     co_await page.WaitForEvent("close", 15000);
     EXPECT_TRUE(page.page().IsClosed());
+    co_await page.WaitForEvent("close", 15000);  // already closed: returns at once
     EXPECT_FALSE(page.network_traffic().empty());
     page.Close();
     page.Close();
     EXPECT_TRUE(page.network_traffic().empty());
     EXPECT_TRUE(page.actions().empty());
     EXPECT_EQ(page.Url(), "");
+  });
+}
+
+TEST_F(PageTest, AWaitForLoadEndsAsTargetClosedWhenThePageCloses) {
+  WithPage([&](QuavePage_async& page) -> Task<void> {
+    // The page's slow request holds network idle back for seconds.
+    co_await page.GoTo(site_.Url127() + "/slow.html?ms=5000");
+    auto close_later = [](driver::Page target) -> Task<void> {
+      co_await SleepFor(std::chrono::milliseconds(300));
+      co_await target.Close();
+    };
+    asio::co_spawn(co_await asio::this_coro::executor, close_later(page.page()), asio::detached);
+    const auto start = std::chrono::steady_clock::now();
+    for (int attempt = 0; attempt < 2; ++attempt) {  // while open, then once closed
+      try {
+        co_await page.WaitForLoadState("networkidle", 20000);
+        ADD_FAILURE() << "network idle came before the close";
+      } catch (const std::exception& failure) {
+        EXPECT_TRUE(driver::IsTargetClosedError(failure)) << failure.what();
+      }
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4)) << "not held until the time-out";
+  });
+}
+
+TEST_F(PageTest, WaitForEventTimesOutWithTheDriversErrorName) {
+  WithPage([&](QuavePage_async& page) -> Task<void> {
+    try {
+      co_await page.WaitForEvent("dialog", 100);
+      ADD_FAILURE() << "no dialog was opened";
+    } catch (const driver::DriverError& failure) {
+      EXPECT_TRUE(driver::IsTimeoutError(failure)) << failure.what();
+    }
   });
 }
 

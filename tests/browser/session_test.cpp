@@ -65,7 +65,10 @@ TEST_F(SessionTest, VideoRecordingLeavesOneDecodableVideoPerPageAtTheViewportSiz
       auto page = co_await session.NewPage();
       co_await page->GoTo(site_.Url127() + "/long-page.html");
       co_await SleepFor(std::chrono::milliseconds(600));
-      ASSERT_TRUE(page->page().Video());
+      if (!page->page().Video()) {
+        ADD_FAILURE() << "a recording context gives each page a video";
+        co_return;
+      }
       EXPECT_EQ(std::filesystem::path(page->page().Video()->AbsolutePath()).parent_path(),
                 std::filesystem::absolute(videos.path()));
     }

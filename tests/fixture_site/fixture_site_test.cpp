@@ -82,6 +82,18 @@ TEST(FixtureSiteTest, SlowWaitsAndAbortDropsTheConnectionMidBody) {
   EXPECT_EQ(client.Get("/scripts/plain-text.js")->get_header_value("Content-Type"),
             "text/plain");
   EXPECT_EQ(client.Get("/analytics/collect?event=x")->status, 204);
+  EXPECT_EQ(client.Get("/favicon.ico")->status, 204);
+}
+
+TEST(FixtureSiteTest, EchoesTheRequestHeadersAsJson) {
+  testing::FixtureSiteProcess site;
+  httplib::Client client(site.UrlLocalhost());
+  auto res = client.Get("/echo", {{"X-Test", "quote \" and \\ slash"}, {"User-Agent", "UA/1"}});
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->get_header_value("Content-Type"), "application/json");
+  EXPECT_NE(res->body.find("\"X-Test\": \"quote \\\" and \\\\ slash\""), std::string::npos) << res->body;
+  EXPECT_NE(res->body.find("\"User-Agent\": \"UA/1\""), std::string::npos) << res->body;
+  EXPECT_EQ(res->body.find("REMOTE_ADDR"), std::string::npos);
 }
 
 }  // namespace

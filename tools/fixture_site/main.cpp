@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "tools/common/burst_server.h"
 #include "tools/fixture_site/site_routes.h"
 
 namespace {
@@ -19,6 +20,7 @@ namespace {
 // Enough threads for a browser's keep-alive connections on both host names
 // plus slow answers, so one held connection never stalls another page.
 constexpr size_t THREADS = 64;
+constexpr int BACKLOG = 128;
 
 int Usage(const char* message) {
   std::cerr << "fixture_site: " << message << "\nusage: fixture_site [--port N] [--root DIR]\n";
@@ -56,17 +58,12 @@ int main(int argc, char** argv) {
   sigaddset(&stop_signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
-  httplib::Server server;
-  server.new_task_queue = [] { return new httplib::ThreadPool(THREADS); };
+  vantrel::tools::BurstServer server(THREADS);
   if (!server.set_mount_point("/", root)) return Usage(("no such folder: " + root).c_str());
   fixture_site::AddSiteRoutes(server);
 
   const char* host = "127.0.0.1";
-  if (port == 0) {
-    port = server.bind_to_any_port(host);
-  } else if (!server.bind_to_port(host, port)) {
-    port = -1;
-  }
+  port = server.Bind(host, port, BACKLOG);
   if (port <= 0) {
     std::cerr << "fixture_site: cannot listen on " << host << "\n";
     return 1;

@@ -161,6 +161,8 @@ void AddTrafficRoutes(httplib::Server& server) {
   });
   auto beacon = [](const httplib::Request&, httplib::Response& res) { res.status = 204; };
   server.Get("/analytics/collect", beacon);
+  // Browsers ask every site for an icon; a 404 would add a console error to every page.
+  server.Get("/favicon.ico", beacon);
   server.Post("/analytics/collect", beacon);
   server.Get("/scripts/plain-text.js", [](const httplib::Request&, httplib::Response& res) {
     res.set_content("window.plainTextScriptRan = true;\n", "text/plain");

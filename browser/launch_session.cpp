@@ -1,0 +1,54 @@
+#include "browser/launch_session.h"
+
+#include <csignal>
+#include <iostream>
+
+#include <boost/asio/signal_set.hpp>
+
+#include "browser/driver/driver_error.h"
+#include "browser/quave_browser.h"
+
+namespace vantrel {
+namespace {
+
+// How often the wait for the page's end looks at the stop signals.
+constexpr double CLOSE_POLL_MS = 250;
+constexpr double GOTO_TIMEOUT_MS = 60000;
+
+// Waits until the page is gone or `stop` is set.
+Task<void> WaitUntilClosed(QuavePage_async& page, const bool& stop) {
+  while (!stop) {
+    try {
+      co_await page.WaitForEvent("close", CLOSE_POLL_MS);
+      co_return;
+    } catch (const std::exception& failure) {
+      // A dead driver or browser means the page is gone too.
+      if (!driver::IsTimeoutError(failure)) co_return;
+    }
+  }
+}
+
+}  // namespace
+
+Task<bool> LaunchUntilClosed(BrowserConfig config, std::string url) {
+  // Handled from the start, so that a signal during the launch still closes
+  // the session instead of ending the process around its children.
+  asio::signal_set signals(co_await asio::this_coro::executor, SIGINT, SIGTERM);
+  bool stop = false;
+  signals.async_wait([&stop](const boost::system::error_code& error, int) {
+    if (!error) stop = true;
+  });
+  co_await WithBrowserSession([&](QuaveBrowser_async& session) -> Task<void> {
+    co_await session.CreateCtx(config);
+    if (stop) co_return;
+    std::shared_ptr<QuavePage_async> page = co_await session.NewPage();
+    if (stop) co_return;
+    co_await page->GoTo(url, GOTO_TIMEOUT_MS, false);
+    std::cout << "Opened " << url << "; close the page (or press Ctrl+C) to end." << std::endl;
+    co_await WaitUntilClosed(*page, stop);
+  });
+  signals.cancel();
+  co_return stop;
+}
+
+}  // namespace vantrel

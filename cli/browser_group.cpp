@@ -1,0 +1,207 @@
+#include "cli/browser_group.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <regex>
+#include <stdexcept>
+
+#include "browser/browser_names.h"
+#include "browser/install.h"
+#include "cli/option_builder.h"
+#include "cli/precedence.h"
+#include "cli/screen_height.h"
+#include "support/errors.h"
+
+namespace vantrel::browser_group {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Screens up to this height get the 720p default viewport, taller ones 1080p.
+constexpr int SMALL_SCREEN_HEIGHT = 1080;
+
+std::vector<std::string> BrowserChoices() {
+  std::vector<std::string> choices(BROWSER_NAMES.begin(), BROWSER_NAMES.end());
+  choices.insert(choices.end(), CHANNEL_NAMES.begin(), CHANNEL_NAMES.end());
+  return choices;
+}
+
+// The text shown in messages for a configuration value: texts as they are.
+std::string Shown(const ordered_json& value) {
+  return value.is_string() ? value.get<std::string>() : value.dump();
+}
+
+bool IsTrue(const ordered_json& value) { return value.is_boolean() && value.get<bool>(); }
+
+fs::path Resolved(const std::string& path) { return fs::absolute(path).lexically_normal(); }
+
+json CookiesFrom(const ordered_json& config_cookies, const std::optional<std::string>& cookie_file) {
+  if (!config_cookies.is_null() && !config_cookies.is_array()) {
+    throw ConfigError("Config cookie data \"cookies\" is not a valid list or null: " +
+                      config_cookies.dump());
+  }
+  json cookies = config_cookies.is_null() ? json::array() : json::parse(config_cookies.dump());
+  if (!cookie_file) return cookies;
+  fs::path path = Resolved(*cookie_file);
+  std::error_code error;
+  if (!fs::is_regular_file(path, error)) {
+    throw ConfigError("Cookie file path provided but does not exist or is not a file: " +
+                      path.string());
+  }
+  std::ifstream file(path, std::ios::binary);
+  json loaded = json::parse(file, nullptr, false);
+  if (loaded.is_discarded()) {
+    throw ConfigError("Cookie file is not valid JSON: " + path.string());
+  }
+  if (!loaded.is_array()) {
+    throw ConfigError("Cookie data loaded from file is not valid; requires list: " + loaded.dump() +
+                      "\npath: " + path.string());
+  }
+  for (auto& cookie : loaded) cookies.push_back(std::move(cookie));
+  return cookies;
+}
+
+std::map<std::string, std::string> HeadersFrom(const ordered_json& config_headers,
+                                               const Args& args) {
+  if (!config_headers.is_null() && !config_headers.is_object()) {
+    throw ConfigError("Config file headers is not valid; dict: " + config_headers.dump());
+  }
+  std::map<std::string, std::string> headers;
+  if (config_headers.is_object()) {
+    for (const auto& [name, value] : config_headers.items()) headers[name] = Shown(value);
+  }
+  for (auto& [name, value] : ExtractHeaders(args)) headers[name] = std::move(value);
+  return headers;
+}
+
+fs::path ProfileFolder(const std::string& user_data_path) {
+  fs::path folder = Resolved(user_data_path);
+  std::error_code error;
+  if (fs::exists(folder, error)) {
+    if (!fs::is_directory(folder, error)) {
+      throw ConfigError("Browser session storage exists but not a directory.\n" + folder.string());
+    }
+    return folder;
+  }
+  if (!fs::create_directory(folder, error) && error) {
+    throw ConfigError("Cannot create the browser session folder " + folder.string() + ": " +
+                      error.message());
+  }
+  return folder;
+}
+
+std::pair<int, int> ParsedPair(const ordered_json& value, const std::string& failure) {
+  if (!value.is_string()) throw ConfigError(failure + Shown(value));
+  try {
+    return StrToDims(value.get<std::string>());
+  } catch (const std::invalid_argument&) {
+    throw ConfigError(failure + value.get<std::string>());
+  }
+}
+
+std::optional<std::pair<int, int>> DefaultViewport(bool debug) {
+  std::optional<int> height = ScreenHeight();
+  if (!height) return std::nullopt;
+  if (*height <= SMALL_SCREEN_HEIGHT) {
+    if (debug) std::cout << "Resizing default viewport to 720p; screen too small for 1080p" << std::endl;
+    return std::pair{1280, 720};
+  }
+  return std::pair{1920, 1080};
+}
+
+}  // namespace
+
+std::map<std::string, std::string> ExtractHeaders(const Args& args) {
+  static const std::regex header(R"(^([a-zA-Z0-9_-]+)\s*[:]\s*(.+)$)");
+  std::map<std::string, std::string> headers;
+  const ordered_json* given = args.Given("header");
+  if (given == nullptr) return headers;
+  for (const auto& item : *given) {
+    const std::string text = item.get<std::string>();
+    std::smatch match;
+    if (!std::regex_match(text, match, header)) {
+      throw ConfigError("Invalid header provided: " + text);
+    }
+    headers[match[1].str()] = match[2].str();
+  }
+  return headers;
+}
+
+std::pair<int, int> StrToDims(const std::string& text) {
+  std::vector<int> numbers;
+  size_t start = 0;
+  while (true) {
+    size_t comma = text.find(',', start);
+    std::string part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    size_t first = part.find_first_not_of(" \t");
+    size_t last = part.find_last_not_of(" \t");
+    if (first == std::string::npos) throw std::invalid_argument("empty part: " + text);
+    part = part.substr(first, last - first + 1);
+    size_t used = 0;
+    int number = std::stoi(part, &used);  // raises std::invalid_argument / out_of_range
+    if (used != part.size()) throw std::invalid_argument("not an integer: " + part);
+    numbers.push_back(number);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  if (numbers.size() != 2) throw std::invalid_argument("two numbers needed: " + text);
+  return {numbers[0], numbers[1]};
+}
+
+void GetParser(CLI::App& command, Args& args, bool include_disable_vid_arg,
+               bool include_headless_arg) {
+  OptionBuilder options(command, args, "Browser");
+  options.Value("--as-device", "Launches as device configuration instead of \"browser\".");
+  options.Choice("--browser", "", BrowserChoices());
+  options.Value("--browser-executable",
+                "Path to a browser executable to launch instead of a managed build "
+                "(for example the system's chromium).");
+  options.Value("--browser-install-path", "Directory in which browser builds are stored "
+                                          "(default: \"" + DefaultBrowserInstallPath().string() +
+                                          "\").");
+  options.Value("--cookie-file", "Path to a JSON file containing cookies.");
+  if (include_disable_vid_arg) options.Flag("--disable-video-recording", "Disables recording all videos.");
+  options.List("--header", "Adds extra header to be included for all sites.");
+  if (include_headless_arg) options.Flag("--headless", "Launch browser in headless mode.");
+  options.Value("--user-agent", "Allows configuration of user agent string used by the browser.");
+  options.Value("--user-data-path", "Path to a directory to store a browser session.");
+  options.Value("--viewport-dims", "Viewport dimensions: x,y (also used for video)");
+  options.Value("--window-pos", "Window position: x,y (ignored for firefox/Webkit)");
+}
+
+std::pair<bool, BrowserConfig> Extract(const Args& args, const ordered_json& source, bool debug) {
+  const ordered_json browser_cfg = ConfigSection(source, "browser_cfg");
+  auto read = [&](const std::string& name) { return ExtractArgThenKey(args, browser_cfg, name); };
+
+  SetInstallPath(OptionalText(read("browser_install_path")).value_or(""));
+
+  BrowserConfig config;
+  const ordered_json* cookie_file = args.Given("cookie_file");
+  config.cookies = CookiesFrom(
+      ExtractKey(browser_cfg, "cookies", nullptr),
+      OptionalText(cookie_file ? *cookie_file : ExtractKey(browser_cfg, "cookie_path", nullptr)));
+  config.headers = HeadersFrom(ExtractKey(browser_cfg, "headers", nullptr), args);
+  if (auto path = OptionalText(read("user_data_path"))) config.user_data_path = ProfileFolder(*path);
+
+  ordered_json viewport = read("viewport_dims");
+  config.viewport_dims = viewport.is_null()
+                             ? DefaultViewport(debug)
+                             : ParsedPair(viewport, "Invalid viewport dimensions provided: ");
+  ordered_json window_pos = read("window_pos");
+  if (!window_pos.is_null()) {
+    config.window_pos = ParsedPair(window_pos, "Invalid window position provided: ");
+  }
+  config.as_device = OptionalText(read("as_device"));
+  if (config.as_device) config.viewport_dims.reset();  // the device's own viewport applies
+
+  config.browser_name = OptionalText(read("browser"));
+  config.headless = IsTrue(read("headless"));
+  config.user_agent = OptionalText(read("user_agent"));
+  if (auto executable = OptionalText(read("browser_executable"))) {
+    config.executable_path = Resolved(*executable);
+  }
+  return {IsTrue(read("disable_video_recording")), config};
+}
+
+}  // namespace vantrel::browser_group

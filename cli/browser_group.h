@@ -1,0 +1,32 @@
+// The browser option group of every command that drives a browser: turns the
+// browser options and the `browser_cfg` object of the configuration into the
+// video switch and the BrowserConfig of the session. Building it also sets
+// the process-wide browser install folder and creates a missing profile folder.
+#pragma once
+
+#include <map>
+#include <string>
+#include <utility>
+
+#include <CLI/CLI.hpp>
+
+#include "browser/browser_config.h"
+#include "cli/args.h"
+
+namespace vantrel::browser_group {
+
+// The --header values as a name -> value map; later names replace earlier
+// ones. Raises ConfigError "Invalid header provided: <value>".
+std::map<std::string, std::string> ExtractHeaders(const Args& args);
+
+// "x,y" -> (x, y); raises std::invalid_argument on anything else.
+std::pair<int, int> StrToDims(const std::string& text);
+
+void GetParser(CLI::App& command, Args& args, bool include_disable_vid_arg = true,
+               bool include_headless_arg = true);
+
+// source is the whole configuration; the group reads its "browser_cfg"
+// object. Returns (video recording disabled, config).
+std::pair<bool, BrowserConfig> Extract(const Args& args, const ordered_json& source, bool debug);
+
+}  // namespace vantrel::browser_group

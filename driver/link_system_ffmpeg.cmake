@@ -1,0 +1,30 @@
+# Video recording needs the driver's ffmpeg at
+# <browsers path>/ffmpeg-<revision>/ffmpeg-linux. Machines that cannot
+# download it use the system's ffmpeg there instead: this links it into the
+# default install folder, unless a managed copy is already present.
+# Usage: cmake -DDRIVER_DIR=<dir> -DBROWSERS_DIR=<dir> -P link_system_ffmpeg.cmake
+if(NOT CMAKE_HOST_SYSTEM_NAME STREQUAL "Linux")
+  return()
+endif()
+find_program(SYSTEM_FFMPEG ffmpeg)
+if(NOT SYSTEM_FFMPEG)
+  message(STATUS "No system ffmpeg: video recording needs `browsers install ffmpeg`")
+  return()
+endif()
+file(READ "${DRIVER_DIR}/node_modules/playwright-core/browsers.json" browsers)
+string(JSON count LENGTH "${browsers}" browsers)
+math(EXPR last "${count} - 1")
+foreach(index RANGE ${last})
+  string(JSON name GET "${browsers}" browsers ${index} name)
+  if(name STREQUAL "ffmpeg")
+    string(JSON revision GET "${browsers}" browsers ${index} revision)
+  endif()
+endforeach()
+if(NOT revision)
+  message(FATAL_ERROR "browsers.json names no ffmpeg revision")
+endif()
+set(target "${BROWSERS_DIR}/ffmpeg-${revision}/ffmpeg-linux")
+if(NOT EXISTS "${target}")
+  file(MAKE_DIRECTORY "${BROWSERS_DIR}/ffmpeg-${revision}")
+  file(CREATE_LINK "${SYSTEM_FFMPEG}" "${target}" SYMBOLIC)
+endif()

@@ -1,0 +1,108 @@
+// The `browsers` command run as a user runs it: the built program, a
+// temporary install folder, and the driver's real installer pointed at a
+// closed loopback port, so nothing leaves the machine.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/support/run_program.h"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+const std::string INTRO_END = "help you test your website!\n\n";
+
+std::string AfterIntro(const std::string& out) {
+  size_t end = out.find(INTRO_END);
+  return end == std::string::npos ? out : out.substr(end + INTRO_END.size());
+}
+
+void WriteScript(const fs::path& path, const std::string& body) {
+  std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+  fs::permissions(path, fs::perms::owner_all);
+}
+
+// A loopback port that nothing listens on: bound once, then released.
+int ClosedLoopbackPort() {
+  int sock = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  getsockname(sock, reinterpret_cast<sockaddr*>(&address), &length);
+  close(sock);
+  return ntohs(address.sin_port);
+}
+
+TEST(BrowsersCommandTest, WithoutASubcommandItSaysWhatItNeedsAndEndsNormally) {
+  auto result = testing::RunProgram(std::string(VANTREL_BINARY) + " browsers");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(AfterIntro(result.out), "browsers command requires subcommand: install, list, or uninstall\n");
+}
+
+TEST(BrowsersCommandTest, ListShowsBuildFoldersThenChannels) {
+  testing::TempDir dir;
+  fs::path root = dir.path() / "browsers";
+  for (const char* build : {"firefox-1572", "chromium-1255", ".hidden-1", "nodash"}) {
+    fs::create_directories(root / build);
+  }
+  fs::create_directories(dir.path() / "bin");
+  WriteScript(dir.path() / "bin" / "microsoft-edge-dev", "exit 0");
+  auto result = testing::RunProgram("PATH='" + (dir.path() / "bin").string() + "' " + VANTREL_BINARY +
+                                    " browsers list --browser-install-path '" + root.string() + "'");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(AfterIntro(result.out),
+            "Installed targets:\n"
+            "    chromium        - 1255\n"
+            "    firefox         - 1572\n"
+            "    Chrome (stable) - not installed\n"
+            "    Chrome (beta)   - not installed\n"
+            "    MSEdge (stable) - not installed\n"
+            "    MSEdge (beta)   - not installed\n"
+            "    MSEdge (dev)    - " +
+                (dir.path() / "bin" / "microsoft-edge-dev").string() + "\n");
+}
+
+TEST(BrowsersCommandTest, AFailedDownloadIsReportedWithTheInstallerOutputAndLeavesNoBuild) {
+  testing::TempDir dir;
+  fs::path root = dir.path() / "browsers";
+  // The installer's system-package step would reach Debian's mirrors:
+  // apt-get (and sudo, for non-root runs) only say what they were asked.
+  fs::path bin = dir.path() / "bin";
+  fs::create_directories(bin);
+  WriteScript(bin / "apt-get", "echo \"apt-get $* (not run by the test)\"");
+  WriteScript(bin / "sudo", "[ \"$1\" = -- ] && shift; exec \"$@\"");
+  std::string command = "PATH='" + bin.string() + "':\"$PATH\" PLAYWRIGHT_DOWNLOAD_HOST=http://127.0.0.1:" +
+                        std::to_string(ClosedLoopbackPort()) + " timeout 120 " + VANTREL_BINARY +
+                        " browsers install chromium --browser-install-path '" + root.string() + "' --debug";
+  auto result = testing::RunProgram(command);
+  EXPECT_EQ(result.status, 0) << result.err;
+  const std::string out = AfterIntro(result.out);
+  EXPECT_THAT(out, ::testing::StartsWith("Failed to install browser: chromium\n"));
+  EXPECT_THAT(out, HasSubstr("Error details: Error during browser installation: chromium\n"));
+  EXPECT_THAT(out, HasSubstr("\nSTDERR:\n"));
+  EXPECT_THAT(out, HasSubstr("ECONNREFUSED"));
+  EXPECT_THAT(out, HasSubstr("Stack trace:"));
+  EXPECT_THAT(out, ::testing::Not(HasSubstr("installation complete")));
+  for (const auto& entry : fs::directory_iterator(root)) {
+    EXPECT_EQ(entry.path().filename().string()[0], '.') << "left behind: " << entry.path();
+  }
+}
+
+TEST(BrowsersCommandTest, InstallRefusesUnknownNamesAsAUsageError) {
+  auto result = testing::RunProgram(std::string(VANTREL_BINARY) + " browsers install opera");
+  EXPECT_EQ(result.status, 2);
+  EXPECT_THAT(result.err, HasSubstr("opera"));
+}
+
+}  // namespace
+}  // namespace vantrel
