@@ -161,12 +161,17 @@ Task<void> Install(std::string download_name, bool force) {
 
 Task<void> Uninstall() {
   RequireInstallFolder();
+  // The installer keeps its bookkeeping in ".links" and fails on a folder
+  // that has none yet (one it never installed into).
+  fs::create_directories(*CurrentInstallPath() / ".links");
   ProcessOutput uninstaller = co_await RunDriverCli({"uninstall", "--all"});
   if (uninstaller.status != 0) {
     CalledProcessError failure(uninstaller.command, uninstaller.status, uninstaller.out,
                                uninstaller.err);
     throw Error(CalledProcessErrorToStr(failure, "Uninstall failed."));
   }
+  std::cout << "Removed the managed browser builds of " << CurrentInstallPath()->string() << "."
+            << std::endl;
 }
 
 }  // namespace vantrel

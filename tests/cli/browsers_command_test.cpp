@@ -98,6 +98,18 @@ TEST(BrowsersCommandTest, AFailedDownloadIsReportedWithTheInstallerOutputAndLeav
   }
 }
 
+TEST(BrowsersCommandTest, UninstallRemovesEveryBuildFolder) {
+  testing::TempDir dir;
+  fs::path root = dir.path() / "browsers";
+  for (const char* build : {"firefox-1572", "chromium-1255"}) fs::create_directories(root / build);
+  auto result = testing::RunProgram(std::string(VANTREL_BINARY) + " browsers uninstall --debug --browser-install-path '" +
+                                    root.string() + "'");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(AfterIntro(result.out), "Removed the managed browser builds of " + root.string() + ".\n");
+  EXPECT_FALSE(fs::exists(root / "firefox-1572"));
+  EXPECT_FALSE(fs::exists(root / "chromium-1255"));
+}
+
 TEST(BrowsersCommandTest, InstallRefusesUnknownNamesAsAUsageError) {
   auto result = testing::RunProgram(std::string(VANTREL_BINARY) + " browsers install opera");
   EXPECT_EQ(result.status, 2);
