@@ -40,14 +40,30 @@ Task<json> EvaluateDomScript(QuavePage_async& page, const std::string& script,
   }
 }
 
+// The DOM script, its result sent back as one JSON text: a map of thousands
+// of entries crosses the driver many times faster as a string than as a
+// serialised object graph.
+const std::string& DomScriptAsJsonText() {
+  static const std::string wrapped =
+      "(args) => JSON.stringify((" + PageScript(DOM_TREE_SCRIPT) + ")(args))";
+  return wrapped;
+}
+
+ordered_json ParseDomResult(const json& text) {
+  if (!text.is_string()) throw Error("DOM scrape failed; the script returned no result.");
+  // Parsed into a sorted object first: building an ordered object key by key
+  // searches it linearly for every key.
+  return ordered_json(json::parse(text.get_ref<const std::string&>()));
+}
+
 }  // namespace
 
 Task<ordered_json> ExtractDOM(QuavePage_async& page, int viewport_expansion, Log& log) {
   const auto start = std::chrono::steady_clock::now();
-  const std::string& script = PageScript(DOM_TREE_SCRIPT);
+  const std::string& script = DomScriptAsJsonText();
   try {
     json result = co_await EvaluateDomScript(page, script, viewport_expansion);
-    co_return NormalizeDomResult(ordered_json(std::move(result)));
+    co_return NormalizeDomResult(ParseDomResult(result));
   } catch (const std::exception& failure) {
     log.OnError({.msg = "ExtractDom: JavaScript evaluate failed after " + ElapsedSeconds(start) + "s",
                  .exp = &failure,

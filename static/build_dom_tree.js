@@ -48,8 +48,11 @@
   };
   let nextId = 0;
 
+  // Texts leave the page as JSON: lone surrogates (from the page, or from
+  // cutting a pair) become U+FFFD so that strict JSON readers accept them.
+  const wellFormed = (s) => (s.isWellFormed && !s.isWellFormed() ? s.toWellFormed() : s);
   const collapse = (s) => s.replace(/\s+/g, ' ').trim();
-  const cap = (s, n) => (s.length > n ? s.slice(0, n) : s);
+  const cap = (s, n) => wellFormed(s.length > n ? s.slice(0, n) : s);
 
   function intersects(r, box) {
     return r.right > box.left && r.left < box.right && r.bottom > box.top && r.top < box.bottom;
@@ -242,7 +245,7 @@
         const childShadowPath = ctx.shadowHostXpath ? shadowPrefix + cssStep(child, index) : undefined;
         addChild(walkElement(child, ctx, `${xpath}/${steps.get(child)}`, childShadowPath, state));
       } else if (child.nodeType === Node.TEXT_NODE) {
-        const text = collapse(child.data);
+        const text = wellFormed(collapse(child.data));
         if (!text) continue;
         // A text node is as visible as the element that holds it.
         const id = String(nextId++);
@@ -302,7 +305,7 @@
   return {
     rootId,
     map,
-    page_text: body ? body.innerText : '',
+    page_text: body ? wellFormed(body.innerText) : '',
     viewport: {
       width: vw,
       height: vh,

@@ -99,6 +99,8 @@ TEST(DomScriptTest, ResultHasIntegerIdsMetaAndPageText) {
     EXPECT_EQ(dom["viewport"]["width"], 1280);
     // viewportExpansion -1: the whole page counts as in the viewport.
     EXPECT_EQ(EntriesById(dom).at("below-fold")["is_in_viewport"], true);
+    // A lone surrogate in the page arrives as U+FFFD instead of breaking the map.
+    EXPECT_EQ(EntriesById(dom).at("lone-surrogate")["inclusive_text"], "broken \xEF\xBF\xBD pair");
   });
 }
 
