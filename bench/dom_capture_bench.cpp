@@ -77,14 +77,18 @@ Task<Timings> Measure(QuavePage_async& page, const std::string& url, int runs) {
 Task<void> Bench(int runs) {
   testing::FixtureSiteProcess site;
   DriverHandle driver = co_await driver::Driver::Start();
-  driver::Browser browser = co_await driver->playwright().Engine("chromium").Launch(
-      {{"executablePath", "/usr/bin/chromium"}, {"headless", true}});
+  driver::Browser browser =
+      co_await driver->playwright()
+          .Engine("chromium")
+          .Launch({{"executablePath", "/usr/bin/chromium"}, {"headless", true}});
   driver::BrowserContext context =
       co_await browser.NewContext({{"viewport", {{"width", 1280}, {"height", 720}}}});
   {
     QuavePage_async page(co_await context.NewPage());
-    const Timings small = co_await Measure(page, site.Url127() + "/capture/large.html?rows=100", runs);
-    const Timings large = co_await Measure(page, site.Url127() + "/capture/large.html?rows=1000", runs);
+    const Timings small =
+        co_await Measure(page, site.Url127() + "/capture/large.html?rows=100", runs);
+    const Timings large =
+        co_await Measure(page, site.Url127() + "/capture/large.html?rows=1000", runs);
     page.Close();
 
     std::printf("median of %d runs, milliseconds\n", runs);

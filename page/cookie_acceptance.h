@@ -14,7 +14,7 @@ namespace vantrel {
 
 // Tried in this order, 1000 ms each, until one click succeeds.
 inline const std::vector<std::string> COOKIE_ACCEPT_SELECTORS = {
-    R"(button[id*="accept" i])",  R"(button[class*="accept" i])", R"(button:has-text("Accept"))",
+    R"(button[id*="accept" i])", R"(button[class*="accept" i])", R"(button:has-text("Accept"))",
     R"(button:has-text("Allow"))", R"([aria-label*="accept" i])"};
 inline constexpr double COOKIE_SELECTOR_TIMEOUT_MS = 1000;
 

@@ -65,9 +65,10 @@ Task<ordered_json> ExtractDOM(QuavePage_async& page, int viewport_expansion, Log
     json result = co_await EvaluateDomScript(page, script, viewport_expansion);
     co_return NormalizeDomResult(ParseDomResult(result));
   } catch (const std::exception& failure) {
-    log.OnError({.msg = "ExtractDom: JavaScript evaluate failed after " + ElapsedSeconds(start) + "s",
-                 .exp = &failure,
-                 .trace_info = TraceOf(failure)});
+    log.OnError(
+        {.msg = "ExtractDom: JavaScript evaluate failed after " + ElapsedSeconds(start) + "s",
+         .exp = &failure,
+         .trace_info = TraceOf(failure)});
   }
   co_return FailedDomResult();
 }
@@ -89,7 +90,8 @@ Task<PageData> ExtractContent(QuavePage_async& page, bool full_page, int viewpor
     dom_content.erase(found);
   }
   std::string url;
-  if (auto meta = dom_content.find("snapshot_meta"); meta != dom_content.end() && meta->is_object()) {
+  if (auto meta = dom_content.find("snapshot_meta");
+      meta != dom_content.end() && meta->is_object()) {
     auto meta_url = meta->find("url");
     if (meta_url != meta->end() && meta_url->is_string()) url = meta_url->get<std::string>();
   }

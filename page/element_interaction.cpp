@@ -45,10 +45,11 @@ Task<InteractionOutcome> InteractWithElement(QuavePage_async& page, const DOMEle
   std::optional<std::string> evaluate_error;
   try {
     const std::string& script = PageScript(INTERACTION_SCRIPT);
-    result = co_await page.Evaluate(script, json{{"node", LocatorOf(node)},
-                                                 {"action_data", json(action_data)}});
+    result = co_await page.Evaluate(
+        script, json{{"node", LocatorOf(node)}, {"action_data", json(action_data)}});
   } catch (const std::exception& failure) {
-    if (EvaluationEndedByNavigation(failure)) co_return InteractionOutcome{INTERACTION_OK, std::nullopt};
+    if (EvaluationEndedByNavigation(failure))
+      co_return InteractionOutcome{INTERACTION_OK, std::nullopt};
     evaluate_error = failure.what();
   }
   if (evaluate_error) {

@@ -56,8 +56,8 @@ Task<std::optional<ordered_json>> CheckLoading(std::string imgB64, Log& log) {
     RequestOptions options;
     options.as_json = true;
     options.log = &log;
-    std::optional<ordered_json> answer = co_await Request(LoadingPrompt(), std::move(imgB64),
-                                                          std::nullopt, options);
+    std::optional<ordered_json> answer =
+        co_await Request(LoadingPrompt(), std::move(imgB64), std::nullopt, options);
     if (!answer || !answer->is_object() || !answer->contains("is_loading")) {
       throw Error("The loading check's answer has no is_loading.");
     }

@@ -59,8 +59,8 @@ Task<std::string> WaitWhileLoading(QuavePage_async& page, std::string screenshot
     if (!(is_loading.is_boolean() && is_loading.get<bool>())) break;
     const double wait_time = (*answer)["wait_time"].get<double>();
     const auto& reason = (*answer)["reason"];
-    log.Write("Wait for page loading ... " + SecondsText(wait_time) + "s.  Reason: " +
-              (reason.is_string() ? reason.get<std::string>() : reason.dump()));
+    log.Write("Wait for page loading ... " + SecondsText(wait_time) +
+              "s.  Reason: " + (reason.is_string() ? reason.get<std::string>() : reason.dump()));
     co_await SleepSeconds(wait_time);
     screenshot = co_await page.Screenshot();
   }
@@ -121,8 +121,8 @@ Task<std::pair<std::optional<json>, PageData>> ExtractActionWithTimingAndLogs(
     QuavePage_async& page, const std::string& action_name, QuavePage_async::Operation operation,
     CaptureOptions options, Log& log) {
   const double t0 = GetNowUTCTimestamp();
-  auto [result, record] =
-      co_await page.TakeAction(action_name, std::move(operation), ACTION_BUDGET_SECS, page.Url(), true);
+  auto [result, record] = co_await page.TakeAction(action_name, std::move(operation),
+                                                   ACTION_BUDGET_SECS, page.Url(), true);
   co_await WaitOutMinimum(t0, options.min_wait_secs);
   const double t1 = GetNowUTCTimestamp();
 

@@ -73,9 +73,7 @@ class BrowserHarness : public ::testing::Environment {
   }
 
  private:
-  static json ContextOptions() {
-    return {{"viewport", {{"width", 1280}, {"height", 720}}}};
-  }
+  static json ContextOptions() { return {{"viewport", {{"width", 1280}, {"height", 720}}}}; }
 
   Task<void> Launch() {
     if (!driver_) driver_ = co_await driver::Driver::Start();

@@ -42,7 +42,8 @@ TEST(CaptureTest, UrlCaptureHasTimingsAndLeavesOutOwnServiceTraffic) {
     CaptureOptions options;
     options.min_wait_secs = 1.0;  // the page's requests end within the window
     RecordingLog log;
-    const PageData data = co_await ExtractContentWithTimingAndLogs(page, url, false, false, options, log);
+    const PageData data =
+        co_await ExtractContentWithTimingAndLogs(page, url, false, false, options, log);
 
     EXPECT_EQ(data["url"], url);
     EXPECT_EQ(data["url_b"], url);
@@ -77,7 +78,8 @@ TEST(CaptureTest, TheMinimumWaitDecidesWhetherLateTrafficIsInTheWindow) {
       CaptureOptions options;
       options.min_wait_secs = min_wait;
       options.full_page = false;
-      const PageData data = co_await ExtractContentWithTimingAndLogs(page, url, false, false, options);
+      const PageData data =
+          co_await ExtractContentWithTimingAndLogs(page, url, false, false, options);
       EXPECT_TRUE(data["full_imgB64"].is_null());
       EXPECT_TRUE(HasTrafficTo(data["network_traffic"], "/capture/late-request.html"));
       // Wait until the page has made its late request, then compare.
@@ -86,7 +88,6 @@ TEST(CaptureTest, TheMinimumWaitDecidesWhetherLateTrafficIsInTheWindow) {
       }
       EXPECT_TRUE(HasTrafficTo(page.ExtractNetwork(0), "late=1"));
       EXPECT_EQ(HasTrafficTo(data["network_traffic"], "late=1"), min_wait > 0);
-
     });
   }
 }
@@ -129,7 +130,8 @@ TEST(CaptureTest, LoadingCheckWaitsWhileTheAiSeesALoadingPage) {
   for (const auto& line : log.lines) {
     if (line.rfind("Wait for page loading", 0) == 0) waits.push_back(line);
   }
-  EXPECT_EQ(waits, (std::vector<std::string>(2, "Wait for page loading ... 0.1s.  Reason: spinner")));
+  EXPECT_EQ(waits,
+            (std::vector<std::string>(2, "Wait for page loading ... 0.1s.  Reason: spinner")));
   EXPECT_EQ(ai.Requests().size(), 3u);
 }
 
@@ -179,7 +181,8 @@ TEST(CaptureTest, ASavedSnapshotReloadsWithTheSameMapAndPixels) {
 // The RGB of one viewport pixel of a base64 PNG.
 std::array<int, 3> PixelAt(const std::string& png, int x, int y) {
   const Image image = Base64ToImage(png);
-  const auto* pixel = &image.pixels[(static_cast<std::size_t>(y) * image.width + x) * image.channels];
+  const auto* pixel =
+      &image.pixels[(static_cast<std::size_t>(y) * image.width + x) * image.channels];
   return {pixel[0], pixel[1], pixel[2]};
 }
 
@@ -191,16 +194,20 @@ TEST(HighlightTest, ViewportBoxesStayOnTheViewportOfAScrolledPage) {
     const std::string shot = co_await HighlightAndScreenshot(page, {{100, 100, 200, 80}});
     const std::array<int, 3> red = {255, 0, 0};
     const std::array<int, 3> white = {255, 255, 255};
-    EXPECT_EQ(PixelAt(shot, 101, 101), red);   // on the border
-    EXPECT_EQ(PixelAt(shot, 200, 140), white); // inside the box
+    EXPECT_EQ(PixelAt(shot, 101, 101), red);    // on the border
+    EXPECT_EQ(PixelAt(shot, 200, 140), white);  // inside the box
     EXPECT_EQ(PixelAt(shot, 50, 50), white);
-    EXPECT_EQ(co_await page.Evaluate("document.querySelectorAll('.screenshot-highlight-overlay').length"), 0);
+    EXPECT_EQ(
+        co_await page.Evaluate("document.querySelectorAll('.screenshot-highlight-overlay').length"),
+        0);
 
     // Page coordinates: the same box 1000 px further down lands on the same spot.
     const std::string page_shot =
         co_await HighlightAndScreenshot(page, {{100, 1100, 200, 80}}, false, BoxCoordinates::kPage);
     EXPECT_EQ(PixelAt(page_shot, 101, 101), red);
-    EXPECT_EQ(co_await page.Evaluate("document.querySelectorAll('.screenshot-highlight-overlay').length"), 0);
+    EXPECT_EQ(
+        co_await page.Evaluate("document.querySelectorAll('.screenshot-highlight-overlay').length"),
+        0);
   });
 }
 

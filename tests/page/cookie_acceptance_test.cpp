@@ -42,12 +42,13 @@ TEST(AcceptCookiesTest, RunsTheAnswersScriptAndSkipsBadAnswers) {
     rule["times"] = 1;
     return rule;
   };
-  FakeAiClient ai({once(CookieAnswer(true,
-                                     "document.evaluate(\"//button[contains(., 'Accept')]\", document, "
-                                     "null, XPathResult.FIRST_ORDERED_NODE_TYPE, null)"
-                                     ".singleNodeValue.click()")),
-                   once(CookieAnswer(false, "")),
-                   once({{"match", "cookie consent"}, {"answer", {{"has_cookie_dialog", true}}}})});
+  FakeAiClient ai(
+      {once(CookieAnswer(true,
+                         "document.evaluate(\"//button[contains(., 'Accept')]\", document, "
+                         "null, XPathResult.FIRST_ORDERED_NODE_TYPE, null)"
+                         ".singleNodeValue.click()")),
+       once(CookieAnswer(false, "")),
+       once({{"match", "cookie consent"}, {"answer", {{"has_cookie_dialog", true}}}})});
   {
     SCOPED_TRACE("a script that clicks the accept button");
     RecordingLog log;

@@ -26,7 +26,8 @@ TEST(ToStrTest, RendersEachKindOfNode) {
       {8, "[8]<div>Card</div>"},  // data-* and class are not kept
       {10, std::nullopt},         // not interactive
       {11, "[11]<button>Buy\nnow</button>"},
-      {14, R"([14]<input aria-expanded="false" aria-label="from attributes" placeholder="Name" title="from data" value="typed"></input>)"},
+      {14,
+       R"([14]<input aria-expanded="false" aria-label="from attributes" placeholder="Name" title="from data" value="typed"></input>)"},
       {18, R"([18]<a title="Go & "see"">  spaced <b>  </a>)"},
   };
   for (const auto& c : cases) {
@@ -72,13 +73,12 @@ TEST(GetMappingTest, FailsOnMissingRequiredKeys) {
 TEST(IsFileUploaderTest, LooksDownThreeLevels) {
   const NodeMap nodes = LoadMapping("file_inputs.json");
   const std::pair<int, bool> cases[] = {
-      {1, true},    // the file input is three levels below
-      {4, true},    // the input itself
-      {5, false},   // only a text input below
-      {30, false},  // a text node
-      {10, false},  // four levels below
-      {11, true},
-      {14, true},   // type given as a top-level key of the entry
+      {1, true},                // the file input is three levels below
+      {4, true},                // the input itself
+      {5, false},               // only a text input below
+      {30, false},              // a text node
+      {10, false},              // four levels below
+      {11, true},  {14, true},  // type given as a top-level key of the entry
   };
   for (auto [node_id, expected] : cases) {
     SCOPED_TRACE(node_id);

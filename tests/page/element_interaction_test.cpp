@@ -93,22 +93,27 @@ TEST(InteractWithElementTest, ReachesFramesAndShadowRoots) {
     const char* frame_doc = "document.getElementById('same-frame').contentDocument";
     const char* shadow = "document.getElementById('host').shadowRoot";
 
-    ExpectOutcome(co_await InteractWithElement(page, ElementById(nodes, "frame-input"), SetText("in frame")),
-                  INTERACTION_OK);
+    ExpectOutcome(
+        co_await InteractWithElement(page, ElementById(nodes, "frame-input"), SetText("in frame")),
+        INTERACTION_OK);
     ExpectOutcome(co_await InteractWithElement(page, ElementById(nodes, "frame-button"), CLICK),
                   INTERACTION_OK);
-    EXPECT_EQ(co_await page.Evaluate(std::string(frame_doc) + ".getElementById('frame-input').value"),
-              "in frame");
-    EXPECT_EQ(co_await page.Evaluate(std::string(frame_doc) + ".getElementById('frame-button').textContent"),
+    EXPECT_EQ(
+        co_await page.Evaluate(std::string(frame_doc) + ".getElementById('frame-input').value"),
+        "in frame");
+    EXPECT_EQ(co_await page.Evaluate(std::string(frame_doc) +
+                                     ".getElementById('frame-button').textContent"),
               "frame clicked");
 
-    ExpectOutcome(co_await InteractWithElement(page, ElementById(nodes, "shadow-input"), SetText("in shadow")),
+    ExpectOutcome(co_await InteractWithElement(page, ElementById(nodes, "shadow-input"),
+                                               SetText("in shadow")),
                   INTERACTION_OK);
     ExpectOutcome(co_await InteractWithElement(page, ElementById(nodes, "shadow-button"), CLICK),
                   INTERACTION_OK);
     EXPECT_EQ(co_await page.Evaluate(std::string(shadow) + ".getElementById('shadow-input').value"),
               "in shadow");
-    EXPECT_EQ(co_await page.Evaluate(std::string(shadow) + ".getElementById('shadow-button').textContent"),
+    EXPECT_EQ(co_await page.Evaluate(std::string(shadow) +
+                                     ".getElementById('shadow-button').textContent"),
               "shadow clicked");
   });
 }
@@ -122,10 +127,12 @@ TEST(InteractWithElementTest, RefusalsAndFailuresMapToTheirStatuses) {
                   INTERACTION_SKIP, "set_text not valid for input type: checkbox");
     ExpectOutcome(co_await InteractWithElement(page, ElementById(nodes, "plain-div"), SetText("x")),
                   INTERACTION_SKIP, "Element not text-editable");
-    ExpectOutcome(co_await InteractWithElement(page, ElementById(nodes, "plain-div"), {{"type", "hover"}}),
-                  INTERACTION_SKIP, "Unsupported action type: hover");
-    ExpectOutcome(co_await InteractWithElement(page, ElementById(nodes, "plain-div"), {{"value", "x"}}),
-                  INTERACTION_HARD_FAIL, "Missing or invalid action_data");
+    ExpectOutcome(
+        co_await InteractWithElement(page, ElementById(nodes, "plain-div"), {{"type", "hover"}}),
+        INTERACTION_SKIP, "Unsupported action type: hover");
+    ExpectOutcome(
+        co_await InteractWithElement(page, ElementById(nodes, "plain-div"), {{"value", "x"}}),
+        INTERACTION_HARD_FAIL, "Missing or invalid action_data");
 
     co_await page.Evaluate("document.getElementById('doomed').remove()");
     ExpectOutcome(co_await InteractWithElement(page, ElementById(nodes, "doomed"), CLICK),
@@ -141,7 +148,8 @@ TEST(InteractWithElementTest, RefusalsAndFailuresMapToTheirStatuses) {
     cross.frame_chain = std::vector<std::string>{"/html/body/iframe[2]"};
     const InteractionOutcome outcome = co_await InteractWithElement(page, cross, CLICK);
     EXPECT_EQ(outcome.status, INTERACTION_HARD_FAIL);
-    EXPECT_EQ(outcome.message.value_or("").rfind("Cannot access iframe: ", 0), 0u) << outcome.message.value_or("");
+    EXPECT_EQ(outcome.message.value_or("").rfind("Cannot access iframe: ", 0), 0u)
+        << outcome.message.value_or("");
     EXPECT_NE(outcome.message.value_or("").find("cross-origin"), std::string::npos);
   });
 }
@@ -150,7 +158,8 @@ TEST(InteractWithElementTest, ALinkClickThatNavigatesIsOk) {
   BrowserHarness::Get().Run([&](QuavePage_async& page) -> Task<void> {
     co_await OpenInteractionPage(page);
     const NodeMap nodes = co_await MapOfPage(page);
-    ExpectOutcome(co_await InteractWithElement(page, ElementById(nodes, "nav-link"), CLICK), INTERACTION_OK);
+    ExpectOutcome(co_await InteractWithElement(page, ElementById(nodes, "nav-link"), CLICK),
+                  INTERACTION_OK);
     for (int i = 0; i < 50 && page.Url().find("visibility.html") == std::string::npos; ++i) {
       co_await SleepFor(std::chrono::milliseconds(100));
     }

@@ -82,9 +82,8 @@ TEST_F(CheckLoadingTest, UnusableAnswersFailTheCheckQuietly) {
 
 TEST(LoadingWaitTimeTest, ConvertsAndBoundsAnswers) {
   const std::pair<ordered_json, double> cases[] = {
-      {10, 3.0},      {0, 0.1},      {"1.5", 1.5},  {"soon", 0.25}, {0.5, 0.5},
-      {" 2 ", 2.0},   {"2s", 0.25},  {-1, 0.1},     {true, 0.25},   {nullptr, 0.25},
-      {"nan", 0.25},  {"inf", 3.0},
+      {10, 3.0},    {0, 0.1},  {"1.5", 1.5}, {"soon", 0.25},  {0.5, 0.5},    {" 2 ", 2.0},
+      {"2s", 0.25}, {-1, 0.1}, {true, 0.25}, {nullptr, 0.25}, {"nan", 0.25}, {"inf", 3.0},
   };
   for (const auto& [value, seconds] : cases) {
     SCOPED_TRACE(value.dump());

@@ -26,8 +26,9 @@ PageData SamplePageData() {
   PageData page_data;
   page_data["create_time"] = "20250131_235959";
   page_data["dom_content"] = {{"rootId", 1},
-                              {"map", {{"1", {{"tagName", "body"}, {"node_id", 1}, {"children", {2}}}},
-                                       {"2", {{"tagName", "#text"}, {"direct_text", "Grüße"}}}}}};
+                              {"map",
+                               {{"1", {{"tagName", "body"}, {"node_id", 1}, {"children", {2}}}},
+                                {"2", {{"tagName", "#text"}, {"direct_text", "Grüße"}}}}}};
   page_data["imgB64"] = GradientPngBase64(16, 9);
   page_data["full_imgB64"] = GradientPngBase64(16, 30);
   page_data["url"] = "http://127.0.0.1/";
