@@ -82,6 +82,11 @@ TEST(DomScriptTest, AnswersVisibilityInteractivityAndViewport) {
 TEST(DomScriptTest, ResultHasIntegerIdsMetaAndPageText) {
   auto& harness = BrowserHarness::Get();
   harness.Run([&](QuavePage_async& page) -> Task<void> {
+    // A page that was never navigated has a map too.
+    const ordered_json blank = co_await ExtractDOM(page);
+    EXPECT_TRUE(blank["rootId"].is_number_integer());
+    EXPECT_EQ(blank["snapshot_meta"]["url"], "about:blank");
+
     const std::string url = harness.site().Url127() + "/capture/visibility.html";
     co_await page.GoTo(url);
     const ordered_json dom = co_await ExtractDOM(page);
