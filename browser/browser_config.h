@@ -40,10 +40,4 @@ struct BrowserConfig {
   std::optional<std::filesystem::path> executable_path;
 };
 
-// Builds the record from a map of options keyed by field name
-// ("browser_executable" fills executable_path). The driver handle starts
-// empty; missing or empty "headers" gives no headers; headless is true only
-// when the value is present and true.
-BrowserConfig BrowserConfigFromOptions(const json& options);
-
 }  // namespace vantrel

@@ -16,14 +16,10 @@ struct QuavePage_async::Alive {
 
 namespace {
 
+using driver::RefGuid;
+
 double MonotonicNow() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-std::string RefGuid(const json& holder, const char* key) {
-  auto found = holder.find(key);
-  if (found == holder.end() || !found->is_object()) return "";
-  return found->value("guid", "");
 }
 
 // Bytes of a base64 text, without decoding it.
@@ -128,7 +124,7 @@ void QuavePage_async::OnContextEvent(const std::string& method, const json& para
 
 void QuavePage_async::OnConsole(double t, const json& params) {
   try {
-    console_[t] = params.at("text").get<std::string>();
+    console_[t] = driver::ConsoleMessage::FromEvent(params).text;
   } catch (const std::exception& failure) {
     errors_[t] = {"console", CONSOLE_ERROR + std::string(failure.what())};
   }

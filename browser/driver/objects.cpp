@@ -36,7 +36,7 @@ Task<json> RemoteRef::Call(const std::string& method, json params, double timeou
   return connection_->Call(object_->guid, method, std::move(params), timeout_ms);
 }
 
-std::string RemoteRef::RefGuid(const json& holder, const char* key) const {
+std::string RefGuid(const json& holder, const char* key) {
   auto found = holder.find(key);
   if (found == holder.end() || !found->is_object()) return "";
   return found->value("guid", "");
@@ -60,6 +60,11 @@ Task<std::optional<Response>> Request::GetResponse() const {
   const std::string guid = RefGuid(result, "response");
   if (guid.empty()) co_return std::nullopt;
   co_return Response(connection_, guid);
+}
+
+ConsoleMessage ConsoleMessage::FromEvent(const json& params) {
+  return ConsoleMessage{params.value("type", ""), params.at("text").get<std::string>(),
+                        params.value("location", json::object())};
 }
 
 Task<json> JSHandle::Evaluate(const std::string& expression, const std::optional<json>& argument) const {

@@ -15,6 +15,10 @@
 
 namespace vantrel::driver {
 
+// The guid of the object that a member {"guid": ...} of `holder` names; ""
+// when there is none.
+std::string RefGuid(const json& holder, const char* key);
+
 class RemoteRef {
  public:
   RemoteRef() = default;
@@ -26,8 +30,6 @@ class RemoteRef {
 
  protected:
   Task<json> Call(const std::string& method, json params = json::object(), double timeout_ms = 0) const;
-  // The wrapper of the object that a result member or event field names.
-  std::string RefGuid(const json& holder, const char* key) const;
 
   std::shared_ptr<Connection> connection_;
   std::shared_ptr<RemoteObject> object_;
@@ -53,6 +55,16 @@ class Request : public RemoteRef {
   std::string ResourceType() const { return initializer().value("resourceType", ""); }
   std::optional<std::string> Header(const std::string& name) const;
   Task<std::optional<Response>> GetResponse() const;
+};
+
+// A console message of a page. The driver sends it as the data of a
+// context "console" event, not as an object of its own.
+struct ConsoleMessage {
+  std::string type;  // "log", "error", "warning", ...
+  std::string text;
+  json location;     // {url, lineNumber, columnNumber}
+  // Raises when the event lacks the message text.
+  static ConsoleMessage FromEvent(const json& params);
 };
 
 class JSHandle : public RemoteRef {

@@ -39,35 +39,8 @@ TEST(FramingTest, EncodesLittleEndianLengthAndDecodesSplitAndJoinedFrames) {
   EXPECT_EQ(decoder.buffered(), 6u);
 }
 
-struct Harness {
-  asio::io_context loop;
-  std::shared_ptr<ScriptedTransport::Shared> script = std::make_shared<ScriptedTransport::Shared>();
-  std::vector<std::string> reports;
-  std::shared_ptr<Connection> connection = Connection::Create(
-      loop.get_executor(), std::make_unique<ScriptedTransport>(script),
-      [this](const std::string& text) { reports.push_back(text); });
-
-  template <typename T>
-  T Run(Task<T> task) {
-    connection->Start();
-    std::optional<T> result;
-    std::exception_ptr failure;
-    asio::co_spawn(loop, std::move(task), [&](std::exception_ptr error, auto... value) {
-      failure = error;
-      if (!error) result.emplace(std::move(value)...);
-      script->End();
-    });
-    loop.run();
-    if (failure) std::rethrow_exception(failure);
-    return std::move(*result);
-  }
-};
-
-json Create(const std::string& parent, const std::string& type, const std::string& guid, json initializer) {
-  return {{"guid", parent},
-          {"method", "__create__"},
-          {"params", {{"type", type}, {"guid", guid}, {"initializer", std::move(initializer)}}}};
-}
+using Harness = testing::ScriptedConnection;
+using testing::Create;
 
 TEST(ConnectionTest, CallsCarryIdsParamsAndTimeoutAndRepliesResumeTheRightCaller) {
   Harness h;

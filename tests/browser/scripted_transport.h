@@ -5,11 +5,14 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <boost/asio/redirect_error.hpp>
 
+#include "browser/driver/connection.h"
 #include "browser/driver/transport.h"
 #include "support/json.h"
 
@@ -62,5 +65,38 @@ class ScriptedTransport : public driver::Transport {
  private:
   std::shared_ptr<Shared> shared_;
 };
+
+// A connection over a scripted transport, with the decode reports it makes.
+struct ScriptedConnection {
+  asio::io_context loop;
+  std::shared_ptr<ScriptedTransport::Shared> script = std::make_shared<ScriptedTransport::Shared>();
+  std::vector<std::string> reports;
+  std::shared_ptr<driver::Connection> connection = driver::Connection::Create(
+      loop.get_executor(), std::make_unique<ScriptedTransport>(script),
+      [this](const std::string& text) { reports.push_back(text); });
+
+  // Runs `task` with the connection reading, then ends the script.
+  template <typename T>
+  T Run(Task<T> task) {
+    connection->Start();
+    std::optional<T> result;
+    std::exception_ptr failure;
+    asio::co_spawn(loop, std::move(task), [&](std::exception_ptr error, auto... value) {
+      failure = error;
+      if (!error) result.emplace(std::move(value)...);
+      script->End();
+    });
+    loop.run();
+    if (failure) std::rethrow_exception(failure);
+    return std::move(*result);
+  }
+};
+
+// The driver's announcement of a new object under `parent`.
+inline json Create(const std::string& parent, const std::string& type, const std::string& guid, json initializer) {
+  return {{"guid", parent},
+          {"method", "__create__"},
+          {"params", {{"type", type}, {"guid", guid}, {"initializer", std::move(initializer)}}}};
+}
 
 }  // namespace vantrel::testing
