@@ -35,7 +35,7 @@ ordered_json LoadScriptFile(const std::filesystem::path& path, Log& log) {
 // Checks the answer; raises when it is not a script.
 ordered_json AcceptAnswer(const std::optional<ordered_json>& answer, Log& log) {
   if (answer && IsValidSetupScript(*answer)) return *answer;
-  std::string shown = answer ? answer->dump() : "None";
+  std::string shown = answer ? answer->dump() : "null";
   log.OnError({.msg = "Conversion of setup prompt to AI script failed.",
                .msg_ai = "Response is not a dict: " + shown});
   std::cout << shown << std::endl;

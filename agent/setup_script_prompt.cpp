@@ -3,7 +3,8 @@
 namespace vantrel {
 namespace {
 
-constexpr const char* kRole = R"(You are a software testing engineer who converts test cases from one format to another. Convert the description below into a JSON test script. An AI testing agent will execute the script step by step, acting on the page until the intent of each step is met. Data that a step needs may be embedded in the step itself.
+constexpr const char* kRole =
+    R"(You are a software testing engineer who converts test cases from one format to another. Convert the description below into a JSON test script. An AI testing agent will execute the script step by step, acting on the page until the intent of each step is met. Data that a step needs may be embedded in the step itself.
 )";
 
 constexpr const char* kRules = R"(

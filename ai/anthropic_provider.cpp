@@ -39,7 +39,8 @@ ProviderAnswer ReadAnswer(const ordered_json& body) {
   }
   const auto usage = body.find("usage");
   if (usage != body.end() && usage->is_object()) {
-    answer.usage = TokenUsage{usage->value("input_tokens", 0LL), usage->value("output_tokens", 0LL)};
+    answer.usage =
+        TokenUsage{usage->value("input_tokens", 0LL), usage->value("output_tokens", 0LL)};
   }
   return answer;
 }

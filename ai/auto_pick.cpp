@@ -1,5 +1,7 @@
 #include "ai/auto_pick.h"
 
+#include <boost/url/parse.hpp>
+
 #include "ai/settings.h"
 #include "support/url_validation.h"
 
@@ -39,11 +41,20 @@ ServiceAccount LoadDefaultServiceAccount() {
   return LoadServiceAccount(path, {CLOUD_PLATFORM_SCOPE, GENERATIVE_LANGUAGE_SCOPE});
 }
 
+// An endpoint on this machine (a local emulator or the test service) keeps
+// the key on the machine, so it is accepted beside the Azure domain.
+bool IsLoopbackEndpoint(const std::string& endpoint) {
+  auto parsed = boost::urls::parse_uri(endpoint);
+  if (!parsed || !parsed->has_authority()) return false;
+  std::string host = parsed->host();
+  return host == "127.0.0.1" || host == "localhost" || host == "[::1]";
+}
+
 AzureConfig PickAzure(const AIOptions& ai_opts) {
   if (!ai_opts.azure_openai_deployment_name) {
     throw Error("AzureOpenAI requires a deployment name; none given.");
   }
-  if (ai_opts.azure_openai_endpoint &&
+  if (ai_opts.azure_openai_endpoint && !IsLoopbackEndpoint(*ai_opts.azure_openai_endpoint) &&
       !ValidateUrlDomain(*ai_opts.azure_openai_endpoint, AZURE_HOST_SUFFIX)) {
     throw Error(std::string("Invalid Azure OpenAI endpoint provided; must be from ") +
                 (AZURE_HOST_SUFFIX + 1) + " domain: " + *ai_opts.azure_openai_endpoint);

@@ -1,10 +1,9 @@
 #include "ai/client.h"
 
-#include <iostream>
-#include <map>
-
 #include <boost/asio/execution/context.hpp>
 #include <boost/asio/query.hpp>
+#include <iostream>
+#include <map>
 
 #include "ai/image_media_type.h"
 #include "ai/provider.h"
@@ -73,7 +72,8 @@ PromptImage ReadPromptImage(const std::string& base64, int number) {
 }
 
 bool RequireBool(const ordered_json& value, const std::string& what) {
-  if (!value.is_boolean()) throw Error("Invalid non-bool value used to set " + what + ": " + value.dump());
+  if (!value.is_boolean())
+    throw Error("Invalid non-bool value used to set " + what + ": " + value.dump());
   return value.get<bool>();
 }
 

@@ -59,9 +59,9 @@ struct ClientConfig {
   ProviderKind kind = ProviderKind::kGemini;
   std::string model_name;
   bool default_llm = false;
-  std::optional<std::string> api_key;      // secret
-  std::optional<ServiceAccount> creds;     // Vertex AI when set (gemini only)
-  std::optional<AzureConfig> azure;        // azure_openai only
+  std::optional<std::string> api_key;   // secret
+  std::optional<ServiceAccount> creds;  // Vertex AI when set (gemini only)
+  std::optional<AzureConfig> azure;     // azure_openai only
   bool record_usage = false;
   bool debug = false;  // details of a creation failure are printed only then
 };

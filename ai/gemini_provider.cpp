@@ -30,8 +30,8 @@ ProviderAnswer ReadAnswer(const ordered_json& body) {
   const auto candidates = body.find("candidates");
   if (candidates != body.end() && candidates->is_array() && !candidates->empty()) {
     const ordered_json& content = candidates->front().value("content", ordered_json::object());
-    const ordered_json parts = content.is_object() ? content.value("parts", ordered_json::array())
-                                                   : ordered_json::array();
+    const ordered_json parts =
+        content.is_object() ? content.value("parts", ordered_json::array()) : ordered_json::array();
     std::string text;
     for (const auto& part : parts) {
       if (part.is_object() && part.contains("text") && part["text"].is_string()) {
@@ -98,8 +98,8 @@ std::string VertexLocation(const std::string& model) {
 std::unique_ptr<Provider> MakeVertexProvider(ServiceAccount creds, std::string project,
                                              std::string model) {
   std::string location = VertexLocation(model);
-  std::string url = VertexBaseUrl(location) + "/v1/projects/" + project + "/locations/" +
-                    location + "/publishers/google/models/" + model + ":generateContent";
+  std::string url = VertexBaseUrl(location) + "/v1/projects/" + project + "/locations/" + location +
+                    "/publishers/google/models/" + model + ":generateContent";
   return std::make_unique<GeminiProvider>(std::move(url), std::move(creds));
 }
 

@@ -15,7 +15,8 @@ std::optional<std::string> MediaTypeOfBase64Image(std::string_view base64) {
     return std::nullopt;
   }
   auto starts = [&](std::string_view signature, std::size_t at = 0) {
-    return bytes.size() >= at + signature.size() && bytes.compare(at, signature.size(), signature) == 0;
+    return bytes.size() >= at + signature.size() &&
+           bytes.compare(at, signature.size(), signature) == 0;
   };
   if (starts("\x89PNG\r\n\x1a\n")) return "image/png";
   if (starts("\xff\xd8\xff")) return "image/jpeg";

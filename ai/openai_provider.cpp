@@ -80,9 +80,9 @@ class ChatCompletionsProvider : public Provider {
 
 std::unique_ptr<Provider> MakeOpenAIProvider(std::string api_key, std::string model,
                                              std::string base_url) {
-  return std::make_unique<ChatCompletionsProvider>(
-      "OpenAI", base_url + "/chat/completions", HttpHeader{"Authorization", "Bearer " + api_key},
-      api_key, std::move(model));
+  return std::make_unique<ChatCompletionsProvider>("OpenAI", base_url + "/chat/completions",
+                                                   HttpHeader{"Authorization", "Bearer " + api_key},
+                                                   api_key, std::move(model));
 }
 
 std::unique_ptr<Provider> MakeAzureOpenAIProvider(std::string api_key, std::string model,
@@ -91,9 +91,8 @@ std::unique_ptr<Provider> MakeAzureOpenAIProvider(std::string api_key, std::stri
   while (!endpoint.empty() && endpoint.back() == '/') endpoint.pop_back();
   std::string url = endpoint + "/openai/deployments/" + azure.deployment +
                     "/chat/completions?api-version=" + azure.api_version.value_or("");
-  return std::make_unique<ChatCompletionsProvider>("Azure OpenAI", std::move(url),
-                                                   HttpHeader{"api-key", api_key}, api_key,
-                                                   std::move(model));
+  return std::make_unique<ChatCompletionsProvider>(
+      "Azure OpenAI", std::move(url), HttpHeader{"api-key", api_key}, api_key, std::move(model));
 }
 
 }  // namespace vantrel

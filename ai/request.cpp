@@ -41,13 +41,13 @@ RetryWait SetRetryWait(RetryWait wait) {
 
 std::optional<ordered_json> ToJson(const std::optional<std::string>& content, Log& log) {
   if (!content || content->empty()) return std::nullopt;
-  std::optional<ordered_json> value = RepairJson(*content);
-  if (!value) {
+  try {
+    return RepairJson(*content);
+  } catch (const JsonRepairError&) {
     log.OnError({.msg = "Failed to clean JSON response."});
     log.OnError({.msg = "Raw response:\n" + *content + "\n"});
     throw JSONError();
   }
-  return value;
 }
 
 Task<std::optional<ordered_json>> Request(std::optional<std::string> text_prompt,
@@ -80,7 +80,8 @@ Task<std::optional<ordered_json>> Request(std::optional<std::string> text_prompt
       retry = true;
     } catch (const std::exception& failure) {
       if (options.should_raise) throw;
-      log.OnError({.msg = "Request failed to LLM.", .exp = &failure, .trace_info = TraceOf(failure)});
+      log.OnError(
+          {.msg = "Request failed to LLM.", .exp = &failure, .trace_info = TraceOf(failure)});
     }
     if (!retry || ++retries > options.num_retries) break;
     // The wait suspends this request only; its caller's slot stays held.

@@ -38,7 +38,8 @@ std::string RequiredText(const ordered_json& key_file, const char* field,
 std::shared_ptr<const PrivateKey> ParsePem(const std::string& pem,
                                            const std::filesystem::path& path) {
   BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
-  EVP_PKEY* key = bio != nullptr ? PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr) : nullptr;
+  EVP_PKEY* key =
+      bio != nullptr ? PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr) : nullptr;
   BIO_free(bio);
   if (key == nullptr || EVP_PKEY_get_base_id(key) != EVP_PKEY_RSA) {
     EVP_PKEY_free(key);
@@ -61,7 +62,8 @@ ServiceAccount LoadServiceAccount(const std::filesystem::path& path,
   ServiceAccount account;
   account.client_email = RequiredText(key_file, "client_email", path);
   account.private_key = ParsePem(RequiredText(key_file, "private_key", path), path);
-  account.token_uri = key_file.value("token_uri", std::string("https://oauth2.googleapis.com/token"));
+  account.token_uri =
+      key_file.value("token_uri", std::string("https://oauth2.googleapis.com/token"));
   account.project_id = key_file.value("project_id", std::string());
   account.scopes = std::move(scopes);
   return account;

@@ -20,7 +20,8 @@ struct ServiceAccount {
 };
 
 // Scopes requested for the Generative AI services.
-inline constexpr const char* CLOUD_PLATFORM_SCOPE = "https://www.googleapis.com/auth/cloud-platform";
+inline constexpr const char* CLOUD_PLATFORM_SCOPE =
+    "https://www.googleapis.com/auth/cloud-platform";
 inline constexpr const char* GENERATIVE_LANGUAGE_SCOPE =
     "https://www.googleapis.com/auth/generative-language";
 

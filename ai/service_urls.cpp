@@ -15,7 +15,9 @@ std::string AnthropicBaseUrl() {
   return ServiceBaseUrl("ANTHROPIC_BASE_URL", "https://api.anthropic.com");
 }
 
-std::string OpenAIBaseUrl() { return ServiceBaseUrl("OPENAI_BASE_URL", "https://api.openai.com/v1"); }
+std::string OpenAIBaseUrl() {
+  return ServiceBaseUrl("OPENAI_BASE_URL", "https://api.openai.com/v1");
+}
 
 std::string GeminiBaseUrl() {
   return ServiceBaseUrl("GOOGLE_GEMINI_BASE_URL", "https://generativelanguage.googleapis.com");

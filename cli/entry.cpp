@@ -124,8 +124,7 @@ int Main(const std::vector<std::string>& words) {
     return Run(words, CommandTable());
   } catch (const std::exception& failure) {
     std::cout << "Version " << VERSION << '\n';
-    OnError("An unexpected error occurred ... exiting.", true, nullptr, &failure,
-            TraceOf(failure));
+    OnError("An unexpected error occurred ... exiting.", true, nullptr, &failure, TraceOf(failure));
     return EXIT_UNEXPECTED;
   } catch (...) {
     std::cout << "Version " << VERSION << '\n';

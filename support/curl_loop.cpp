@@ -1,7 +1,7 @@
 #include "support/curl_loop.h"
 
-#include <boost/asio/post.hpp>
 #include <boost/asio/posix/stream_descriptor.hpp>
+#include <boost/asio/post.hpp>
 
 namespace vantrel {
 
@@ -114,24 +114,25 @@ void CurlLoop::UpdateWatch(curl_socket_t socket, int what) {
 }
 
 void CurlLoop::Arm(const std::shared_ptr<Watch>& watch) {
-  auto weak = weak_from_this();
-  if ((watch->wanted & CURL_POLL_IN) && !watch->reading) {
-    watch->reading = true;
-    watch->descriptor.async_wait(asio::posix::descriptor_base::wait_read,
-                                 [weak, watch](boost::system::error_code error) {
-                                   watch->reading = false;
-                                   if (error) return;
-                                   if (auto self = weak.lock()) self->OnReady(watch, CURL_CSELECT_IN);
-                                 });
-  }
-  if ((watch->wanted & CURL_POLL_OUT) && !watch->writing) {
-    watch->writing = true;
-    watch->descriptor.async_wait(asio::posix::descriptor_base::wait_write,
-                                 [weak, watch](boost::system::error_code error) {
-                                   watch->writing = false;
-                                   if (error) return;
-                                   if (auto self = weak.lock()) self->OnReady(watch, CURL_CSELECT_OUT);
-                                 });
+  // One wait per direction curl wants and none is pending for yet.
+  struct Direction {
+    int poll;
+    bool Watch::*pending;
+    asio::posix::descriptor_base::wait_type wait;
+    int select;
+  };
+  static constexpr Direction DIRECTIONS[] = {
+      {CURL_POLL_IN, &Watch::reading, asio::posix::descriptor_base::wait_read, CURL_CSELECT_IN},
+      {CURL_POLL_OUT, &Watch::writing, asio::posix::descriptor_base::wait_write, CURL_CSELECT_OUT}};
+  for (const Direction& direction : DIRECTIONS) {
+    if (!(watch->wanted & direction.poll) || (*watch).*direction.pending) continue;
+    (*watch).*direction.pending = true;
+    watch->descriptor.async_wait(direction.wait, [weak = weak_from_this(), watch,
+                                                  direction](boost::system::error_code error) {
+      (*watch).*direction.pending = false;
+      if (error) return;
+      if (auto self = weak.lock()) self->OnReady(watch, direction.select);
+    });
   }
 }
 

@@ -6,13 +6,12 @@
 
 #include <curl/curl.h>
 
-#include <memory>
-#include <unordered_map>
-
 #include <boost/asio/any_completion_handler.hpp>
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/cancellation_signal.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <memory>
+#include <unordered_map>
 
 #include "support/event_loop.h"
 

@@ -3,14 +3,13 @@
 // so many requests are in flight on the single thread.
 #pragma once
 
+#include <boost/asio/any_io_executor.hpp>
 #include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "support/errors.h"
-#include <boost/asio/any_io_executor.hpp>
-
 #include "support/event_loop.h"
 
 namespace vantrel {

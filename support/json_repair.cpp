@@ -36,12 +36,18 @@ std::string ValidUtf8(std::string text) {
   bool changed = false;
   while (i < text.size()) {
     auto byte = static_cast<unsigned char>(text[i]);
-    size_t length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xE ? 3 : (byte >> 3) == 0x1E ? 4 : 0;
+    size_t length = byte < 0x80           ? 1
+                    : (byte >> 5) == 0x6  ? 2
+                    : (byte >> 4) == 0xE  ? 3
+                    : (byte >> 3) == 0x1E ? 4
+                                          : 0;
     bool valid = length > 0 && i + length <= text.size();
-    for (size_t k = 1; valid && k < length; ++k) valid = (static_cast<unsigned char>(text[i + k]) >> 6) == 0x2;
+    for (size_t k = 1; valid && k < length; ++k)
+      valid = (static_cast<unsigned char>(text[i + k]) >> 6) == 0x2;
     if (valid && length > 1) {
       unsigned code = byte & (0x7F >> length);
-      for (size_t k = 1; k < length; ++k) code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+      for (size_t k = 1; k < length; ++k)
+        code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
       static constexpr unsigned MIN[] = {0, 0, 0x80, 0x800, 0x10000};
       valid = code >= MIN[length] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
     }
@@ -76,8 +82,8 @@ class LenientReader {
 
   ordered_json Value(int depth, bool in_container) {
     if (depth > MAX_JSON_REPAIR_DEPTH)
-      throw JsonRepairError("The JSON in the answer nests deeper than " + std::to_string(MAX_JSON_REPAIR_DEPTH) +
-                            " levels.");
+      throw JsonRepairError("The JSON in the answer nests deeper than " +
+                            std::to_string(MAX_JSON_REPAIR_DEPTH) + " levels.");
     SkipBlanks();
     if (AtEnd()) {
       closed_ = false;
@@ -97,12 +103,18 @@ class LenientReader {
   bool AtEnd() const { return pos_ >= text_.size(); }
   char Peek() const { return AtEnd() ? '\0' : text_[pos_]; }
 
+  // `// ...`, or `# ...` as Python writes it; `#fff` stays a value.
+  bool IsLineComment() const {
+    if (text_.substr(pos_, 2) == "//") return true;
+    return text_[pos_] == '#' && (pos_ + 1 == text_.size() || IsSpace(text_[pos_ + 1]));
+  }
+
   void SkipBlanks() {
     while (!AtEnd()) {
       char c = text_[pos_];
       if (IsSpace(c)) {
         ++pos_;
-      } else if (c == '#' || text_.substr(pos_, 2) == "//") {
+      } else if (IsLineComment()) {
         size_t end = text_.find('\n', pos_);
         pos_ = end == std::string_view::npos ? text_.size() : end + 1;
       } else if (text_.substr(pos_, 2) == "/*") {
@@ -144,7 +156,8 @@ class LenientReader {
       if (Peek() == ':' || Peek() == '=') {
         ++pos_;
         SkipBlanks();
-        if (!AtEnd() && Peek() != ',' && Peek() != '}' && Peek() != ']') value = Value(depth + 1, true);
+        if (!AtEnd() && Peek() != ',' && Peek() != '}' && Peek() != ']')
+          value = Value(depth + 1, true);
       }
       object[key] = std::move(value);
     }
@@ -223,20 +236,36 @@ class LenientReader {
     char c = text_[pos_ + 1];
     pos_ += 2;
     switch (c) {
-      case 'n': text += '\n'; return;
-      case 't': text += '\t'; return;
-      case 'r': text += '\r'; return;
-      case 'b': text += '\b'; return;
-      case 'f': text += '\f'; return;
-      case 'u': break;
-      default: text += c; return;  // \" \' \\ \/ and unknown escapes keep the character
+      case 'n':
+        text += '\n';
+        return;
+      case 't':
+        text += '\t';
+        return;
+      case 'r':
+        text += '\r';
+        return;
+      case 'b':
+        text += '\b';
+        return;
+      case 'f':
+        text += '\f';
+        return;
+      case 'u':
+        break;
+      default:
+        text += c;
+        return;  // \" \' \\ \/ and unknown escapes keep the character
     }
     auto hex = [&](size_t at) -> std::optional<unsigned> {
       if (at + 4 > text_.size()) return std::nullopt;
       unsigned value = 0;
       for (size_t i = at; i < at + 4; ++i) {
         char h = text_[i];
-        int digit = h >= '0' && h <= '9' ? h - '0' : h >= 'a' && h <= 'f' ? h - 'a' + 10 : h >= 'A' && h <= 'F' ? h - 'A' + 10 : -1;
+        int digit = h >= '0' && h <= '9'   ? h - '0'
+                    : h >= 'a' && h <= 'f' ? h - 'a' + 10
+                    : h >= 'A' && h <= 'F' ? h - 'A' + 10
+                                           : -1;
         if (digit < 0) return std::nullopt;
         value = value * 16 + static_cast<unsigned>(digit);
       }
@@ -263,8 +292,8 @@ class LenientReader {
     size_t start = pos_;
     while (!AtEnd()) {
       char c = text_[pos_];
-      if (IsSpace(c) || c == ':' || c == '=' || c == ',' || c == '{' || c == '}' || c == '[' || c == ']' ||
-          c == '"' || c == '\'')
+      if (IsSpace(c) || c == ':' || c == '=' || c == ',' || c == '{' || c == '}' || c == '[' ||
+          c == ']' || c == '"' || c == '\'')
         break;
       ++pos_;
     }
@@ -274,10 +303,13 @@ class LenientReader {
   // An unquoted value: a literal or a number when its first word is one,
   // else a text that runs to the next separator or the end of the line.
   ordered_json Bare(bool in_container) {
-    auto ends_value = [&](char c) { return c == '\n' || c == '\r' || (in_container && (c == ',' || c == '}' || c == ']')); };
+    auto ends_value = [&](char c) {
+      return c == '\n' || c == '\r' || (in_container && (c == ',' || c == '}' || c == ']'));
+    };
     size_t start = pos_;
     size_t word_end = start;
-    while (word_end < text_.size() && !IsSpace(text_[word_end]) && !ends_value(text_[word_end])) ++word_end;
+    while (word_end < text_.size() && !IsSpace(text_[word_end]) && !ends_value(text_[word_end]))
+      ++word_end;
     if (std::optional<ordered_json> scalar = Scalar(text_.substr(start, word_end - start))) {
       pos_ = word_end;
       return *scalar;
@@ -330,7 +362,8 @@ std::vector<std::string_view> FencedBlocks(std::string_view text) {
     size_t line_end = text.find('\n', at + 3);
     if (line_end == std::string_view::npos) break;
     size_t close = text.find("```", line_end + 1);
-    blocks.push_back(text.substr(line_end + 1, (close == std::string_view::npos ? text.size() : close) - line_end - 1));
+    blocks.push_back(text.substr(
+        line_end + 1, (close == std::string_view::npos ? text.size() : close) - line_end - 1));
     if (close == std::string_view::npos) break;
     at = text.find("```", close + 3);
   }

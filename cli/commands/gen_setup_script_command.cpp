@@ -25,7 +25,8 @@ std::vector<std::string> AddParser(CLI::App& root, Args& args) {
   base_group::GetParser(*command, args);
   ai_group::GetParser(*command, args);
   OptionBuilder options(*command, args);
-  options.Value("--custom-prompt", "Additional meta prompting for AI prompt.  Last text in prompt.");
+  options.Value("--custom-prompt",
+                "Additional meta prompting for AI prompt.  Last text in prompt.");
   options.Value("--data-dir", "A root directory for storing data (default: \"" +
                                   DefaultDataPath().string() + "\")");
   options.Value("--global-prompt", "Additional meta prompting for AI prompt.");
@@ -37,8 +38,8 @@ std::vector<std::string> AddParser(CLI::App& root, Args& args) {
 
 fs::path DataDir(const Args& args, const ordered_json& cfg) {
   auto given = OptionalText(ExtractArgThenKey(args, cfg, "data_dir"));
-  fs::path data_dir = given && !given->empty() ? fs::absolute(*given).lexically_normal()
-                                               : DefaultDataPath();
+  fs::path data_dir =
+      given && !given->empty() ? fs::absolute(*given).lexically_normal() : DefaultDataPath();
   std::error_code error;
   if (fs::exists(data_dir, error) && !fs::is_directory(data_dir, error)) {
     throw Error("Data dir already exists and is not a directory: " + data_dir.string());

@@ -21,7 +21,8 @@ std::string Intro() {
 std::string Offline() {
   return "env -u ANTHROPIC_API_KEY -u OPENAI_API_KEY -u GEMINI_API_KEY -u AZURE_OPENAI_API_KEY "
          "-u GOOGLE_APPLICATION_CREDENTIALS ANTHROPIC_BASE_URL=http://127.0.0.1:9 "
-         "OPENAI_BASE_URL=http://127.0.0.1:9 GOOGLE_GEMINI_BASE_URL=http://127.0.0.1:9 " VANTREL_BINARY;
+         "OPENAI_BASE_URL=http://127.0.0.1:9 "
+         "GOOGLE_GEMINI_BASE_URL=http://127.0.0.1:9 " VANTREL_BINARY;
 }
 
 TEST(GenSetupScriptCommandTest, AMissingConfigFileIsASetupFailure) {
@@ -34,10 +35,10 @@ TEST(GenSetupScriptCommandTest, AMissingConfigFileIsASetupFailure) {
                          "ERROR: Failed while setting up argument processing.\n\nError details: "
                          "JSON configuration file provided but does not exist or not a file: " +
                          (dir.path() / "missing.json").string() + "\n\nStack trace:\n"));
-  EXPECT_THAT(result.out, EndsWith("\nFor assistance, please email " +
-                                   GetBrandingData().support_email +
-                                   "\nFor additional information, visit " +
-                                   GetBrandingData().vendor_url + "\n"));
+  EXPECT_THAT(
+      result.out,
+      EndsWith("\nFor assistance, please email " + GetBrandingData().support_email +
+               "\nFor additional information, visit " + GetBrandingData().vendor_url + "\n"));
   EXPECT_THAT(result.out, ::testing::Not(HasSubstr("Begin generating setup script.")));
 }
 
@@ -62,13 +63,15 @@ TEST(GenSetupScriptCommandTest, BadOutputsFailBeforeAnyRequestWithTheStatisticsA
   for (const auto& test : cases) {
     SCOPED_TRACE(test.options);
     std::string prompt = test.message == "Prompt not provided." ? "" : " 'log in'";
-    auto result = RunProgram(Offline() + " gen-setup-script --anthropic-key sk-ant-e2e-0000WXYZ " +  // 19 characters
+    // The key has 19 characters: 15 are masked.
+    auto result = RunProgram(Offline() + " gen-setup-script --anthropic-key sk-ant-e2e-0000WXYZ " +
                              "--print-ai-stats " + test.options + prompt);
     EXPECT_EQ(result.status, 3);
-    EXPECT_THAT(result.out, StartsWith(Intro() + "Begin generating setup script.\n"
-                                                 "Preparing information.\n"
-                                                 "ERROR: Executing command gen-setup-script\n\n"
-                                                 "Error details: " +
+    EXPECT_THAT(result.out, StartsWith(Intro() +
+                                       "Begin generating setup script.\n"
+                                       "Preparing information.\n"
+                                       "ERROR: Executing command gen-setup-script\n\n"
+                                       "Error details: " +
                                        test.message + "\n"));
     EXPECT_THAT(result.out, EndsWith("LLM USAGE\nAPI_KEY: ***************WXYZ\n"
                                      "Model:   claude-3-7-sonnet-latest\n\nTotal requests-\n"

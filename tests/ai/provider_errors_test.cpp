@@ -29,17 +29,17 @@ class ProviderErrorsTest : public ::testing::Test {
 TEST_F(ProviderErrorsTest, StatusesRetryGiveNoAnswerOrFailAsEachServiceDefines) {
   using enum ProviderKind;
   const StatusCase cases[] = {
-      {kAnthropic, 408, Outcome::kRetry, 408},     {kAnthropic, 409, Outcome::kRetry, 409},
-      {kAnthropic, 429, Outcome::kRetry, 429},     {kAnthropic, 500, Outcome::kRetry, 500},
-      {kAnthropic, 529, Outcome::kRetry, 529},     {kAnthropic, 400, Outcome::kNoAnswer},
-      {kAnthropic, 401, Outcome::kNoAnswer},       {kAnthropic, 404, Outcome::kNoAnswer},
-      {kOpenAI, 500, Outcome::kRetry, 503},        {kOpenAI, 503, Outcome::kRetry, 503},
-      {kOpenAI, 429, Outcome::kRetry, 429},        {kOpenAI, 422, Outcome::kRetry, 503},
-      {kOpenAI, 400, Outcome::kCallError},         {kOpenAI, 401, Outcome::kCallError},
-      {kAzureOpenAI, 502, Outcome::kRetry, 503},   {kAzureOpenAI, 429, Outcome::kRetry, 429},
-      {kAzureOpenAI, 422, Outcome::kRetry, 503},   {kAzureOpenAI, 404, Outcome::kCallError},
-      {kGemini, 429, Outcome::kRetry, 429},        {kGemini, 503, Outcome::kRetry, 503},
-      {kGemini, 500, Outcome::kNoAnswer},          {kGemini, 400, Outcome::kNoAnswer},
+      {kAnthropic, 408, Outcome::kRetry, 408},   {kAnthropic, 409, Outcome::kRetry, 409},
+      {kAnthropic, 429, Outcome::kRetry, 429},   {kAnthropic, 500, Outcome::kRetry, 500},
+      {kAnthropic, 529, Outcome::kRetry, 529},   {kAnthropic, 400, Outcome::kNoAnswer},
+      {kAnthropic, 401, Outcome::kNoAnswer},     {kAnthropic, 404, Outcome::kNoAnswer},
+      {kOpenAI, 500, Outcome::kRetry, 503},      {kOpenAI, 503, Outcome::kRetry, 503},
+      {kOpenAI, 429, Outcome::kRetry, 429},      {kOpenAI, 422, Outcome::kRetry, 503},
+      {kOpenAI, 400, Outcome::kCallError},       {kOpenAI, 401, Outcome::kCallError},
+      {kAzureOpenAI, 502, Outcome::kRetry, 503}, {kAzureOpenAI, 429, Outcome::kRetry, 429},
+      {kAzureOpenAI, 422, Outcome::kRetry, 503}, {kAzureOpenAI, 404, Outcome::kCallError},
+      {kGemini, 429, Outcome::kRetry, 429},      {kGemini, 503, Outcome::kRetry, 503},
+      {kGemini, 500, Outcome::kNoAnswer},        {kGemini, 400, Outcome::kNoAnswer},
       {kGemini, 403, Outcome::kNoAnswer},
   };
   for (const auto& test : cases) {
@@ -103,7 +103,8 @@ TEST_F(ProviderErrorsTest, AnswersWithoutUsageMoveTheProvidersCounter) {
 
 TEST_F(ProviderErrorsTest, ServiceMessagesInCallErrorsNeverCarryTheKey) {
   const std::string key = "sk-leaky-0123456789abcdef";
-  ScriptedHttp script({{401, R"({"error": {"message": "Incorrect API key provided: )" + key + R"(."}})"}});
+  ScriptedHttp script(
+      {{401, R"({"error": {"message": "Incorrect API key provided: )" + key + R"(."}})"}});
   Client& client = InstallScriptedClient(KeyConfig(ProviderKind::kOpenAI, "gpt-4o", key), script);
   client.Debug(true);
   ::testing::internal::CaptureStdout();
@@ -124,7 +125,8 @@ TEST_F(ProviderErrorsTest, ImagesCarryTheMediaTypeOfTheirBytesAndBadImagesFailBe
   };
   const Case cases[] = {
       {"", std::nullopt, "Invalid base64 image (1) provided, must be a base64 encoded string."},
-      {PNG_B64, "not base64!", "Invalid base64 image (2) provided, must be a base64 encoded string."},
+      {PNG_B64, "not base64!",
+       "Invalid base64 image (2) provided, must be a base64 encoded string."},
       {"SGVsbG8gd29ybGQ=", std::nullopt,
        "Invalid base64 image (1) provided, must be a base64 encoded string."},
   };

@@ -40,7 +40,9 @@ std::vector<WireCase> WireCases() {
                        {"type": "image", "source": {"type": "base64", "media_type": "image/png", "data": "iVBORw0KGgoAAAANSUhEUg=="}},
                        {"type": "image", "source": {"type": "base64", "media_type": "image/jpeg", "data": "/9j/4AAQSkZJRgABAQ=="}}]}],
            "temperature": 0.5})",
-       "{\"ok\": true}", 31, 7},
+       "{\"ok\": true}",
+       31,
+       7},
       {"openai",
        KeyConfig(ProviderKind::kOpenAI, "gpt-4o", "sk-openai-test-key"),
        R"({"id":"chatcmpl-1","object":"chat.completion","choices":[{"index":0,"message":{"role":"assistant","content":"{\"ok\": true}"},"finish_reason":"stop"}],"usage":{"prompt_tokens":40,"completion_tokens":9,"total_tokens":49}})",
@@ -51,18 +53,23 @@ std::vector<WireCase> WireCases() {
            {"type": "image_url", "image_url": {"url": "data:image/png;base64,iVBORw0KGgoAAAANSUhEUg=="}},
            {"type": "image_url", "image_url": {"url": "data:image/jpeg;base64,/9j/4AAQSkZJRgABAQ=="}}]}],
            "temperature": 0.5, "max_tokens": 1000})",
-       "{\"ok\": true}", 40, 9},
+       "{\"ok\": true}",
+       40,
+       9},
       {"azure_openai",
        KeyConfig(ProviderKind::kAzureOpenAI, "gpt-4o", "azure-test-key"),
        R"({"choices":[{"index":0,"message":{"role":"assistant","content":"{\"ok\": true}"}}],"usage":{"prompt_tokens":41,"completion_tokens":8}})",
-       "https://contoso.openai.azure.com/openai/deployments/prod-gpt4o/chat/completions?api-version=2024-10-21",
+       "https://contoso.openai.azure.com/openai/deployments/prod-gpt4o/chat/"
+       "completions?api-version=2024-10-21",
        {{"api-key", "azure-test-key"}, {"content-type", "application/json"}},
        R"({"model": "gpt-4o", "messages": [{"role": "user", "content": [
            {"type": "text", "text": "Describe the page."},
            {"type": "image_url", "image_url": {"url": "data:image/png;base64,iVBORw0KGgoAAAANSUhEUg=="}},
            {"type": "image_url", "image_url": {"url": "data:image/jpeg;base64,/9j/4AAQSkZJRgABAQ=="}}]}],
            "temperature": 0.5, "max_tokens": 1000})",
-       "{\"ok\": true}", 41, 8},
+       "{\"ok\": true}",
+       41,
+       8},
       {"gemini",
        KeyConfig(ProviderKind::kGemini, "gemini-2.5-flash", "gemini-test-key"),
        R"({"candidates":[{"content":{"role":"model","parts":[{"text":"{\"ok\": "},{"text":"true}"}]},"finishReason":"STOP"}],"usageMetadata":{"promptTokenCount":50,"candidatesTokenCount":6,"totalTokenCount":56}})",
@@ -72,7 +79,9 @@ std::vector<WireCase> WireCases() {
            {"inline_data": {"mime_type": "image/png", "data": "iVBORw0KGgoAAAANSUhEUg=="}},
            {"inline_data": {"mime_type": "image/jpeg", "data": "/9j/4AAQSkZJRgABAQ=="}}]}],
            "generationConfig": {"temperature": 0.5, "maxOutputTokens": 1000}})",
-       "{\"ok\": true}", 50, 6},
+       "{\"ok\": true}",
+       50,
+       6},
   };
 }
 
@@ -171,12 +180,13 @@ TEST_F(ProviderWireTest, VertexExchangesASignedJwtAndReusesTheToken) {
     std::string model;
     std::string location;
   };
-  for (const Case& test : {Case{"gemini-2.5-flash", "global"},
-                           Case{"gemini-2.5-pro-preview-05-06", "us-central1"}}) {
+  for (const Case& test :
+       {Case{"gemini-2.5-flash", "global"}, Case{"gemini-2.5-pro-preview-05-06", "us-central1"}}) {
     SCOPED_TRACE(test.model);
     ScriptedHttp script(
         {{200, R"({"access_token":"ya29.test-token","expires_in":3599,"token_type":"Bearer"})"},
-         {200, R"({"candidates":[{"content":{"parts":[{"text":"[1]"}]}}],"usageMetadata":{"promptTokenCount":3,"candidatesTokenCount":1}})"}});
+         {200,
+          R"({"candidates":[{"content":{"parts":[{"text":"[1]"}]}}],"usageMetadata":{"promptTokenCount":3,"candidatesTokenCount":1}})"}});
     ClientConfig config;
     config.kind = ProviderKind::kGemini;
     config.model_name = test.model;
@@ -203,7 +213,8 @@ TEST_F(ProviderWireTest, VertexExchangesASignedJwtAndReusesTheToken) {
       while (part.size() % 4 != 0) part += '=';
       return Base64Decode(part);
     };
-    EXPECT_EQ(json::parse(decode(jwt.substr(0, first_dot))), json::parse(R"({"alg":"RS256","typ":"JWT"})"));
+    EXPECT_EQ(json::parse(decode(jwt.substr(0, first_dot))),
+              json::parse(R"({"alg":"RS256","typ":"JWT"})"));
     json claims = json::parse(decode(jwt.substr(first_dot + 1, last_dot - first_dot - 1)));
     EXPECT_EQ(claims["iss"], "tester@vantrel-test.iam.gserviceaccount.com");
     EXPECT_EQ(claims["aud"], "https://oauth2.googleapis.com/token");

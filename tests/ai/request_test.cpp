@@ -14,7 +14,8 @@ constexpr const char* kAnswerPrefix = R"({"content":[{"type":"text","text":)";
 
 // An Anthropic answer whose text is text.
 ScriptedReply Answer(const std::string& text) {
-  return {200, kAnswerPrefix + json(text).dump() + R"(}],"usage":{"input_tokens":2,"output_tokens":1}})"};
+  return {200, kAnswerPrefix + json(text).dump() +
+                   R"(}],"usage":{"input_tokens":2,"output_tokens":1}})"};
 }
 
 class RequestTest : public ::testing::Test {
@@ -46,7 +47,8 @@ class RequestTest : public ::testing::Test {
 };
 
 TEST_F(RequestTest, RateLimitedOnEveryAttemptGivesUpAfterSixAttemptsAndFiveWaits) {
-  Client& client = Install({{429, R"({"type":"error","error":{"type":"rate_limit_error","message":"slow down"}})"}});
+  Client& client = Install(
+      {{429, R"({"type":"error","error":{"type":"rate_limit_error","message":"slow down"}})"}});
   EXPECT_EQ(Json(), std::nullopt);
   EXPECT_EQ(script_->requests.size(), 6u);
   ASSERT_EQ(waits_.size(), 5u);
@@ -68,6 +70,29 @@ TEST_F(RequestTest, OneRateLimitThenAnAnswerGivesTheObjectAfterOneWait) {
   ASSERT_EQ(waits_.size(), 1u);
   EXPECT_GE(waits_[0], 1.0);
   EXPECT_LE(waits_[0], 3.0);
+}
+
+TEST_F(RequestTest, ARequestWaitingToRetryLetsTheOthersInFlightGoOn) {
+  // A real timer, scaled down: the first retry waits 20 to 60 ms.
+  SetRetryWait([](double seconds) {
+    return SleepFor(std::chrono::microseconds(static_cast<long long>(seconds * 20000)));
+  });
+  ScriptedReply second = Answer(R"({"who": "second"})");
+  second.delay = std::chrono::milliseconds(5);
+  Install(
+      {{429, "", std::chrono::milliseconds(1)}, second, Answer(R"({"who": "first, retried"})")});
+  std::vector<std::string> events;
+  auto ask = [&](std::string name) -> Task<void> {
+    auto answer = co_await Request(name, std::nullopt, std::nullopt, {.as_json = true});
+    events.push_back(name + " answered " + (answer ? answer->dump() : "nothing"));
+  };
+  asio::io_context loop;
+  asio::co_spawn(loop, ask("first"), asio::detached);
+  asio::co_spawn(loop, ask("second"), asio::detached);
+  loop.run();
+  ASSERT_EQ(script_->requests.size(), 3u);
+  EXPECT_EQ(events, (std::vector<std::string>{R"(second answered {"who":"second"})",
+                                              R"(first answered {"who":"first, retried"})"}));
 }
 
 TEST_F(RequestTest, AnswersAreReadLeniently) {
@@ -101,7 +126,8 @@ TEST_F(RequestTest, TextAnswersComeBackAsTheyWere) {
 
 TEST_F(RequestTest, FailuresGiveNothingUnlessAskedToRaise) {
   // OpenAI's 400 is a client error: it fails the call.
-  script_ = std::make_unique<ScriptedHttp>(std::vector<ScriptedReply>{{400, R"({"error":{"message":"bad"}})"}});
+  script_ = std::make_unique<ScriptedHttp>(
+      std::vector<ScriptedReply>{{400, R"({"error":{"message":"bad"}})"}});
   Client& client = InstallScriptedClient(KeyConfig(ProviderKind::kOpenAI, "gpt-4o", "k"), *script_);
   ::testing::internal::CaptureStdout();
   EXPECT_EQ(Json(), std::nullopt);

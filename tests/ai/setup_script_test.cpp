@@ -57,7 +57,8 @@ TEST_F(SetupScriptTest, FilesAreLoadedAsTheyAreOrRejected) {
   };
   const Case cases[] = {
       {R"({"steps": [], "expected_test_input_parameters": []})", true},
-      {R"({"extra": "kept", "steps": ["Open the menu"], "expected_test_input_parameters": []})", true},
+      {R"({"extra": "kept", "steps": ["Open the menu"], "expected_test_input_parameters": []})",
+       true},
       {R"([])", false},
       {R"({"steps": ["Open the menu"]})", false},
       {R"({"steps": [, )", false},
@@ -85,10 +86,13 @@ TEST_F(SetupScriptTest, FilesAreLoadedAsTheyAreOrRejected) {
 TEST_F(SetupScriptTest, AGivenPromptIsConvertedAndTheFileIgnored) {
   auto path = dir_.path() / "script.json";
   WriteFile(path, "[]");  // invalid, but never read
-  InstallAnswers({Answer(R"({"steps": ["Log in as a test user"], "expected_test_input_parameters": [], "why": "x"})")});
+  InstallAnswers({Answer(
+      R"({"steps": ["Log in as a test user"], "expected_test_input_parameters": [], "why": "x"})")});
   auto script = RunToCompletion(Prepare("log in", path, "Be brief.", "Use the staging site."));
-  EXPECT_EQ(script, ordered_json::parse(
-                        R"({"steps": ["Log in as a test user"], "expected_test_input_parameters": [], "why": "x"})"));
+  EXPECT_EQ(
+      script,
+      ordered_json::parse(
+          R"({"steps": ["Log in as a test user"], "expected_test_input_parameters": [], "why": "x"})"));
   ASSERT_EQ(script_->requests.size(), 1u);
   json body = json::parse(script_->requests[0].body);
   EXPECT_EQ(body["messages"][0]["content"].size(), 1u);  // text only
@@ -115,8 +119,8 @@ TEST_F(SetupScriptTest, AnAnswerThatIsNoScriptFailsTheConversion) {
 
 TEST_F(SetupScriptTest, ThePromptHoldsTheDescriptionRulesExamplesAndExtraInformation) {
   std::string plain = GetSetupScriptPrompt("log in as a test user", std::nullopt, std::nullopt);
-  for (const char* part : {"### Description\nlog in as a test user\n", "### Rules", "${variable_name}",
-                           "### Example Outputs", "### Output"}) {
+  for (const char* part : {"### Description\nlog in as a test user\n", "### Rules",
+                           "${variable_name}", "### Example Outputs", "### Output"}) {
     EXPECT_THAT(plain, HasSubstr(part));
   }
   EXPECT_THAT(plain, ::testing::Not(HasSubstr("### Extra Information")));

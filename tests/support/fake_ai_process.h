@@ -5,11 +5,10 @@
 #pragma once
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "tests/support/server_process.h"
 #include "tests/support/test_files.h"
@@ -44,11 +43,17 @@ class FakeAiProcess {
   }
 
  private:
-  std::vector<std::string> Arguments(const nlohmann::ordered_json& scenario, const FakeAiOptions& options) {
+  std::vector<std::string> Arguments(const nlohmann::ordered_json& scenario,
+                                     const FakeAiOptions& options) {
     auto scenario_path = dir_.path() / "scenario.json";
     WriteFile(scenario_path, scenario.dump(2));
-    std::vector<std::string> argv = {VANTREL_FAKE_AI_BINARY, "--scenario", scenario_path.string(),
-                                     "--port", "0", "--log", log_path()};
+    std::vector<std::string> argv = {VANTREL_FAKE_AI_BINARY,
+                                     "--scenario",
+                                     scenario_path.string(),
+                                     "--port",
+                                     "0",
+                                     "--log",
+                                     log_path()};
     for (const auto& [service, key] : options.keys) {
       argv.push_back("--" + service + "-key");
       argv.push_back(key);

@@ -9,14 +9,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <boost/asio/experimental/awaitable_operators.hpp>
 #include <chrono>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <thread>
 
-#include <boost/asio/experimental/awaitable_operators.hpp>
-#include <boost/asio/redirect_error.hpp>
-#include <nlohmann/json.hpp>
-
+#include "tests/support/await_all.h"
 #include "tools/common/burst_server.h"
 
 namespace vantrel {
@@ -47,13 +46,15 @@ class LoopbackServer {
       int peak = peak_in_flight_.load();
       while (now > peak && !peak_in_flight_.compare_exchange_weak(peak, now)) {
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(request.get_param_value("ms"))));
+      std::this_thread::sleep_for(
+          std::chrono::milliseconds(std::stoi(request.get_param_value("ms"))));
       --in_flight_;
       response.set_content("done", "text/plain");
     });
     server_.Get("/big", [](const httplib::Request& request, httplib::Response& response) {
       std::string body(std::stoul(request.get_param_value("bytes")), 'x');
-      for (size_t i = 0; i < body.size(); i += 4096) body[i] = static_cast<char>('a' + (i / 4096) % 26);
+      for (size_t i = 0; i < body.size(); i += 4096)
+        body[i] = static_cast<char>('a' + (i / 4096) % 26);
       response.set_content(body, "application/octet-stream");
     });
     server_.Get("/status", [](const httplib::Request& request, httplib::Response& response) {
@@ -114,8 +115,8 @@ TEST(HttpClient, MethodsHeadersAndBodiesRoundTrip) {
     std::string method;
     std::string body;
   };
-  for (const Case& c : {Case{"POST", "{\"a\": 1, \"text\": \"h\xc3\xa9llo\"}"}, Case{"PUT", "put body"},
-                        Case{"GET", ""}, Case{"POST", ""}}) {
+  for (const Case& c : {Case{"POST", "{\"a\": 1, \"text\": \"h\xc3\xa9llo\"}"},
+                        Case{"PUT", "put body"}, Case{"GET", ""}, Case{"POST", ""}}) {
     SCOPED_TRACE(c.method + " " + c.body);
     HttpResponse response = RunToCompletion([&]() -> Task<HttpResponse> {
       auto client = MakeCurlHttpClient(co_await asio::this_coro::executor);
@@ -160,22 +161,19 @@ TEST(HttpClient, ManyConcurrentRequestsOnOneThread) {
   auto thread_id = std::this_thread::get_id();
   auto start = std::chrono::steady_clock::now();
   RunToCompletion([&]() -> Task<void> {
-    auto executor = co_await asio::this_coro::executor;
-    auto client = MakeCurlHttpClient(executor);
-    int finished = 0;
-    asio::steady_timer all_done(executor, asio::steady_timer::time_point::max());
+    auto client = MakeCurlHttpClient(co_await asio::this_coro::executor);
+    std::vector<Task<void>> requests;
+    // Coroutine lambdas take what they use as parameters: captures would die with the lambda.
+    auto one = [](HttpClient& client, std::string url, HttpResponse& out,
+                  std::thread::id loop_thread) -> Task<void> {
+      out = co_await client.Send(Get(url));
+      EXPECT_EQ(std::this_thread::get_id(), loop_thread);
+    };
     for (int i = 0; i < COUNT; ++i) {
-      asio::co_spawn(
-          executor,
-          [&, i]() -> Task<void> {
-            responses[i] = co_await client->Send(Get(server.Url("/slow?ms=" + std::to_string(DELAY_MS))));
-            EXPECT_EQ(std::this_thread::get_id(), thread_id);
-            if (++finished == COUNT) all_done.cancel();
-          },
-          asio::detached);
+      requests.push_back(one(*client, server.Url("/slow?ms=" + std::to_string(DELAY_MS)),
+                             responses[i], thread_id));
     }
-    boost::system::error_code ignored;
-    co_await all_done.async_wait(asio::redirect_error(asio::use_awaitable, ignored));
+    co_await testing::AwaitAll(std::move(requests));
   }());
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   for (const HttpResponse& response : responses) {
@@ -192,7 +190,8 @@ TEST(HttpClient, LargeBodiesArriveWhole) {
   constexpr size_t BYTES = 8 * 1024 * 1024;
   auto [big, echoed] = RunToCompletion([&]() -> Task<std::pair<HttpResponse, HttpResponse>> {
     auto client = MakeCurlHttpClient(co_await asio::this_coro::executor);
-    HttpResponse big = co_await client->Send(Get(server.Url("/big?bytes=" + std::to_string(BYTES))));
+    HttpResponse big =
+        co_await client->Send(Get(server.Url("/big?bytes=" + std::to_string(BYTES))));
     HttpRequest upload;
     upload.url = server.Url("/echo");
     upload.headers = {{"Content-Type", "application/octet-stream"}};
@@ -217,8 +216,8 @@ TEST(HttpClient, TransportFailuresRaiseHttpError) {
     std::string message_part;
   };
   for (const Case& c : {Case{"time-out", server.Url("/slow?ms=1000"), 150ms, "timed out"},
-                        Case{"refused", "http://127.0.0.1:" + std::to_string(closed_port) + "/x", 900ms,
-                             "connect"}}) {
+                        Case{"refused", "http://127.0.0.1:" + std::to_string(closed_port) + "/x",
+                             900ms, "connect"}}) {
     SCOPED_TRACE(c.name);
     try {
       RunToCompletion([&]() -> Task<void> {
@@ -251,6 +250,34 @@ TEST(HttpClient, CancelledRequestLeavesClientUsable) {
   }());
   EXPECT_EQ(first, 1u);
   EXPECT_EQ(second, "done");
+}
+
+// A client that goes away ends its requests in flight instead of leaving
+// them waiting forever.
+TEST(HttpClient, DestroyedClientAbortsRequestsInFlight) {
+  LoopbackServer server;
+  bool aborted = RunToCompletion([&]() -> Task<bool> {
+    auto executor = co_await asio::this_coro::executor;
+    auto client = MakeCurlHttpClient(executor);
+    bool aborted = false;
+    auto request = [](HttpClient& client, std::string url, bool& aborted) -> Task<void> {
+      try {
+        co_await client.Send(Get(url));
+      } catch (const boost::system::system_error& error) {
+        aborted = error.code() == asio::error::operation_aborted;
+      }
+    };
+    auto drop_client = [](std::unique_ptr<HttpClient>& client) -> Task<void> {
+      co_await SleepFor(50ms);
+      client.reset();
+    };
+    std::vector<Task<void>> tasks;
+    tasks.push_back(request(*client, server.Url("/slow?ms=1000"), aborted));
+    tasks.push_back(drop_client(client));
+    co_await testing::AwaitAll(std::move(tasks));
+    co_return aborted;
+  }());
+  EXPECT_TRUE(aborted);
 }
 
 }  // namespace

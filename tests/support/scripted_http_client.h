@@ -20,7 +20,8 @@ struct ScriptedReply {
 
 class ScriptedHttp {
  public:
-  explicit ScriptedHttp(std::vector<ScriptedReply> replies) : replies_(replies.begin(), replies.end()) {}
+  explicit ScriptedHttp(std::vector<ScriptedReply> replies)
+      : replies_(replies.begin(), replies.end()) {}
   std::vector<HttpRequest> requests;
 
   ScriptedReply Next() {

@@ -10,7 +10,9 @@ constexpr std::string_view CLOSE = "}}";
 
 long IdOrThrow(std::string_view prompt, std::string_view text) {
   std::optional<long> id = FindElementId(prompt, text);
-  if (!id) throw UnknownElement("fake_ai: no element containing \"" + std::string(text) + "\" in the prompt");
+  if (!id)
+    throw UnknownElement("fake_ai: no element containing \"" + std::string(text) +
+                         "\" in the prompt");
   return *id;
 }
 
@@ -19,7 +21,8 @@ long IdOrThrow(std::string_view prompt, std::string_view text) {
 std::optional<long> FindElementId(std::string_view prompt, std::string_view text) {
   for (size_t at = prompt.find('['); at != std::string_view::npos; at = prompt.find('[', at + 1)) {
     size_t digits_end = at + 1;
-    while (digits_end < prompt.size() && std::isdigit(static_cast<unsigned char>(prompt[digits_end])))
+    while (digits_end < prompt.size() &&
+           std::isdigit(static_cast<unsigned char>(prompt[digits_end])))
       ++digits_end;
     if (digits_end == at + 1 || digits_end + 1 >= prompt.size() || prompt[digits_end] != ']' ||
         prompt[digits_end + 1] != '<')
@@ -44,7 +47,8 @@ std::string FillElementIds(std::string text, std::string_view prompt) {
   for (size_t at = text.find(OPEN); at != std::string::npos; at = text.find(OPEN, at)) {
     size_t close = text.find(CLOSE, at + OPEN.size());
     if (close == std::string::npos) break;
-    std::string id = std::to_string(IdOrThrow(prompt, text.substr(at + OPEN.size(), close - at - OPEN.size())));
+    std::string id =
+        std::to_string(IdOrThrow(prompt, text.substr(at + OPEN.size(), close - at - OPEN.size())));
     text.replace(at, close + CLOSE.size() - at, id);
     at += id.size();
   }
@@ -57,7 +61,8 @@ nlohmann::ordered_json FillElementIds(nlohmann::ordered_json value, std::string_
     if (text.rfind(OPEN, 0) == 0 && text.size() > OPEN.size() + CLOSE.size() &&
         text.compare(text.size() - CLOSE.size(), CLOSE.size(), CLOSE) == 0 &&
         text.find(CLOSE) == text.size() - CLOSE.size())
-      return IdOrThrow(prompt, std::string_view(text).substr(OPEN.size(), text.size() - OPEN.size() - CLOSE.size()));
+      return IdOrThrow(prompt, std::string_view(text).substr(
+                                   OPEN.size(), text.size() - OPEN.size() - CLOSE.size()));
     return FillElementIds(text, prompt);
   }
   if (value.is_structured()) {

@@ -4,12 +4,11 @@
 // "Sign in", and stands for its id. Scenarios so never hard-code ids.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 namespace vantrel::fake_ai {
 

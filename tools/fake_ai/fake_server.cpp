@@ -28,16 +28,23 @@ std::string Lower(std::string text) {
 
 std::string DefaultMessage(int status) {
   switch (status) {
-    case 429: return "Rate limit exceeded (injected by fake_ai).";
-    case 500: return "Internal server error (injected by fake_ai).";
-    case 503: return "The service is currently unavailable (injected by fake_ai).";
-    case 529: return "Overloaded (injected by fake_ai).";
-    case 422: return "Unprocessable entity (injected by fake_ai).";
-    default: return "Error " + std::to_string(status) + " (injected by fake_ai).";
+    case 429:
+      return "Rate limit exceeded (injected by fake_ai).";
+    case 500:
+      return "Internal server error (injected by fake_ai).";
+    case 503:
+      return "The service is currently unavailable (injected by fake_ai).";
+    case 529:
+      return "Overloaded (injected by fake_ai).";
+    case 422:
+      return "Unprocessable entity (injected by fake_ai).";
+    default:
+      return "Error " + std::to_string(status) + " (injected by fake_ai).";
   }
 }
 
-std::string AnswerText(const Rule& rule, const std::string& prompt) {
+std::optional<std::string> AnswerText(const Rule& rule, const std::string& prompt) {
+  if (rule.no_text) return std::nullopt;
   std::string text;
   if (rule.garbage) {
     text = GARBAGE;
@@ -47,7 +54,8 @@ std::string AnswerText(const Rule& rule, const std::string& prompt) {
     text = FillElementIds(rule.answer.value_or(ordered_json::object()), prompt).dump();
   }
   if (rule.wrap_in_prose)
-    text = "Sure! Here is the JSON you asked for:\n\n```json\n" + text + "\n```\n\nLet me know if you need anything else.";
+    text = "Sure! Here is the JSON you asked for:\n\n```json\n" + text +
+           "\n```\n\nLet me know if you need anything else.";
   return text;
 }
 
@@ -55,22 +63,30 @@ ordered_json LogEntry(const httplib::Request& request, bool form_body) {
   ordered_json headers = ordered_json::object();
   for (const auto& [name, value] : request.headers) {
     // cpp-httplib adds these itself; they were not sent.
-    if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT") continue;
+    if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" ||
+        name == "LOCAL_PORT")
+      continue;
     headers[Lower(name)] = value;
   }
+  // The query of the URL only: cpp-httplib also puts form fields in `params`.
   ordered_json query = ordered_json::object();
+  if (size_t mark = request.target.find('?'); mark != std::string::npos) {
+    httplib::Params fields;
+    httplib::detail::parse_query_text(request.target.substr(mark + 1), fields);
+    for (const auto& [name, value] : fields) query[name] = value;
+  }
   ordered_json body;
   if (form_body) {
     body = ordered_json::object();
     for (const auto& [name, value] : request.params) body[name] = value;
   } else {
-    for (const auto& [name, value] : request.params) query[name] = value;
     body = ordered_json::parse(request.body, nullptr, false);
     if (body.is_discarded()) body = request.body;
   }
-  return {{"method", request.method}, {"path", request.path}, {"query", query}, {"service", nullptr},
-          {"headers", headers}, {"body", body}, {"prompt", nullptr}, {"rule", nullptr},
-          {"status", nullptr}, {"in_flight", nullptr}, {"time_received", Now()}, {"time_answered", nullptr}};
+  return {{"method", request.method}, {"path", request.path},   {"query", query},
+          {"service", nullptr},       {"headers", headers},     {"body", body},
+          {"prompt", nullptr},        {"rule", nullptr},        {"status", nullptr},
+          {"in_flight", nullptr},     {"time_received", Now()}, {"time_answered", nullptr}};
 }
 
 }  // namespace
@@ -78,18 +94,21 @@ ordered_json LogEntry(const httplib::Request& request, bool form_body) {
 FakeServer::FakeServer(Settings settings) : server_(THREADS), rules_(std::move(settings.scenario)) {
   keys_ = rules_.scenario().keys;
   for (const auto& [service, key] : settings.keys) keys_[service] = key;
-  if (settings.vertex_public_key) jwt_checker_ = std::make_unique<JwtChecker>(*settings.vertex_public_key);
+  if (settings.vertex_public_key)
+    jwt_checker_ = std::make_unique<JwtChecker>(*settings.vertex_public_key);
   if (settings.log_path) {
     log_.open(*settings.log_path, std::ios::app);
     if (!log_) throw std::runtime_error("cannot write the log " + settings.log_path->string());
   }
 
-  server_.Post("/v1/messages", [this](const httplib::Request& request, httplib::Response& response) {
-    ServeService(Service::ANTHROPIC, request, response, "");
-  });
-  server_.Post("/v1/chat/completions", [this](const httplib::Request& request, httplib::Response& response) {
-    ServeService(Service::OPENAI, request, response, "");
-  });
+  server_.Post("/v1/messages",
+               [this](const httplib::Request& request, httplib::Response& response) {
+                 ServeService(Service::ANTHROPIC, request, response, "");
+               });
+  server_.Post("/v1/chat/completions",
+               [this](const httplib::Request& request, httplib::Response& response) {
+                 ServeService(Service::OPENAI, request, response, "");
+               });
   server_.Post(R"(/openai/deployments/([^/]+)/chat/completions)",
                [this](const httplib::Request& request, httplib::Response& response) {
                  ServeService(Service::AZURE, request, response, request.matches[1]);
@@ -98,15 +117,17 @@ FakeServer::FakeServer(Settings settings) : server_(THREADS), rules_(std::move(s
                [this](const httplib::Request& request, httplib::Response& response) {
                  ServeService(Service::GEMINI, request, response, request.matches[1]);
                });
-  server_.Post(R"(/v1/projects/[^/]+/locations/[^/]+/publishers/google/models/([^/:]+):generateContent)",
-               [this](const httplib::Request& request, httplib::Response& response) {
-                 ServeService(Service::VERTEX, request, response, request.matches[1]);
-               });
+  server_.Post(
+      R"(/v1/projects/[^/]+/locations/[^/]+/publishers/google/models/([^/:]+):generateContent)",
+      [this](const httplib::Request& request, httplib::Response& response) {
+        ServeService(Service::VERTEX, request, response, request.matches[1]);
+      });
   server_.Post("/token", [this](const httplib::Request& request, httplib::Response& response) {
     ServeToken(request, response);
   });
   server_.Get("/__stats", [this](const httplib::Request&, httplib::Response& response) {
-    ordered_json stats = {{"requests", requests_.load()}, {"in_flight", in_flight_.load()},
+    ordered_json stats = {{"requests", requests_.load()},
+                          {"in_flight", in_flight_.load()},
                           {"peak_in_flight", peak_in_flight_.load()}};
     response.set_content(stats.dump(), "application/json");
   });
@@ -116,11 +137,12 @@ int FakeServer::Bind(int port) { return server_.Bind("127.0.0.1", port, BACKLOG)
 void FakeServer::Serve() { server_.listen_after_bind(); }
 void FakeServer::Stop() { server_.stop(); }
 
-void FakeServer::ServeService(Service service, const httplib::Request& request, httplib::Response& response,
-                              const std::string& path_model) {
+void FakeServer::ServeService(Service service, const httplib::Request& request,
+                              httplib::Response& response, const std::string& path_model) {
   ++requests_;
   int in_flight = ++in_flight_;
-  for (int peak = peak_in_flight_; in_flight > peak && !peak_in_flight_.compare_exchange_weak(peak, in_flight);) {
+  for (int peak = peak_in_flight_;
+       in_flight > peak && !peak_in_flight_.compare_exchange_weak(peak, in_flight);) {
   }
   ordered_json entry = LogEntry(request, false);
   entry["service"] = ServiceName(service);
@@ -147,7 +169,8 @@ void FakeServer::ServeService(Service service, const httplib::Request& request, 
 FakeServer::Outcome FakeServer::Answer(Service service, const httplib::Request& request,
                                        const std::string& path_model, ordered_json& entry) {
   CheckAuth(service, request);
-  if (service == Service::AZURE && !request.has_param("api-version")) throw Refusal(404, "Resource not found");
+  if (service == Service::AZURE && !entry["query"].contains("api-version"))
+    throw Refusal(404, "Resource not found");
   if (service == Service::ANTHROPIC && !request.has_header("anthropic-version"))
     throw Refusal(400, "anthropic-version: header is required");
   const ordered_json& body = entry["body"];
@@ -161,7 +184,8 @@ FakeServer::Outcome FakeServer::Answer(Service service, const httplib::Request& 
   const Rule& rule = *pick.rule;
   if (rule.delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(rule.delay_ms));
   if (rule.status != 200)
-    return {rule.status, ErrorBody(service, rule.status, rule.error_message.value_or(DefaultMessage(rule.status)))};
+    return {rule.status, ErrorBody(service, rule.status,
+                                   rule.error_message.value_or(DefaultMessage(rule.status)))};
   return {200, AnswerBody(service, model, AnswerText(rule, prompt.text), rule.usage)};
 }
 
@@ -181,23 +205,33 @@ void FakeServer::CheckAuth(Service service, const httplib::Request& request) {
       return;
     case Service::OPENAI:
       if (!request.has_header("Authorization"))
-        throw Refusal(401, "You didn't provide an API key. You need to provide your API key in an Authorization header using Bearer auth.");
+        throw Refusal(401,
+                      "You didn't provide an API key. You need to provide your API key in an "
+                      "Authorization header using Bearer auth.");
       if (!accepts(bearer())) throw Refusal(401, "Incorrect API key provided.");
       return;
     case Service::AZURE:
       if (!accepts(request.get_header_value("api-key")))
-        throw Refusal(401, "Access denied due to invalid subscription key or wrong API endpoint. Make sure to provide a valid key for an active subscription and use a correct regional API endpoint for your resource.");
+        throw Refusal(401,
+                      "Access denied due to invalid subscription key or wrong API endpoint. Make "
+                      "sure to provide a valid key for an active subscription and use a correct "
+                      "regional API endpoint for your resource.");
       return;
     case Service::GEMINI:
       if (!request.has_header("x-goog-api-key"))
-        throw Refusal(403, "Method doesn't allow unregistered callers (callers without established identity). Please use API Key or other form of API consumer identity to call this API.");
+        throw Refusal(
+            403,
+            "Method doesn't allow unregistered callers (callers without established identity). "
+            "Please use API Key or other form of API consumer identity to call this API.");
       if (!accepts(request.get_header_value("x-goog-api-key")))
         throw Refusal(400, "API key not valid. Please pass a valid API key.");
       return;
     case Service::VERTEX: {
       std::lock_guard lock(tokens_mutex_);
       if (!tokens_.count(bearer()))
-        throw Refusal(401, "Request had invalid authentication credentials. Expected OAuth 2 access token, login cookie or other valid authentication credential.");
+        throw Refusal(401,
+                      "Request had invalid authentication credentials. Expected OAuth 2 access "
+                      "token, login cookie or other valid authentication credential.");
       return;
     }
   }
@@ -208,15 +242,17 @@ void FakeServer::ServeToken(const httplib::Request& request, httplib::Response& 
   entry["service"] = "token";
   auto refuse = [&](const std::string& error, const std::string& description) {
     response.status = 400;
-    response.set_content(ordered_json{{"error", error}, {"error_description", description}}.dump(), "application/json");
+    response.set_content(ordered_json{{"error", error}, {"error_description", description}}.dump(),
+                         "application/json");
   };
   std::string grant = request.get_param_value("grant_type");
   if (grant != "urn:ietf:params:oauth:grant-type:jwt-bearer") {
     refuse("unsupported_grant_type", "Invalid grant_type: " + grant);
   } else if (!jwt_checker_) {
-    refuse("invalid_grant", "fake_ai: no --vertex-public-key was given, so no assertion can be verified");
+    refuse("invalid_grant",
+           "fake_ai: no --vertex-public-key was given, so no assertion can be verified");
   } else if (std::string reason = jwt_checker_->Check(request.get_param_value("assertion"),
-                                                       static_cast<std::int64_t>(Now()));
+                                                      static_cast<std::int64_t>(Now()));
              !reason.empty()) {
     refuse("invalid_grant", reason);
   } else {
@@ -227,8 +263,10 @@ void FakeServer::ServeToken(const httplib::Request& request, httplib::Response& 
       tokens_.insert(token);
     }
     response.status = 200;
-    response.set_content(ordered_json{{"access_token", token}, {"expires_in", 3599}, {"token_type", "Bearer"}}.dump(),
-                         "application/json");
+    response.set_content(
+        ordered_json{{"access_token", token}, {"expires_in", 3599}, {"token_type", "Bearer"}}
+            .dump(),
+        "application/json");
   }
   entry["status"] = response.status;
   entry["time_answered"] = Now();

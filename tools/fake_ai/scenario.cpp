@@ -22,10 +22,11 @@ std::optional<Usage> ParseUsage(const ordered_json& value, const std::string& wh
   return usage;
 }
 
-Rule ParseRule(const ordered_json& entry, const std::string& where, const std::optional<Usage>& usage) {
-  static const std::set<std::string> KNOWN = {"match", "service", "times", "answer", "text",
-                                              "garbage", "status", "error_message", "wrap",
-                                              "delay_ms", "usage"};
+Rule ParseRule(const ordered_json& entry, const std::string& where,
+               const std::optional<Usage>& usage) {
+  static const std::set<std::string> KNOWN = {"match", "service",  "times",  "answer",
+                                              "text",  "garbage",  "status", "error_message",
+                                              "wrap",  "delay_ms", "usage"};
   if (!entry.is_object()) Fail(where, "a rule must be an object");
   for (const auto& [key, value] : entry.items()) {
     if (!KNOWN.count(key)) Fail(where, "unknown key \"" + key + "\"");
@@ -55,7 +56,13 @@ Rule ParseRule(const ordered_json& entry, const std::string& where, const std::o
   }
   int answers = 0;
   if (entry.contains("answer")) rule.answer = entry["answer"], ++answers;
-  if (entry.contains("text")) rule.text = entry["text"].get<std::string>(), ++answers;
+  if (entry.contains("text")) {
+    if (entry["text"].is_null())
+      rule.no_text = true;
+    else
+      rule.text = entry["text"].get<std::string>();
+    ++answers;
+  }
   if (entry.contains("garbage")) rule.garbage = entry["garbage"].get<bool>(), ++answers;
   if (entry.contains("status")) {
     rule.status = entry["status"].get<int>();
@@ -63,7 +70,8 @@ Rule ParseRule(const ordered_json& entry, const std::string& where, const std::o
     if (rule.status != 200) ++answers;
   }
   if (answers > 1) Fail(where, "give one of \"answer\", \"text\", \"garbage\" and \"status\"");
-  if (entry.contains("error_message")) rule.error_message = entry["error_message"].get<std::string>();
+  if (entry.contains("error_message"))
+    rule.error_message = entry["error_message"].get<std::string>();
   if (entry.contains("wrap")) {
     if (entry["wrap"] != "prose") Fail(where, "\"wrap\" must be \"prose\"");
     rule.wrap_in_prose = true;
@@ -114,7 +122,8 @@ Scenario ReadScenarioFile(const std::filesystem::path& path) {
   }
 }
 
-RuleBook::RuleBook(Scenario scenario) : scenario_(std::move(scenario)), uses_(scenario_.rules.size(), 0) {}
+RuleBook::RuleBook(Scenario scenario)
+    : scenario_(std::move(scenario)), uses_(scenario_.rules.size(), 0) {}
 
 Pick RuleBook::Choose(const std::string& service, const std::string& prompt) {
   std::lock_guard lock(mutex_);
@@ -123,7 +132,8 @@ Pick RuleBook::Choose(const std::string& service, const std::string& prompt) {
     if (rule.service && *rule.service != service) continue;
     if (rule.times && uses_[i] >= *rule.times) continue;
     bool matches = true;
-    for (const std::string& part : rule.match) matches = matches && prompt.find(part) != std::string::npos;
+    for (const std::string& part : rule.match)
+      matches = matches && prompt.find(part) != std::string::npos;
     if (!matches) continue;
     ++uses_[i];
     return {&rule, i};

@@ -6,11 +6,10 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace vantrel::fake_ai {
 
@@ -27,6 +26,7 @@ struct Rule {
   std::optional<int> times;
   std::optional<ordered_json> answer;
   std::optional<std::string> text;
+  bool no_text = false;  // "text": null, an answer without any text part
   bool garbage = false;
   int status = 200;
   std::optional<std::string> error_message;

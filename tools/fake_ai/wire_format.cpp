@@ -23,9 +23,11 @@ std::optional<std::string> SniffMediaType(const std::string& bytes) {
 }
 
 void CheckImage(const PromptImage& image, const std::string& where) {
-  static const std::vector<std::string> ALLOWED = {"image/jpeg", "image/png", "image/gif", "image/webp"};
+  static const std::vector<std::string> ALLOWED = {"image/jpeg", "image/png", "image/gif",
+                                                   "image/webp"};
   if (std::find(ALLOWED.begin(), ALLOWED.end(), image.declared_type) == ALLOWED.end())
-    throw Refusal(400, where + ": Input should be 'image/jpeg', 'image/png', 'image/gif' or 'image/webp'");
+    throw Refusal(
+        400, where + ": Input should be 'image/jpeg', 'image/png', 'image/gif' or 'image/webp'");
   std::string bytes;
   try {
     bytes = Base64Decode(image.base64);
@@ -35,11 +37,13 @@ void CheckImage(const PromptImage& image, const std::string& where) {
   std::optional<std::string> actual = SniffMediaType(bytes);
   if (!actual) throw Refusal(400, where + ": Could not process image");
   if (*actual != image.declared_type)
-    throw Refusal(400, where + ": Image does not match the provided media type " + image.declared_type);
+    throw Refusal(400,
+                  where + ": Image does not match the provided media type " + image.declared_type);
 }
 
 const ordered_json& Field(const ordered_json& object, const char* name, const std::string& where) {
-  if (!object.is_object() || !object.contains(name)) throw Refusal(400, where + "." + name + ": Field required");
+  if (!object.is_object() || !object.contains(name))
+    throw Refusal(400, where + "." + name + ": Field required");
   return object[name];
 }
 
@@ -49,11 +53,13 @@ void AddText(Prompt& prompt, const std::string& text) {
 }
 
 Prompt ReadAnthropic(const ordered_json& body) {
-  if (!body.is_object() || !body.contains("max_tokens")) throw Refusal(400, "max_tokens: Field required");
+  if (!body.is_object() || !body.contains("max_tokens"))
+    throw Refusal(400, "max_tokens: Field required");
   Prompt prompt;
   if (body.contains("system") && body["system"].is_string()) AddText(prompt, body["system"]);
   const ordered_json& messages = Field(body, "messages", "body");
-  if (!messages.is_array() || messages.empty()) throw Refusal(400, "messages: at least one message is required");
+  if (!messages.is_array() || messages.empty())
+    throw Refusal(400, "messages: at least one message is required");
   for (size_t m = 0; m < messages.size(); ++m) {
     std::string where = "messages." + std::to_string(m);
     const ordered_json& content = Field(messages[m], "content", where);
@@ -83,7 +89,8 @@ Prompt ReadOpenAi(const ordered_json& body) {
   Prompt prompt;
   Field(body, "model", "body");
   const ordered_json& messages = Field(body, "messages", "body");
-  if (!messages.is_array() || messages.empty()) throw Refusal(400, "'messages' must contain at least one message");
+  if (!messages.is_array() || messages.empty())
+    throw Refusal(400, "'messages' must contain at least one message");
   for (size_t m = 0; m < messages.size(); ++m) {
     std::string where = "messages[" + std::to_string(m) + "]";
     const ordered_json& content = Field(messages[m], "content", where);
@@ -98,7 +105,8 @@ Prompt ReadOpenAi(const ordered_json& body) {
       if (type == "text") {
         AddText(prompt, Field(part, "text", part_where));
       } else if (type == "image_url") {
-        std::string url = Field(Field(part, "image_url", part_where), "url", part_where + ".image_url");
+        std::string url =
+            Field(Field(part, "image_url", part_where), "url", part_where + ".image_url");
         const std::string marker = ";base64,";
         size_t comma = url.find(marker);
         if (url.rfind("data:", 0) != 0 || comma == std::string::npos)
@@ -115,7 +123,8 @@ Prompt ReadOpenAi(const ordered_json& body) {
 Prompt ReadGemini(const ordered_json& body) {
   Prompt prompt;
   const ordered_json& contents = Field(body, "contents", "body");
-  if (!contents.is_array() || contents.empty()) throw Refusal(400, "* GenerateContentRequest.contents: contents is not specified");
+  if (!contents.is_array() || contents.empty())
+    throw Refusal(400, "* GenerateContentRequest.contents: contents is not specified");
   for (size_t m = 0; m < contents.size(); ++m) {
     std::string where = "contents[" + std::to_string(m) + "]";
     const ordered_json& parts = Field(contents[m], "parts", where);
@@ -125,7 +134,8 @@ Prompt ReadGemini(const ordered_json& body) {
       if (part.contains("text")) {
         AddText(prompt, part["text"]);
       } else if (part.contains("inline_data") || part.contains("inlineData")) {
-        const ordered_json& data = part.contains("inline_data") ? part["inline_data"] : part["inlineData"];
+        const ordered_json& data =
+            part.contains("inline_data") ? part["inline_data"] : part["inlineData"];
         std::string type = data.value("mime_type", data.value("mimeType", std::string()));
         PromptImage image{type, Field(data, "data", part_where + ".inline_data")};
         CheckImage(image, part_where + ".inline_data");
@@ -140,48 +150,73 @@ Prompt ReadGemini(const ordered_json& body) {
 
 std::string ServiceName(Service service) {
   switch (service) {
-    case Service::ANTHROPIC: return "anthropic";
-    case Service::OPENAI: return "openai";
-    case Service::AZURE: return "azure";
-    case Service::GEMINI: return "gemini";
-    case Service::VERTEX: return "vertex";
+    case Service::ANTHROPIC:
+      return "anthropic";
+    case Service::OPENAI:
+      return "openai";
+    case Service::AZURE:
+      return "azure";
+    case Service::GEMINI:
+      return "gemini";
+    case Service::VERTEX:
+      return "vertex";
   }
   return "unknown";
 }
 
 Prompt ReadPrompt(Service service, const ordered_json& body) {
   switch (service) {
-    case Service::ANTHROPIC: return ReadAnthropic(body);
+    case Service::ANTHROPIC:
+      return ReadAnthropic(body);
     case Service::OPENAI:
-    case Service::AZURE: return ReadOpenAi(body);
+    case Service::AZURE:
+      return ReadOpenAi(body);
     case Service::GEMINI:
-    case Service::VERTEX: return ReadGemini(body);
+    case Service::VERTEX:
+      return ReadGemini(body);
   }
   return {};
 }
 
-std::string AnswerBody(Service service, const std::string& model, const std::string& text,
-                       const std::optional<Usage>& usage) {
+std::string AnswerBody(Service service, const std::string& model,
+                       const std::optional<std::string>& text, const std::optional<Usage>& usage) {
   long number = ++answer_counter;
   ordered_json body;
   if (service == Service::ANTHROPIC) {
-    body = {{"id", "msg_fake_" + std::to_string(number)}, {"type", "message"}, {"role", "assistant"},
-            {"model", model}, {"content", ordered_json::array({{{"type", "text"}, {"text", text}}})},
-            {"stop_reason", "end_turn"}, {"stop_sequence", nullptr}};
-    if (usage) body["usage"] = {{"input_tokens", usage->input_tokens}, {"output_tokens", usage->output_tokens}};
-  } else if (service == Service::OPENAI || service == Service::AZURE) {
-    body = {{"id", "chatcmpl-fake-" + std::to_string(number)}, {"object", "chat.completion"},
-            {"created", static_cast<long>(std::time(nullptr))}, {"model", model},
-            {"choices", ordered_json::array({{{"index", 0},
-                                              {"message", {{"role", "assistant"}, {"content", text}}},
-                                              {"finish_reason", "stop"}}})}};
+    body = {{"id", "msg_fake_" + std::to_string(number)},
+            {"type", "message"},
+            {"role", "assistant"},
+            {"model", model},
+            {"content", text ? ordered_json::array({{{"type", "text"}, {"text", *text}}})
+                             : ordered_json::array()},
+            {"stop_reason", "end_turn"},
+            {"stop_sequence", nullptr}};
     if (usage)
-      body["usage"] = {{"prompt_tokens", usage->input_tokens}, {"completion_tokens", usage->output_tokens},
+      body["usage"] = {{"input_tokens", usage->input_tokens},
+                       {"output_tokens", usage->output_tokens}};
+  } else if (service == Service::OPENAI || service == Service::AZURE) {
+    body = {{"id", "chatcmpl-fake-" + std::to_string(number)},
+            {"object", "chat.completion"},
+            {"created", static_cast<long>(std::time(nullptr))},
+            {"model", model},
+            {"choices", ordered_json::array(
+                            {{{"index", 0},
+                              {"message",
+                               {{"role", "assistant"},
+                                {"content", text ? ordered_json(*text) : ordered_json(nullptr)}}},
+                              {"finish_reason", "stop"}}})}};
+    if (usage)
+      body["usage"] = {{"prompt_tokens", usage->input_tokens},
+                       {"completion_tokens", usage->output_tokens},
                        {"total_tokens", usage->input_tokens + usage->output_tokens}};
   } else {
-    body = {{"candidates", ordered_json::array({{{"content", {{"role", "model"}, {"parts", ordered_json::array({{{"text", text}}})}}},
-                                                 {"finishReason", "STOP"}, {"index", 0}}})},
-            {"modelVersion", model}};
+    ordered_json candidate = {
+        {"content",
+         {{"role", "model"}, {"parts", ordered_json::array({{{"text", text.value_or("")}}})}}},
+        {"finishReason", "STOP"},
+        {"index", 0}};
+    if (!text) candidate = {{"finishReason", "SAFETY"}, {"index", 0}};
+    body = {{"candidates", ordered_json::array({candidate})}, {"modelVersion", model}};
     if (usage)
       body["usageMetadata"] = {{"promptTokenCount", usage->input_tokens},
                                {"candidatesTokenCount", usage->output_tokens},
@@ -192,22 +227,27 @@ std::string AnswerBody(Service service, const std::string& model, const std::str
 
 std::string ErrorBody(Service service, int status, const std::string& message) {
   if (service == Service::ANTHROPIC) {
-    std::string type = status == 401   ? "authentication_error"
-                       : status == 403 ? "permission_error"
-                       : status == 404 ? "not_found_error"
-                       : status == 413 ? "request_too_large"
-                       : status == 429 ? "rate_limit_error"
+    std::string type = status == 401                    ? "authentication_error"
+                       : status == 403                  ? "permission_error"
+                       : status == 404                  ? "not_found_error"
+                       : status == 413                  ? "request_too_large"
+                       : status == 429                  ? "rate_limit_error"
                        : status == 529 || status == 503 ? "overloaded_error"
-                       : status >= 500 ? "api_error"
-                                       : "invalid_request_error";
-    return ordered_json{{"type", "error"}, {"error", {{"type", type}, {"message", message}}}}.dump();
+                       : status >= 500                  ? "api_error"
+                                                        : "invalid_request_error";
+    return ordered_json{{"type", "error"}, {"error", {{"type", type}, {"message", message}}}}
+        .dump();
   }
   if (service == Service::OPENAI || service == Service::AZURE) {
-    std::string type = status == 429 ? "requests" : status >= 500 ? "server_error" : "invalid_request_error";
-    ordered_json code = status == 429 ? ordered_json("rate_limit_exceeded")
+    std::string type = status == 429   ? "requests"
+                       : status >= 500 ? "server_error"
+                                       : "invalid_request_error";
+    ordered_json code = status == 429   ? ordered_json("rate_limit_exceeded")
                         : status == 401 ? ordered_json("invalid_api_key")
                                         : ordered_json(nullptr);
-    return ordered_json{{"error", {{"message", message}, {"type", type}, {"param", nullptr}, {"code", code}}}}.dump();
+    return ordered_json{
+        {"error", {{"message", message}, {"type", type}, {"param", nullptr}, {"code", code}}}}
+        .dump();
   }
   std::string state = status == 400   ? "INVALID_ARGUMENT"
                       : status == 401 ? "UNAUTHENTICATED"
@@ -218,7 +258,8 @@ std::string ErrorBody(Service service, int status, const std::string& message) {
                       : status == 504 ? "DEADLINE_EXCEEDED"
                       : status >= 500 ? "INTERNAL"
                                       : "FAILED_PRECONDITION";
-  return ordered_json{{"error", {{"code", status}, {"message", message}, {"status", state}}}}.dump();
+  return ordered_json{{"error", {{"code", status}, {"message", message}, {"status", state}}}}
+      .dump();
 }
 
 }  // namespace vantrel::fake_ai

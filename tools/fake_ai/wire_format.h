@@ -3,12 +3,11 @@
 // counts, and each service's error body.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "tools/fake_ai/scenario.h"
 
@@ -39,8 +38,10 @@ struct Prompt {
 // match the image bytes).
 Prompt ReadPrompt(Service service, const ordered_json& body);
 
-std::string AnswerBody(Service service, const std::string& model, const std::string& text,
-                       const std::optional<Usage>& usage);
+// Without text: Anthropic `content: []`, OpenAI `content: null`, a Gemini
+// candidate without content (as a safety block gives).
+std::string AnswerBody(Service service, const std::string& model,
+                       const std::optional<std::string>& text, const std::optional<Usage>& usage);
 std::string ErrorBody(Service service, int status, const std::string& message);
 
 }  // namespace vantrel::fake_ai
