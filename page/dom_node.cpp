@@ -187,7 +187,8 @@ std::optional<std::string> ToStr(const DOMNode& node) {
     std::string out = "[]<iframe";
     for (const char* name : {"title", "name", "src"}) {
       auto found = element->attributes.find(name);
-      if (found != element->attributes.end()) out += " " + found->first + "=\"" + found->second + "\"";
+      if (found != element->attributes.end())
+        out += " " + found->first + "=\"" + found->second + "\"";
     }
     return out + "></iframe>";
   }

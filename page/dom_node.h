@@ -17,7 +17,7 @@ namespace vantrel {
 
 // The only attribute names an element keeps, in this order.
 inline const std::vector<std::string> INCLUDE_ATTRIBUTES = {
-    "id",    "title",       "type",  "name", "role",         "tabindex",
+    "id",         "title",       "type",  "name", "role",         "tabindex",
     "aria-label", "placeholder", "value", "alt",  "aria-expanded"};
 
 // Plain mutable records owned by their NodeMap; `parent` and `children`
@@ -48,7 +48,8 @@ struct DOMTextNode : DOMNode {
 
 struct DOMElementNode : DOMNode {
   std::string tag_name;
-  std::map<std::string, std::string> attributes;  // names of INCLUDE_ATTRIBUTES (and an iframe's src)
+  // Names of INCLUDE_ATTRIBUTES (and an iframe's src), in ascending order.
+  std::map<std::string, std::string> attributes;
   std::string xpath_local;
   std::optional<std::vector<std::string>> frame_chain;
   std::optional<bool> cross_origin_frame;

@@ -47,7 +47,8 @@ PageData Load(const fs::path& in_dir) {
   }
   PageData page_data = ReadJsonFile(file);
   if (auto image = PngFileToBase64(in_dir / SCREENSHOT_FILE)) page_data["imgB64"] = *image;
-  if (auto image = PngFileToBase64(in_dir / SCREENSHOT_FULL_FILE)) page_data["full_imgB64"] = *image;
+  if (auto image = PngFileToBase64(in_dir / SCREENSHOT_FULL_FILE))
+    page_data["full_imgB64"] = *image;
   return page_data;
 }
 

@@ -48,8 +48,11 @@
   };
   let nextId = 0;
 
+  // Texts leave the page as JSON: lone surrogates (from the page, or from
+  // cutting a pair) become U+FFFD so that strict JSON readers accept them.
+  const wellFormed = (s) => (s.isWellFormed && !s.isWellFormed() ? s.toWellFormed() : s);
   const collapse = (s) => s.replace(/\s+/g, ' ').trim();
-  const cap = (s, n) => (s.length > n ? s.slice(0, n) : s);
+  const cap = (s, n) => wellFormed(s.length > n ? s.slice(0, n) : s);
 
   function intersects(r, box) {
     return r.right > box.left && r.left < box.right && r.bottom > box.top && r.top < box.bottom;
@@ -141,9 +144,11 @@
     for (const key of ['id', 'href', 'class', 'name', 'title']) {
       if (key in attributes) entry[key] = attributes[key];
     }
-    // Form controls: the live value, which the user may have changed.
+    // Form controls: the live value, which the user may have changed (an
+    // empty one only where it hides a value attribute).
     if (el.localName === 'input' || el.localName === 'textarea' || el.localName === 'select') {
-      entry.value = cap(String(el.value), ATTR_VALUE_CAP);
+      const live = String(el.value);
+      if (live || 'value' in attributes) entry.value = cap(live, ATTR_VALUE_CAP);
       if (el.type === 'checkbox' || el.type === 'radio') entry.checked = !!el.checked;
     }
   }
@@ -240,7 +245,7 @@
         const childShadowPath = ctx.shadowHostXpath ? shadowPrefix + cssStep(child, index) : undefined;
         addChild(walkElement(child, ctx, `${xpath}/${steps.get(child)}`, childShadowPath, state));
       } else if (child.nodeType === Node.TEXT_NODE) {
-        const text = collapse(child.data);
+        const text = wellFormed(collapse(child.data));
         if (!text) continue;
         // A text node is as visible as the element that holds it.
         const id = String(nextId++);
@@ -300,7 +305,7 @@
   return {
     rootId,
     map,
-    page_text: body ? body.innerText : '',
+    page_text: body ? wellFormed(body.innerText) : '',
     viewport: {
       width: vw,
       height: vh,

@@ -183,7 +183,9 @@ TEST(StaticChecksTest, NothingPassingReviewWritesNull) {
 }
 
 TEST(IssueCheckerTest, ResultsFollowLaunchOrderWhateverTheCompletionOrder) {
-  // The first audits launched answer last.
+  // The first audits launched answer last; the gaps between answer delays
+  // are well above the staggered start pauses, so a loaded machine keeps
+  // the completion order.
   const std::vector<std::pair<const char*, const char*>> audits = {
       {"accessibility expert trained on WCAG 2.2", "Accessibility Audit"},
       {"professional editor and content auditor", "Content Audit"},
@@ -196,7 +198,7 @@ TEST(IssueCheckerTest, ResultsFollowLaunchOrderWhateverTheCompletionOrder) {
   for (std::size_t i = 0; i < audits.size(); ++i) {
     rules.push_back(Rule(audits[i].first,
                          {{"bug_title", std::string(audits[i].second) + " finding"}},
-                         static_cast<int>(2400 - 400 * i)));
+                         static_cast<int>(4000 - 600 * i)));
   }
   rules.push_back(Rule(AUDIT_PROMPT, ordered_json::array()));
   rules.push_back(Rule(DEDUP_PROMPT, {{"unique_issues", {0, 1, 2, 3, 4, 5}}}));

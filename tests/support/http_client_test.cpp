@@ -11,7 +11,9 @@
 #include <atomic>
 #include <boost/asio/experimental/awaitable_operators.hpp>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -24,7 +26,7 @@ namespace {
 using namespace std::chrono_literals;
 using nlohmann::json;
 
-// Serves /echo (method, headers and body as JSON), /slow?ms=N, /big?bytes=N
+// Serves /echo (method, headers and body as JSON), /slow?ms=N[&gather=N], /big?bytes=N
 // and /status?code=N on a free port, on threads of its own.
 class LoopbackServer {
  public:
@@ -48,6 +50,16 @@ class LoopbackServer {
       }
       std::this_thread::sleep_for(
           std::chrono::milliseconds(std::stoi(request.get_param_value("ms"))));
+      // With gather=N the answer also waits (5 s at most) until N requests
+      // arrived, so a loaded machine slows the batch down but cannot make a
+      // client that does send them all at once look serial.
+      if (request.has_param("gather")) {
+        int wanted = std::stoi(request.get_param_value("gather"));
+        std::unique_lock lock(gather_mutex_);
+        ++arrived_;
+        gathered_.notify_all();
+        gathered_.wait_for(lock, std::chrono::seconds(5), [&] { return arrived_ >= wanted; });
+      }
       --in_flight_;
       response.set_content("done", "text/plain");
     });
@@ -80,6 +92,9 @@ class LoopbackServer {
   std::thread thread_;
   std::atomic<int> in_flight_{0};
   std::atomic<int> peak_in_flight_{0};
+  std::mutex gather_mutex_;
+  std::condition_variable gathered_;
+  int arrived_ = 0;
 };
 
 // A loopback port that nothing listens on: bound, read, closed again.
@@ -170,8 +185,10 @@ TEST(HttpClient, ManyConcurrentRequestsOnOneThread) {
       EXPECT_EQ(std::this_thread::get_id(), loop_thread);
     };
     for (int i = 0; i < COUNT; ++i) {
-      requests.push_back(one(*client, server.Url("/slow?ms=" + std::to_string(DELAY_MS)),
-                             responses[i], thread_id));
+      requests.push_back(one(
+          *client,
+          server.Url("/slow?ms=" + std::to_string(DELAY_MS) + "&gather=" + std::to_string(COUNT)),
+          responses[i], thread_id));
     }
     co_await testing::AwaitAll(std::move(requests));
   }());

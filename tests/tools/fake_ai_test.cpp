@@ -273,10 +273,11 @@ TEST(FakeAi, RulesAnswerInOrderAndTheLogRecordsEachRequest) {
 }
 
 // Fan-out benchmarks measure the program only if the fake serves a whole
-// burst of slow answers at once.
+// burst of slow answers at once. The answers take a second, so that even a
+// loaded machine gets every request of the burst sent within the delay.
 TEST(FakeAi, ServesABurstOfSlowAnswersAtOnce) {
   constexpr int COUNT = 100;
-  FakeAiProcess fake(json{{"default", {{"answer", {{"ok", true}}}, {"delay_ms", 200}}}});
+  FakeAiProcess fake(json{{"default", {{"answer", {{"ok", true}}}, {"delay_ms", 1000}}}});
   const std::string body =
       R"({"model": "m", "max_tokens": 5, "messages": [{"role": "user", "content": "hi"}]})";
   int answered = 0;
@@ -310,8 +311,8 @@ TEST(FakeAi, ServesABurstOfSlowAnswersAtOnce) {
   EXPECT_EQ(stats["requests"], COUNT);
   EXPECT_EQ(stats["peak_in_flight"], COUNT);
   EXPECT_EQ(stats["in_flight"], 0);
-  std::printf("fake_ai: %d requests answered after 200 ms each: %.3f s (%.2f answer delays)\n",
-              COUNT, seconds, seconds / 0.2);
+  std::printf("fake_ai: %d requests answered after 1 s each: %.3f s (%.2f answer delays)\n", COUNT,
+              seconds, seconds);
 }
 
 }  // namespace

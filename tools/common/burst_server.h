@@ -15,6 +15,9 @@ class BurstServer : public httplib::Server {
  public:
   explicit BurstServer(size_t threads) {
     new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    // Answers go out as separate writes of head and body; Nagle's algorithm
+    // would hold the second one back for the client's delayed ACK.
+    set_tcp_nodelay(true);
   }
 
   // Binds host:port (0 picks a free port) and deepens the listen backlog;

@@ -1,0 +1,73 @@
+#include "page/cookie_acceptance.h"
+
+#include <optional>
+
+#include "ai/request.h"
+#include "support/errors.h"
+
+namespace vantrel {
+namespace {
+
+std::string CookiePrompt() {
+  return "Look at the screenshot of a web page. Does it show a cookie consent dialog or banner?\n"
+         "If it does, write working vanilla JavaScript that finds the button or link that accepts "
+         "the cookies by its visible text and clicks it. For example:\n"
+         "document.evaluate(\"//button[contains(., 'Accept All')]\", document, null, "
+         "XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue.click();\n"
+         "The code is injected into the page through the browser automation's script "
+         "evaluation, so escape every quote inside the script properly.\n"
+         "If there is no cookie dialog, answer with has_cookie_dialog false and an empty script.\n"
+         "Return only the JSON object, without markup, code fences or comments, in this shape:\n"
+         "{\"has_cookie_dialog\": true or false, \"script\": \"JavaScript to run in the page\"}";
+}
+
+std::string ScriptText(const ordered_json& script) {
+  if (script.is_string()) return script.get<std::string>();
+  if (script.is_null()) return "";
+  return script.dump();
+}
+
+// Clicks the first selector that works; quietly does nothing when none does.
+Task<void> ClickFallbackSelector(QuavePage_async& page) {
+  for (const auto& selector : COOKIE_ACCEPT_SELECTORS) {
+    try {
+      co_await page.page().MainFrame().Click(selector, COOKIE_SELECTOR_TIMEOUT_MS);
+      co_return;
+    } catch (const std::exception&) {
+      // Not on this page, or not clickable: try the next one.
+    }
+  }
+}
+
+}  // namespace
+
+Task<void> AcceptCookies(QuavePage_async& page, std::string imgB64, Log& log) {
+  try {
+    log.Write("Attempting to dismiss cookie dialog...");
+    RequestOptions options;
+    options.as_json = true;
+    options.log = &log;
+    std::optional<ordered_json> answer =
+        co_await Request(CookiePrompt(), std::move(imgB64), std::nullopt, options);
+    if (!answer || !answer->is_object() || !answer->contains("has_cookie_dialog") ||
+        !answer->contains("script")) {
+      log.Write("Failed to process the LLM response for cookie dismissal ... skipping.");
+      co_return;
+    }
+    const std::string script = ScriptText((*answer)["script"]);
+    bool script_failed = false;
+    try {
+      // An empty script does nothing, so it is not sent to the page.
+      if (!script.empty()) co_await page.Evaluate(script);
+      log.Write("Successfully dismissed cookie dialog");
+    } catch (const std::exception&) {
+      script_failed = true;
+    }
+    if (script_failed) co_await ClickFallbackSelector(page);
+  } catch (const std::exception& failure) {
+    log.Write("Failed to dismiss cookie.");
+    log.OnError({.exp = &failure, .trace_info = TraceOf(failure)});
+  }
+}
+
+}  // namespace vantrel

@@ -1,0 +1,25 @@
+// Dismisses a cookie consent banner: the AI looks at a viewport screenshot
+// and writes a script that clicks the accepting button; when the script
+// fails in the page, a fixed list of likely accept buttons is tried.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "browser/quave_page.h"
+#include "support/event_loop.h"
+#include "support/log.h"
+
+namespace vantrel {
+
+// Tried in this order, 1000 ms each, until one click succeeds.
+inline const std::vector<std::string> COOKIE_ACCEPT_SELECTORS = {
+    R"(button[id*="accept" i])", R"(button[class*="accept" i])", R"(button:has-text("Accept"))",
+    R"(button:has-text("Allow"))", R"([aria-label*="accept" i])"};
+inline constexpr double COOKIE_SELECTOR_TIMEOUT_MS = 1000;
+
+// Never raises: a bad answer or any failure is logged and the page is left
+// as it is.
+Task<void> AcceptCookies(QuavePage_async& page, std::string imgB64, Log& log = Log::Silent());
+
+}  // namespace vantrel

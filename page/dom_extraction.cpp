@@ -1,0 +1,115 @@
+#include "page/dom_extraction.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "page/dom_result.h"
+#include "page/page_script.h"
+#include "support/errors.h"
+#include "support/time_util.h"
+
+namespace vantrel {
+namespace {
+
+constexpr int DOM_EVALUATE_ATTEMPTS = 4;
+
+std::string ElapsedSeconds(std::chrono::steady_clock::time_point start) {
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", seconds);
+  return text;
+}
+
+// Evaluates the script, waiting for the page to settle between attempts.
+Task<json> EvaluateDomScript(QuavePage_async& page, const std::string& script,
+                             int viewport_expansion) {
+  const json argument = {{"viewportExpansion", viewport_expansion}};
+  for (int attempt = 1;; ++attempt) {
+    bool failed = false;
+    try {
+      co_return co_await page.Evaluate(script, argument);
+    } catch (const std::exception&) {
+      if (attempt == DOM_EVALUATE_ATTEMPTS) throw;
+      failed = true;
+    }
+    if (failed) {
+      co_await page.WaitForLoadState("load");
+      co_await page.WaitNetwork(0, 5);
+    }
+  }
+}
+
+// The DOM script, its result sent back as one JSON text: a map of thousands
+// of entries crosses the driver many times faster as a string than as a
+// serialised object graph.
+const std::string& DomScriptAsJsonText() {
+  static const std::string wrapped =
+      "(args) => JSON.stringify((" + PageScript(DOM_TREE_SCRIPT) + ")(args))";
+  return wrapped;
+}
+
+ordered_json ParseDomResult(const json& text) {
+  if (!text.is_string()) throw Error("DOM scrape failed; the script returned no result.");
+  // Parsed into a sorted object first: building an ordered object key by key
+  // searches it linearly for every key.
+  return ordered_json(json::parse(text.get_ref<const std::string&>()));
+}
+
+}  // namespace
+
+Task<ordered_json> ExtractDOM(QuavePage_async& page, int viewport_expansion, Log& log) {
+  const auto start = std::chrono::steady_clock::now();
+  const std::string& script = DomScriptAsJsonText();
+  try {
+    json result = co_await EvaluateDomScript(page, script, viewport_expansion);
+    co_return NormalizeDomResult(ParseDomResult(result));
+  } catch (const std::exception& failure) {
+    log.OnError(
+        {.msg = "ExtractDom: JavaScript evaluate failed after " + ElapsedSeconds(start) + "s",
+         .exp = &failure,
+         .trace_info = TraceOf(failure)});
+  }
+  co_return FailedDomResult();
+}
+
+Task<PageData> ExtractContent(QuavePage_async& page, bool full_page, int viewport_expansion,
+                              Log& log) {
+  PageData page_data;
+  page_data["create_time"] = GetNowUTCTimestampString();
+
+  ordered_json dom_content = co_await ExtractDOM(page, viewport_expansion, log);
+  ordered_json page_text = "";
+  if (auto text = dom_content.find("page_text"); text != dom_content.end()) {
+    if (text->is_string()) page_text = *text;
+    dom_content.erase(text);
+  }
+  ordered_json viewport = ordered_json::object();
+  if (auto found = dom_content.find("viewport"); found != dom_content.end()) {
+    if (!found->is_null()) viewport = *found;
+    dom_content.erase(found);
+  }
+  std::string url;
+  if (auto meta = dom_content.find("snapshot_meta");
+      meta != dom_content.end() && meta->is_object()) {
+    auto meta_url = meta->find("url");
+    if (meta_url != meta->end() && meta_url->is_string()) url = meta_url->get<std::string>();
+  }
+  if (url.empty()) url = page.Url();
+
+  ordered_json shot = co_await page.ScreenshotWithInfo(false);
+  ordered_json full_image = nullptr;
+  if (full_page) full_image = co_await page.Screenshot(true);
+
+  page_data["dom_content"] = std::move(dom_content);
+  page_data["full_imgB64"] = std::move(full_image);
+  page_data["imgB64"] = shot["image"];
+  page_data["page_text"] = std::move(page_text);
+  page_data["pixels_above"] = shot["pixels_above"];
+  page_data["pixels_below"] = shot["pixels_below"];
+  page_data["url"] = url;
+  page_data["viewport"] = std::move(viewport);
+  co_return page_data;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,26 @@
+// Snapshots of a live page: the DOM map from the page script, the page text,
+// the viewport (and optionally full-page) screenshot and the scroll offsets.
+// Runs on the command's event loop, one capture per page at a time.
+#pragma once
+
+#include "browser/quave_page.h"
+#include "page/page_data.h"
+#include "support/event_loop.h"
+#include "support/log.h"
+
+namespace vantrel {
+
+// The DOM script's result with integer ids (rootId, node_id, children), or
+// after four failed evaluations the failure result (an empty map and
+// counters.error "evaluate_failed"), with the failure logged. Never raises
+// for a failing script; a missing script file does raise.
+// viewport_expansion: -1 counts the whole page as in the viewport, n >= 0
+// widens the viewport by n pixels.
+Task<ordered_json> ExtractDOM(QuavePage_async& page, int viewport_expansion = -1,
+                              Log& log = Log::Silent());
+
+// A PageData without timings and traffic. Screenshot failures propagate.
+Task<PageData> ExtractContent(QuavePage_async& page, bool full_page = true,
+                              int viewport_expansion = -1, Log& log = Log::Silent());
+
+}  // namespace vantrel

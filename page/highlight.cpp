@@ -1,0 +1,45 @@
+#include "page/highlight.h"
+
+#include "page/page_script.h"
+
+namespace vantrel {
+namespace {
+
+constexpr const char* NEXT_FRAME_SCRIPT =
+    "() => new Promise((resolve) => requestAnimationFrame(() => resolve(true)))";
+constexpr const char* REMOVE_OVERLAYS_SCRIPT =
+    "(overlays) => { for (const o of overlays) if (o.parentNode) o.parentNode.removeChild(o); }";
+
+}  // namespace
+
+Task<std::string> HighlightAndScreenshot(QuavePage_async& page,
+                                         const std::vector<HighlightBox>& highlights,
+                                         bool full_page, BoxCoordinates coordinates) {
+  json boxes = json::array();
+  for (const auto& box : highlights) {
+    boxes.push_back({{"x", box.x}, {"y", box.y}, {"width", box.width}, {"height", box.height}});
+  }
+  const json argument = {{"boxes", std::move(boxes)},
+                         {"fixed", coordinates == BoxCoordinates::kViewport}};
+  driver::JSHandle overlays = co_await page.EvaluateHandle(PageScript(HIGHLIGHT_SCRIPT), argument);
+
+  std::string screenshot;
+  std::exception_ptr failure;
+  try {
+    co_await page.Evaluate(NEXT_FRAME_SCRIPT);
+    screenshot = co_await page.Screenshot(full_page);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // The overlays go also when the screenshot failed, so the page is left as found.
+  try {
+    co_await overlays.Evaluate(REMOVE_OVERLAYS_SCRIPT);
+    co_await overlays.Dispose();
+  } catch (...) {
+    if (!failure) failure = std::current_exception();
+  }
+  if (failure) std::rethrow_exception(failure);
+  co_return screenshot;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,75 @@
+#include "page/loading_check.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "ai/request.h"
+#include "support/errors.h"
+
+namespace vantrel {
+namespace {
+
+std::string LoadingPrompt() {
+  return "You are a browser automation agent looking at a screenshot of a web page. Decide whether "
+         "the page is still loading or whether its main content is ready for interaction.\n"
+         "The page is loading when a full-page overlay, a spinner or a progress indicator is "
+         "visible, or when the central content area is obscured or empty.\n"
+         "The page is ready when the main navigation and the primary content are visible and not "
+         "covered by overlays, even if minor elements such as ads or side widgets are still "
+         "loading.\n"
+         "Estimate from the visual cues how many seconds to wait before checking again; without "
+         "cues use the default of 0.25. The wait must lie in the range [0.1 .. 3.0].\n"
+         "Answer with JSON only, in this shape:\n"
+         "{\"is_loading\": true or false, \"reason\": \"short explanation of the visual cues\", "
+         "\"wait_time\": seconds to wait before checking again, as a number}";
+}
+
+std::optional<double> NumberFromText(const std::string& text) {
+  const char* begin = text.c_str();
+  char* end = nullptr;
+  const double value = std::strtod(begin, &end);
+  if (end == begin) return std::nullopt;
+  while (*end == ' ' || *end == '\t' || *end == '\n') ++end;
+  if (*end != '\0') return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+double LoadingWaitTime(const ordered_json* wait_time) {
+  std::optional<double> seconds;
+  if (wait_time != nullptr) {
+    if (wait_time->is_number()) {
+      seconds = wait_time->get<double>();
+    } else if (wait_time->is_string()) {
+      seconds = NumberFromText(wait_time->get<std::string>());
+    }
+  }
+  if (!seconds || std::isnan(*seconds)) return LOADING_DEFAULT_WAIT;
+  return std::clamp(*seconds, LOADING_MIN_WAIT, LOADING_MAX_WAIT);
+}
+
+Task<std::optional<ordered_json>> CheckLoading(std::string imgB64, Log& log) {
+  try {
+    log.Write("Attempting to check if the page is still loading...");
+    RequestOptions options;
+    options.as_json = true;
+    options.log = &log;
+    std::optional<ordered_json> answer =
+        co_await Request(LoadingPrompt(), std::move(imgB64), std::nullopt, options);
+    if (!answer || !answer->is_object() || !answer->contains("is_loading")) {
+      throw Error("The loading check's answer has no is_loading.");
+    }
+    if (!answer->contains("reason")) (*answer)["reason"] = "No reason provided.";
+    auto wait_time = answer->find("wait_time");
+    (*answer)["wait_time"] = LoadingWaitTime(wait_time == answer->end() ? nullptr : &*wait_time);
+    co_return answer;
+  } catch (const std::exception& failure) {
+    log.Write("LLM failed to check if page is loading ... skipping check.");
+    log.OnError({.exp = &failure, .trace_info = TraceOf(failure)});
+  }
+  co_return std::nullopt;
+}
+
+}  // namespace vantrel

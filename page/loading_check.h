@@ -1,0 +1,27 @@
+// Asks the AI whether a viewport screenshot still shows a loading page and
+// how long to wait before looking again. Used by the capture of a URL.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "support/event_loop.h"
+#include "support/json.h"
+#include "support/log.h"
+
+namespace vantrel {
+
+inline constexpr double LOADING_DEFAULT_WAIT = 0.25;
+inline constexpr double LOADING_MIN_WAIT = 0.1;
+inline constexpr double LOADING_MAX_WAIT = 3.0;
+
+// The answer {is_loading, reason, wait_time} with reason and wait_time made
+// usable (wait_time a number of seconds in [0.1, 3.0]); nothing when the
+// check failed. Never raises.
+Task<std::optional<ordered_json>> CheckLoading(std::string imgB64, Log& log = Log::Silent());
+
+// The seconds to wait for an answer's wait_time value (a number, a number
+// written as text, or anything else), within [0.1, 3.0].
+double LoadingWaitTime(const ordered_json* wait_time);
+
+}  // namespace vantrel

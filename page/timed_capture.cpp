@@ -1,0 +1,135 @@
+#include "page/timed_capture.h"
+
+#include <charconv>
+#include <chrono>
+
+#include "page/cookie_acceptance.h"
+#include "page/dom_extraction.h"
+#include "page/loading_check.h"
+#include "support/time_util.h"
+
+namespace vantrel {
+namespace {
+
+constexpr double NAVIGATION_TIMEOUT_MS = 540000;
+constexpr double ACTION_BUDGET_SECS = 540;
+constexpr double LOADING_WAIT_LIMIT_SECS = 300.0;
+
+std::vector<std::string> SplitFragments(const std::string& list) {
+  std::vector<std::string> fragments;
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    std::size_t end = list.find(';', start);
+    if (end == std::string::npos) end = list.size();
+    if (end > start) fragments.push_back(list.substr(start, end - start));
+    start = end + 1;
+  }
+  return fragments;
+}
+
+// Seconds as the shortest text that reads back the same, always with a
+// fraction ("3.0", "0.25").
+std::string SecondsText(double seconds) {
+  char text[32];
+  auto [end, error] = std::to_chars(text, text + sizeof text, seconds);
+  std::string out(text, end);
+  if (out.find_first_of(".e") == std::string::npos) out += ".0";
+  return out;
+}
+
+Task<void> SleepSeconds(double seconds) {
+  if (seconds <= 0) co_return;
+  co_await SleepFor(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(seconds)));
+}
+
+Task<void> WaitOutMinimum(double t0, double min_wait_secs) {
+  co_await SleepSeconds(min_wait_secs - (GetNowUTCTimestamp() - t0));
+}
+
+// Looks at the page until the AI no longer sees it loading, the check fails
+// or the limit passes; returns the latest screenshot.
+Task<std::string> WaitWhileLoading(QuavePage_async& page, std::string screenshot, Log& log) {
+  const auto start = std::chrono::steady_clock::now();
+  const auto limit = std::chrono::duration<double>(LOADING_WAIT_LIMIT_SECS);
+  while (std::chrono::steady_clock::now() - start < limit) {
+    std::optional<ordered_json> answer = co_await CheckLoading(screenshot, log);
+    if (!answer) break;
+    const auto& is_loading = (*answer)["is_loading"];
+    if (!(is_loading.is_boolean() && is_loading.get<bool>())) break;
+    const double wait_time = (*answer)["wait_time"].get<double>();
+    const auto& reason = (*answer)["reason"];
+    log.Write("Wait for page loading ... " + SecondsText(wait_time) +
+              "s.  Reason: " + (reason.is_string() ? reason.get<std::string>() : reason.dump()));
+    co_await SleepSeconds(wait_time);
+    screenshot = co_await page.Screenshot();
+  }
+  co_return screenshot;
+}
+
+void AddWindowRecords(const QuavePage_async& page, double t0, double t1, PageData& page_data) {
+  page_data["console"] = page.ExtractConsole(t0, t1);
+  ordered_json errors = ordered_json::array();
+  for (const auto& [kind, message] : page.ExtractErrors(t0, t1)) errors.push_back({kind, message});
+  page_data["errors"] = std::move(errors);
+  page_data["network_traffic"] =
+      WithoutOwnTraffic(page.ExtractNetwork(t0, t1), EXCLUDED_TRAFFIC_HOSTS);
+}
+
+}  // namespace
+
+const std::vector<std::string> EXCLUDED_TRAFFIC_HOSTS =
+    SplitFragments(VANTREL_EXCLUDED_TRAFFIC_HOSTS);
+
+std::vector<ordered_json> WithoutOwnTraffic(std::vector<ordered_json> entries,
+                                            const std::vector<std::string>& fragments) {
+  std::erase_if(entries, [&](const ordered_json& entry) {
+    auto url = entry.find("url");
+    if (url == entry.end() || !url->is_string()) return false;
+    const auto& text = url->get_ref<const std::string&>();
+    for (const auto& fragment : fragments) {
+      if (text.find(fragment) != std::string::npos) return true;
+    }
+    return false;
+  });
+  return entries;
+}
+
+Task<PageData> ExtractContentWithTimingAndLogs(QuavePage_async& page, const std::string& url,
+                                               bool auto_accept_cookies, bool check_loading,
+                                               CaptureOptions options, Log& log) {
+  auto [start_time, record] = co_await page.GoTo(url, NAVIGATION_TIMEOUT_MS, true);
+  const double t0 = start_time;
+  co_await WaitOutMinimum(t0, options.min_wait_secs);
+  const double t1 = GetNowUTCTimestamp();
+
+  std::string screenshot = co_await page.Screenshot();
+  if (check_loading) screenshot = co_await WaitWhileLoading(page, std::move(screenshot), log);
+  if (auto_accept_cookies) co_await AcceptCookies(page, std::move(screenshot), log);
+
+  PageData page_data =
+      co_await ExtractContent(page, options.full_page, options.viewport_expansion, log);
+  const ordered_json navigation = record.ToJson();
+  for (const auto& [key, value] : navigation.items()) {
+    if (key != "action") page_data[key] = value;
+  }
+  AddWindowRecords(page, t0, t1, page_data);
+  co_return page_data;
+}
+
+Task<std::pair<std::optional<json>, PageData>> ExtractActionWithTimingAndLogs(
+    QuavePage_async& page, const std::string& action_name, QuavePage_async::Operation operation,
+    CaptureOptions options, Log& log) {
+  const double t0 = GetNowUTCTimestamp();
+  auto [result, record] = co_await page.TakeAction(action_name, std::move(operation),
+                                                   ACTION_BUDGET_SECS, page.Url(), true);
+  co_await WaitOutMinimum(t0, options.min_wait_secs);
+  const double t1 = GetNowUTCTimestamp();
+
+  PageData page_data =
+      co_await ExtractContent(page, options.full_page, options.viewport_expansion, log);
+  AddWindowRecords(page, t0, t1, page_data);
+  co_return std::pair{std::move(result), std::move(page_data)};
+}
+
+}  // namespace vantrel

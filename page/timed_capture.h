@@ -1,0 +1,50 @@
+// Timed captures: a snapshot of a URL after navigating to it, or of the page
+// after one agent action, each with the console messages, wrapper errors and
+// network traffic of its capture window [start, start + min_wait_secs or
+// the end of the operation, whichever is later). Traffic to the product's
+// own services (EXCLUDED_TRAFFIC_HOSTS) is left out of the snapshot.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "browser/quave_page.h"
+#include "page/page_data.h"
+#include "support/event_loop.h"
+#include "support/log.h"
+
+namespace vantrel {
+
+// Host-name fragments of the product's own web services, a build setting.
+extern const std::vector<std::string> EXCLUDED_TRAFFIC_HOSTS;
+
+struct CaptureOptions {
+  bool full_page = true;
+  double min_wait_secs = 3.0;
+  int viewport_expansion = -1;
+};
+
+// The traffic entries whose url contains none of the fragments.
+std::vector<ordered_json> WithoutOwnTraffic(std::vector<ordered_json> entries,
+                                            const std::vector<std::string>& fragments);
+
+// Navigates to url (540 s budget, waiting for network quiet), waits out
+// min_wait_secs, optionally waits while the AI sees a loading page (at most
+// 300 s) and lets the AI accept a cookie banner, then captures the page.
+// The PageData carries the navigation's action record fields too.
+Task<PageData> ExtractContentWithTimingAndLogs(QuavePage_async& page, const std::string& url,
+                                               bool auto_accept_cookies = false,
+                                               bool check_loading = false,
+                                               CaptureOptions options = {},
+                                               Log& log = Log::Silent());
+
+// Runs operation through TakeAction (540 s budget, network quiet), waits out
+// min_wait_secs and captures the page. Returns the operation's result (none
+// when it timed out) and the PageData.
+Task<std::pair<std::optional<json>, PageData>> ExtractActionWithTimingAndLogs(
+    QuavePage_async& page, const std::string& action_name, QuavePage_async::Operation operation,
+    CaptureOptions options = {}, Log& log = Log::Silent());
+
+}  // namespace vantrel

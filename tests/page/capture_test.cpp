@@ -1,0 +1,215 @@
+// Snapshots of live pages in Chromium: the capture of a URL and of an action,
+// their traffic windows, the DOM script's failure result, saving and loading
+// a snapshot, and highlighted screenshots.
+#include <gtest/gtest.h>
+
+#include "ai/request.h"
+#include "page/dom_extraction.h"
+#include "page/highlight.h"
+#include "page/page_data.h"
+#include "page/timed_capture.h"
+#include "support/image.h"
+#include "tests/page/browser_harness.h"
+#include "tests/page/fake_ai_client.h"
+#include "tests/support/test_files.h"
+
+namespace vantrel {
+namespace {
+
+using testing::BrowserHarness;
+using testing::RecordingLog;
+
+CaptureOptions NoWait() {
+  CaptureOptions options;
+  options.min_wait_secs = 0;
+  return options;
+}
+
+template <typename Traffic>
+bool HasTrafficTo(const Traffic& traffic, const std::string& fragment) {
+  for (const auto& entry : traffic) {
+    if (entry["url"].dump().find(fragment) != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST(CaptureTest, UrlCaptureHasTimingsAndLeavesOutOwnServiceTraffic) {
+  ASSERT_FALSE(EXCLUDED_TRAFFIC_HOSTS.empty());
+  const std::string own_host = EXCLUDED_TRAFFIC_HOSTS.front();
+  auto& harness = BrowserHarness::Get();
+  harness.Run([&](QuavePage_async& page) -> Task<void> {
+    const std::string url = harness.site().Url127() + "/capture/traffic.html";
+    CaptureOptions options;
+    options.min_wait_secs = 1.0;  // the page's requests end within the window
+    RecordingLog log;
+    const PageData data =
+        co_await ExtractContentWithTimingAndLogs(page, url, false, false, options, log);
+
+    EXPECT_EQ(data["url"], url);
+    EXPECT_EQ(data["url_b"], url);
+    EXPECT_TRUE(data["redirect_from"].is_null());
+    EXPECT_TRUE(data["domcontentloaded_timing"].is_number());
+    EXPECT_TRUE(data["network_stable_timing"].is_number());
+    EXPECT_FALSE(data.contains("action"));
+    EXPECT_GE(data["final_time"].get<double>(), data["start_time"].get<double>());
+    EXPECT_EQ(data["create_time"].get<std::string>().size(), 15u);
+    EXPECT_TRUE(data["full_imgB64"].is_string());
+    EXPECT_FALSE(data["dom_content"]["map"].empty());
+
+    const auto& traffic = data["network_traffic"];
+    EXPECT_TRUE(HasTrafficTo(traffic, "service=ordinary"));
+    EXPECT_TRUE(HasTrafficTo(traffic, "/capture/traffic.html"));
+    EXPECT_FALSE(HasTrafficTo(traffic, own_host));
+    EXPECT_TRUE(HasTrafficTo(page.ExtractNetwork(data["start_time"].get<double>()), own_host));
+    // The page's console messages about that traffic stay.
+    const auto& console = data["console"];
+    EXPECT_NE(std::find(console.begin(), console.end(), "calling the own service"), console.end());
+    EXPECT_NE(std::find(console.begin(), console.end(), "own service answered"), console.end());
+    EXPECT_TRUE(data["errors"].is_array());
+  });
+}
+
+TEST(CaptureTest, TheMinimumWaitDecidesWhetherLateTrafficIsInTheWindow) {
+  auto& harness = BrowserHarness::Get();
+  for (double min_wait : {0.0, 2.5}) {
+    SCOPED_TRACE(min_wait);
+    harness.Run([&](QuavePage_async& page) -> Task<void> {
+      const std::string url = harness.site().Url127() + "/capture/late-request.html";
+      CaptureOptions options;
+      options.min_wait_secs = min_wait;
+      options.full_page = false;
+      const PageData data =
+          co_await ExtractContentWithTimingAndLogs(page, url, false, false, options);
+      EXPECT_TRUE(data["full_imgB64"].is_null());
+      EXPECT_TRUE(HasTrafficTo(data["network_traffic"], "/capture/late-request.html"));
+      // Wait until the page has made its late request, then compare.
+      for (int i = 0; i < 50 && !HasTrafficTo(page.ExtractNetwork(0), "late=1"); ++i) {
+        co_await SleepFor(std::chrono::milliseconds(100));
+      }
+      EXPECT_TRUE(HasTrafficTo(page.ExtractNetwork(0), "late=1"));
+      EXPECT_EQ(HasTrafficTo(data["network_traffic"], "late=1"), min_wait > 0);
+    });
+  }
+}
+
+TEST(CaptureTest, ActionCaptureReturnsTheResultAndTheWindowAfterIt) {
+  auto& harness = BrowserHarness::Get();
+  harness.Run([&](QuavePage_async& page) -> Task<void> {
+    co_await page.GoTo(harness.site().Url127() + "/capture/interaction.html");
+    const double before = page.console().empty() ? 0 : page.console().rbegin()->first;
+    auto operation = [&page]() -> Task<json> {
+      co_return co_await page.Evaluate("console.log('acted'); 42");
+    };
+    auto [result, data] =
+        co_await ExtractActionWithTimingAndLogs(page, "probe", operation, NoWait());
+    EXPECT_EQ(result, json(42));
+    EXPECT_EQ(data["console"], ordered_json::array({"acted"}));
+    EXPECT_FALSE(data.contains("start_time"));  // the action record is not copied
+    EXPECT_FALSE(data.contains("url_a"));
+    EXPECT_GT(page.actions().rbegin()->first, before);
+    EXPECT_EQ(page.actions().rbegin()->second.action, "probe");
+  });
+}
+
+TEST(CaptureTest, LoadingCheckWaitsWhileTheAiSeesALoadingPage) {
+  RetryWait previous = SetRetryWait([](double) -> Task<void> { co_return; });
+  testing::FakeAiClient ai(
+      {{{"match", "still loading"},
+        {"times", 2},
+        {"answer", {{"is_loading", true}, {"reason", "spinner"}, {"wait_time", "0.1"}}}},
+       {{"match", "still loading"}, {"answer", {{"is_loading", false}, {"reason", "ready"}}}}});
+  auto& harness = BrowserHarness::Get();
+  RecordingLog log;
+  harness.Run([&](QuavePage_async& page) -> Task<void> {
+    const PageData data = co_await ExtractContentWithTimingAndLogs(
+        page, harness.site().Url127() + "/capture/visibility.html", false, true, NoWait(), log);
+    EXPECT_FALSE(data["dom_content"]["map"].empty());
+  });
+  SetRetryWait(previous);
+  std::vector<std::string> waits;
+  for (const auto& line : log.lines) {
+    if (line.rfind("Wait for page loading", 0) == 0) waits.push_back(line);
+  }
+  EXPECT_EQ(waits,
+            (std::vector<std::string>(2, "Wait for page loading ... 0.1s.  Reason: spinner")));
+  EXPECT_EQ(ai.Requests().size(), 3u);
+}
+
+TEST(CaptureTest, AScriptThatAlwaysFailsGivesTheFailureResultAfterFourTries) {
+  auto& harness = BrowserHarness::Get();
+  harness.Run([&](QuavePage_async& page) -> Task<void> {
+    co_await page.GoTo(harness.site().Url127() + "/capture/hostile.html");
+    RecordingLog log;
+    const ordered_json dom = co_await ExtractDOM(page, -1, log);
+    EXPECT_TRUE(dom["rootId"].is_null());
+    EXPECT_EQ(dom["map"], ordered_json::object());
+    EXPECT_EQ(dom["counters"], ordered_json({{"error", "evaluate_failed"}}));
+    EXPECT_EQ(co_await page.Evaluate("window.styleReads"), 4);
+    EXPECT_EQ(log.errors.size(), 1u);
+
+    // The snapshot goes on with an empty map.
+    const PageData data = co_await ExtractContent(page, false, -1, log);
+    EXPECT_EQ(data["dom_content"]["counters"]["error"], "evaluate_failed");
+    EXPECT_EQ(data["page_text"], "");
+    EXPECT_EQ(data["viewport"], ordered_json::object());
+    EXPECT_EQ(data["url"], page.Url());
+    EXPECT_TRUE(data["imgB64"].is_string());
+  });
+}
+
+TEST(CaptureTest, ASavedSnapshotReloadsWithTheSameMapAndPixels) {
+  auto& harness = BrowserHarness::Get();
+  harness.Run([&](QuavePage_async& page) -> Task<void> {
+    co_await page.GoTo(harness.site().Url127() + "/capture/visibility.html");
+    const PageData data = co_await ExtractContent(page);
+    testing::TempDir dir;
+    page_data::Save(data, dir.path());
+    const PageData loaded = page_data::Load(dir.path());
+    EXPECT_EQ(loaded["dom_content"], data["dom_content"]);
+    EXPECT_EQ(loaded["page_text"], data["page_text"]);
+    for (const char* key : {"imgB64", "full_imgB64"}) {
+      SCOPED_TRACE(key);
+      const Image saved = Base64ToImage(data[key].get<std::string>());
+      const Image reloaded = Base64ToImage(loaded[key].get<std::string>());
+      EXPECT_EQ(saved.width, reloaded.width);
+      EXPECT_EQ(saved.height, reloaded.height);
+      EXPECT_EQ(saved.pixels, reloaded.pixels);
+    }
+  });
+}
+
+// The RGB of one viewport pixel of a base64 PNG.
+std::array<int, 3> PixelAt(const std::string& png, int x, int y) {
+  const Image image = Base64ToImage(png);
+  const auto* pixel =
+      &image.pixels[(static_cast<std::size_t>(y) * image.width + x) * image.channels];
+  return {pixel[0], pixel[1], pixel[2]};
+}
+
+TEST(HighlightTest, ViewportBoxesStayOnTheViewportOfAScrolledPage) {
+  auto& harness = BrowserHarness::Get();
+  harness.Run([&](QuavePage_async& page) -> Task<void> {
+    co_await page.GoTo(harness.site().Url127() + "/capture/scrolled.html");
+    co_await page.Evaluate("window.scrollTo(0, 1000)");
+    const std::string shot = co_await HighlightAndScreenshot(page, {{100, 100, 200, 80}});
+    const std::array<int, 3> red = {255, 0, 0};
+    const std::array<int, 3> white = {255, 255, 255};
+    EXPECT_EQ(PixelAt(shot, 101, 101), red);    // on the border
+    EXPECT_EQ(PixelAt(shot, 200, 140), white);  // inside the box
+    EXPECT_EQ(PixelAt(shot, 50, 50), white);
+    EXPECT_EQ(
+        co_await page.Evaluate("document.querySelectorAll('.screenshot-highlight-overlay').length"),
+        0);
+
+    // Page coordinates: the same box 1000 px further down lands on the same spot.
+    const std::string page_shot =
+        co_await HighlightAndScreenshot(page, {{100, 1100, 200, 80}}, false, BoxCoordinates::kPage);
+    EXPECT_EQ(PixelAt(page_shot, 101, 101), red);
+    EXPECT_EQ(
+        co_await page.Evaluate("document.querySelectorAll('.screenshot-highlight-overlay').length"),
+        0);
+  });
+}
+
+}  // namespace
+}  // namespace vantrel

@@ -1,0 +1,69 @@
+// The page tests' AI: the fake AI service answering from scenario rules, with
+// this process's primary client installed against it (Anthropic wire
+// format), and a log that keeps what it is told.
+#pragma once
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "ai/auto_pick.h"
+#include "ai/client.h"
+#include "support/log.h"
+#include "tests/support/fake_ai_process.h"
+
+namespace vantrel::testing {
+
+class FakeAiClient {
+ public:
+  // rules: scenario rules tried in order; unmatched prompts get {}.
+  explicit FakeAiClient(std::vector<ordered_json> rules) : fake_(ScenarioOf(std::move(rules))) {
+    setenv("ANTHROPIC_BASE_URL", fake_.base_url().c_str(), 1);
+    AIOptions options;
+    options.anthropic_key = KEY;
+    AutoPick(options, false);
+  }
+  ~FakeAiClient() {
+    ClearClients();
+    unsetenv("ANTHROPIC_BASE_URL");
+  }
+  FakeAiClient(const FakeAiClient&) = delete;
+  FakeAiClient& operator=(const FakeAiClient&) = delete;
+
+  std::vector<ordered_json> Requests() const { return fake_.Requests(); }
+
+ private:
+  static constexpr const char* KEY = "sk-ant-page-test";
+
+  static ordered_json ScenarioOf(std::vector<ordered_json> rules) {
+    ordered_json scenario = {{"keys", {{"anthropic", KEY}}}, {"rules", ordered_json::array()}};
+    for (auto& rule : rules) scenario["rules"].push_back(std::move(rule));
+    scenario["default"] = {{"answer", ordered_json::object()}};
+    return scenario;
+  }
+
+  FakeAiProcess fake_;
+};
+
+// Keeps written lines and reported errors, in order.
+class RecordingLog : public Log {
+ public:
+  void Write(const std::string& msg, const std::string& agent = "") override {
+    (void)agent;
+    lines.push_back(msg);
+  }
+  void OnError(const ErrorReport& report) override {
+    errors.push_back(report.exp ? report.exp->what() : report.msg.value_or(""));
+  }
+  bool Wrote(const std::string& line) const {
+    for (const auto& written : lines) {
+      if (written == line) return true;
+    }
+    return false;
+  }
+
+  std::vector<std::string> lines;
+  std::vector<std::string> errors;
+};
+
+}  // namespace vantrel::testing
