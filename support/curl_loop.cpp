@@ -25,17 +25,17 @@ struct CurlLoop::Watch {
 };
 
 CurlLoop::CurlLoop(asio::any_io_executor executor)
-    : executor_(executor), multi_(curl_multi_init()), timer_(executor) {
-  curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &CurlLoop::OnSocket);
-  curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
-  curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &CurlLoop::OnTimer);
-  curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
+    : executor_(executor), multi_(Curl().multi_init()), timer_(executor) {
+  Curl().multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &CurlLoop::OnSocket);
+  Curl().multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
+  Curl().multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &CurlLoop::OnTimer);
+  Curl().multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
 }
 
 CurlLoop::~CurlLoop() {
-  for (auto& [easy, pending] : pending_) curl_multi_remove_handle(multi_, easy);
+  for (auto& [easy, pending] : pending_) Curl().multi_remove_handle(multi_, easy);
   pending_.clear();
-  curl_multi_cleanup(multi_);
+  Curl().multi_cleanup(multi_);
   watches_.clear();
 }
 
@@ -48,7 +48,7 @@ void CurlLoop::Start(CURL* easy, asio::cancellation_slot slot, Done done) {
   }
   pending_.emplace(easy, Pending{std::move(done), slot});
   // curl answers with a zero time-out through OnTimer, which starts the work.
-  CURLMcode added = curl_multi_add_handle(multi_, easy);
+  CURLMcode added = Curl().multi_add_handle(multi_, easy);
   if (added != CURLM_OK) Finish(easy, {}, CURLE_FAILED_INIT);
 }
 
@@ -57,7 +57,7 @@ void CurlLoop::Forget(CURL* easy) {
   if (found == pending_.end()) return;
   if (found->second.slot.is_connected()) found->second.slot.clear();
   pending_.erase(found);
-  curl_multi_remove_handle(multi_, easy);
+  Curl().multi_remove_handle(multi_, easy);
 }
 
 void CurlLoop::AbortAll() {
@@ -70,7 +70,7 @@ void CurlLoop::Finish(CURL* easy, boost::system::error_code error, CURLcode resu
   if (found == pending_.end()) return;
   Pending pending = std::move(found->second);
   pending_.erase(found);
-  curl_multi_remove_handle(multi_, easy);
+  Curl().multi_remove_handle(multi_, easy);
   if (pending.slot.is_connected()) pending.slot.clear();
   // Posted, never run inline: the awaiting coroutine may start new transfers.
   asio::post(executor_, [done = std::move(pending.done), error, result]() mutable {
@@ -147,13 +147,13 @@ void CurlLoop::OnReady(const std::shared_ptr<Watch>& watch, int direction) {
 
 void CurlLoop::Act(curl_socket_t socket, int direction) {
   int running = 0;
-  curl_multi_socket_action(multi_, socket, direction, &running);
+  Curl().multi_socket_action(multi_, socket, direction, &running);
   CollectFinished();
 }
 
 void CurlLoop::CollectFinished() {
   int left = 0;
-  while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+  while (CURLMsg* message = Curl().multi_info_read(multi_, &left)) {
     if (message->msg == CURLMSG_DONE) Finish(message->easy_handle, {}, message->data.result);
   }
 }

@@ -4,7 +4,7 @@
 // Used by the HTTP client only; the loop object must be used from its executor.
 #pragma once
 
-#include <curl/curl.h>
+#include "support/curl_library.h"
 
 #include <boost/asio/any_completion_handler.hpp>
 #include <boost/asio/any_io_executor.hpp>

@@ -1,21 +1,15 @@
 #include "support/http_client.h"
 
-#include <curl/curl.h>
+#include "support/curl_library.h"
 
 #include <boost/asio/associated_cancellation_slot.hpp>
 #include <boost/asio/async_result.hpp>
-#include <mutex>
 
 #include "support/curl_loop.h"
 #include "support/version.h"
 
 namespace vantrel {
 namespace {
-
-void InitCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -38,15 +32,15 @@ std::string Trim(std::string_view text) {
 class Transfer {
  public:
   Transfer(std::shared_ptr<CurlLoop> loop, HttpRequest request)
-      : loop_(std::move(loop)), request_(std::move(request)), easy_(curl_easy_init()) {
+      : loop_(std::move(loop)), request_(std::move(request)), easy_(Curl().easy_init()) {
     if (!easy_) throw HttpError("Could not create an HTTP transfer.");
     error_[0] = '\0';
     Configure();
   }
   ~Transfer() {
     loop_->Forget(easy_);
-    curl_easy_cleanup(easy_);
-    curl_slist_free_all(headers_);
+    Curl().easy_cleanup(easy_);
+    Curl().slist_free_all(headers_);
   }
   Transfer(const Transfer&) = delete;
   Transfer& operator=(const Transfer&) = delete;
@@ -60,31 +54,31 @@ class Transfer {
         },
         asio::use_awaitable);
     if (result != CURLE_OK) throw HttpError(FailureMessage(result));
-    curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &response_.status);
+    Curl().easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &response_.status);
     co_return std::move(response_);
   }
 
  private:
   void Configure() {
-    curl_easy_setopt(easy_, CURLOPT_URL, request_.url.c_str());
-    curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, error_);
-    curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, static_cast<long>(request_.timeout.count()));
-    curl_easy_setopt(easy_, CURLOPT_USERAGENT, (std::string("vantrel/") + VERSION).c_str());
+    Curl().easy_setopt(easy_, CURLOPT_URL, request_.url.c_str());
+    Curl().easy_setopt(easy_, CURLOPT_ERRORBUFFER, error_);
+    Curl().easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(easy_, CURLOPT_TIMEOUT_MS, static_cast<long>(request_.timeout.count()));
+    Curl().easy_setopt(easy_, CURLOPT_USERAGENT, (std::string("vantrel/") + VERSION).c_str());
     // Every encoding this curl can decode; the body arrives decoded.
-    curl_easy_setopt(easy_, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
+    Curl().easy_setopt(easy_, CURLOPT_ACCEPT_ENCODING, "");
+    Curl().easy_setopt(easy_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
     // Over TLS, a burst of requests to one service waits for the first
     // connection's handshake and then shares it when it speaks HTTP/2. Plain
     // HTTP would wait for a whole answer first, which serialises bursts.
-    if (request_.url.rfind("https://", 0) == 0) curl_easy_setopt(easy_, CURLOPT_PIPEWAIT, 1L);
+    if (request_.url.rfind("https://", 0) == 0) Curl().easy_setopt(easy_, CURLOPT_PIPEWAIT, 1L);
 #ifdef _WIN32
-    curl_easy_setopt(easy_, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
+    Curl().easy_setopt(easy_, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
 #endif
-    curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
-    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
-    curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
+    Curl().easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
+    Curl().easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+    Curl().easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
+    Curl().easy_setopt(easy_, CURLOPT_HEADERDATA, this);
     ConfigureMethod();
     bool has_expect = false;
     for (const HttpHeader& header : request_.headers) {
@@ -93,33 +87,33 @@ class Transfer {
     }
     // Large bodies (screenshots) would otherwise wait for a "100 Continue".
     if (!has_expect) AddHeader("Expect:");
-    curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
+    Curl().easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
   }
 
   void ConfigureMethod() {
     const std::string& method = request_.method;
     if (method == "GET" && request_.body.empty()) {
-      curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
+      Curl().easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
       return;
     }
     if (method == "HEAD") {
-      curl_easy_setopt(easy_, CURLOPT_NOBODY, 1L);
+      Curl().easy_setopt(easy_, CURLOPT_NOBODY, 1L);
       return;
     }
-    curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, request_.body.data());
-    curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE,
+    Curl().easy_setopt(easy_, CURLOPT_POSTFIELDS, request_.body.data());
+    Curl().easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE,
                      static_cast<curl_off_t>(request_.body.size()));
-    if (method != "POST") curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, method.c_str());
+    if (method != "POST") Curl().easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, method.c_str());
   }
 
   void AddHeader(const std::string& line) {
-    curl_slist* grown = curl_slist_append(headers_, line.c_str());
+    curl_slist* grown = Curl().slist_append(headers_, line.c_str());
     if (!grown) throw HttpError("Could not create an HTTP transfer.");
     headers_ = grown;
   }
 
   std::string FailureMessage(CURLcode result) const {
-    std::string detail = error_[0] ? error_ : curl_easy_strerror(result);
+    std::string detail = error_[0] ? error_ : Curl().easy_strerror(result);
     return request_.method + " " + request_.url + " failed: " + detail;
   }
 
@@ -168,7 +162,7 @@ class CurlHttpClient : public HttpClient {
 }  // namespace
 
 std::unique_ptr<HttpClient> MakeCurlHttpClient(asio::any_io_executor executor) {
-  InitCurlOnce();
+  Curl();  // loads and initialises libcurl before the first handle
   return std::make_unique<CurlHttpClient>(executor);
 }
 

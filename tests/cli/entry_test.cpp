@@ -138,6 +138,16 @@ TEST(ProgramTest, VersionPrintsOneLineAndTakesNoOptions) {
   EXPECT_THAT(usage.err, HasSubstr("--debug"));
 }
 
+// Start-up stays native and small: commands that never speak HTTP do not
+// load libcurl and its thirty-odd libraries.
+TEST(ProgramTest, VersionLoadsNeitherCurlNorItsTlsStack) {
+  auto run = testing::RunProgram("LD_DEBUG=libs " VANTREL_BINARY " version");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_THAT(run.err, HasSubstr("libc.so")) << "the loader's trace was captured";
+  EXPECT_THAT(run.err, ::testing::Not(HasSubstr("libcurl")));
+  EXPECT_THAT(run.err, ::testing::Not(HasSubstr("libssl")));
+}
+
 TEST(ProgramTest, TopLevelHelpListsTheCommands) {
   auto help = testing::RunProgram(VANTREL_BINARY " -h");
   EXPECT_EQ(help.status, 0);
