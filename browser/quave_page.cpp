@@ -1,6 +1,7 @@
 #include "browser/quave_page.h"
 
 #include <chrono>
+#include <string_view>
 
 #include "browser/driver/driver_error.h"
 #include "browser/network_quiet.h"
@@ -324,11 +325,34 @@ Task<std::pair<double, ActionRecord>> QuavePage_async::GoForward(double timeout,
   co_return std::make_pair(record.start_time, record);
 }
 
-Task<std::string> QuavePage_async::Screenshot(bool full_page) { co_return co_await page_.Screenshot(full_page); }
+namespace {
+
+// Chromium refuses a capture now and then while its compositor is busy
+// ("Unable to capture screenshot"); the same capture a moment later works.
+constexpr int SCREENSHOT_ATTEMPTS = 3;
+constexpr auto SCREENSHOT_RETRY_PAUSE = std::chrono::milliseconds(200);
+
+bool IsTransientCaptureFailure(const std::exception& failure) {
+  return std::string_view(failure.what()).find("Unable to capture screenshot") !=
+         std::string_view::npos;
+}
+
+}  // namespace
+
+Task<std::string> QuavePage_async::Screenshot(bool full_page) {
+  for (int attempt = 1;; ++attempt) {
+    try {
+      co_return co_await page_.Screenshot(full_page);
+    } catch (const std::exception& failure) {
+      if (attempt == SCREENSHOT_ATTEMPTS || !IsTransientCaptureFailure(failure)) throw;
+    }
+    co_await SleepFor(SCREENSHOT_RETRY_PAUSE);
+  }
+}
 
 Task<ordered_json> QuavePage_async::ScreenshotWithInfo(bool full_page) {
   ordered_json shot;
-  shot["image"] = co_await page_.Screenshot(full_page);
+  shot["image"] = co_await Screenshot(full_page);
   const ScrollInfo scroll = co_await GetScrollInfo();
   shot["pixels_above"] = scroll.pixels_above;
   shot["pixels_below"] = scroll.pixels_below;

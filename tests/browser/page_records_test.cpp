@@ -168,3 +168,56 @@ TEST_F(PageRecordsTest, OtherPagesEventsAreIgnoredAndBrokenOnesBecomeErrorEntrie
 
 }  // namespace
 }  // namespace vantrel
+
+namespace vantrel {
+namespace {
+
+// Chromium's passing refusal to capture is retried; other failures are not.
+TEST_F(PageRecordsTest, ATransientCaptureRefusalIsRetriedAndOtherFailuresAreNot) {
+  struct Case {
+    std::string first_error;
+    int expected_calls;
+    bool succeeds;
+  };
+  const std::vector<Case> cases = {
+      {"Protocol error (Page.captureScreenshot): Unable to capture screenshot", 2, true},
+      {"Target page, context or browser has been closed", 1, false},
+  };
+  std::size_t current = 0;
+  int calls = 0;
+  h_.script->responder = [&](const json& sent, testing::ScriptedTransport::Shared& script) {
+    if (sent["method"] != "screenshot") return;
+    if (++calls == 1) {
+      script.Push({{"id", sent["id"]},
+                   {"error", {{"error", {{"name", "Error"}, {"message", cases[current].first_error}}}}}});
+    } else {
+      script.Push({{"id", sent["id"]}, {"result", {{"binary", "aGVsbG8="}}}});
+    }
+  };
+  std::vector<std::pair<int, bool>> outcomes = h_.Run(
+      [](ScriptedConnection& h, std::size_t& current, int& calls,
+         std::size_t count) -> Task<std::vector<std::pair<int, bool>>> {
+        co_await SleepFor(std::chrono::milliseconds(2));
+        QuavePage_async page(driver::Page(h.connection, "page@1"));
+        std::vector<std::pair<int, bool>> seen;
+        for (current = 0; current < count; ++current) {
+          calls = 0;
+          bool succeeded = true;
+          try {
+            co_await page.Screenshot();
+          } catch (const std::exception&) {
+            succeeded = false;
+          }
+          seen.emplace_back(calls, succeeded);
+        }
+        co_return seen;
+      }(h_, current, calls, cases.size()));
+  ASSERT_EQ(outcomes.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(outcomes[i].first, cases[i].expected_calls) << cases[i].first_error;
+    EXPECT_EQ(outcomes[i].second, cases[i].succeeds) << cases[i].first_error;
+  }
+}
+
+}  // namespace
+}  // namespace vantrel
