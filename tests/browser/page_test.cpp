@@ -85,6 +85,8 @@ TEST_F(PageTest, AnAnalyticsUrlIsNeverTrackedWhileAnOrdinaryImageIs) {
 TEST_F(PageTest, AScriptServedAsPlainTextIsUntrackedAtResponseWithoutMovingLastActivity) {
   WithPage([&](QuavePage_async& page) -> Task<void> {
     co_await page.GoTo(site_.Url127() + "/target.html");
+    // Nothing else may move last_activity while the script is watched.
+    co_await page.WaitNetwork(0.3, 5);
     std::string script_guid;
     std::optional<bool> pending_at_request, pending_at_response;
     double activity_at_request = -1, activity_at_response = -2;
@@ -96,7 +98,9 @@ TEST_F(PageTest, AScriptServedAsPlainTextIsUntrackedAtResponseWithoutMovingLastA
         script_guid = request->guid;
         pending_at_request = tracking.pending_requests.contains(script_guid);
         activity_at_request = tracking.last_activity;
-      } else if (method == "response" && !script_guid.empty() && !pending_at_response) {
+      } else if (method == "response" && !script_guid.empty() && !pending_at_response &&
+                 page.page().connection()->Get(params["response"]["guid"])->initializer["request"]["guid"] ==
+                     script_guid) {
         pending_at_response = tracking.pending_requests.contains(script_guid);
         activity_at_response = tracking.last_activity;
       }
