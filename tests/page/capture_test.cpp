@@ -9,8 +9,8 @@
 #include "page/page_data.h"
 #include "page/timed_capture.h"
 #include "support/image.h"
-#include "tests/page/browser_harness.h"
-#include "tests/page/fake_ai_client.h"
+#include "tests/support/browser_harness.h"
+#include "tests/support/fake_ai_client.h"
 #include "tests/support/test_files.h"
 
 namespace vantrel {

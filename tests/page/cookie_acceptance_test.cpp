@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "ai/request.h"
-#include "tests/page/browser_harness.h"
-#include "tests/page/fake_ai_client.h"
+#include "tests/support/browser_harness.h"
+#include "tests/support/fake_ai_client.h"
 
 namespace vantrel {
 namespace {

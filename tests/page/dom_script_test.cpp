@@ -6,7 +6,7 @@
 
 #include "page/dom_extraction.h"
 #include "page/dom_node.h"
-#include "tests/page/browser_harness.h"
+#include "tests/support/browser_harness.h"
 
 namespace vantrel {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/page/browser_harness.h"
+#include "tests/support/browser_harness.h"
 #include "tests/page/capture_helpers.h"
 
 namespace vantrel {

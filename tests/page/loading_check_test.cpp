@@ -6,7 +6,7 @@
 #include "ai/request.h"
 #include "support/base64.h"
 #include "support/image.h"
-#include "tests/page/fake_ai_client.h"
+#include "tests/support/fake_ai_client.h"
 
 namespace vantrel {
 namespace {

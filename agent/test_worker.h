@@ -1,0 +1,38 @@
+// The test worker: runs a batch of test cases one after another, each in a
+// fresh browser that opens with a branded page about the test (so that the
+// recorded video starts with it), and leaves one results folder per test
+// case under <out_dir>/ai_exec_results/.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "browser/browser_config.h"
+#include "support/event_loop.h"
+#include "support/json.h"
+#include "support/log.h"
+
+namespace vantrel {
+
+inline constexpr int DEFAULT_WORKER_MAX_ACTIONS = 10;
+
+struct WorkerRun {
+  std::string app_name;
+  std::string team;
+  std::string label;
+  bool disable_video = false;
+  int max_actions = DEFAULT_WORKER_MAX_ACTIONS;
+  std::optional<ordered_json> setup_script;
+};
+
+// test_cases: TestCase objects (test_case_id, url and overall_description
+// required). scratch_dir must exist. Results are on disk; a test case whose
+// folder cannot be cleared or whose information page cannot be opened is
+// skipped with a logged error, any other failure ends the batch.
+Task<void> Run(Log& log, const BrowserConfig& browser_cfg, const std::filesystem::path& scratch_dir,
+               const std::filesystem::path& out_dir, const std::vector<ordered_json>& test_cases,
+               const WorkerRun& run);
+
+}  // namespace vantrel
