@@ -1,0 +1,38 @@
+// The record of one executor action, and its folder on disk.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "agent/controller.h"
+#include "page/dom_node.h"
+#include "page/page_data.h"
+#include "support/json.h"
+#include "support/log.h"
+
+namespace vantrel {
+
+inline constexpr const char* ACTION_INFO_FILE = "action_info.json";
+inline constexpr const char* ACTION_SCREENSHOT_FILE = "action_screenshot.png";
+
+// The record of one action (and of the initial snapshot).
+struct Data {
+  ordered_json action_convo;                  // the parsed action answer, or null
+  std::optional<std::string> action_imgB64;   // PNG, base64
+  std::optional<ActionResult> action_result;
+  ordered_json ai_memory;                     // text or null
+  std::optional<NodeMap> node_map;
+  std::optional<PageData> page_data;
+  ordered_json step_done_convo;               // the parsed step answer, or null
+
+  static Data Create(PageData page_data, ordered_json ai_memory = "");
+
+  // Writes <steps_dir>/<action_num>/ (page_data.json and screenshot.png,
+  // action_screenshot.png, action_info.json). Each file is tried on its own;
+  // false when any failed (each failure reported through the log).
+  bool Save(const std::filesystem::path& steps_dir, int step_num, int action_num, const std::string& step_text,
+            const std::string& step_type, Log& log) const;
+};
+
+}  // namespace vantrel

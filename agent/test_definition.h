@@ -1,0 +1,59 @@
+// What the executor runs and what it answers: the steps of a test with
+// their placeholder values, the test definition, the result, and the error
+// that ends an execution.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/errors.h"
+#include "support/json.h"
+
+namespace vantrel {
+
+// The steps of a test and the values of their dollar placeholders.
+struct Script {
+  std::vector<std::string> steps;
+  // Objects with `name` and `value` (other keys ignored), or none.
+  std::optional<ordered_json> expected_test_input_parameters;
+
+  // Raises Error when steps is not a list of strings or the parameters are
+  // neither null nor a list of objects.
+  static Script FromJson(const ordered_json& steps, const ordered_json& expected_test_input_parameters);
+  // The steps with the placeholders filled in (lenient dollar templates).
+  std::vector<std::string> ExpandedSteps() const;
+};
+
+struct TestDef {
+  std::optional<Script> script;
+  std::optional<std::string> url;
+  std::optional<std::string> validation_conditions;
+  std::optional<ordered_json> setup_script;  // {steps, expected_test_input_parameters}
+};
+
+struct TestResult {
+  bool success = false;
+  std::string reason;
+  std::string summary;
+
+  // {success, reason, summary}, in this order.
+  ordered_json ToJson() const;
+};
+
+// Ends an execution; callers turn it into a failed TestResult.
+class ExecError : public Error {
+ public:
+  ExecError(std::optional<int> step_num, std::optional<std::string> step_type, std::optional<int> action_num,
+            const std::string& message);
+
+  std::optional<int> step_num;
+  std::optional<std::string> step_type;  // "setup", "test" or none
+  std::optional<int> action_num;
+};
+
+// The failed result of an execution that raised: the error's text and
+// "Setup script failed to execute -> step: <n or None>".
+TestResult FailedResult(const ExecError& error);
+
+}  // namespace vantrel
