@@ -1,0 +1,207 @@
+#include "agent/test_worker.h"
+
+#include <exception>
+#include <memory>
+#include <system_error>
+
+#include "agent/executor.h"
+#include "agent/test_case_folder.h"
+#include "agent/test_case_info_page.h"
+#include "agent/test_definition.h"
+#include "browser/quave_browser.h"
+#include "support/errors.h"
+#include "support/json_write.h"
+
+namespace vantrel {
+namespace {
+
+constexpr double INFO_PAGE_TIMEOUT_MS = 25000;
+constexpr const char* REPLAY_FILE_NAME = "replay.mp4";
+
+// What the worker reads from one TestCase, checked before a browser starts.
+struct TestCaseFields {
+  std::string title;
+  std::string description;
+  std::string url;
+  TestDef test_def;
+};
+
+// The value of key, or nothing when it is absent or null.
+const ordered_json* FindValue(const ordered_json& test_case, const char* key) {
+  const auto found = test_case.find(key);
+  if (found == test_case.end() || found->is_null()) return nullptr;
+  return &*found;
+}
+
+std::optional<std::string> OptionalString(const ordered_json& test_case, const char* key) {
+  const ordered_json* value = FindValue(test_case, key);
+  if (!value) return std::nullopt;
+  if (!value->is_string()) {
+    throw Error(std::string("Test case key '") + key + "' must be a string; found: " + ToPromptJson(*value));
+  }
+  return value->get<std::string>();
+}
+
+std::string RequiredString(const ordered_json& test_case, const char* key) {
+  if (!test_case.is_object()) throw Error("A test case must be a JSON object; found: " + ToPromptJson(test_case));
+  std::optional<std::string> value = OptionalString(test_case, key);
+  if (!value) throw Error(std::string("Test case lacks the required key '") + key + "'.");
+  return *value;
+}
+
+TestCaseFields ReadTestCase(const ordered_json& test_case, const std::optional<ordered_json>& setup_script) {
+  TestCaseFields fields;
+  fields.description = RequiredString(test_case, "overall_description");
+  fields.url = RequiredString(test_case, "url");
+  fields.title = OptionalString(test_case, "title").value_or("Untitled");
+  const ordered_json* steps = FindValue(test_case, "test_steps");
+  const ordered_json* parameters = FindValue(test_case, "expected_test_input_parameters");
+  fields.test_def.script =
+      Script::FromJson(steps ? *steps : ordered_json::array(), parameters ? *parameters : ordered_json());
+  fields.test_def.url = fields.url;
+  fields.test_def.validation_conditions = OptionalString(test_case, "validation_conditions");
+  fields.test_def.setup_script = setup_script;
+  return fields;
+}
+
+// exec.log follows the caller's log: its debug flags, and console echo when
+// the caller's lines reach the console.
+std::unique_ptr<FileLog> OpenTestLog(const std::filesystem::path& path, const Log& caller) {
+  const auto* printing = dynamic_cast<const PrintingLog*>(&caller);
+  const auto* file = dynamic_cast<const FileLog*>(&caller);
+  const bool echo = file ? file->include_console() : dynamic_cast<const ConsoleLog*>(&caller) != nullptr;
+  return std::make_unique<FileLog>(path, TEST_AGENT_NAME, printing && printing->debug(),
+                                   printing && printing->ai_debug(), echo);
+}
+
+// Every test starts from the profile as it is now and never changes it; a
+// named profile that does not exist yet gives an empty one.
+void CopyProfile(const std::filesystem::path& profile, const std::filesystem::path& copy) {
+  std::filesystem::remove_all(copy);
+  if (!std::filesystem::exists(profile)) {
+    std::filesystem::create_directories(copy);
+    return;
+  }
+  std::filesystem::copy(profile, copy,
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks);
+}
+
+void ReportFailure(Log& log, const std::string& msg, const std::exception& failure) {
+  log.OnError({.msg = msg, .exp = &failure, .trace_info = TraceOf(failure)});
+}
+
+// False, reported, when an earlier results folder cannot be removed.
+bool ClearResultsDir(const std::filesystem::path& results_dir, Log& log) {
+  try {
+    if (std::filesystem::exists(results_dir)) std::filesystem::remove_all(results_dir);
+    return true;
+  } catch (const std::filesystem::filesystem_error& failure) {
+    ReportFailure(log, "Failed to remove already existing test case directory: " + results_dir.string(), failure);
+    return false;
+  }
+}
+
+// Closes the browser and names the page's video replay.mp4; the results
+// are already written, so a failure here only gets reported.
+Task<void> CloseAndKeepVideo(QuaveBrowser_async& session, const QuavePage_async& page, bool recording, Log& log) {
+  try {
+    std::optional<std::filesystem::path> video;
+    if (recording) {
+      // Asked before closing: the driver forgets the page's video object then.
+      if (auto artifact = page.page().Video()) video = artifact->AbsolutePath();
+    }
+    co_await session.Close();
+    if (video) std::filesystem::rename(*video, video->parent_path() / REPLAY_FILE_NAME);
+  } catch (const std::exception& failure) {
+    ReportFailure(log, "Failed to close the browser or keep its video.", failure);
+  }
+}
+
+// From the launch to the closed browser; the caller cleans up on every path.
+Task<void> RunInBrowser(QuaveBrowser_async& session, Log& log, const BrowserConfig& config,
+                        const std::filesystem::path& scratch_dir, const std::filesystem::path& results_dir,
+                        const std::string& test_case_id, const TestCaseFields& fields, const WorkerRun& run) {
+  std::unique_ptr<FileLog> test_log = OpenTestLog(results_dir / "exec.log", log);
+  test_log->Write("Kicking browser.");
+  co_await session.CreateCtx(config);
+  std::shared_ptr<QuavePage_async> page = co_await session.NewPage();
+  test_log->Write("New page created.");
+
+  const std::filesystem::path info_page = RenderTestCaseInfoPage(
+      scratch_dir, test_case_id, TestCaseInfoValues(fields.title, fields.description, fields.url), log);
+  bool shown = false;
+  try {
+    co_await page->GoTo(FileUrl(info_page), INFO_PAGE_TIMEOUT_MS);
+    shown = true;
+  } catch (const std::exception& failure) {
+    ReportFailure(log, "Unable to navigate to info page: " + info_page.string() + " ... skipping.", failure);
+  }
+  if (!shown) co_return;
+  test_log->Write("Test case info web page rendered and displayed.");
+  log.Write("Executing test.");
+  test_log->Write("Begin execution.");
+
+  TestResult result;
+  try {
+    result = co_await Execute(results_dir, *page, fields.test_def, run.max_actions, MAX_FAILURES, std::nullopt,
+                              std::nullopt, *test_log);
+  } catch (const ExecError& failure) {
+    result = FailedResult(failure);
+  }
+  test_log->Write("Execution complete.");
+  test_log->Close();
+  WriteJsonFile(results_dir / "results.json", result.ToJson());
+  co_await CloseAndKeepVideo(session, *page, config.record_video_path.has_value(), log);
+}
+
+Task<void> RunTestCase(Log& log, const BrowserConfig& browser_cfg, const std::filesystem::path& scratch_dir,
+                       const std::filesystem::path& out_dir, const ordered_json& test_case, const WorkerRun& run) {
+  const std::string test_case_id = RequiredString(test_case, "test_case_id");
+  const std::filesystem::path results_dir = TestCaseResultsDir(out_dir, test_case_id);
+  if (!ClearResultsDir(results_dir, log)) co_return;
+  std::filesystem::create_directories(results_dir);
+  ordered_json info = {{"test_case", test_case}, {"app_name", run.app_name}, {"label", run.label},
+                       {"team", run.team}};
+  WriteJsonFile(results_dir / "test_info.json", info);
+  const TestCaseFields fields = ReadTestCase(test_case, run.setup_script);
+
+  BrowserConfig config = browser_cfg;
+  config.record_video_path = run.disable_video ? std::nullopt : std::optional(results_dir);
+  std::optional<std::filesystem::path> profile_copy;
+  if (browser_cfg.user_data_path) {
+    profile_copy = scratch_dir / ("user_data_copy_" + TestCaseFolderName(test_case_id));
+    config.user_data_path = profile_copy;
+  }
+
+  QuaveBrowser_async session;
+  std::exception_ptr failure;
+  try {
+    if (profile_copy) CopyProfile(*browser_cfg.user_data_path, *profile_copy);
+    co_await RunInBrowser(session, log, config, scratch_dir, results_dir, test_case_id, fields, run);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  try {
+    co_await session.Close();
+  } catch (const std::exception& close_failure) {
+    ReportFailure(log, "Failed to close the browser.", close_failure);
+  }
+  if (profile_copy) {
+    std::error_code error;
+    std::filesystem::remove_all(*profile_copy, error);
+    if (error) log.OnError({.msg = "Failed to remove the profile copy " + profile_copy->string() + ": " + error.message()});
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace
+
+Task<void> Run(Log& log, const BrowserConfig& browser_cfg, const std::filesystem::path& scratch_dir,
+               const std::filesystem::path& out_dir, const std::vector<ordered_json>& test_cases,
+               const WorkerRun& run) {
+  for (const ordered_json& test_case : test_cases) {
+    co_await RunTestCase(log, browser_cfg, scratch_dir, out_dir, test_case, run);
+  }
+}
+
+}  // namespace vantrel
