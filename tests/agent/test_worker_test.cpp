@@ -2,13 +2,13 @@
 // information page, video and profile copies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <regex>
 
 #include "agent/test_case_folder.h"
 #include "agent/test_case_info_page.h"
 #include "agent/test_worker.h"
-#include "browser/driver/driver.h"
 #include "support/json_write.h"
 #include "tests/browser/browser_test_support.h"
 #include "tests/support/fake_ai_client.h"
@@ -67,21 +67,10 @@ class TestWorkerTest : public ::testing::Test {
     return test_case;
   }
 
-  // Runs the batch with a driver shared by its browsers.
+  // Each browser of the batch starts its own driver, as a command's does.
   void RunBatch(const std::vector<ordered_json>& test_cases, WorkerRun run = {}, BrowserConfig config = {}) {
     if (!config.executable_path) config = testing::TestBrowserConfig();
-    RunToCompletion([&]() -> Task<void> {
-      DriverHandle driver = co_await driver::Driver::Start();
-      config.driver_async_handle = driver;
-      std::exception_ptr failure;
-      try {
-        co_await Run(log_, config, scratch_.path(), out_.path(), test_cases, run);
-      } catch (...) {
-        failure = std::current_exception();
-      }
-      co_await driver->Stop();
-      if (failure) std::rethrow_exception(failure);
-    }());
+    RunToCompletion(vantrel::Run(log_, config, scratch_.path(), out_.path(), test_cases, run));
   }
 
   std::filesystem::path ResultsDir(const std::string& id) const { return TestCaseResultsDir(out_.path(), id); }
@@ -118,7 +107,15 @@ TEST_F(TestWorkerTest, ASecondTestCaseWithTheSameIdReplacesTheFirstsResults) {
   const std::vector<std::string> messages = {"Kicking browser.", "New page created.",
                                              "Test case info web page rendered and displayed.", "Begin execution.",
                                              "Execution complete."};
-  EXPECT_EQ(LogMessages(ResultsDir("dup") / "exec.log"), messages);
+  // The executor's own lines come between them.
+  const std::vector<std::string> written = LogMessages(ResultsDir("dup") / "exec.log");
+  auto next = written.begin();
+  for (const auto& message : messages) {
+    next = std::find(next, written.end(), message);
+    ASSERT_NE(next, written.end()) << "missing or out of order: " << message;
+  }
+  EXPECT_EQ(written.front(), messages.front());
+  EXPECT_EQ(written.back(), messages.back());
   EXPECT_EQ(log_.lines, std::vector<std::string>(2, "Executing test."));
   EXPECT_TRUE(log_.errors.empty());
   EXPECT_NE(ReadFile(scratch_.path() / "dc_info_branded_dup.html").find("second"), std::string::npos);
@@ -163,7 +160,7 @@ TEST_F(TestWorkerTest, AnUntitledTestCaseShowsUntitledWithTheAgentPicture) {
   const std::string html = ReadFile(page);
   EXPECT_NE(html.find(">Untitled</h1>"), std::string::npos);
   std::smatch picture;
-  ASSERT_TRUE(std::regex_search(html, picture, std::regex(R"(<img id="agent-picture" src="([^"]+)")")));
+  ASSERT_TRUE(std::regex_search(html, picture, std::regex(R"re(<img id="agent-picture" src="([^"]+)")re")));
   EXPECT_TRUE(std::filesystem::is_regular_file(page.parent_path() / picture[1].str())) << picture[1];
 }
 
