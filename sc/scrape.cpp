@@ -21,11 +21,21 @@ namespace fs = std::filesystem;
 
 const char* SETUP_FAILED_MESSAGE = "Setup script failed, unable to continue ...";
 
-// Replaces any earlier copy. Symbolic links are copied as links: a browser
-// profile holds lock links whose targets need not exist.
+// The running browser's hold on a Chromium profile: copied along, it would
+// make the browser refuse the copy while the original is open elsewhere.
+bool IsProfileLock(const fs::path& name) {
+  return name == "SingletonLock" || name == "SingletonSocket" || name == "SingletonCookie";
+}
+
+// Replaces any earlier copy. Symbolic links are copied as links.
 void CopyProfile(const fs::path& profile, const fs::path& copy) {
   if (fs::exists(fs::symlink_status(copy))) fs::remove_all(copy);
-  fs::copy(profile, copy, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  fs::create_directories(copy);
+  for (const auto& entry : fs::directory_iterator(profile)) {
+    if (IsProfileLock(entry.path().filename())) continue;
+    fs::copy(entry.path(), copy / entry.path().filename(),
+             fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  }
 }
 
 void RemoveProfileCopy(const fs::path& copy, Log& log) {
