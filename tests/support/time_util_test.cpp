@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <regex>
+#include <utility>
 
 namespace vantrel {
 namespace {
@@ -46,6 +47,12 @@ TEST(TimeUtilTest, UtcTimestampHasAFraction) {
   EXPECT_NEAR(now, static_cast<double>(std::time(nullptr)), 2.0);
   double later = GetNowUTCTimestamp();
   EXPECT_GE(later, now);
+}
+
+TEST(TimeUtilTest, SecondsAlwaysShowAFraction) {
+  const std::pair<double, const char*> cases[] = {{0.5, "0.5"}, {1.25, "1.25"}, {3.0, "3.0"}, {0.0, "0.0"},
+                                                   {12.0, "12.0"}, {0.1, "0.1"}};
+  for (const auto& [seconds, text] : cases) EXPECT_EQ(SecondsText(seconds), text) << seconds;
 }
 
 }  // namespace
