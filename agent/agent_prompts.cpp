@@ -125,7 +125,7 @@ Failing because no safe action exists:
 Taking no action:
 {"action_name": "noop", "params": {}, "reason": "The step is informational; nothing on the page needs to change.", "memory": ""}
 
-### NEVER INVENT VALUES THAT THE STEP OR THE INPUT DATA GIVES YOU
+### NEVER INVENT VALUES
 
 ### ALLOWED ACTIONS
 Answer with one action per response, using only the following actions with their parameters:
@@ -142,8 +142,9 @@ constexpr const char* kStepCompletionInputs = R"(### Input data
 - Current screenshot (second image).)";
 
 constexpr const char* kStepCompletionOutput = R"(### Output
-Answer with a JSON object only:
-{"step_complete": true or false, "reason": "<why the step is or is not complete>", "step_summary": "<what the step accomplished or attempted, one short factual sentence in the past tense>"}
+Answer with this JSON object only, without code-block markers or other text:
+{"step_complete": <true or false>, "reason": "<why the step is or is not complete>", "step_summary": "<what the step accomplished or attempted, one short factual sentence in the past tense>"}
+`step_complete` is a JSON boolean (true or false), never a string.
 
 Notes:
 - Judge only whether the current step is complete, from the current page state and the test definition.
@@ -160,8 +161,9 @@ constexpr const char* kValidationInputs = R"(### Input data
 - Current screenshot (image).)";
 
 constexpr const char* kValidationOutput = R"(### Output
-Answer with a JSON object only:
-{"goal_met": true or false, "reason": "<why the condition is or is not met>", "final_summary": "<what the test accomplished, one to two sentences in the past tense>"}
+Answer with this JSON object only, without code-block markers or other text:
+{"goal_met": <true or false>, "reason": "<why the condition is or is not met>", "final_summary": "<what the test accomplished, one to two sentences in the past tense>"}
+`goal_met` is a JSON boolean (true or false), never a string.
 
 Notes:
 - Judge only the overall goal: all steps have already completed.
@@ -178,8 +180,8 @@ constexpr const char* kVerifyTail = R"(### STATUS DEFINITIONS
 - "indeterminate": the information is too little or too ambiguous to decide.
 
 ### OUTPUT
-Answer with JSON only, in this form:
-{"status": "success" | "fail" | "indeterminate", "reason": "<evidence from the page>"}
+Answer with this JSON object only, without code-block markers or other text:
+{"status": "<success, fail or indeterminate>", "reason": "<why, tied to evidence on the page>"}
 
 ### NOTES
 - Use only the inputs given here; assume no hidden data, code or outside information.
@@ -220,7 +222,7 @@ std::string GetPagePrompt(const std::string& description, const PageData& page_d
 
 std::string PrepareMemory(const std::optional<std::string>& memory) {
   std::vector<std::string> lines = BlockStart("MEMORY");
-  Append(lines, {"Persistent facts and notes that you carried across steps.", "", "[Start Memory]"});
+  Append(lines, {"Persistent facts and notes carried across steps.", "", "[Start Memory]"});
   if (memory && !memory->empty()) lines.push_back(*memory);
   lines.push_back("[End Memory]");
   return JoinLines(lines);

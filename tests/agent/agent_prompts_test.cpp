@@ -17,7 +17,8 @@ PageData Snapshot(const char* map_json, ordered_json pixels_above = 0.0, ordered
 }
 
 // Ids 2 and 10 show that the order is numeric; 4 is off screen and 5 not
-// interactive, so neither renders.
+// interactive, so neither renders; the iframe 3 is listed with the text
+// although it is interactive.
 constexpr const char* kLoginMap = R"({
   "10": {"tagName": "button", "is_really_visible": true, "is_in_viewport": true, "is_interactive": true,
          "xpath_local": "/html/body/button", "attributes": {"type": "submit"}, "children": ["11"]},
@@ -25,6 +26,8 @@ constexpr const char* kLoginMap = R"({
   "1": {"tagName": "#text", "direct_text": "Welcome back", "is_really_visible": true},
   "2": {"tagName": "input", "is_really_visible": true, "is_in_viewport": true, "is_interactive": true,
         "xpath_local": "/html/body/input", "attributes": {"name": "user"}},
+  "3": {"tagName": "iframe", "is_really_visible": true, "is_in_viewport": true, "is_interactive": true,
+        "xpath_local": "/html/body/iframe", "attributes": {"title": "Help", "src": "/help"}},
   "4": {"tagName": "a", "is_really_visible": true, "is_in_viewport": false, "is_interactive": true,
         "xpath_local": "/html/body/a"},
   "5": {"tagName": "div", "is_really_visible": true, "xpath_local": "/html/body/div"}
@@ -123,6 +126,7 @@ TEST(GetPagePromptTest, PrintsSnapshotLinesAndBothElementLists) {
             "\n"
             "**Text and Structural Elements**\n"
             "[]<text>Welcome back</text>\n"
+            "[]<iframe title=\"Help\" src=\"/help\"></iframe>\n"
             "[]<text>Sign in</text>");
 }
 
@@ -151,7 +155,7 @@ TEST(GetPagePromptTest, ElementListsOfSparseMaps) {
 }
 
 TEST(PrepareMemoryTest, FramesTheMemoryText) {
-  const std::string head = "\n---\n### MEMORY\nPersistent facts and notes that you carried across steps.\n\n";
+  const std::string head = "\n---\n### MEMORY\nPersistent facts and notes carried across steps.\n\n";
   const std::pair<std::optional<std::string>, std::string> cases[] = {
       {std::nullopt, "[Start Memory]\n[End Memory]"},
       {"", "[Start Memory]\n[End Memory]"},
@@ -265,7 +269,7 @@ TEST(GetStepCompletionPromptTest, PutsThePreviousStateBeforeTheCurrentOne) {
                          script,
                          "\n\nCurrent Step: 1\n",
                          "### Output",
-                         R"("step_complete": true or false, "reason": ")",
+                         R"({"step_complete": <true or false>, "reason": ")",
                          R"(", "step_summary": ")"});
 }
 
@@ -280,7 +284,7 @@ TEST(GetValidationConditionPromptTest, EndsWithTheTestDefinitionAndTheAnswer) {
                          PrepareMemory(std::nullopt),
                          test_def,
                          "### Output",
-                         R"("goal_met": true or false, "reason": ")",
+                         R"({"goal_met": <true or false>, "reason": ")",
                          R"(", "final_summary": ")"});
 }
 
