@@ -172,22 +172,23 @@ TEST(ExecutorTest, RunsASetupScriptAndALoginTestRecordingEveryAction) {
 TEST(ExecutorTest, HighlightsSitOnTheElementOfAScrolledPage) {
   auto& harness = BrowserHarness::Get();
   FakeAiClient ai({
-      ActionRule(1, Action("go_to_url", {{"url", harness.site().Url127() + "/long-page.html"}})),
+      ActionRule(1, Action("go_to_url", {{"url", harness.site().Url127() + "/executor/scrolled-button.html"}})),
       ActionRule(2, Action("scroll_down", {{"amount", 500}})),
-      ActionRule(3, Action("click_element", {{"index", "{{element:Button 2}}"}})),
+      ActionRule(3, Action("click_element", {{"index", "{{element:Far button}}"}})),
       StepDone(true),
   });
   TempDir dir;
   harness.Run([&](QuavePage_async& page) -> Task<void> {
-    const TestDef test_def{.script = Script::FromJson({"Scroll down 500 pixels", "Click Button 2"}, nullptr),
-                           .url = harness.site().Url127() + "/long-page.html"};
+    const TestDef test_def{.script = Script::FromJson({"Scroll down 500 pixels", "Click the far button"}, nullptr),
+                           .url = harness.site().Url127() + "/executor/scrolled-button.html"};
     const TestResult result = co_await Execute(dir.path(), page, test_def, 20);
     EXPECT_TRUE(result.success) << result.reason;
     EXPECT_EQ(result.summary, "All steps complete and no validation provided.");
     EXPECT_EQ(co_await page.Evaluate("window.scrollY"), 500);
   });
   const auto steps = dir.path() / "steps";
-  const auto button = ViewBoxOf(steps / "2", "Button 2");
+  const auto button = ViewBoxOf(steps / "2", "Far button");
+  EXPECT_EQ(button[1], 800 - 500);  // viewport coordinates of the scrolled page
   EXPECT_GT(RedOnRim(Screenshot(steps, 3, "action_screenshot.png"), button), 0);
   EXPECT_EQ(RedOnRim(Screenshot(steps, 2, "screenshot.png"), button), 0);
 }

@@ -11,7 +11,7 @@
 #include "agent/action_record.h"
 #include "agent/test_definition.h"
 #include "support/json_write.h"
-#include "tests/support/fake_ai_client.h"
+#include "tests/support/recording_log.h"
 #include "tests/support/test_files.h"
 
 namespace vantrel {
