@@ -34,10 +34,10 @@ Task<Snapshot> Capture(QuavePage_async& page) {
 }
 
 struct Prompts {
-  std::string page = "";
-  std::string memory = "";
-  std::string history = "";
-  std::string script = "";
+  std::string page;
+  std::string memory;
+  std::string history;
+  std::string script;
 };
 
 Task<ActionResult> Act(QuavePage_async& page, const Snapshot& snapshot, const std::string& name,
