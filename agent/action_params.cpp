@@ -30,7 +30,8 @@ std::optional<double> NumberOfText(const std::string& text) {
   double value = 0;
   const char* end = trimmed.data() + trimmed.size();
   auto [stop, error] = std::from_chars(trimmed.data(), end, value);
-  if (trimmed.empty() || error != std::errc() || stop != end || !std::isfinite(value)) return std::nullopt;
+  if (trimmed.empty() || error != std::errc() || stop != end || !std::isfinite(value))
+    return std::nullopt;
   return value;
 }
 
@@ -46,7 +47,8 @@ std::optional<std::int64_t> IntegerOfNumber(double value) {
 std::optional<std::int64_t> IntegerOf(const ordered_json& value) {
   if (value.is_number_unsigned()) {
     const auto unsigned_value = value.get<std::uint64_t>();
-    if (unsigned_value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+    if (unsigned_value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+      return std::nullopt;
     return static_cast<std::int64_t>(unsigned_value);
   }
   if (value.is_number_integer()) return value.get<std::int64_t>();
@@ -101,7 +103,8 @@ const char* TypeWord(FieldType type) {
   return "";
 }
 
-ordered_json Validate(const std::string& model_name, const std::vector<Field>& fields, const ordered_json& params) {
+ordered_json Validate(const std::string& model_name, const std::vector<Field>& fields,
+                      const ordered_json& params) {
   if (!params.is_object()) {
     throw Error(model_name + ": params must be an object, got " + ToPromptJson(params));
   }
@@ -128,7 +131,8 @@ ordered_json Validate(const std::string& model_name, const std::vector<Field>& f
 ordered_json SchemaOf(const Field& field) {
   ordered_json schema = ordered_json::object();
   if (field.type == FieldType::kIntegerOrNull) {
-    schema["anyOf"] = ordered_json::array({ordered_json{{"type", "integer"}}, ordered_json{{"type", "null"}}});
+    schema["anyOf"] =
+        ordered_json::array({ordered_json{{"type", "integer"}}, ordered_json{{"type", "null"}}});
   }
   if (field.default_value) schema["default"] = *field.default_value;
   switch (field.type) {
@@ -163,12 +167,14 @@ ParamModel ModelOf(std::string model_name, std::vector<Field> fields) {
 }  // namespace
 
 const ParamModel& ActionInput_ClickElement() {
-  static const ParamModel model = ModelOf("ActionInput_ClickElement", {{"index", FieldType::kInteger, {}}});
+  static const ParamModel model =
+      ModelOf("ActionInput_ClickElement", {{"index", FieldType::kInteger, {}}});
   return model;
 }
 
 const ParamModel& ActionInput_Fail() {
-  static const ParamModel model = ModelOf("ActionInput_Fail", {{"text", FieldType::kText, ordered_json("")}});
+  static const ParamModel model =
+      ModelOf("ActionInput_Fail", {{"text", FieldType::kText, ordered_json("")}});
   return model;
 }
 
@@ -178,8 +184,9 @@ const ParamModel& ActionInput_GoToUrl() {
 }
 
 const ParamModel& ActionInput_InputText() {
-  static const ParamModel model = ModelOf(
-      "ActionInput_InputText", {{"index", FieldType::kInteger, {}}, {"text", FieldType::kText, {}}});
+  static const ParamModel model =
+      ModelOf("ActionInput_InputText",
+              {{"index", FieldType::kInteger, {}}, {"text", FieldType::kText, {}}});
   return model;
 }
 
@@ -206,7 +213,8 @@ const ParamModel& ActionInput_Verify() {
 }
 
 const ParamModel& ActionInput_Wait() {
-  static const ParamModel model = ModelOf("ActionInput_Wait", {{"wait_time_secs", FieldType::kNumber, {}}});
+  static const ParamModel model =
+      ModelOf("ActionInput_Wait", {{"wait_time_secs", FieldType::kNumber, {}}});
   return model;
 }
 

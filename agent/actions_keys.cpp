@@ -36,7 +36,8 @@ Task<ActionResult> SendKeys(const ordered_json& params, const Context& ctx) {
       pressed = false;
     }
     // The keys before it stay pressed; the controller reports this as a skip.
-    if (!pressed) co_return ActionResult{INTERACTION_HARD_FAIL, "Failed to send key: \"" + key + "\""};
+    if (!pressed)
+      co_return ActionResult{INTERACTION_HARD_FAIL, "Failed to send key: \"" + key + "\""};
   }
   co_return ActionResult{INTERACTION_OK, "Sent keys: \"" + keys + "\""};
 }
@@ -45,11 +46,16 @@ Task<ActionResult> SendKeys(const ordered_json& params, const Context& ctx) {
 
 RegisteredAction SendKeysAction() {
   return {"send_keys",
-          "Sends keyboard keys to the page. Takes a string made of a comma-separated list of key names as "
-          "accepted by Playwright's `keyboard.press`; the string is split on the commas and each key string is "
-          "sent to `keyboard.press` in turn. Special keys such as `Backspace`, `Insert`, `PageDown`, `Delete` "
-          "and `Enter` are supported, as are shortcuts such as `Control+o` and `Control+Shift+T`. Be aware of "
-          "the differences between operating systems and their shortcuts (for example `Meta` in place of "
+          "Sends keyboard keys to the page. Takes a string made of a comma-separated list of key "
+          "names as "
+          "accepted by Playwright's `keyboard.press`; the string is split on the commas and each "
+          "key string is "
+          "sent to `keyboard.press` in turn. Special keys such as `Backspace`, `Insert`, "
+          "`PageDown`, `Delete` "
+          "and `Enter` are supported, as are shortcuts such as `Control+o` and `Control+Shift+T`. "
+          "Be aware of "
+          "the differences between operating systems and their shortcuts (for example `Meta` in "
+          "place of "
           "`Control` on macOS).",
           SendKeys, ActionInput_SendKeys()};
 }

@@ -30,16 +30,19 @@ Task<ActionResult> GoForward(const ordered_json&, const Context& ctx) {
 }  // namespace
 
 RegisteredAction GoToUrlAction() {
-  return {"go_to_url", "The page will navigate to the provided URL.", GoToUrl, ActionInput_GoToUrl()};
+  return {"go_to_url", "The page will navigate to the provided URL.", GoToUrl,
+          ActionInput_GoToUrl()};
 }
 
 RegisteredAction GoBackAction() {
-  return {"go_back", R"(Tell the page to navigate back using the browsers "go back" functionality.)", GoBack,
+  return {"go_back",
+          R"(Tell the page to navigate back using the browsers "go back" functionality.)", GoBack,
           ActionInput_NoParams()};
 }
 
 RegisteredAction GoForwardAction() {
-  return {"go_forward", R"(Tell the page to navigate forward using the browsers "go forward" functionality.)",
+  return {"go_forward",
+          R"(Tell the page to navigate forward using the browsers "go forward" functionality.)",
           GoForward, ActionInput_NoParams()};
 }
 

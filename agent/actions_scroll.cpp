@@ -23,7 +23,8 @@ Task<ActionResult> Scroll(Direction direction, const ordered_json& params, const
   }
   co_await ctx.page.Evaluate("window.scrollBy(0, " + std::string(sign) + distance + ");");
   const char* word = direction == Direction::kUp ? "up" : "down";
-  co_return ActionResult{INTERACTION_OK, "Scrolled " + std::string(word) + " the page by " + amount_text};
+  co_return ActionResult{INTERACTION_OK,
+                         "Scrolled " + std::string(word) + " the page by " + amount_text};
 }
 
 Task<ActionResult> ScrollDown(const ordered_json& params, const Context& ctx) {
@@ -38,13 +39,15 @@ Task<ActionResult> ScrollUp(const ordered_json& params, const Context& ctx) {
 
 RegisteredAction ScrollDownAction() {
   return {"scroll_down",
-          "Scroll the page down by the provided pixel amount; if no amount is specified, scroll down one page",
+          "Scroll the page down by the provided pixel amount; if no amount is specified, scroll "
+          "down one page",
           ScrollDown, ActionInput_Scroll()};
 }
 
 RegisteredAction ScrollUpAction() {
   return {"scroll_up",
-          "Scroll the page up by the provided pixel amount; if no amount is specified, scroll up one page",
+          "Scroll the page up by the provided pixel amount; if no amount is specified, scroll up "
+          "one page",
           ScrollUp, ActionInput_Scroll()};
 }
 

@@ -15,7 +15,8 @@ namespace vantrel {
 namespace {
 
 bool IsVerdict(const ordered_json& status) {
-  return status.is_string() && (status == "success" || status == "fail" || status == "indeterminate");
+  return status.is_string() &&
+         (status == "success" || status == "fail" || status == "indeterminate");
 }
 
 std::string ReasonOf(const ordered_json& answer) {
@@ -34,9 +35,9 @@ std::optional<std::string> ViewportScreenshot(const PageData& page_data) {
 Task<ActionResult> Verify(const ordered_json& params, const Context& ctx) {
   const std::string& text = params["text"].get_ref<const std::string&>();
   if (text.empty()) co_return ActionResult{INTERACTION_RETRY, "No text provided for verification."};
-  const std::string prompt = PrepareActionVerifyPrompt(text, ctx.page_data_prompt, ctx.ai_memory_prompt,
-                                                       ctx.action_history_prompt, ctx.script_def_prompt,
-                                                       ctx.step_num);
+  const std::string prompt =
+      PrepareActionVerifyPrompt(text, ctx.page_data_prompt, ctx.ai_memory_prompt,
+                                ctx.action_history_prompt, ctx.script_def_prompt, ctx.step_num);
   RequestOptions options;
   options.as_json = true;
   const std::optional<ordered_json> answer =
@@ -55,8 +56,10 @@ Task<ActionResult> Verify(const ordered_json& params, const Context& ctx) {
 
 RegisteredAction VerifyAction() {
   return {"verify",
-          "Takes a string to verify based on the current page state.  It will be passed to an LLM along with the "
-          "current state.  The LLM will respond with verified, not_verified or indeterminate along with a reason "
+          "Takes a string to verify based on the current page state.  It will be passed to an LLM "
+          "along with the "
+          "current state.  The LLM will respond with verified, not_verified or indeterminate along "
+          "with a reason "
           "for its answer.",
           Verify, ActionInput_Verify()};
 }

@@ -13,7 +13,9 @@ namespace {
 constexpr const char* FAIL_ACTION = "fail";
 
 // Lets the page's pending events run before the result is judged.
-Task<void> YieldToLoop() { co_await asio::post(co_await asio::this_coro::executor, asio::use_awaitable); }
+Task<void> YieldToLoop() {
+  co_await asio::post(co_await asio::this_coro::executor, asio::use_awaitable);
+}
 
 }  // namespace
 
@@ -26,13 +28,14 @@ ordered_json ActionResult::ToJson() const {
 
 void Registry::Register(RegisteredAction action) {
   for (const auto& registered : actions_) {
-    if (registered.name == action.name) throw Error("Action " + action.name + " is registered twice");
+    if (registered.name == action.name)
+      throw Error("Action " + action.name + " is registered twice");
   }
   actions_.push_back(std::move(action));
 }
 
-std::pair<const RegisteredAction*, ordered_json> Registry::ValidateAction(const std::string& action_name,
-                                                                          const ordered_json& params) const {
+std::pair<const RegisteredAction*, ordered_json> Registry::ValidateAction(
+    const std::string& action_name, const ordered_json& params) const {
   for (const auto& action : actions_) {
     if (action.name == action_name) return {&action, action.param_model.validate(params)};
   }
@@ -52,13 +55,14 @@ std::string Registry::GetPromptDescription() const {
 
 Controller::Controller() {
   for (auto make : {FailAction, NoopAction, VerifyAction, WaitAction, GoToUrlAction, GoBackAction,
-                    GoForwardAction, ScrollDownAction, ScrollUpAction, ClickElementAction, InputTextAction,
-                    SendKeysAction}) {
+                    GoForwardAction, ScrollDownAction, ScrollUpAction, ClickElementAction,
+                    InputTextAction, SendKeysAction}) {
     registry_.Register(make());
   }
 }
 
-Task<ActionResult> Controller::Act(const std::string& action_name, const std::optional<ordered_json>& params,
+Task<ActionResult> Controller::Act(const std::string& action_name,
+                                   const std::optional<ordered_json>& params,
                                    const Context& ctx) const {
   std::optional<std::string> failure;
   ActionResult result;
@@ -68,7 +72,8 @@ Task<ActionResult> Controller::Act(const std::string& action_name, const std::op
     auto [action, validated] = registry_.ValidateAction(action_name, given);
     result = co_await action->function(validated, ctx);
     co_await YieldToLoop();
-    if (action_name != FAIL_ACTION && result.status == INTERACTION_HARD_FAIL) result.status = INTERACTION_SKIP;
+    if (action_name != FAIL_ACTION && result.status == INTERACTION_HARD_FAIL)
+      result.status = INTERACTION_SKIP;
   } catch (const std::exception& error) {
     failure = error.what();
   } catch (...) {

@@ -7,17 +7,17 @@
 
 namespace vantrel {
 
-RegisteredAction FailAction();         // ends the test as failed
-RegisteredAction NoopAction();         // does nothing, counts as an action
-RegisteredAction VerifyAction();       // asks the AI whether a statement holds
-RegisteredAction WaitAction();         // pauses 0.5 to 3.0 seconds
+RegisteredAction FailAction();    // ends the test as failed
+RegisteredAction NoopAction();    // does nothing, counts as an action
+RegisteredAction VerifyAction();  // asks the AI whether a statement holds
+RegisteredAction WaitAction();    // pauses 0.5 to 3.0 seconds
 RegisteredAction GoToUrlAction();
 RegisteredAction GoBackAction();
 RegisteredAction GoForwardAction();
-RegisteredAction ScrollDownAction();   // by an amount or one viewport
+RegisteredAction ScrollDownAction();  // by an amount or one viewport
 RegisteredAction ScrollUpAction();
 RegisteredAction ClickElementAction();
 RegisteredAction InputTextAction();
-RegisteredAction SendKeysAction();     // presses a comma-separated list of keys
+RegisteredAction SendKeysAction();  // presses a comma-separated list of keys
 
 }  // namespace vantrel

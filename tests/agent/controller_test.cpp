@@ -23,45 +23,60 @@ TEST(ControllerTest, PromptDescriptionListsTheTwelveActionsInOrder) {
       "  - Description: Takes no actual action but progresses the actions for a step.\n"
       "  - JSON Output Format: {}\n"
       "- **verify**\n"
-      "  - Description: Takes a string to verify based on the current page state.  It will be passed to an LLM "
-      "along with the current state.  The LLM will respond with verified, not_verified or indeterminate along "
+      "  - Description: Takes a string to verify based on the current page state.  It will be "
+      "passed to an LLM "
+      "along with the current state.  The LLM will respond with verified, not_verified or "
+      "indeterminate along "
       "with a reason for its answer.\n"
       "  - JSON Output Format: {\"text\": {\"type\": \"string\"}}\n"
       "- **wait**\n"
-      "  - Description: Pause execution for a specified number of seconds to allow the page to update or "
+      "  - Description: Pause execution for a specified number of seconds to allow the page to "
+      "update or "
       "settle.  Time range is [0.5, 3.0] seconds.\n"
       "  - JSON Output Format: {\"wait_time_secs\": {\"type\": \"number\"}}\n"
       "- **go_to_url**\n"
       "  - Description: The page will navigate to the provided URL.\n"
       "  - JSON Output Format: {\"url\": {\"type\": \"string\"}}\n"
       "- **go_back**\n"
-      "  - Description: Tell the page to navigate back using the browsers \"go back\" functionality.\n"
+      "  - Description: Tell the page to navigate back using the browsers \"go back\" "
+      "functionality.\n"
       "  - JSON Output Format: {}\n"
       "- **go_forward**\n"
-      "  - Description: Tell the page to navigate forward using the browsers \"go forward\" functionality.\n"
+      "  - Description: Tell the page to navigate forward using the browsers \"go forward\" "
+      "functionality.\n"
       "  - JSON Output Format: {}\n"
       "- **scroll_down**\n"
-      "  - Description: Scroll the page down by the provided pixel amount; if no amount is specified, scroll "
+      "  - Description: Scroll the page down by the provided pixel amount; if no amount is "
+      "specified, scroll "
       "down one page\n"
-      "  - JSON Output Format: {\"amount\": {\"anyOf\": [{\"type\": \"integer\"}, {\"type\": \"null\"}], "
+      "  - JSON Output Format: {\"amount\": {\"anyOf\": [{\"type\": \"integer\"}, {\"type\": "
+      "\"null\"}], "
       "\"default\": null}}\n"
       "- **scroll_up**\n"
-      "  - Description: Scroll the page up by the provided pixel amount; if no amount is specified, scroll up "
+      "  - Description: Scroll the page up by the provided pixel amount; if no amount is "
+      "specified, scroll up "
       "one page\n"
-      "  - JSON Output Format: {\"amount\": {\"anyOf\": [{\"type\": \"integer\"}, {\"type\": \"null\"}], "
+      "  - JSON Output Format: {\"amount\": {\"anyOf\": [{\"type\": \"integer\"}, {\"type\": "
+      "\"null\"}], "
       "\"default\": null}}\n"
       "- **click_element**\n"
       "  - Description: Clicks the element specified by the provided id.\n"
       "  - JSON Output Format: {\"index\": {\"type\": \"integer\"}}\n"
       "- **input_text**\n"
       "  - Description: Input text into a text input element specified by the provided id.\n"
-      "  - JSON Output Format: {\"index\": {\"type\": \"integer\"}, \"text\": {\"type\": \"string\"}}\n"
+      "  - JSON Output Format: {\"index\": {\"type\": \"integer\"}, \"text\": {\"type\": "
+      "\"string\"}}\n"
       "- **send_keys**\n"
-      "  - Description: Sends keyboard keys to the page. Takes a string made of a comma-separated list of key "
-      "names as accepted by Playwright's `keyboard.press`; the string is split on the commas and each key string "
-      "is sent to `keyboard.press` in turn. Special keys such as `Backspace`, `Insert`, `PageDown`, `Delete` and "
-      "`Enter` are supported, as are shortcuts such as `Control+o` and `Control+Shift+T`. Be aware of the "
-      "differences between operating systems and their shortcuts (for example `Meta` in place of `Control` on "
+      "  - Description: Sends keyboard keys to the page. Takes a string made of a comma-separated "
+      "list of key "
+      "names as accepted by Playwright's `keyboard.press`; the string is split on the commas and "
+      "each key string "
+      "is sent to `keyboard.press` in turn. Special keys such as `Backspace`, `Insert`, "
+      "`PageDown`, `Delete` and "
+      "`Enter` are supported, as are shortcuts such as `Control+o` and `Control+Shift+T`. Be aware "
+      "of the "
+      "differences between operating systems and their shortcuts (for example `Meta` in place of "
+      "`Control` on "
       "macOS).\n"
       "  - JSON Output Format: {\"keys\": {\"type\": \"string\"}}";
   EXPECT_EQ(controller.registry().GetPromptDescription(), expected);
@@ -71,7 +86,8 @@ TEST(ControllerTest, ValidateActionFindsTheActionAndChecksItsParameters) {
   const Controller controller;
   const Registry& registry = controller.registry();
 
-  auto [click, params] = registry.ValidateAction("click_element", {{"index", "7"}, {"extra", true}});
+  auto [click, params] =
+      registry.ValidateAction("click_element", {{"index", "7"}, {"extra", true}});
   EXPECT_EQ(click->name, "click_element");
   EXPECT_EQ(ToPromptJson(params), R"({"index": 7})");
 
@@ -99,8 +115,10 @@ TEST(ControllerTest, RegistryRefusesASecondActionOfTheSameName) {
 }
 
 TEST(ControllerTest, ActionResultJsonKeepsANoneReasonAsNull) {
-  EXPECT_EQ(ToPromptJson(ActionResult{"ok", std::nullopt}.ToJson()), R"({"status": "ok", "reason": null})");
-  EXPECT_EQ(ToPromptJson(ActionResult{"retry", "again"}.ToJson()), R"({"status": "retry", "reason": "again"})");
+  EXPECT_EQ(ToPromptJson(ActionResult{"ok", std::nullopt}.ToJson()),
+            R"({"status": "ok", "reason": null})");
+  EXPECT_EQ(ToPromptJson(ActionResult{"retry", "again"}.ToJson()),
+            R"({"status": "retry", "reason": "again"})");
 }
 
 }  // namespace
