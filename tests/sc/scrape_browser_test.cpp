@@ -136,5 +136,54 @@ TEST(ScrapeBrowserTest, CommandWithoutVideoLeavesTheSnapshotWithItsMetaFields) {
   EXPECT_THAT(again.out, HasSubstr("Output directory already exists: " + run.string() + "\n"));
 }
 
+ordered_json AgentAction(int step, const std::string& name, ordered_json params) {
+  return {{"match", {"### ALLOWED ACTIONS", "Current Step: " + std::to_string(step)}},
+          {"answer",
+           {{"action_name", name}, {"params", std::move(params)}, {"reason", "next"}, {"memory", ""}}}};
+}
+
+// The fake AI converts the setup prompt into a login script and plays the
+// agent that runs it; the capture afterwards sees the page behind the login.
+TEST(ScrapeBrowserTest, SetupPromptLogsInBeforeThePageIsCaptured) {
+  FixtureSiteProcess site;
+  const std::string url = site.Url127() + "/account";  // the login page until signed in
+  ordered_json login_script = {
+      {"steps", {"Enter the user name ${username}", "Enter the password ${password}",
+                 "Click the sign in button"}},
+      {"expected_test_input_parameters",
+       {{{"name", "username"}, {"value", "tester"}, {"reason", "demo user"}},
+        {{"name", "password"}, {"value", "secret"}, {"reason", "demo user"}}}}};
+  FakeAiProcess fake(Scenario({
+      PageIsReady(),
+      AgentAction(1, "go_to_url", {{"url", url}}),
+      AgentAction(2, "input_text", {{"index", "{{element:id=\"username\"}}"}, {"text", "tester"}}),
+      AgentAction(3, "input_text", {{"index", "{{element:id=\"password\"}}"}, {"text", "secret"}}),
+      AgentAction(4, "click_element", {{"index", "{{element:Sign in}}"}}),
+      {{"match", "### PREVIOUS PAGE DATA"},
+       {"answer", {{"step_complete", true}, {"reason", "done"}, {"step_summary", "did it"}}}},
+      {{"match", "log in as the demo user"}, {"answer", login_script}},
+  }));
+  TempDir data;
+  const std::string command = ScrapeCommand(fake, data) + url +
+                              " --setup-prompt 'log in as the demo user' --run-id r1";
+  auto result = RunProgram(command);
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_THAT(result.out, HasSubstr("Scrape complete.\nrun_id: r1\n"));
+  const fs::path run = data.path() / "r1";
+  EXPECT_THAT(Names(run), ElementsAre("meta.json", "page_data.json", "scrape.log",
+                                      "scrape_replay.mp4", "screenshot.png",
+                                      "screenshot_full.png", "setup_script"));
+  ordered_json setup_result = ReadJsonFile(run / "setup_script" / "results.json");
+  EXPECT_EQ(setup_result["success"], true) << setup_result.dump();
+  ordered_json page_data = ReadJsonFile(run / "page_data.json");
+  EXPECT_THAT(page_data["page_text"].get<std::string>(), HasSubstr("Welcome, tester"));
+  EXPECT_EQ(page_data["scrape_time"], ReadJsonFile(run / "meta.json")["scrape_time"]);
+  EXPECT_THAT(ReadFile(run / "scrape.log"), HasSubstr(" - Corwin] Executing setup script.\n"));
+
+  auto again = RunProgram(command);
+  EXPECT_EQ(again.status, 3);
+  EXPECT_THAT(again.out, HasSubstr("Output directory already exists: " + run.string() + "\n"));
+}
+
 }  // namespace
 }  // namespace vantrel::testing
