@@ -185,5 +185,33 @@ TEST(ScrapeBrowserTest, SetupPromptLogsInBeforeThePageIsCaptured) {
   EXPECT_THAT(again.out, HasSubstr("Output directory already exists: " + run.string() + "\n"));
 }
 
+TEST(ScrapeBrowserTest, AFailedSetupScriptEndsTheRunAfterItsResultIsWritten) {
+  FixtureSiteProcess site;
+  FakeAiProcess fake(Scenario({PageIsReady(), AgentAction(1, "fail", ordered_json::object())}));
+  TempDir data, files;
+  const fs::path script = files.path() / "setup.json";
+  WriteJsonFile(script, {{"steps", {"Do the impossible"}},
+                         {"expected_test_input_parameters", ordered_json::array()}});
+  fs::create_directories(files.path() / "profile");
+  auto result = RunProgram(ScrapeCommand(fake, data) + site.Url127() + "/target.html --run-id r1" +
+                           " --setup-script-file '" + script.string() + "' --user-data-path '" +
+                           (files.path() / "profile").string() + "'");
+  EXPECT_EQ(result.status, 3);
+  EXPECT_THAT(result.out, HasSubstr("Error details: Setup script failed, unable to continue ...\n"));
+  const fs::path run = data.path() / "r1";
+  EXPECT_EQ(ReadJsonFile(run / "setup_script" / "results.json"),
+            ordered_json({{"success", false},
+                          {"reason", "LLM returned fail code when generating the next action."},
+                          {"summary", "Setup script failed to execute -> step: 1"}}));
+  EXPECT_TRUE(ReadJsonFile(run / "meta.json")["scrape_time"].is_null());
+  EXPECT_FALSE(fs::exists(run / "page_data.json"));
+  EXPECT_FALSE(fs::exists(run / "scratch"));
+  EXPECT_TRUE(fs::is_empty(files.path() / "profile"));
+  const std::string log = ReadFile(run / "scrape.log");
+  EXPECT_THAT(log, HasSubstr("] Loading setup script.\n"));
+  EXPECT_THAT(log, HasSubstr("] Setup script failed, unable to continue ...\n"));
+  EXPECT_THAT(log, HasSubstr("] Cleaned up browser session data.\n"));
+}
+
 }  // namespace
 }  // namespace vantrel::testing
