@@ -81,6 +81,7 @@ TEST(ScrapeBrowserTest, ExecCapturesOnACopyOfTheProfileAndKeepsTheVideo) {
       failure = std::current_exception();
     }
     co_await config.driver_async_handle->Stop();
+    config.driver_async_handle.reset();  // its pipes belong to this loop
     if (failure) std::rethrow_exception(failure);
     co_return std::move(*captured);
   }());
