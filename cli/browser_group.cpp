@@ -32,8 +32,6 @@ std::string Shown(const ordered_json& value) {
   return value.is_string() ? value.get<std::string>() : value.dump();
 }
 
-bool IsTrue(const ordered_json& value) { return value.is_boolean() && value.get<bool>(); }
-
 fs::path Resolved(const std::string& path) { return fs::absolute(path).lexically_normal(); }
 
 json CookiesFrom(const ordered_json& config_cookies, const std::optional<std::string>& cookie_file) {

@@ -54,4 +54,6 @@ std::optional<std::string> OptionalText(const ordered_json& value) {
   return value.dump();
 }
 
+bool IsTrue(const ordered_json& value) { return value.is_boolean() && value.get<bool>(); }
+
 }  // namespace vantrel

@@ -34,4 +34,7 @@ ordered_json ConfigSection(const ordered_json& source, const std::string& key);
 // Reads a text setting: null gives nothing.
 std::optional<std::string> OptionalText(const ordered_json& value);
 
+// Reads a switch setting: on only for the JSON value true.
+bool IsTrue(const ordered_json& value);
+
 }  // namespace vantrel

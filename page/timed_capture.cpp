@@ -1,6 +1,5 @@
 #include "page/timed_capture.h"
 
-#include <charconv>
 #include <chrono>
 
 #include "page/cookie_acceptance.h"
@@ -25,16 +24,6 @@ std::vector<std::string> SplitFragments(const std::string& list) {
     start = end + 1;
   }
   return fragments;
-}
-
-// Seconds as the shortest text that reads back the same, always with a
-// fraction ("3.0", "0.25").
-std::string SecondsText(double seconds) {
-  char text[32];
-  auto [end, error] = std::to_chars(text, text + sizeof text, seconds);
-  std::string out(text, end);
-  if (out.find_first_of(".e") == std::string::npos) out += ".0";
-  return out;
 }
 
 Task<void> SleepSeconds(double seconds) {

@@ -1,5 +1,6 @@
 #include "support/time_util.h"
 
+#include <charconv>
 #include <chrono>
 #include <ctime>
 
@@ -26,6 +27,14 @@ std::string FormatNow(const char* format, Zone zone) {
 std::string GetNowString() { return FormatNow("%Y%m%d_%H%M%S", Zone::kLocal); }
 std::string GetTimestampString() { return FormatNow("%Y-%m-%d %H:%M:%S", Zone::kLocal); }
 std::string GetNowUTCTimestampString() { return FormatNow("%Y%m%d_%H%M%S", Zone::kUtc); }
+
+std::string SecondsText(double seconds) {
+  char text[32];
+  auto [end, error] = std::to_chars(text, text + sizeof text, seconds);
+  std::string out(text, end);
+  if (out.find_first_of(".e") == std::string::npos) out += ".0";
+  return out;
+}
 
 double GetNowUTCTimestamp() {
   using namespace std::chrono;

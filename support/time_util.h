@@ -10,4 +10,8 @@ std::string GetTimestampString();        // local "%Y-%m-%d %H:%M:%S"
 double GetNowUTCTimestamp();             // UTC seconds since the epoch, with fraction
 std::string GetNowUTCTimestampString();  // UTC "%Y%m%d_%H%M%S"
 
+// Seconds as the shortest text that reads back the same, always with a
+// fraction ("3.0", "0.25").
+std::string SecondsText(double seconds);
+
 }  // namespace vantrel

@@ -11,6 +11,7 @@
 #include "ai/client.h"
 #include "support/log.h"
 #include "tests/support/fake_ai_process.h"
+#include "tests/support/recording_log.h"
 
 namespace vantrel::testing {
 
@@ -43,27 +44,6 @@ class FakeAiClient {
   }
 
   FakeAiProcess fake_;
-};
-
-// Keeps written lines and reported errors, in order.
-class RecordingLog : public Log {
- public:
-  void Write(const std::string& msg, const std::string& agent = "") override {
-    (void)agent;
-    lines.push_back(msg);
-  }
-  void OnError(const ErrorReport& report) override {
-    errors.push_back(report.exp ? report.exp->what() : report.msg.value_or(""));
-  }
-  bool Wrote(const std::string& line) const {
-    for (const auto& written : lines) {
-      if (written == line) return true;
-    }
-    return false;
-  }
-
-  std::vector<std::string> lines;
-  std::vector<std::string> errors;
 };
 
 }  // namespace vantrel::testing

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <regex>
+#include <utility>
 
 namespace vantrel {
 namespace {
@@ -35,8 +36,8 @@ TEST(TimeUtilTest, FormatsAndTheLocalOffset) {
   std::string local = GetNowString();
   std::string utc = GetNowUTCTimestampString();
   EXPECT_TRUE(std::regex_match(local, std::regex(R"(\d{8}_\d{6})"))) << local;
-  EXPECT_TRUE(std::regex_match(GetTimestampString(),
-                               std::regex(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})")));
+  EXPECT_TRUE(
+      std::regex_match(GetTimestampString(), std::regex(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})")));
   auto hour = [](const std::string& stamp) { return std::stoi(stamp.substr(9, 2)); };
   EXPECT_EQ((hour(utc) + 5) % 24, hour(local)) << utc << " vs " << local;
 }
@@ -46,6 +47,12 @@ TEST(TimeUtilTest, UtcTimestampHasAFraction) {
   EXPECT_NEAR(now, static_cast<double>(std::time(nullptr)), 2.0);
   double later = GetNowUTCTimestamp();
   EXPECT_GE(later, now);
+}
+
+TEST(TimeUtilTest, SecondsAlwaysShowAFraction) {
+  const std::pair<double, const char*> cases[] = {{0.5, "0.5"}, {1.25, "1.25"}, {3.0, "3.0"},
+                                                  {0.0, "0.0"}, {12.0, "12.0"}, {0.1, "0.1"}};
+  for (const auto& [seconds, text] : cases) EXPECT_EQ(SecondsText(seconds), text) << seconds;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "tools/fake_ai/element_ids.h"
@@ -136,6 +138,12 @@ FakeServer::FakeServer(Settings settings) : server_(THREADS), rules_(std::move(s
 int FakeServer::Bind(int port) { return server_.Bind("127.0.0.1", port, BACKLOG); }
 void FakeServer::Serve() { server_.listen_after_bind(); }
 void FakeServer::Stop() { server_.stop(); }
+
+void FakeServer::ExitNow() {
+  std::lock_guard lock(log_mutex_);
+  std::fflush(stdout);
+  std::_Exit(0);
+}
 
 void FakeServer::ServeService(Service service, const httplib::Request& request,
                               httplib::Response& response, const std::string& path_model) {

@@ -35,6 +35,10 @@ class FakeServer {
   // Serves until Stop().
   void Serve();
   void Stop();
+  // Ends the process at once, between two request-log lines. Stop() would
+  // wait for the workers, which sit in idle keep-alive connections for
+  // seconds.
+  [[noreturn]] void ExitNow();
 
  private:
   struct Outcome {

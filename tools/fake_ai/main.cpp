@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
   }
   if (scenario_path.empty()) return BadUsage("--scenario is required");
 
-  // SIGINT and SIGTERM stop the server from a thread of their own.
+  // SIGINT and SIGTERM end the process from a thread of their own.
   sigset_t stop_signals;
   sigemptyset(&stop_signals);
   sigaddset(&stop_signals, SIGINT);
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
   std::thread stopper([&] {
     int signal_number = 0;
     sigwait(&stop_signals, &signal_number);
-    server->Stop();
+    server->ExitNow();
   });
   std::printf("%d\n", bound);
   std::fflush(stdout);

@@ -1,0 +1,70 @@
+#include "agent/action_record.h"
+
+#include <fstream>
+
+#include "support/base64.h"
+#include "support/errors.h"
+#include "support/json_write.h"
+
+namespace vantrel {
+namespace {
+
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  file.close();
+  if (!file) throw Error("Could not write " + path.string());
+}
+
+// Runs write; a failure is reported with message and makes the result false.
+template <typename Write>
+bool Attempt(Write write, const char* message, Log& log) {
+  try {
+    write();
+    return true;
+  } catch (const std::exception& failure) {
+    log.OnError({.msg = message, .exp = &failure, .trace_info = TraceOf(failure)});
+    return false;
+  }
+}
+
+}  // namespace
+
+Data Data::Create(PageData page_data, ordered_json ai_memory) {
+  Data data;
+  data.node_map = GetMapping(page_data);
+  data.page_data = std::move(page_data);
+  data.ai_memory = std::move(ai_memory);
+  return data;
+}
+
+bool Data::Save(const std::filesystem::path& steps_dir, int step_num, int action_num, const std::string& step_text,
+                const std::string& step_type, Log& log) const {
+  const std::filesystem::path dir = steps_dir / std::to_string(action_num);
+  std::error_code ignored;  // a folder that cannot be made fails each write below, which reports it
+  std::filesystem::create_directories(dir, ignored);
+  bool saved = true;
+  if (page_data) {
+    saved &= Attempt([&] { page_data::Save(*page_data, dir); }, "Failed to save page data.", log);
+  }
+  if (action_imgB64) {
+    saved &= Attempt([&] { WriteBytes(dir / ACTION_SCREENSHOT_FILE, Base64Decode(*action_imgB64)); },
+                     "Failed to save the action screenshot.", log);
+  }
+  saved &= Attempt(
+      [&] {
+        WriteJsonFile(dir / ACTION_INFO_FILE,
+                      {{"generation_conversation", action_convo},
+                       {"exec_result", action_result ? action_result->ToJson() : ordered_json(nullptr)},
+                       {"ai_memory", ai_memory},
+                       {"step_done_conversation", step_done_convo},
+                       {"step_num", step_num},
+                       {"action_num", action_num},
+                       {"step_text", step_text},
+                       {"step_type", step_type}});
+      },
+      "Failed to save JSON LLM response to get the next action.", log);
+  return saved;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,54 @@
+// fail, noop and wait: actions that leave the page alone.
+#include <algorithm>
+#include <chrono>
+
+#include "agent/action_params.h"
+#include "agent/default_actions.h"
+#include "page/element_interaction.h"
+#include "support/time_util.h"
+
+namespace vantrel {
+namespace {
+
+constexpr double MIN_WAIT_SECS = 0.5;
+constexpr double MAX_WAIT_SECS = 3.0;
+
+Task<ActionResult> Fail(const ordered_json& params, const Context&) {
+  const std::string& text = params["text"].get_ref<const std::string&>();
+  co_return ActionResult{INTERACTION_HARD_FAIL,
+                         text.empty() ? std::nullopt : std::optional<std::string>(text)};
+}
+
+Task<ActionResult> Noop(const ordered_json&, const Context&) {
+  co_return ActionResult{INTERACTION_OK, "noop action taken."};
+}
+
+Task<ActionResult> Wait(const ordered_json& params, const Context&) {
+  const double seconds =
+      std::clamp(params["wait_time_secs"].get<double>(), MIN_WAIT_SECS, MAX_WAIT_SECS);
+  co_await SleepFor(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(seconds)));
+  co_return ActionResult{INTERACTION_OK, "Wait " + SecondsText(seconds) + " seconds successful."};
+}
+
+}  // namespace
+
+RegisteredAction FailAction() {
+  return {"fail", "Marks a sequence of actions as failed relative to the overall goal.", Fail,
+          ActionInput_Fail()};
+}
+
+RegisteredAction NoopAction() {
+  return {"noop", "Takes no actual action but progresses the actions for a step.", Noop,
+          ActionInput_NoParams()};
+}
+
+RegisteredAction WaitAction() {
+  return {
+      "wait",
+      "Pause execution for a specified number of seconds to allow the page to update or settle.  "
+      "Time range is [0.5, 3.0] seconds.",
+      Wait, ActionInput_Wait()};
+}
+
+}  // namespace vantrel

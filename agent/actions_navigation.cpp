@@ -1,0 +1,49 @@
+// go_to_url, go_back and go_forward: navigations that wait for the network
+// to go quiet.
+#include "agent/action_params.h"
+#include "agent/default_actions.h"
+#include "page/element_interaction.h"
+#include "support/url_validation.h"
+
+namespace vantrel {
+namespace {
+
+constexpr double NAVIGATION_TIMEOUT_MS = 60000;
+
+Task<ActionResult> GoToUrl(const ordered_json& params, const Context& ctx) {
+  const std::string& url = params["url"].get_ref<const std::string&>();
+  if (!ValidateUrl(url)) co_return ActionResult{INTERACTION_RETRY, "Action url was invalid."};
+  co_await ctx.page.GoTo(url, NAVIGATION_TIMEOUT_MS, true);
+  co_return ActionResult{INTERACTION_OK, "Loaded " + url};
+}
+
+Task<ActionResult> GoBack(const ordered_json&, const Context& ctx) {
+  co_await ctx.page.GoBack(NAVIGATION_TIMEOUT_MS, true);
+  co_return ActionResult{INTERACTION_OK, "Go back successful."};
+}
+
+Task<ActionResult> GoForward(const ordered_json&, const Context& ctx) {
+  co_await ctx.page.GoForward(NAVIGATION_TIMEOUT_MS, true);
+  co_return ActionResult{INTERACTION_OK, "Go forward successful."};
+}
+
+}  // namespace
+
+RegisteredAction GoToUrlAction() {
+  return {"go_to_url", "The page will navigate to the provided URL.", GoToUrl,
+          ActionInput_GoToUrl()};
+}
+
+RegisteredAction GoBackAction() {
+  return {"go_back",
+          R"(Tell the page to navigate back using the browsers "go back" functionality.)", GoBack,
+          ActionInput_NoParams()};
+}
+
+RegisteredAction GoForwardAction() {
+  return {"go_forward",
+          R"(Tell the page to navigate forward using the browsers "go forward" functionality.)",
+          GoForward, ActionInput_NoParams()};
+}
+
+}  // namespace vantrel

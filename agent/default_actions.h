@@ -1,0 +1,23 @@
+// The actions the test agent may choose from, each with the name the AI
+// writes, the description it reads, its parameter model and what it does.
+// The controller registers them in the order listed here.
+#pragma once
+
+#include "agent/controller.h"
+
+namespace vantrel {
+
+RegisteredAction FailAction();    // ends the test as failed
+RegisteredAction NoopAction();    // does nothing, counts as an action
+RegisteredAction VerifyAction();  // asks the AI whether a statement holds
+RegisteredAction WaitAction();    // pauses 0.5 to 3.0 seconds
+RegisteredAction GoToUrlAction();
+RegisteredAction GoBackAction();
+RegisteredAction GoForwardAction();
+RegisteredAction ScrollDownAction();  // by an amount or one viewport
+RegisteredAction ScrollUpAction();
+RegisteredAction ClickElementAction();
+RegisteredAction InputTextAction();
+RegisteredAction SendKeysAction();  // presses a comma-separated list of keys
+
+}  // namespace vantrel

@@ -1,0 +1,155 @@
+#include "cli/commands/scrape_command.h"
+
+#include <filesystem>
+#include <iostream>
+#include <random>
+
+#include "ai/auto_pick.h"
+#include "cli/ai_group.h"
+#include "cli/base_group.h"
+#include "cli/browser_group.h"
+#include "cli/option_builder.h"
+#include "cli/precedence.h"
+#include "cli/run_config_group.h"
+#include "sc/scrape.h"
+#include "support/errors.h"
+#include "support/paths.h"
+#include "support/run_directory.h"
+#include "support/url_validation.h"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> COMMANDS = {"scrape"};
+
+// Redraws of a generated run id whose folder already exists.
+constexpr int MAX_RUN_ID_REDRAWS = 50;
+constexpr size_t RUN_ID_LENGTH = 22;
+
+std::vector<std::string> Parser(CLI::App& root, Args& args) {
+  CLI::App* command = root.add_subcommand("scrape", "Scrape the provided URL");
+  base_group::GetParser(*command, args);
+  run_config_group::GetParser(*command, args, DefaultDataPath());
+  ai_group::GetParser(*command, args);
+  browser_group::GetParser(*command, args);
+  OptionBuilder options(*command, args);
+  options.Flag("--auto-accept-cookies", "Attempt to automatically accept cookie banners");
+  options.Default(options.Value("--max-actions",
+                                "Maximum number of actions that can be taken (Default: 20)",
+                                ValueKind::kInteger),
+                  "--max-actions", DEFAULT_MAX_ACTIONS);
+  options.Value("--setup-script-file",
+                "A file containing the setup script to use to setup scrape.");
+  options.Value("--setup-prompt", "A prompt used to setup the browser prior to scrape.");
+  options.Positional("url", "URL of the website to scrape", false);
+  return COMMANDS;
+}
+
+std::string TargetUrl(const Args& args, const ordered_json& cfg) {
+  auto url = OptionalText(ExtractArgThenKey(args, cfg, "url"));
+  if (!url || url->empty()) throw Error("No url provided ... required.");
+  if (!url->starts_with("http://") && !url->starts_with("https://")) *url = "https://" + *url;
+  if (!ValidateUrl(*url)) throw Error("Invalid url provided: " + *url);
+  return *url;
+}
+
+// 0 or none: the default budget. Anything below 0 is refused rather than
+// handed to the agent as a budget it can never use.
+int MaxActions(const ordered_json& value) {
+  if (value.is_null()) return DEFAULT_MAX_ACTIONS;
+  if (!value.is_number_integer()) {
+    throw Error("Invalid max actions (" + value.dump() + "); must be an integer.");
+  }
+  const long long max_actions = value.get<long long>();
+  if (max_actions < 0) {
+    throw Error("Invalid max actions (" + value.dump() + "); must be at least 1.");
+  }
+  return max_actions == 0 ? DEFAULT_MAX_ACTIONS : static_cast<int>(max_actions);
+}
+
+// A given prompt wins over a file, which is then not looked at.
+struct SetupSource {
+  std::optional<std::string> prompt;
+  std::optional<fs::path> file_path;
+};
+
+SetupSource SetupSourceOf(const Args& args, const ordered_json& cfg) {
+  auto prompt = OptionalText(ExtractArgThenKey(args, cfg, "setup_prompt"));
+  if (prompt && !prompt->empty()) return {prompt, std::nullopt};
+  auto file = OptionalText(ExtractArgThenKey(args, cfg, "setup_script_file"));
+  if (!file || file->empty()) return {};
+  fs::path path = fs::absolute(*file).lexically_normal();
+  std::error_code error;
+  if (!fs::exists(path, error)) {
+    throw Error("Setup script file path was provided but does not exists: " + path.string());
+  }
+  if (!fs::is_regular_file(path, error)) {
+    throw Error("Setup script file path was provided and exists, but is not a file: " +
+                path.string());
+  }
+  return {std::nullopt, path};
+}
+
+std::string NewRunId() {
+  static const std::string ALPHABET =
+      "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  static std::mt19937_64 generator{std::random_device{}()};
+  std::uniform_int_distribution<size_t> pick(0, ALPHABET.size() - 1);
+  std::string id;
+  for (size_t i = 0; i < RUN_ID_LENGTH; ++i) id += ALPHABET[pick(generator)];
+  return id;
+}
+
+// The run id (given, or newly drawn) and its folder, created with its parents.
+std::pair<std::string, fs::path> NewRunFolder(const fs::path& data_dir,
+                                              const std::optional<std::string>& given) {
+  const bool generated = !given || given->empty();
+  std::string run_id = generated ? NewRunId() : *given;
+  fs::path folder = PhaseRunDirectory(data_dir, run_id);
+  std::error_code error;
+  for (int redraw = 0; generated && fs::exists(folder, error) && redraw < MAX_RUN_ID_REDRAWS;
+       ++redraw) {
+    run_id = NewRunId();
+    folder = PhaseRunDirectory(data_dir, run_id);
+  }
+  if (fs::exists(fs::symlink_status(folder, error))) {
+    throw Error("Output directory already exists: " + folder.string());
+  }
+  fs::create_directories(folder);
+  return {run_id, folder};
+}
+
+void Process(const std::string& command, const Args& args) {
+  CheckCommand(command, COMMANDS);
+  std::cout << "Begin scrape process." << std::endl;
+  std::cout << "Preparing information." << std::endl;
+
+  BaseCfg base = base_group::Extract(args);
+  AIOptions ai_opts = ai_group::Extract(args, base.cfg);
+  auto [disable_video, browser_cfg] = browser_group::Extract(args, base.cfg, base.debug);
+  RunConfig run_cfg = run_config_group::Extract(args, DefaultDataPath(), base.cfg);
+
+  const std::string url = TargetUrl(args, base.cfg);
+  const SetupSource setup = SetupSourceOf(args, base.cfg);
+  const bool auto_accept_cookies = IsTrue(ExtractArgThenKey(args, base.cfg, "auto_accept_cookies"));
+  const int max_actions = MaxActions(ExtractArgThenKey(args, base.cfg, "max_actions"));
+  auto [run_id, out_dir] = NewRunFolder(run_cfg.data_dir, run_cfg.run_id);
+
+  AutoPick(ai_opts, base.debug);
+  run_cfg.run_id = run_id;
+
+  std::cout << "Scraping ..." << std::endl;
+  RunToCompletion(Scrape(browser_cfg, disable_video, run_cfg, out_dir, base.team, url,
+                         auto_accept_cookies, max_actions, setup.file_path, setup.prompt,
+                         base.debug, base.print));
+  std::cout << "Scrape complete." << std::endl;
+  std::cout << "run_id: " << run_id << std::endl;
+}
+
+}  // namespace
+
+CommandModule ScrapeCommand() { return {Parser, Process}; }
+
+}  // namespace vantrel

@@ -1,0 +1,55 @@
+// The scrape phase: opens a browser on a copy of the configured profile,
+// optionally runs a setup script with the test agent, then captures the
+// target page (cookie acceptance, AI loading detection) and keeps a video
+// of the visit. The standard checks run it as their first phase; the
+// `scrape` command runs it alone into a new run folder through Scrape.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "browser/browser_config.h"
+#include "page/page_data.h"
+#include "support/event_loop.h"
+#include "support/json.h"
+#include "support/log.h"
+#include "support/options.h"
+
+namespace vantrel {
+
+inline constexpr const char* SCRAPE_LOG_FILE = "scrape.log";
+inline constexpr const char* SCRAPE_VIDEO_FILE = "scrape_replay.mp4";
+inline constexpr const char* SETUP_SCRIPT_FOLDER = "setup_script";
+inline constexpr const char* SETUP_RESULTS_FILE = "results.json";
+inline constexpr const char* SCRATCH_FOLDER = "scratch";
+inline constexpr const char* PROFILE_COPY_FOLDER = "user_data_copy_static";
+inline constexpr int DEFAULT_MAX_ACTIONS = 20;
+
+// The phase itself. browser_cfg must carry a driver handle; scratch_dir
+// must exist and belongs to the caller. The browser session and the profile
+// copy (scratch_dir/user_data_copy_static) are released on every path; the
+// configured profile is never touched. A failed setup script raises
+// "Setup script failed, unable to continue ..." after its results.json is
+// written.
+Task<PageData> Exec(BrowserConfig browser_cfg, bool disable_video, std::filesystem::path out_dir,
+                    std::filesystem::path scratch_dir, std::string url,
+                    bool auto_accept_cookies = false,
+                    std::optional<std::string> custom_prompt = std::nullopt,
+                    int max_actions = DEFAULT_MAX_ACTIONS,
+                    std::optional<ordered_json> setup_script = std::nullopt,
+                    Log& log = Log::Silent());
+
+// The body of the `scrape` command, into the existing folder out_dir:
+// scrape.log, meta.json, the snapshot with the meta fields, the video and
+// the setup script's folder. Starts the driver for the phase and puts its
+// handle into browser_cfg, restoring the previous handle at the end;
+// browser_cfg must outlive the task.
+Task<void> Scrape(BrowserConfig& browser_cfg, bool disable_video, RunConfig run_cfg,
+                  std::filesystem::path out_dir, std::string team, std::string url,
+                  bool auto_accept_cookies = false, int max_actions = DEFAULT_MAX_ACTIONS,
+                  std::optional<std::filesystem::path> setup_script_file_path = std::nullopt,
+                  std::optional<std::string> setup_script_prompt = std::nullopt,
+                  bool debug = false, bool include_console = false);
+
+}  // namespace vantrel

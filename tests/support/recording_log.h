@@ -1,0 +1,32 @@
+// A log for tests that keeps what it is told.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "support/log.h"
+
+namespace vantrel::testing {
+
+// Keeps written lines and reported errors, in order.
+class RecordingLog : public Log {
+ public:
+  void Write(const std::string& msg, const std::string& agent = "") override {
+    (void)agent;
+    lines.push_back(msg);
+  }
+  void OnError(const ErrorReport& report) override {
+    errors.push_back(report.exp ? report.exp->what() : report.msg.value_or(""));
+  }
+  bool Wrote(const std::string& line) const {
+    for (const auto& written : lines) {
+      if (written == line) return true;
+    }
+    return false;
+  }
+
+  std::vector<std::string> lines;
+  std::vector<std::string> errors;
+};
+
+}  // namespace vantrel::testing
