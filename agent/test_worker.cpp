@@ -8,6 +8,7 @@
 #include "agent/test_case_folder.h"
 #include "agent/test_case_info_page.h"
 #include "agent/test_definition.h"
+#include "browser/profile_copy.h"
 #include "browser/quave_browser.h"
 #include "support/errors.h"
 #include "support/json_write.h"
@@ -72,18 +73,6 @@ std::unique_ptr<FileLog> OpenTestLog(const std::filesystem::path& path, const Lo
   const bool echo = file ? file->include_console() : dynamic_cast<const ConsoleLog*>(&caller) != nullptr;
   return std::make_unique<FileLog>(path, TEST_AGENT_NAME, printing && printing->debug(),
                                    printing && printing->ai_debug(), echo);
-}
-
-// Every test starts from the profile as it is now and never changes it; a
-// named profile that does not exist yet gives an empty one.
-void CopyProfile(const std::filesystem::path& profile, const std::filesystem::path& copy) {
-  std::filesystem::remove_all(copy);
-  if (!std::filesystem::exists(profile)) {
-    std::filesystem::create_directories(copy);
-    return;
-  }
-  std::filesystem::copy(profile, copy,
-                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks);
 }
 
 void ReportFailure(Log& log, const std::string& msg, const std::exception& failure) {
@@ -176,7 +165,7 @@ Task<void> RunTestCase(Log& log, const BrowserConfig& browser_cfg, const std::fi
   QuaveBrowser_async session;
   std::exception_ptr failure;
   try {
-    if (profile_copy) CopyProfile(*browser_cfg.user_data_path, *profile_copy);
+    if (profile_copy) CopyBrowserProfile(*browser_cfg.user_data_path, *profile_copy);
     co_await RunInBrowser(session, log, config, scratch_dir, results_dir, test_case_id, fields, run);
   } catch (...) {
     failure = std::current_exception();

@@ -7,6 +7,7 @@
 #include "agent/executor.h"
 #include "agent/setup_script.h"
 #include "browser/driver/driver.h"
+#include "browser/profile_copy.h"
 #include "browser/quave_browser.h"
 #include "page/timed_capture.h"
 #include "sc/run_meta.h"
@@ -20,23 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* SETUP_FAILED_MESSAGE = "Setup script failed, unable to continue ...";
-
-// The running browser's hold on a Chromium profile: copied along, it would
-// make the browser refuse the copy while the original is open elsewhere.
-bool IsProfileLock(const fs::path& name) {
-  return name == "SingletonLock" || name == "SingletonSocket" || name == "SingletonCookie";
-}
-
-// Replaces any earlier copy. Symbolic links are copied as links.
-void CopyProfile(const fs::path& profile, const fs::path& copy) {
-  if (fs::exists(fs::symlink_status(copy))) fs::remove_all(copy);
-  fs::create_directories(copy);
-  for (const auto& entry : fs::directory_iterator(profile)) {
-    if (IsProfileLock(entry.path().filename())) continue;
-    fs::copy(entry.path(), copy / entry.path().filename(),
-             fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-  }
-}
 
 void RemoveProfileCopy(const fs::path& copy, Log& log) {
   std::error_code error;
@@ -116,7 +100,7 @@ Task<PageData> Exec(BrowserConfig browser_cfg, bool disable_video, fs::path out_
     if (config.user_data_path) {
       log.Write("Creating copy of browser session data.");
       profile_copy = scratch_dir / PROFILE_COPY_FOLDER;
-      CopyProfile(*config.user_data_path, *profile_copy);
+      CopyBrowserProfile(*config.user_data_path, *profile_copy);
       config.user_data_path = *profile_copy;
     }
     log.Write("Launching browser.");
