@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "sc/static_checks.h"
-#include "tests/sc/fake_ai_session.h"
+#include "tests/support/fake_ai_client.h"
 #include "tests/sc/sc_test_support.h"
 #include "tests/support/test_files.h"
 
@@ -24,7 +24,7 @@ TEST(ConcurrencyBoundsTest, AtMostThirtyAuditsThenTwentyReviewsInFlight) {
   ordered_json detection = testing::AllPageTypesDetected();
   ordered_json unique = ordered_json::array();
   for (int i = 0; i < 21; ++i) unique.push_back(i);
-  testing::FakeAiSession fake({
+  testing::FakeAiClient fake({
       Rule(DETECTION_PROMPT, detection),
       Rule(AUDIT_PROMPT, {{"bug_title", "Finding"}}, 4600),
       Rule(DEDUP_PROMPT, {{"unique_issues", unique}}),

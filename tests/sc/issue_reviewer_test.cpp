@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/sc/fake_ai_session.h"
+#include "tests/support/fake_ai_client.h"
 #include "tests/sc/sc_test_support.h"
 
 namespace vantrel {
@@ -31,7 +31,7 @@ std::optional<ordered_json> Review(std::vector<ordered_json>& issues, int max_is
 }
 
 TEST(IssueReviewerTest, ThresholdMissingScoresAndArrayAnswers) {
-  testing::FakeAiSession fake({
+  testing::FakeAiClient fake({
       TitleRule("nine",
                 {{"confidence_score", 9}, {"is_real_bug", true}, {"recommendation", "approve"}}),
       TitleRule("eight", {{"confidence_score", 8}}),
@@ -68,7 +68,7 @@ TEST(IssueReviewerTest, ThresholdMissingScoresAndArrayAnswers) {
         "[corwin] ✅ Issue PASSED review (confidence: 9/10)", "[corwin] 📊 Total issues found: 7",
         "[corwin]   ✅ Passed Review (≥9/10): 2 issues",
         "[corwin]   ❌ Failed Review (<9/10): 2 issues", "[corwin]   📊 Total Reviewed: 4 issues"}) {
-    EXPECT_TRUE(log.Has(line)) << line;
+    EXPECT_TRUE(log.Wrote(line)) << line;
   }
   int failed_lines = 0;
   for (const auto& line : log.lines) failed_lines += line.ends_with(" - Failed");
@@ -77,7 +77,7 @@ TEST(IssueReviewerTest, ThresholdMissingScoresAndArrayAnswers) {
 }
 
 TEST(IssueReviewerTest, CapReviewsOnlyTheFirstIssuesAndTextOnlyWithoutScreenshot) {
-  testing::FakeAiSession fake({Rule("- Title: ", {{"confidence_score", 10}})});
+  testing::FakeAiClient fake({Rule("- Title: ", {{"confidence_score", 10}})});
   auto issues = Issues({"a", "b", "c", "d", "e"});
   auto record = Review(issues, 2, std::nullopt, nullptr);
   ASSERT_TRUE(record);
@@ -90,12 +90,12 @@ TEST(IssueReviewerTest, CapReviewsOnlyTheFirstIssuesAndTextOnlyWithoutScreenshot
 }
 
 TEST(IssueReviewerTest, NoIssuesMakeNoRequest) {
-  testing::FakeAiSession fake({});
+  testing::FakeAiClient fake({});
   std::vector<ordered_json> none;
   RecordingLog log;
   EXPECT_FALSE(Review(none, 0, PngBase64(50), &log));
   EXPECT_TRUE(fake.Requests().empty());
-  EXPECT_TRUE(log.Has("[corwin]   📊 Total Reviewed: 0 issues"));
+  EXPECT_TRUE(log.Wrote("[corwin]   📊 Total Reviewed: 0 issues"));
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "support/base64.h"
 #include "support/image.h"
 #include "support/json.h"
-#include "support/log.h"
+#include "tests/support/recording_log.h"
 
 namespace vantrel::testing {
 
@@ -28,20 +28,6 @@ inline std::string PngBase64(int width, int height = 20) {
               std::vector<unsigned char>(static_cast<size_t>(width) * height * 3, 200)};
   return Base64Encode(EncodePng(image));
 }
-
-class RecordingLog : public Log {
- public:
-  void Write(const std::string& msg, const std::string& agent = "") override {
-    lines.push_back(agent.empty() ? msg : "[" + agent + "] " + msg);
-  }
-  bool Has(const std::string& line) const {
-    for (const auto& written : lines) {
-      if (written == line) return true;
-    }
-    return false;
-  }
-  std::vector<std::string> lines;
-};
 
 // Prompt fragments that tell the checker's requests apart.
 inline constexpr const char* DETECTION_PROMPT = "You are an expert at classifying web pages";

@@ -11,7 +11,7 @@
 #include "sc/scrape.h"
 #include "support/json_write.h"
 #include "tests/browser/browser_test_support.h"
-#include "tests/sc/fake_ai_session.h"
+#include "tests/support/fake_ai_client.h"
 #include "tests/support/fake_ai_client.h"
 #include "tests/support/fixture_site_process.h"
 #include "tests/support/run_program.h"

@@ -8,7 +8,7 @@
 
 #include "support/json_write.h"
 #include "support/version.h"
-#include "tests/sc/fake_ai_session.h"
+#include "tests/support/fake_ai_client.h"
 #include "tests/support/run_program.h"
 
 namespace vantrel::testing {

@@ -4,7 +4,7 @@
 
 #include "page/page_data.h"
 #include "support/json_write.h"
-#include "tests/sc/fake_ai_session.h"
+#include "tests/support/fake_ai_client.h"
 #include "tests/sc/sc_test_support.h"
 #include "tests/support/run_program.h"
 

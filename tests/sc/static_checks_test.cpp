@@ -6,7 +6,7 @@
 
 #include "sc/issue_checker.h"
 #include "support/json_write.h"
-#include "tests/sc/fake_ai_session.h"
+#include "tests/support/fake_ai_client.h"
 #include "tests/sc/sc_test_support.h"
 #include "tests/support/test_files.h"
 
@@ -54,7 +54,7 @@ void RunExec(const ordered_json& page_data, const std::filesystem::path& dir, Lo
 }
 
 TEST(StaticChecksTest, WritesTheSixFilesAndSendsEachRequestItsImage) {
-  testing::FakeAiSession fake({
+  testing::FakeAiClient fake({
       Rule(DETECTION_PROMPT,
            {{"contains_form", true}, {"contains_bot_detection", true}, {"confidence", "high"}}),
       Rule(AUDIT_PROMPT, {{{"bug_title", "Label missing"}, {"bug_priority", 5}}}),
@@ -140,12 +140,12 @@ TEST(StaticChecksTest, WritesTheSixFilesAndSendsEachRequestItsImage) {
   }
   EXPECT_EQ(std::vector<int>({detections, audits, dedups, summaries, reviews}),
             std::vector<int>({1, 13, 1, 1, 2}));
-  EXPECT_TRUE(log.Has("Static checks complete."));
-  EXPECT_TRUE(log.Has("[corwin] ✅ Page types detected: form, bot detection"));
+  EXPECT_TRUE(log.Wrote("Static checks complete."));
+  EXPECT_TRUE(log.Wrote("[corwin] ✅ Page types detected: form, bot detection"));
 }
 
 TEST(StaticChecksTest, WithoutIssuesNoMergeOrSummaryRequestAndNullReview) {
-  testing::FakeAiSession fake({Rule(AUDIT_PROMPT, ordered_json::array())});
+  testing::FakeAiClient fake({Rule(AUDIT_PROMPT, ordered_json::array())});
   testing::TempDir dir;
   ordered_json page = CapturedPage();
   page.erase("full_imgB64");
@@ -165,11 +165,11 @@ TEST(StaticChecksTest, WithoutIssuesNoMergeOrSummaryRequestAndNullReview) {
       EXPECT_EQ(ImageWidths(request), std::vector<int>{VIEWPORT});  // no full page: the viewport
     }
   }
-  EXPECT_TRUE(log.Has("[corwin] \n✅ No issues found across all audits!"));
+  EXPECT_TRUE(log.Wrote("[corwin] \n✅ No issues found across all audits!"));
 }
 
 TEST(StaticChecksTest, NothingPassingReviewWritesNull) {
-  testing::FakeAiSession fake({
+  testing::FakeAiClient fake({
       Rule(AUDIT_PROMPT, {{"bug_title", "Doubtful"}}),
       Rule(DEDUP_PROMPT, {{"unique_issues", {0, 1}}}),
       Rule(REVIEW_PROMPT, {{"confidence_score", 3}}),
@@ -179,7 +179,7 @@ TEST(StaticChecksTest, NothingPassingReviewWritesNull) {
   RunExec(CapturedPage(), dir.path(), &log);
   EXPECT_EQ(Files(dir.path(), "deduplicated_issues.json").size(), 2u);
   EXPECT_TRUE(Files(dir.path(), "issues_reviewed.json").is_null());
-  EXPECT_TRUE(log.Has("[corwin] \n⚠️  No issues passed the confidence threshold of 9/10"));
+  EXPECT_TRUE(log.Wrote("[corwin] \n⚠️  No issues passed the confidence threshold of 9/10"));
 }
 
 TEST(IssueCheckerTest, ResultsFollowLaunchOrderWhateverTheCompletionOrder) {
@@ -202,7 +202,7 @@ TEST(IssueCheckerTest, ResultsFollowLaunchOrderWhateverTheCompletionOrder) {
   }
   rules.push_back(Rule(AUDIT_PROMPT, ordered_json::array()));
   rules.push_back(Rule(DEDUP_PROMPT, {{"unique_issues", {0, 1, 2, 3, 4, 5}}}));
-  testing::FakeAiSession fake(rules);
+  testing::FakeAiClient fake(rules);
   std::map<std::string, bool> only;
   for (const char* check : {"privacy", "security", "ui", "wcag"}) only[check] = false;
   RecordingLog log;
@@ -225,12 +225,12 @@ TEST(IssueCheckerTest, ResultsFollowLaunchOrderWhateverTheCompletionOrder) {
   });
   ASSERT_NE(first, log.lines.end());
   EXPECT_NE(*first, "[corwin] 1 / 8 - Accessibility Audit complete.");
-  EXPECT_TRUE(log.Has("[corwin] 8 / 8 - Accessibility Audit complete."));
-  EXPECT_TRUE(log.Has("[corwin]   🚫 Disabled audits: privacy, security, ui, wcag"));
+  EXPECT_TRUE(log.Wrote("[corwin] 8 / 8 - Accessibility Audit complete."));
+  EXPECT_TRUE(log.Wrote("[corwin]   🚫 Disabled audits: privacy, security, ui, wcag"));
 }
 
 TEST(IssueCheckerTest, FailedShardsAreListedWithoutIssues) {
-  testing::FakeAiSession fake({
+  testing::FakeAiClient fake({
       Rule(DETECTION_PROMPT, "not an object"),
       {{"match", "UI quality auditor"}, {"garbage", true}},
   });
@@ -242,16 +242,16 @@ TEST(IssueCheckerTest, FailedShardsAreListedWithoutIssues) {
   EXPECT_TRUE(result.all_issues.empty());
   EXPECT_EQ(Strings(result.check_summary["checks_performed"]),
             std::vector<std::string>{"UI Audit"});
-  EXPECT_TRUE(log.Has("[corwin] ❌ Page type detection failed."));
-  EXPECT_TRUE(log.Has("[corwin] 1 / 1 - FAILED."));
-  EXPECT_TRUE(log.Has(
+  EXPECT_TRUE(log.Wrote("[corwin] ❌ Page type detection failed."));
+  EXPECT_TRUE(log.Wrote("[corwin] 1 / 1 - FAILED."));
+  EXPECT_TRUE(log.Wrote(
       "[corwin]   🚫 Disabled audits: accessibility, console-logs, content, element-accessibility, "
       "element-privacy, element-security, gdpr, genai, mobile, network-traffic, owasp, privacy, "
       "security, wcag"));
 }
 
 TEST(IssueCheckerTest, PageWithoutScreenshotsRaises) {
-  testing::FakeAiSession fake({});
+  testing::FakeAiClient fake({});
   IssueChecker checker(nullptr, std::nullopt);
   try {
     RunToCompletion(checker.CheckIssues({{"url", "http://127.0.0.1:9/"}, {"imgB64", ""}}));
@@ -263,7 +263,7 @@ TEST(IssueCheckerTest, PageWithoutScreenshotsRaises) {
 }
 
 TEST(IssueCheckerTest, ElementGroupsAreAuditedPerGroup) {
-  testing::FakeAiSession fake({Rule(AUDIT_PROMPT, ordered_json::array())});
+  testing::FakeAiClient fake({Rule(AUDIT_PROMPT, ordered_json::array())});
   ordered_json page = CapturedPage();
   ordered_json elems = ordered_json::array();
   for (int i = 0; i < 45; ++i) elems.push_back("<input id=\"f" + std::to_string(i) + "\">");
@@ -272,8 +272,8 @@ TEST(IssueCheckerTest, ElementGroupsAreAuditedPerGroup) {
   IssueChecker checker(&log, std::nullopt);
   CheckResult result = RunToCompletion(checker.CheckIssues(page));
   EXPECT_EQ(result.check_summary["checks_performed"].size(), 12u + 9u);
-  EXPECT_TRUE(log.Has("[corwin]   📊 Processing 3 groups of elements (max: 3)"));
-  EXPECT_TRUE(log.Has("[corwin]   📋 Top-level audits: 15"));
+  EXPECT_TRUE(log.Wrote("[corwin]   📊 Processing 3 groups of elements (max: 3)"));
+  EXPECT_TRUE(log.Wrote("[corwin]   📋 Top-level audits: 15"));
   int element_requests = 0;
   for (const auto& request : fake.Requests()) {
     if (!PromptHas(request, "ELEMENTS TO ANALYZE:")) continue;

@@ -1,4 +1,4 @@
-// The page tests' AI: the fake AI service answering from scenario rules, with
+// The tests' AI: the fake AI service answering from scenario rules, with
 // this process's primary client installed against it (Anthropic wire
 // format), and a log that keeps what it is told.
 #pragma once
@@ -15,13 +15,22 @@
 
 namespace vantrel::testing {
 
+inline constexpr const char* FAKE_ANTHROPIC_KEY = "sk-ant-test-key";
+
+// A scenario of rules tried in order; unmatched prompts get {}.
+inline ordered_json Scenario(std::vector<ordered_json> rules) {
+  ordered_json scenario = {{"keys", {{"anthropic", FAKE_ANTHROPIC_KEY}}}, {"rules", ordered_json::array()}};
+  for (auto& rule : rules) scenario["rules"].push_back(std::move(rule));
+  scenario["default"] = {{"answer", ordered_json::object()}};
+  return scenario;
+}
+
 class FakeAiClient {
  public:
-  // rules: scenario rules tried in order; unmatched prompts get {}.
-  explicit FakeAiClient(std::vector<ordered_json> rules) : fake_(ScenarioOf(std::move(rules))) {
+  explicit FakeAiClient(std::vector<ordered_json> rules) : fake_(Scenario(std::move(rules))) {
     setenv("ANTHROPIC_BASE_URL", fake_.base_url().c_str(), 1);
     AIOptions options;
-    options.anthropic_key = KEY;
+    options.anthropic_key = FAKE_ANTHROPIC_KEY;
     AutoPick(options, false);
   }
   ~FakeAiClient() {
@@ -32,17 +41,9 @@ class FakeAiClient {
   FakeAiClient& operator=(const FakeAiClient&) = delete;
 
   std::vector<ordered_json> Requests() const { return fake_.Requests(); }
+  const FakeAiProcess& process() const { return fake_; }
 
  private:
-  static constexpr const char* KEY = "sk-ant-page-test";
-
-  static ordered_json ScenarioOf(std::vector<ordered_json> rules) {
-    ordered_json scenario = {{"keys", {{"anthropic", KEY}}}, {"rules", ordered_json::array()}};
-    for (auto& rule : rules) scenario["rules"].push_back(std::move(rule));
-    scenario["default"] = {{"answer", ordered_json::object()}};
-    return scenario;
-  }
-
   FakeAiProcess fake_;
 };
 

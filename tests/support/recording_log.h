@@ -8,12 +8,12 @@
 
 namespace vantrel::testing {
 
-// Keeps written lines and reported errors, in order.
+// Keeps written lines ("[agent] message" when an agent is named) and
+// reported errors, in order.
 class RecordingLog : public Log {
  public:
   void Write(const std::string& msg, const std::string& agent = "") override {
-    (void)agent;
-    lines.push_back(msg);
+    lines.push_back(agent.empty() ? msg : "[" + agent + "] " + msg);
   }
   void OnError(const ErrorReport& report) override {
     errors.push_back(report.exp ? report.exp->what() : report.msg.value_or(""));
