@@ -44,26 +44,6 @@ std::optional<std::int64_t> IntegerOfNumber(double value) {
   return static_cast<std::int64_t>(value);
 }
 
-std::optional<std::int64_t> IntegerOf(const ordered_json& value) {
-  if (value.is_number_unsigned()) {
-    const auto unsigned_value = value.get<std::uint64_t>();
-    if (unsigned_value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-      return std::nullopt;
-    return static_cast<std::int64_t>(unsigned_value);
-  }
-  if (value.is_number_integer()) return value.get<std::int64_t>();
-  if (value.is_number_float()) return IntegerOfNumber(value.get<double>());
-  if (value.is_string()) {
-    const std::string trimmed = Trim(value.get_ref<const std::string&>());
-    std::int64_t integer = 0;
-    const char* end = trimmed.data() + trimmed.size();
-    auto [stop, error] = std::from_chars(trimmed.data(), end, integer);
-    if (!trimmed.empty() && error == std::errc() && stop == end) return integer;
-    if (auto number = NumberOfText(trimmed)) return IntegerOfNumber(*number);
-  }
-  return std::nullopt;
-}
-
 std::optional<double> NumberOf(const ordered_json& value) {
   if (value.is_number()) return value.get<double>();
   if (value.is_string()) return NumberOfText(value.get_ref<const std::string&>());
@@ -77,7 +57,7 @@ std::optional<ordered_json> Coerce(FieldType type, const ordered_json& value) {
       if (value.is_null()) return value;
       [[fallthrough]];
     case FieldType::kInteger:
-      if (auto integer = IntegerOf(value)) return ordered_json(*integer);
+      if (auto integer = ParamInteger(value)) return ordered_json(*integer);
       return std::nullopt;
     case FieldType::kNumber:
       if (auto number = NumberOf(value)) return ordered_json(*number);
@@ -165,6 +145,26 @@ ParamModel ModelOf(std::string model_name, std::vector<Field> fields) {
 }
 
 }  // namespace
+
+std::optional<std::int64_t> ParamInteger(const ordered_json& value) {
+  if (value.is_number_unsigned()) {
+    const auto unsigned_value = value.get<std::uint64_t>();
+    if (unsigned_value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+      return std::nullopt;
+    return static_cast<std::int64_t>(unsigned_value);
+  }
+  if (value.is_number_integer()) return value.get<std::int64_t>();
+  if (value.is_number_float()) return IntegerOfNumber(value.get<double>());
+  if (value.is_string()) {
+    const std::string trimmed = Trim(value.get_ref<const std::string&>());
+    std::int64_t integer = 0;
+    const char* end = trimmed.data() + trimmed.size();
+    auto [stop, error] = std::from_chars(trimmed.data(), end, integer);
+    if (!trimmed.empty() && error == std::errc() && stop == end) return integer;
+    if (auto number = NumberOfText(trimmed)) return IntegerOfNumber(*number);
+  }
+  return std::nullopt;
+}
 
 const ParamModel& ActionInput_ClickElement() {
   static const ParamModel model =

@@ -4,6 +4,9 @@
 // and describes the fields as JSON Schema for the system prompt.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include "agent/controller.h"
 
 namespace vantrel {
@@ -17,5 +20,9 @@ const ParamModel& ActionInput_Scroll();        // amount: integer or null, defau
 const ParamModel& ActionInput_SendKeys();      // keys: text
 const ParamModel& ActionInput_Verify();        // text: text
 const ParamModel& ActionInput_Wait();          // wait_time_secs: number
+
+// The integer a parameter value stands for (a whole number, or text of
+// one), or nothing: how integer fields read the AI's values.
+std::optional<std::int64_t> ParamInteger(const ordered_json& value);
 
 }  // namespace vantrel

@@ -13,13 +13,9 @@ namespace {
 // The trimmed, non-empty pieces of keys between commas.
 std::vector<std::string> KeysToPress(const std::string& keys) {
   std::vector<std::string> pieces;
-  std::size_t start = 0;
-  while (start <= keys.size()) {
-    std::size_t end = keys.find(',', start);
-    if (end == std::string::npos) end = keys.size();
-    std::string piece = Trim(std::string_view(keys).substr(start, end - start));
-    if (!piece.empty()) pieces.push_back(std::move(piece));
-    start = end + 1;
+  for (const std::string& piece : Split(keys, ',')) {
+    std::string key = Trim(piece);
+    if (!key.empty()) pieces.push_back(std::move(key));
   }
   return pieces;
 }

@@ -1,10 +1,13 @@
 #include "agent/executor.h"
 
+#include <cstdint>
 #include <exception>
+#include <limits>
 #include <utility>
 #include <vector>
 
 #include "agent/action_history.h"
+#include "agent/action_params.h"
 #include "agent/agent_prompts.h"
 #include "agent/controller.h"
 #include "ai/request.h"
@@ -47,23 +50,13 @@ bool HasKeys(const ordered_json& answer, std::initializer_list<const char*> keys
   return true;
 }
 
-// The node id an answer's `index` names: an integer, or text of one.
+// The node id an answer's `index` names, read as the action's parameter model reads it.
 std::optional<int> NodeIdOf(const ordered_json& index) {
-  if (index.is_number_integer()) return index.get<int>();
-  if (index.is_number_float()) {
-    const double value = index.get<double>();
-    if (value == static_cast<int>(value)) return static_cast<int>(value);
+  const std::optional<std::int64_t> value = ParamInteger(index);
+  if (!value || *value < std::numeric_limits<int>::min() || *value > std::numeric_limits<int>::max()) {
     return std::nullopt;
   }
-  if (index.is_string()) {
-    try {
-      std::size_t used = 0;
-      const int value = std::stoi(index.get<std::string>(), &used);
-      if (used == index.get_ref<const std::string&>().size()) return value;
-    } catch (const std::exception&) {
-    }
-  }
-  return std::nullopt;
+  return static_cast<int>(*value);
 }
 
 std::vector<Step> BuildSteps(const std::optional<std::string>& url, const std::vector<std::string>& setup_steps,

@@ -5,6 +5,7 @@
 #include "page/cookie_acceptance.h"
 #include "page/dom_extraction.h"
 #include "page/loading_check.h"
+#include "support/text.h"
 #include "support/time_util.h"
 
 namespace vantrel {
@@ -15,14 +16,8 @@ constexpr double ACTION_BUDGET_SECS = 540;
 constexpr double LOADING_WAIT_LIMIT_SECS = 300.0;
 
 std::vector<std::string> SplitFragments(const std::string& list) {
-  std::vector<std::string> fragments;
-  std::size_t start = 0;
-  while (start <= list.size()) {
-    std::size_t end = list.find(';', start);
-    if (end == std::string::npos) end = list.size();
-    if (end > start) fragments.push_back(list.substr(start, end - start));
-    start = end + 1;
-  }
+  std::vector<std::string> fragments = Split(list, ';');
+  std::erase_if(fragments, [](const std::string& fragment) { return fragment.empty(); });
   return fragments;
 }
 
