@@ -9,6 +9,7 @@
 #include <boost/process/v2/stdio.hpp>
 
 #include "browser/driver/driver_process.h"
+#include "support/child_environment.h"
 #include "support/errors.h"
 
 namespace vantrel {
@@ -46,7 +47,8 @@ Task<ProcessOutput> RunDriverCli(std::vector<std::string> arguments) {
 
   auto executor = co_await asio::this_coro::executor;
   asio::readable_pipe out(executor), err(executor);
-  bp::process child(executor, node.string(), arguments, bp::process_stdio{nullptr, out, err});
+  bp::process child(executor, node.string(), arguments, bp::process_stdio{nullptr, out, err},
+                    bp::process_environment(ChildEnvironment()));
   co_await (ReadAll(out, result.out) && ReadAll(err, result.err));
   result.status = co_await child.async_wait(asio::use_awaitable);
   co_return result;

@@ -1,6 +1,7 @@
 // Runs the driver's command-line tool (`node <playwright-core>/cli.js ...`)
 // as a child process on the event loop and captures what it writes. The
-// child inherits the environment, so it sees PLAYWRIGHT_BROWSERS_PATH.
+// child inherits the environment (less the AI credentials), so it sees
+// PLAYWRIGHT_BROWSERS_PATH.
 #pragma once
 
 #include <string>

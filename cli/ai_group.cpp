@@ -9,24 +9,36 @@
 namespace vantrel::ai_group {
 namespace {
 
-// Credential options: (option, environment variable, record field).
+// Credential options: (option, environment variable, record field, what it is).
 struct Credential {
   const char* option;
   const char* env_name;
   std::optional<std::string> AIOptions::*field;
+  const char* what;
+  bool secret;
 };
 
 constexpr Credential kCredentials[] = {
-    {"--anthropic-key", "ANTHROPIC_API_KEY", &AIOptions::anthropic_key},
+    {"--anthropic-key", "ANTHROPIC_API_KEY", &AIOptions::anthropic_key, "Anthropic API key", true},
     {"--azure-openai-api-version", "AZURE_OPENAI_API_VERSION",
-     &AIOptions::azure_openai_api_version},
+     &AIOptions::azure_openai_api_version, "Azure OpenAI API version", false},
     {"--azure-openai-deployment-name", "AZURE_OPENAI_DEPLOYMENT_NAME",
-     &AIOptions::azure_openai_deployment_name},
-    {"--azure-openai-endpoint", "AZURE_OPENAI_ENDPOINT", &AIOptions::azure_openai_endpoint},
-    {"--azure-openai-key", "AZURE_OPENAI_API_KEY", &AIOptions::azure_openai_key},
-    {"--gemini-key", "GEMINI_API_KEY", &AIOptions::gemini_key},
-    {"--openai-key", "OPENAI_API_KEY", &AIOptions::openai_key},
+     &AIOptions::azure_openai_deployment_name, "Azure OpenAI deployment name", false},
+    {"--azure-openai-endpoint", "AZURE_OPENAI_ENDPOINT", &AIOptions::azure_openai_endpoint,
+     "Azure OpenAI endpoint", false},
+    {"--azure-openai-key", "AZURE_OPENAI_API_KEY", &AIOptions::azure_openai_key,
+     "Azure OpenAI API key", true},
+    {"--gemini-key", "GEMINI_API_KEY", &AIOptions::gemini_key, "Google Gemini API key", true},
+    {"--openai-key", "OPENAI_API_KEY", &AIOptions::openai_key, "OpenAI API key", true},
 };
+
+std::string HelpOf(const Credential& credential) {
+  std::string help = std::string(credential.what) + " (default: $" + credential.env_name + ")";
+  if (credential.secret) {
+    help += ". Prefer the environment variable: a key on the command line shows in the process list";
+  }
+  return help;
+}
 
 // A number, or a text that holds one (configuration files may quote it).
 double TemperatureOf(const ordered_json& value) {
@@ -52,8 +64,9 @@ void GetParser(CLI::App& command, Args& args) {
   options.Value("--ai-temp", "AI temperature [0.0, 2.0] (default: AI api default)",
                 ValueKind::kNumber);
   options.Value("--api-keys-path", "Path to file containing LLM API keys.");
-  for (const auto& credential : kCredentials) options.Value(credential.option, "");
-  options.Value("--google-application-credentials", "");
+  for (const auto& credential : kCredentials) options.Value(credential.option, HelpOf(credential));
+  options.Value("--google-application-credentials",
+                "Google service-account key file (default: $GOOGLE_APPLICATION_CREDENTIALS)");
   options.Flag("--print-ai-stats", "Print AI info and token usage.");
 }
 

@@ -1,5 +1,6 @@
 #include "support/url_validation.h"
 
+#include <cctype>
 #include <regex>
 #include <string_view>
 
@@ -92,6 +93,16 @@ bool ValidateUrl(const std::string& url) {
   } catch (const std::exception&) {
     return false;
   }
+}
+
+bool IsWebUrl(std::string_view url) {
+  auto is_space_or_control = [](unsigned char c) { return c <= 0x20; };
+  while (!url.empty() && is_space_or_control(url.front())) url.remove_prefix(1);
+  std::size_t colon = url.find(':');
+  if (colon == std::string_view::npos) return false;
+  std::string scheme;
+  for (unsigned char c : url.substr(0, colon)) scheme += static_cast<char>(std::tolower(c));
+  return scheme == "http" || scheme == "https";
 }
 
 bool ValidateUrlDomain(const std::string& url, const std::string& valid_domain) {

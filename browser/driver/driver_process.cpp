@@ -12,10 +12,9 @@
 #include <boost/process/v2/process.hpp>
 #include <boost/process/v2/stdio.hpp>
 
+#include "support/child_environment.h"
 #include "support/errors.h"
 #include "support/paths.h"
-
-extern char** environ;
 
 namespace vantrel::driver {
 
@@ -36,19 +35,9 @@ struct DriverProcess::State {
 
 namespace {
 
-// The inherited environment, with the settings the driver needs. The
-// language name makes the driver repair lone UTF-16 surrogates, which strict
-// JSON parsers reject.
-std::vector<std::string> DriverEnvironment() {
-  std::vector<std::string> environment;
-  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-    std::string text(*entry);
-    if (text.rfind("PW_LANG_NAME=", 0) == 0) continue;
-    environment.push_back(std::move(text));
-  }
-  environment.emplace_back("PW_LANG_NAME=python");
-  return environment;
-}
+// The language name makes the driver repair lone UTF-16 surrogates, which
+// strict JSON parsers reject.
+std::vector<std::string> DriverEnvironment() { return ChildEnvironment({"PW_LANG_NAME=python"}); }
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "agent/controller.h"
 #include "page/dom_extraction.h"
 #include "page/element_interaction.h"
+#include "tests/browser/browser_test_support.h"
 #include "tests/page/capture_helpers.h"
 #include "tests/support/browser_harness.h"
 #include "tests/support/fake_ai_client.h"
@@ -192,6 +194,35 @@ TEST(ActionsTest, NavigationActionsIgnoreExtraParameters) {
         co_await Act(page, snapshot, "go_to_url", ordered_json{{"url", "http://127.0.0.1:1/"}});
     EXPECT_EQ(refused.status, INTERACTION_SKIP);
     EXPECT_TRUE(StartsWith(refused.reason, "go_to_url failed: ")) << refused.reason.value_or("");
+  });
+}
+
+// A page can talk the AI into opening a local file (its text would then go
+// into the next prompt and the run's files): only web addresses are opened.
+TEST(ActionsTest, GoToUrlOpensOnlyWebAddresses) {
+  auto& harness = BrowserHarness::Get();
+  testing::TempFolder folder;
+  const auto secret = folder.path() / "id_ed25519";
+  std::ofstream(secret) << "PRIVATE KEY";
+  harness.Run([&](QuavePage_async& page) -> Task<void> {
+    const std::string start = harness.site().Url127() + "/actions/controls.html";
+    co_await Open(page, "/actions/controls.html");
+    const Snapshot snapshot = co_await Capture(page);
+    const std::string refused[] = {
+        "file://localhost" + secret.string(),
+        "file://" + secret.string(),
+        " FILE://localhost" + secret.string(),
+        "javascript:document.title='owned'",
+        "data:text/html,<h1>owned</h1>",
+        "chrome://version",
+        "view-source:" + start,
+    };
+    for (const std::string& url : refused) {
+      ExpectResult(co_await Act(page, snapshot, "go_to_url", ordered_json{{"url", url}}),
+                   INTERACTION_SKIP, "Only http and https addresses can be opened: " + url);
+      EXPECT_EQ(page.Url(), start) << url;
+    }
+    EXPECT_NE(co_await page.Evaluate("document.title"), "owned");
   });
 }
 

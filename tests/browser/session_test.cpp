@@ -2,7 +2,12 @@
 // profiles, closing, and the configuration errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <unistd.h>
 
 #include "browser/browser_names.h"
 #include "browser/driver/driver.h"
@@ -52,6 +57,75 @@ class SessionTest : public ::testing::Test {
  protected:
   testing::FixtureSiteProcess site_;
 };
+
+// Process ids of every live descendant of this process, read from /proc.
+std::vector<int> DescendantPids() {
+  std::map<int, std::vector<int>> children;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto after_name = line.rfind(')');
+    if (after_name == std::string::npos) continue;
+    std::istringstream fields(line.substr(after_name + 2));
+    char state;
+    int parent;
+    if (fields >> state >> parent) children[parent].push_back(std::stoi(name));
+  }
+  std::vector<int> found, pending{getpid()};
+  while (!pending.empty()) {
+    const int pid = pending.back();
+    pending.pop_back();
+    for (int child : children[pid]) {
+      found.push_back(child);
+      pending.push_back(child);
+    }
+  }
+  return found;
+}
+
+std::string EnvironmentOf(int pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+std::string CommandOf(int pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+  std::string command(std::istreambuf_iterator<char>(file), {});
+  std::replace(command.begin(), command.end(), '\0', ' ');
+  return command;
+}
+
+// The page under test runs in the browser: no AI key may reach the driver or
+// any browser process, whichever service it belongs to.
+TEST_F(SessionTest, AiKeysStayOutOfTheDriverAndBrowserProcesses) {
+  const char* const keys[] = {"ANTHROPIC_API_KEY", "OPENAI_API_KEY", "AZURE_OPENAI_API_KEY",
+                              "GEMINI_API_KEY"};
+  for (const char* key : keys) setenv(key, "sk-vantrel-test-secret", 1);
+  std::vector<int> processes;
+  RunToCompletion(WithBrowserSession([&](QuaveBrowser_async& session) -> Task<void> {
+    co_await session.CreateCtx(TestBrowserConfig());
+    auto page = co_await session.NewPage();
+    co_await page->GoTo(site_.Url127() + "/long-page.html");
+    processes = DescendantPids();
+    int browsers = 0;
+    for (int pid : processes) {
+      const std::string environment = EnvironmentOf(pid);
+      const std::string command = CommandOf(pid);
+      EXPECT_EQ(environment.find("sk-vantrel-test-secret"), std::string::npos) << command;
+      if (command.find("chromium") != std::string::npos) ++browsers;
+      if (command.find("run-driver") != std::string::npos) {
+        EXPECT_NE(environment.find("PLAYWRIGHT_BROWSERS_PATH="), std::string::npos)
+            << "the rest of the environment is inherited";
+      }
+    }
+    EXPECT_GT(browsers, 0) << "the browser's processes were among those checked";
+  }));
+  for (const char* key : keys) unsetenv(key);
+  EXPECT_GT(processes.size(), 1u);
+}
 
 TEST_F(SessionTest, VideoRecordingLeavesOneDecodableVideoPerPageAtTheViewportSize) {
   TempFolder videos;

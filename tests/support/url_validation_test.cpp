@@ -32,6 +32,31 @@ TEST(ValidateUrlTest, TableOfAddresses) {
   for (const auto& c : cases) EXPECT_EQ(ValidateUrl(c.url), c.valid) << c.url;
 }
 
+TEST(IsWebUrlTest, OnlyHttpAndHttpsInAnyCase) {
+  struct Case {
+    const char* url;
+    bool web;
+  };
+  const Case cases[] = {
+      {"http://127.0.0.1:8000/", true},
+      {"https://example.com", true},
+      {" \tHTTPS://example.com", true},
+      {"HtTp://localhost", true},
+      {"file://localhost/home/user/.ssh/id_rsa", false},
+      {"file:///etc/passwd", false},
+      {"\nfile:///etc/passwd", false},
+      {"fi\tle:///etc/passwd", false},
+      {"javascript:alert(1)", false},
+      {"data:text/html,<script>alert(1)</script>", false},
+      {"chrome://settings", false},
+      {"view-source:https://example.com", false},
+      {"ftp://example.com", false},
+      {"example.com", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsWebUrl(c.url), c.web) << c.url;
+}
+
 TEST(ValidateUrlDomainTest, MatchesTheHostSuffix) {
   const std::string azure = ".openai.azure.com";
   struct Case {
