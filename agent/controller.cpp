@@ -3,6 +3,7 @@
 #include <boost/asio/post.hpp>
 
 #include "agent/default_actions.h"
+#include "ai/client.h"
 #include "page/element_interaction.h"
 #include "support/errors.h"
 #include "support/json_write.h"
@@ -74,6 +75,8 @@ Task<ActionResult> Controller::Act(const std::string& action_name,
     co_await YieldToLoop();
     if (action_name != FAIL_ACTION && result.status == INTERACTION_HARD_FAIL)
       result.status = INTERACTION_SKIP;
+  } catch (const AuthenticationError&) {
+    throw;  // a refused key ends the test run, it is no failed action
   } catch (const std::exception& error) {
     failure = error.what();
   } catch (...) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "ai/client.h"
 #include "ai/service_urls.h"
 #include "support/base64.h"
 #include "support/errors.h"
@@ -64,8 +65,14 @@ Task<void> AccessTokenSource::Refresh(HttpClient& http) {
     std::string reason = body.is_object() && body.contains("error") && body["error"].is_string()
                              ? " (" + body["error"].get<std::string>() + ")"
                              : "";
-    throw Error("Google access token request failed with status " +
-                std::to_string(response.status) + reason + ".");
+    const std::string failure = "Google access token request failed with status " +
+                                std::to_string(response.status) + reason;
+    // The OAuth errors of a key file the service does not accept.
+    const std::string error = body.is_object() ? body.value("error", "") : "";
+    if (error == "invalid_grant" || error == "invalid_client" || error == "unauthorized_client") {
+      throw AuthenticationError("Google refused the service account (" + failure + ")");
+    }
+    throw Error(failure + ".");
   }
   token_ = body["access_token"].get<std::string>();
   auto lifetime = std::chrono::seconds(body.value("expires_in", kLifetimeSeconds));

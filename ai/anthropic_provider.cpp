@@ -59,7 +59,10 @@ class AnthropicProvider : public Provider {
                        {"content-type", "application/json"}};
     request.body = Body(model_, prompt, config).dump();
     HttpResponse response = co_await http.Send(std::move(request));
-    if (IsRetryable(response.status)) throw RetryCall(static_cast<int>(response.status));
+    CheckCredentials(response, kService, api_key_);
+    if (IsRetryable(response.status)) {
+      throw RetryCall(static_cast<int>(response.status), RetryAfterSeconds(response));
+    }
     if (!IsSuccess(response)) co_return std::nullopt;
     co_return ReadAnswer(ParseAnswerBody(response, kService));
   }

@@ -67,30 +67,41 @@ AzureConfig PickAzure(const AIOptions& ai_opts) {
 
 ClientConfig PickConfig(const AIOptions& ai_opts) {
   ClientConfig config;
+  auto source_of = [&](const std::string& key) {
+    auto found = ai_opts.credential_sources.find(key);
+    return found == ai_opts.credential_sources.end() ? std::string() : found->second;
+  };
   if (ai_opts.anthropic_key) {
     config.kind = ProviderKind::kAnthropic;
     config.api_key = ai_opts.anthropic_key;
+    config.credential_source = source_of("anthropic_key");
   } else if (ai_opts.azure_openai_key) {
     config.kind = ProviderKind::kAzureOpenAI;
     config.api_key = ai_opts.azure_openai_key;
+    config.credential_source = source_of("azure_openai_key");
   } else if (ai_opts.gemini_key) {
     config.kind = ProviderKind::kGemini;
     config.api_key = ai_opts.gemini_key;
+    config.credential_source = source_of("gemini_key");
   } else if (ai_opts.google_application_credentials) {
     config.kind = ProviderKind::kGemini;
     config.creds = LoadServiceAccount(*ai_opts.google_application_credentials,
                                       {CLOUD_PLATFORM_SCOPE, GENERATIVE_LANGUAGE_SCOPE});
+    config.credential_source = source_of("google_application_credentials");
   } else if (ai_opts.openai_key) {
     config.kind = ProviderKind::kOpenAI;
     config.api_key = ai_opts.openai_key;
+    config.credential_source = source_of("openai_key");
   } else {
     config.kind = ProviderKind::kGemini;
     config.default_llm = true;
     config.creds = LoadDefaultServiceAccount();
+    config.credential_source = "the build's default service-account file";
   }
   config.model_name = ai_opts.ai_model.value_or(DefaultModel(config.kind));
   if (config.kind == ProviderKind::kAzureOpenAI) config.azure = PickAzure(ai_opts);
   config.record_usage = ai_opts.print_ai_stats;
+  if (ai_opts.ai_timeout) config.timeout = *ai_opts.ai_timeout;
   return config;
 }
 

@@ -27,6 +27,23 @@ class LoopHttpClients : public asio::execution_context::service {
   void shutdown() override { clients.clear(); }
 };
 
+// Gives every call of one AI client the client's time-outs, so that a service
+// that accepts and never answers costs one time-out, not the transport's own.
+class TimeLimitedHttpClient : public HttpClient {
+ public:
+  TimeLimitedHttpClient(std::unique_ptr<HttpClient> inner, std::chrono::milliseconds timeout)
+      : inner_(std::move(inner)), timeout_(timeout) {}
+  Task<HttpResponse> Send(HttpRequest request) override {
+    request.timeout = timeout_;
+    request.connect_timeout = std::min<std::chrono::milliseconds>(AI_CONNECT_TIMEOUT, timeout_);
+    co_return co_await inner_->Send(std::move(request));
+  }
+
+ private:
+  std::unique_ptr<HttpClient> inner_;
+  std::chrono::milliseconds timeout_;
+};
+
 std::string Required(const std::optional<std::string>& value, const std::string& what) {
   if (!value || value->empty()) throw Error(what);
   return *value;
@@ -89,7 +106,8 @@ std::map<std::string, std::unique_ptr<Client>>& Registry() {
 
 }  // namespace
 
-RetryCall::RetryCall(int code) : Error("AI resource unavailable, please retry."), code_(code) {}
+RetryCall::RetryCall(int code, std::optional<double> retry_after)
+    : Error("AI resource unavailable, please retry."), code_(code), retry_after_(retry_after) {}
 
 Client::Client(ClientConfig config, HttpClientFactory http_factory)
     : config_(std::move(config)), http_factory_(std::move(http_factory)) {
@@ -109,7 +127,7 @@ HttpClient& Client::HttpFor(const asio::any_io_executor& executor) {
   auto& context = asio::query(executor, asio::execution::context);
   auto& loop_clients = asio::use_service<LoopHttpClients>(context).clients;
   auto& http = loop_clients[this];
-  if (!http) http = http_factory_(executor);
+  if (!http) http = std::make_unique<TimeLimitedHttpClient>(http_factory_(executor), config_.timeout);
   return *http;
 }
 
@@ -117,6 +135,9 @@ Task<std::optional<std::string>> Client::CallAI(std::optional<std::string> text_
                                                 std::optional<std::string> base64_image1,
                                                 std::optional<std::string> base64_image2) {
   if (!text_prompt && !base64_image1 && !base64_image2) co_return std::nullopt;
+  // Once the service has refused the key, every later call fails the same
+  // way at once, whichever caller catches it: nothing waits or retries.
+  if (credential_refusal_) throw AuthenticationError(*credential_refusal_);
   Prompt prompt{std::move(text_prompt), {}};
   if (base64_image1) prompt.images.push_back(ReadPromptImage(*base64_image1, 1));
   if (base64_image2) prompt.images.push_back(ReadPromptImage(*base64_image2, 2));
@@ -127,15 +148,20 @@ Task<std::optional<std::string>> Client::CallAI(std::optional<std::string> text_
   try {
     answer = co_await provider_->Call(http, prompt, model_config_);
   } catch (const RetryCall&) {
-    if (usage_) {
-      ++usage_->failed_calls;
-      ++usage_->num_retries;
-    }
+    CountRetriedCall();
     throw;
-  } catch (const std::exception& failure) {
+  } catch (const AuthenticationError& refused) {
     if (usage_) ++usage_->failed_calls;
-    OnError("Failed to call LLM client.", debug_, nullptr, &failure, TraceOf(failure));
-    throw Error("LLM client call error.");
+    std::string message = refused.what();
+    if (!config_.credential_source.empty()) message += "; the key came from " + config_.credential_source;
+    credential_refusal_ = message + ".";
+    throw AuthenticationError(*credential_refusal_);
+  } catch (const HttpError& failure) {
+    if (!failure.timed_out()) FailCall(failure);
+    CountRetriedCall();
+    throw RetryCall(0);
+  } catch (const std::exception& failure) {
+    FailCall(failure);
   }
   if (!answer) {
     if (usage_) ++usage_->failed_calls;
@@ -153,6 +179,18 @@ Task<std::optional<std::string>> Client::CallAI(std::optional<std::string> text_
   }
   if (!answer->text || answer->text->empty()) co_return std::nullopt;
   co_return std::move(answer->text);
+}
+
+void Client::CountRetriedCall() {
+  if (!usage_) return;
+  ++usage_->failed_calls;
+  ++usage_->num_retries;
+}
+
+void Client::FailCall(const std::exception& failure) {
+  if (usage_) ++usage_->failed_calls;
+  OnError("Failed to call LLM client.", debug_, nullptr, &failure, TraceOf(failure));
+  throw Error("LLM client call error.");
 }
 
 std::optional<double> Client::AITempSet(const ordered_json& new_temp) {

@@ -5,6 +5,7 @@
 // usage. It lives on the command's event loop thread; nothing here locks.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -21,15 +22,30 @@
 namespace vantrel {
 
 // Raised by a call when the service signals a passing condition (rate limit,
-// overload); code is the service's status, 0 for an unreadable JSON answer.
+// overload, a time-out); code is the service's status, 0 for an unreadable
+// JSON answer or a time-out. retry_after is the wait the service asked for.
 class RetryCall : public Error {
  public:
-  explicit RetryCall(int code);
+  explicit RetryCall(int code, std::optional<double> retry_after = std::nullopt);
   int code() const { return code_; }
+  std::optional<double> retry_after() const { return retry_after_; }
 
  private:
   int code_;
+  std::optional<double> retry_after_;
 };
+
+// The service refused the credentials (401, 403, or its own equivalent). No
+// retry can help: the command stops. The message names the service and where
+// the key came from, never the key.
+class AuthenticationError : public Error {
+ public:
+  using Error::Error;
+};
+
+// Time-outs of one AI call.
+inline constexpr std::chrono::seconds DEFAULT_AI_TIMEOUT{120};
+inline constexpr std::chrono::seconds AI_CONNECT_TIMEOUT{15};
 
 // Passed with every call; an unset entry is not sent.
 struct ModelConfig {
@@ -62,6 +78,10 @@ struct ClientConfig {
   std::optional<std::string> api_key;   // secret
   std::optional<ServiceAccount> creds;  // Vertex AI when set (gemini only)
   std::optional<AzureConfig> azure;     // azure_openai only
+  // Where the credential came from ("the environment variable
+  // ANTHROPIC_API_KEY"), for the message of a refused key.
+  std::string credential_source;
+  std::chrono::milliseconds timeout = DEFAULT_AI_TIMEOUT;
   bool record_usage = false;
   bool debug = false;  // details of a creation failure are printed only then
 };
@@ -82,7 +102,8 @@ class Client {
 
   // The answer text, or nothing (no prompt at all, an empty answer, or an
   // error status that gives no answer). Raises RetryCall for retryable
-  // service errors and Error("LLM client call error.") for other failures.
+  // service errors and time-outs, AuthenticationError for refused
+  // credentials and Error("LLM client call error.") for other failures.
   Task<std::optional<std::string>> CallAI(std::optional<std::string> text_prompt,
                                           std::optional<std::string> base64_image1 = std::nullopt,
                                           std::optional<std::string> base64_image2 = std::nullopt);
@@ -109,9 +130,13 @@ class Client {
   const std::string& model_name() const { return config_.model_name; }
   const ModelConfig& model_config() const { return model_config_; }
   const std::optional<Usage>& usage() const { return usage_; }
+  // The message of the service's refusal of the credentials, once it came.
+  const std::optional<std::string>& credential_refusal() const { return credential_refusal_; }
 
  private:
   HttpClient& HttpFor(const asio::any_io_executor& executor);
+  void CountRetriedCall();
+  [[noreturn]] void FailCall(const std::exception& failure);
 
   ClientConfig config_;
   HttpClientFactory http_factory_;
@@ -120,6 +145,7 @@ class Client {
   std::optional<Usage> usage_;
   bool debug_ = false;
   bool ai_debug_ = false;
+  std::optional<std::string> credential_refusal_;
 };
 
 // The registry. Installing replaces an earlier client of that name.

@@ -69,8 +69,10 @@ class GeminiProvider : public Provider {
     request.headers.push_back({"content-type", "application/json"});
     request.body = Body(prompt, config).dump();
     HttpResponse response = co_await http.Send(std::move(request));
+    const auto* key = std::get_if<std::string>(&auth_);
+    CheckCredentials(response, "Gemini", key ? *key : "");
     if (response.status == 429 || response.status == 503) {
-      throw RetryCall(static_cast<int>(response.status));
+      throw RetryCall(static_cast<int>(response.status), RetryAfterSeconds(response));
     }
     if (!IsSuccess(response)) co_return std::nullopt;
     co_return ReadAnswer(ParseAnswerBody(response, "Gemini"));

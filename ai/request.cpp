@@ -64,6 +64,7 @@ Task<std::optional<ordered_json>> Request(std::optional<std::string> text_prompt
 
   for (int retries = 0;;) {
     bool retry = false;
+    std::optional<double> asked_wait;
     try {
       std::optional<std::string> answer =
           co_await client->CallAI(text_prompt, base64_image1, base64_image2);
@@ -76,16 +77,21 @@ Task<std::optional<ordered_json>> Request(std::optional<std::string> text_prompt
         client->CountRetry();
         retry = true;
       }
-    } catch (const RetryCall&) {
+    } catch (const RetryCall& signal) {
       retry = true;
+      asked_wait = signal.retry_after();
+    } catch (const AuthenticationError&) {
+      throw;  // no retry helps a refused key, and the command must stop
     } catch (const std::exception& failure) {
       if (options.should_raise) throw;
       log.OnError(
           {.msg = "Request failed to LLM.", .exp = &failure, .trace_info = TraceOf(failure)});
     }
     if (!retry || ++retries > options.num_retries) break;
-    // The wait suspends this request only; its caller's slot stays held.
-    co_await CurrentRetryWait()(CalcSleep(retries));
+    // The wait suspends this request only; its caller's slot stays held. A
+    // wait the service asked for is honoured up to the back-off's longest.
+    const double longest = std::pow(2.0, options.num_retries) + options.num_retries;
+    co_await CurrentRetryWait()(asked_wait ? std::min(*asked_wait, longest) : CalcSleep(retries));
   }
   client->CountExtractFailed();
   log.OnError({.msg = "Request failed to retrieve a valid JSON response."});

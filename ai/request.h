@@ -4,6 +4,9 @@
 // (other requests in flight go on; the waiting request keeps whatever slot
 // its caller holds), reads the answer leniently as JSON and, unless asked
 // otherwise, never fails: a request that cannot be completed yields nothing.
+// The exception is a refused credential (AuthenticationError), which always
+// propagates at once. A service's Retry-After replaces the back-off's wait,
+// up to the longest wait of the back-off.
 #pragma once
 
 #include <functional>

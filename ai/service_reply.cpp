@@ -1,5 +1,11 @@
 #include "ai/service_reply.h"
 
+#include <chrono>
+#include <ctime>
+#include <iomanip>
+#include <sstream>
+
+#include "ai/client.h"
 #include "support/errors.h"
 
 namespace vantrel {
@@ -40,6 +46,43 @@ std::string DescribeErrorStatus(const HttpResponse& response, const std::string&
   }
   Scrub(text, secret);
   return text;
+}
+
+std::optional<double> RetryAfterSeconds(const HttpResponse& response) {
+  for (const auto& header : response.headers) {
+    std::string name = header.name;
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name != "retry-after") continue;
+    try {
+      std::size_t used = 0;
+      const double seconds = std::stod(header.value, &used);
+      if (used == header.value.size() && seconds >= 0) return seconds;
+    } catch (const std::exception&) {
+    }
+    std::tm date{};
+    std::istringstream text(header.value);
+    text >> std::get_time(&date, "%a, %d %b %Y %H:%M:%S");
+    if (text.fail()) return std::nullopt;
+    const auto at = std::chrono::system_clock::from_time_t(timegm(&date));
+    const std::chrono::duration<double> wait = at - std::chrono::system_clock::now();
+    return std::max(0.0, wait.count());
+  }
+  return std::nullopt;
+}
+
+bool IsCredentialRefusal(const HttpResponse& response) {
+  if (response.status == 401 || response.status == 403) return true;
+  if (response.status != 400) return false;
+  // Gemini answers an invalid API key with 400 and the reason API_KEY_INVALID.
+  return response.body.find("API_KEY_INVALID") != std::string::npos ||
+         response.body.find("API key not valid") != std::string::npos;
+}
+
+void CheckCredentials(const HttpResponse& response, const std::string& service,
+                      const std::string& secret) {
+  if (!IsCredentialRefusal(response)) return;
+  std::string status = DescribeErrorStatus(response, service, secret);
+  throw AuthenticationError(service + " refused the credentials (" + status.substr(service.size() + 1) + ")");
 }
 
 void RaiseCallFailure(const HttpResponse& response, const std::string& service,

@@ -1,7 +1,9 @@
 #include "cli/ai_group.h"
 
+#include <chrono>
 #include <filesystem>
 
+#include "ai/client.h"
 #include "cli/option_builder.h"
 #include "cli/precedence.h"
 #include "support/errors.h"
@@ -53,6 +55,25 @@ double TemperatureOf(const ordered_json& value) {
   throw ConfigError("Invalid AI temperature: " + text);
 }
 
+// Where a credential's value came from, by the precedence rule's order.
+std::string SourceOf(const Args& args, const ordered_json& ai, const std::string& key,
+                     const std::string& option, const std::string& env_name) {
+  if (args.Given(key)) return "the " + option + " option";
+  if (ai.contains(key) && !ai.at(key).is_null()) return "the configuration file (ai." + key + ")";
+  return "the environment variable " + env_name;
+}
+
+// Seconds, as a number or a text that holds one; more than zero.
+std::chrono::milliseconds TimeoutOf(const ordered_json& value) {
+  double seconds = 0;
+  try {
+    seconds = value.is_number() ? value.get<double>() : std::stod(OptionalText(value).value_or(""));
+  } catch (const std::exception&) {
+  }
+  if (!(seconds > 0)) throw ConfigError("Invalid AI time-out (seconds, more than 0): " + value.dump());
+  return std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+}
+
 }  // namespace
 
 void GetParser(CLI::App& command, Args& args) {
@@ -62,6 +83,10 @@ void GetParser(CLI::App& command, Args& args) {
   // The range is checked where the client takes the value, with the message
   // that names it, whichever source gave it.
   options.Value("--ai-temp", "AI temperature [0.0, 2.0] (default: AI api default)",
+                ValueKind::kNumber);
+  options.Value("--ai-timeout",
+                "Seconds one AI request may take before it is retried (default: " +
+                    std::to_string(DEFAULT_AI_TIMEOUT.count()) + ")",
                 ValueKind::kNumber);
   options.Value("--api-keys-path", "Path to file containing LLM API keys.");
   for (const auto& credential : kCredentials) options.Value(credential.option, HelpOf(credential));
@@ -82,12 +107,20 @@ AIOptions Extract(const Args& args, const ordered_json& source) {
     std::string key = OptionBuilder::KeyOf(credential.option);
     options.*credential.field =
         OptionalText(ExtractArgThenKey(args, ai, key, std::string(credential.env_name)));
+    if (options.*credential.field) {
+      options.credential_sources[key] = SourceOf(args, ai, key, credential.option, credential.env_name);
+    }
   }
+  ordered_json timeout = ExtractArgThenKey(args, ai, "ai_timeout");
+  if (!timeout.is_null()) options.ai_timeout = TimeoutOf(timeout);
   auto credentials = OptionalText(ExtractArgThenKey(args, ai, "google_application_credentials",
                                                     std::string("GOOGLE_APPLICATION_CREDENTIALS")));
   std::error_code error;
   if (credentials && std::filesystem::is_regular_file(*credentials, error)) {
     options.google_application_credentials = std::filesystem::absolute(*credentials);
+    options.credential_sources["google_application_credentials"] =
+        SourceOf(args, ai, "google_application_credentials", "--google-application-credentials",
+                 "GOOGLE_APPLICATION_CREDENTIALS");
   }
   ordered_json stats = ExtractArgThenKey(args, ai, "print_ai_stats", std::nullopt, false);
   options.print_ai_stats = stats.is_boolean() && stats.get<bool>();

@@ -80,6 +80,11 @@ void PrintAIStats(const Args& args) {
   }
 }
 
+std::optional<std::string> CredentialRefusal() {
+  const Client* client = GetClient();
+  return client ? client->credential_refusal() : std::nullopt;
+}
+
 }  // namespace
 
 void PrintIntro(const Branding& branding) {
@@ -144,7 +149,15 @@ int Run(const std::vector<std::string>& words, const std::vector<CommandModule>&
   try {
     registry.at(command)(command, args);
   } catch (const std::exception& failure) {
-    OnError("ERROR: Executing command " + command, true, branding, &failure, TraceOf(failure));
+    if (!CredentialRefusal()) {
+      OnError("ERROR: Executing command " + command, true, branding, &failure, TraceOf(failure));
+    }
+    result = EXIT_COMMAND_FAILED;
+  }
+  // A refused key ends the command as failed, whatever its callers made of
+  // the failed requests: one line, no trace, nothing to retry.
+  if (auto refusal = CredentialRefusal()) {
+    std::cerr << "ERROR: " << *refusal << std::endl;
     result = EXIT_COMMAND_FAILED;
   }
   PrintAIStats(args);

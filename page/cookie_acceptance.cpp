@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "ai/client.h"
 #include "ai/request.h"
 #include "support/errors.h"
 
@@ -64,6 +65,8 @@ Task<void> AcceptCookies(QuavePage_async& page, std::string imgB64, Log& log) {
       script_failed = true;
     }
     if (script_failed) co_await ClickFallbackSelector(page);
+  } catch (const AuthenticationError&) {
+    throw;  // a refused key ends the command, it is no skipped check
   } catch (const std::exception& failure) {
     log.Write("Failed to dismiss cookie.");
     log.OnError({.exp = &failure, .trace_info = TraceOf(failure)});

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "ai/client.h"
 #include "ai/request.h"
 #include "support/errors.h"
 
@@ -65,6 +66,8 @@ Task<std::optional<ordered_json>> CheckLoading(std::string imgB64, Log& log) {
     auto wait_time = answer->find("wait_time");
     (*answer)["wait_time"] = LoadingWaitTime(wait_time == answer->end() ? nullptr : &*wait_time);
     co_return answer;
+  } catch (const AuthenticationError&) {
+    throw;  // a refused key ends the command, it is no skipped check
   } catch (const std::exception& failure) {
     log.Write("LLM failed to check if page is loading ... skipping check.");
     log.OnError({.exp = &failure, .trace_info = TraceOf(failure)});

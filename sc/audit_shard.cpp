@@ -1,5 +1,6 @@
 #include "sc/audit_shard.h"
 
+#include "ai/client.h"
 #include "ai/request.h"
 #include "sc/audit_catalogue.h"
 #include "sc/check_prompts.h"
@@ -95,6 +96,8 @@ Task<ShardResult> RunAuditAnalysis(Shard shard, const AuditContext& context,
     } else {
       outcome = "FAILED.";
     }
+  } catch (const AuthenticationError&) {
+    throw;  // a refused key ends the command, it is no failed audit
   } catch (const std::exception& failure) {
     result.issues.clear();
     outcome = "FAILED";

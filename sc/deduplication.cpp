@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "ai/client.h"
 #include "ai/request.h"
 #include "sc/check_prompts.h"
 #include "sc/issue_fields.h"
@@ -75,6 +76,8 @@ Task<DeduplicationResult> DeduplicateIssues(const std::vector<ordered_json>& all
       co_return unchanged;
     }
     result = ApplyDeduplication(all_issues, *answer);
+  } catch (const AuthenticationError&) {
+    throw;  // a refused key ends the command
   } catch (const std::exception& failure) {
     error = failure.what();
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "ai/client.h"
 #include "ai/request.h"
 #include "sc/check_prompts.h"
 #include "sc/issue_fields.h"
@@ -135,6 +136,8 @@ Task<ordered_json> CreateExecutiveSummary(const std::vector<ordered_json>& issue
     }
     summary = CompleteSummary(*answer, fallback);
     Print("✅ Executive summary created successfully", log, AGENT);
+  } catch (const AuthenticationError&) {
+    throw;  // a refused key ends the command
   } catch (const std::exception& failure) {
     error = failure.what();
   }

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "ai/client.h"
 #include "ai/request.h"
 #include "sc/confidence_prompt.h"
 #include "sc/issue_fields.h"
@@ -106,6 +107,8 @@ Task<std::optional<ReviewResult>> IssueReviewer::ReviewSingleIssue(
       review.recommendation = FieldText(*answer, "recommendation", "unknown");
       result = std::move(review);
     }
+  } catch (const AuthenticationError&) {
+    throw;  // a refused key ends the command, it is no failed review
   } catch (const std::exception& failure) {
     error = failure.what();
     result.reset();

@@ -53,7 +53,7 @@ class Transfer {
           loop_->Start(easy_, slot, std::move(handler));
         },
         asio::use_awaitable);
-    if (result != CURLE_OK) throw HttpError(FailureMessage(result));
+    if (result != CURLE_OK) throw HttpError(FailureMessage(result), result == CURLE_OPERATION_TIMEDOUT);
     Curl().easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &response_.status);
     co_return std::move(response_);
   }
@@ -64,6 +64,8 @@ class Transfer {
     Curl().easy_setopt(easy_, CURLOPT_ERRORBUFFER, error_);
     Curl().easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
     Curl().easy_setopt(easy_, CURLOPT_TIMEOUT_MS, static_cast<long>(request_.timeout.count()));
+    Curl().easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS,
+                       static_cast<long>(request_.connect_timeout.count()));
     Curl().easy_setopt(easy_, CURLOPT_USERAGENT, (std::string("vantrel/") + VERSION).c_str());
     // Every encoding this curl can decode; the body arrives decoded.
     Curl().easy_setopt(easy_, CURLOPT_ACCEPT_ENCODING, "");

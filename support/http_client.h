@@ -25,6 +25,7 @@ struct HttpRequest {
   std::vector<HttpHeader> headers;
   std::string body;
   std::chrono::milliseconds timeout{std::chrono::minutes(10)};
+  std::chrono::milliseconds connect_timeout{std::chrono::seconds(30)};
 };
 
 struct HttpResponse {
@@ -36,7 +37,13 @@ struct HttpResponse {
 // A transport failure (connect refused, time-out, TLS): carries curl's message.
 class HttpError : public Error {
  public:
-  using Error::Error;
+  explicit HttpError(const std::string& message, bool timed_out = false)
+      : Error(message), timed_out_(timed_out) {}
+  // The connection or the whole transfer took longer than its time-out.
+  bool timed_out() const { return timed_out_; }
+
+ private:
+  bool timed_out_;
 };
 
 // The seam: tests may substitute their own implementation.

@@ -2,7 +2,9 @@
 // (command line, configuration file, environment, defaults). Plain values.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -46,6 +48,11 @@ struct AIOptions {
   std::optional<std::filesystem::path> google_application_credentials;
   std::optional<std::string> openai_key;
   bool print_ai_stats = false;
+  // Seconds one request may take; unset: the client's default.
+  std::optional<std::chrono::milliseconds> ai_timeout;
+  // Where each given credential came from, keyed like the fields above
+  // ("anthropic_key" -> "the environment variable ANTHROPIC_API_KEY").
+  std::map<std::string, std::string> credential_sources;
 };
 
 }  // namespace vantrel

@@ -174,11 +174,12 @@ TEST_F(GenSetupScriptServicesTest, KeysLeakNowhereWhenAFailingRunPrintsEverythin
                         "'log in as a test user'";
   auto result = RunProgram(command);
   EXPECT_EQ(result.status, 3);
-  EXPECT_THAT(result.out,
-              HasSubstr("Failed to call LLM client.\n\nError details: OpenAI error 401: "
-                        "Incorrect API key provided: ***"));
-  EXPECT_THAT(result.out, HasSubstr("[ERROR] Request failed to LLM."));
-  EXPECT_THAT(result.out, HasSubstr("Setup prompt conversion failed."));
+  // A refused key stops the command at once with one line that says why.
+  EXPECT_THAT(result.err,
+              HasSubstr("ERROR: OpenAI refused the credentials (error 401: Incorrect API key "
+                        "provided: ***); the key came from the environment variable "
+                        "OPENAI_API_KEY.\n"));
+  EXPECT_EQ(refusing.Requests().size(), 1u) << "no retry";
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "data" / "setup_script.json"));
 
   std::string masked = "API_KEY: " + std::string(key.size() - 4, '*') + key.substr(key.size() - 4);

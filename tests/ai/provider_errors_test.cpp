@@ -8,7 +8,7 @@
 namespace vantrel::testing {
 namespace {
 
-enum class Outcome { kRetry, kNoAnswer, kCallError };
+enum class Outcome { kRetry, kNoAnswer, kCallError, kRefused };
 
 struct StatusCase {
   ProviderKind kind;
@@ -16,6 +16,21 @@ struct StatusCase {
   Outcome outcome;
   int retry_code = 0;
 };
+
+// The service's name as its errors give it.
+std::string ServiceName(ProviderKind kind) {
+  switch (kind) {
+    case ProviderKind::kAnthropic:
+      return "Anthropic";
+    case ProviderKind::kOpenAI:
+      return "OpenAI";
+    case ProviderKind::kAzureOpenAI:
+      return "Azure OpenAI";
+    case ProviderKind::kGemini:
+      return "Gemini";
+  }
+  return "";
+}
 
 std::string Describe(const StatusCase& test) {
   return ProviderKindName(test.kind) + " " + std::to_string(test.status);
@@ -32,20 +47,23 @@ TEST_F(ProviderErrorsTest, StatusesRetryGiveNoAnswerOrFailAsEachServiceDefines) 
       {kAnthropic, 408, Outcome::kRetry, 408},   {kAnthropic, 409, Outcome::kRetry, 409},
       {kAnthropic, 429, Outcome::kRetry, 429},   {kAnthropic, 500, Outcome::kRetry, 500},
       {kAnthropic, 529, Outcome::kRetry, 529},   {kAnthropic, 400, Outcome::kNoAnswer},
-      {kAnthropic, 401, Outcome::kNoAnswer},     {kAnthropic, 404, Outcome::kNoAnswer},
+      {kAnthropic, 401, Outcome::kRefused},      {kAnthropic, 404, Outcome::kNoAnswer},
+      {kAnthropic, 403, Outcome::kRefused},      {kAzureOpenAI, 401, Outcome::kRefused},
       {kOpenAI, 500, Outcome::kRetry, 503},      {kOpenAI, 503, Outcome::kRetry, 503},
       {kOpenAI, 429, Outcome::kRetry, 429},      {kOpenAI, 422, Outcome::kRetry, 503},
-      {kOpenAI, 400, Outcome::kCallError},       {kOpenAI, 401, Outcome::kCallError},
+      {kOpenAI, 400, Outcome::kCallError},       {kOpenAI, 401, Outcome::kRefused},
       {kAzureOpenAI, 502, Outcome::kRetry, 503}, {kAzureOpenAI, 429, Outcome::kRetry, 429},
       {kAzureOpenAI, 422, Outcome::kRetry, 503}, {kAzureOpenAI, 404, Outcome::kCallError},
       {kGemini, 429, Outcome::kRetry, 429},      {kGemini, 503, Outcome::kRetry, 503},
       {kGemini, 500, Outcome::kNoAnswer},        {kGemini, 400, Outcome::kNoAnswer},
-      {kGemini, 403, Outcome::kNoAnswer},
+      {kGemini, 403, Outcome::kRefused},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(Describe(test));
     ScriptedHttp script({{test.status, R"({"error": {"message": "refused"}})"}});
-    Client& client = InstallScriptedClient(KeyConfig(test.kind, "model-x", "secret-key"), script);
+    ClientConfig config = KeyConfig(test.kind, "model-x", "secret-key");
+    config.credential_source = "the test";
+    Client& client = InstallScriptedClient(std::move(config), script);
     std::optional<std::string> answer;
     switch (test.outcome) {
       case Outcome::kRetry:
@@ -66,8 +84,20 @@ TEST_F(ProviderErrorsTest, StatusesRetryGiveNoAnswerOrFailAsEachServiceDefines) 
           ADD_FAILURE() << "no call error";
         } catch (const RetryCall&) {
           ADD_FAILURE() << "a retry signal";
+        } catch (const AuthenticationError&) {
+          ADD_FAILURE() << "a credential refusal";
         } catch (const Error& failure) {
           EXPECT_STREQ(failure.what(), "LLM client call error.");
+        }
+        break;
+      case Outcome::kRefused:
+        try {
+          RunToCompletion(client.CallAI("Hi"));
+          ADD_FAILURE() << "no refusal";
+        } catch (const AuthenticationError& refused) {
+          EXPECT_EQ(std::string(refused.what()),
+                    ServiceName(test.kind) + " refused the credentials (error " +
+                        std::to_string(test.status) + ": refused); the key came from the test.");
         }
         break;
     }
@@ -108,10 +138,17 @@ TEST_F(ProviderErrorsTest, ServiceMessagesInCallErrorsNeverCarryTheKey) {
   Client& client = InstallScriptedClient(KeyConfig(ProviderKind::kOpenAI, "gpt-4o", key), script);
   client.Debug(true);
   ::testing::internal::CaptureStdout();
-  EXPECT_THROW(RunToCompletion(client.CallAI("Hi")), Error);
+  std::string message;
+  try {
+    RunToCompletion(client.CallAI("Hi"));
+  } catch (const AuthenticationError& refused) {
+    message = refused.what();
+  }
   std::string printed = ::testing::internal::GetCapturedStdout();
-  EXPECT_NE(printed.find("Failed to call LLM client."), std::string::npos);
-  EXPECT_NE(printed.find("OpenAI error 401: Incorrect API key provided"), std::string::npos);
+  EXPECT_NE(message.find("OpenAI refused the credentials (error 401: Incorrect API key provided: ***."),
+            std::string::npos)
+      << message;
+  EXPECT_EQ(message.find(key), std::string::npos);
   EXPECT_EQ(printed.find(key), std::string::npos);
 }
 

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
 
 #include "tests/ai/ai_test_support.h"
+#include "tests/support/fake_ai_process.h"
 
 namespace vantrel::testing {
 namespace {
@@ -93,6 +96,66 @@ TEST_F(RequestTest, ARequestWaitingToRetryLetsTheOthersInFlightGoOn) {
   ASSERT_EQ(script_->requests.size(), 3u);
   EXPECT_EQ(events, (std::vector<std::string>{R"(second answered {"who":"second"})",
                                               R"(first answered {"who":"first, retried"})"}));
+}
+
+// The service's Retry-After replaces the back-off's wait, in either of its
+// forms, never longer than the back-off's longest wait.
+TEST_F(RequestTest, RetryAfterIsHonouredUpToTheLongestBackOff) {
+  const auto in_ten_seconds = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now() +
+                                                                   std::chrono::seconds(10));
+  char date[64];
+  std::strftime(date, sizeof date, "%a, %d %b %Y %H:%M:%S GMT", std::gmtime(&in_ten_seconds));
+  const std::string limited = R"({"type":"error","error":{"type":"rate_limit_error","message":"x"}})";
+  Install({{429, limited, {}, {{"retry-after", "3"}}},
+           {529, limited, {}, {{"Retry-After", date}}},
+           {429, limited, {}, {{"retry-after", "3600"}}},
+           {429, limited, {}, {{"retry-after", "soon"}}},
+           Answer(R"({"ok": true})")});
+  EXPECT_EQ(Json(), ordered_json::parse(R"({"ok": true})"));
+  ASSERT_EQ(waits_.size(), 4u);
+  EXPECT_EQ(waits_[0], 3.0);
+  EXPECT_GT(waits_[1], 7.0);
+  EXPECT_LE(waits_[1], 10.0);
+  EXPECT_EQ(waits_[2], std::pow(2.0, 5) + 5) << "capped at the longest back-off";
+  EXPECT_GE(waits_[3], std::pow(2.0, 4) - 4) << "an unreadable header leaves the back-off";
+  EXPECT_LE(waits_[3], std::pow(2.0, 4) + 4);
+}
+
+// A refused key is final: no retry, no wait, and every later request fails
+// the same way without reaching the service.
+TEST_F(RequestTest, ARefusedKeyRaisesAtOnceAndStaysRefused) {
+  Install({{401, R"({"type":"error","error":{"type":"authentication_error","message":"authentication failed"}})"}});
+  GetClient()->Debug(false);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    try {
+      Json();
+      ADD_FAILURE() << "no refusal";
+    } catch (const AuthenticationError& refused) {
+      EXPECT_STREQ(refused.what(), "Anthropic refused the credentials (error 401: authentication failed).");
+    }
+  }
+  EXPECT_EQ(script_->requests.size(), 1u);
+  EXPECT_TRUE(waits_.empty());
+  EXPECT_EQ(GetClient()->credential_refusal(),
+            "Anthropic refused the credentials (error 401: authentication failed).");
+}
+
+// A service that accepts and never answers costs the client's time-out per
+// attempt, and the time-out is retried like an overload.
+TEST_F(RequestTest, ATimedOutCallIsRetriedLikeAnOverload) {
+  FakeAiProcess silent({{"default", {{"delay_ms", 5000}, {"answer", {{"ok", true}}}}}});
+  ClientConfig config = KeyConfig(ProviderKind::kAnthropic, "claude", "k");
+  config.timeout = std::chrono::milliseconds(300);
+  setenv("ANTHROPIC_BASE_URL", silent.base_url().c_str(), 1);
+  InstallClient(std::make_unique<Client>(std::move(config)));
+  unsetenv("ANTHROPIC_BASE_URL");
+  RequestOptions options;
+  options.num_retries = 1;
+  // Waited out, each attempt would have had the service's answer.
+  EXPECT_EQ(Json(options), std::nullopt);
+  EXPECT_EQ(silent.Requests().size(), 0u) << "no attempt was answered";
+  EXPECT_EQ(waits_.size(), 1u);
+  EXPECT_EQ(GetClient()->usage()->num_retries, 2);
 }
 
 TEST_F(RequestTest, AnswersAreReadLeniently) {

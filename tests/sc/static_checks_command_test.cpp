@@ -66,6 +66,24 @@ TEST(StaticChecksCommandTest, AuditsASavedRunAndStampsItsMeta) {
   EXPECT_THAT(ReadFile(run / "static_checks.log"), ::testing::Not(HasSubstr(FAKE_ANTHROPIC_KEY)));
 }
 
+// A dead key must not give a green run: the first refusal stops the command
+// with one line naming the service and the key's source, and nothing retries.
+TEST(StaticChecksCommandTest, ARefusedKeyStopsTheCommandWithOneLineAndNoRetries) {
+  FakeAiProcess fake(Scenario({Rule(AUDIT_PROMPT, {{"bug_title", "Overlap"}})}));
+  TempDir data;
+  auto run = SavedRun(data, {{"app_name", "APP"}});
+  auto result = RunProgram(Command(fake, "--anthropic-key sk-ant-wrong-key-0000") + " --data-dir '" +
+                           data.path().string() + "' --run-id " + RUN_ID);
+  EXPECT_EQ(result.status, 3);
+  EXPECT_THAT(result.err, HasSubstr("ERROR: Anthropic refused the credentials (error 401: invalid "
+                                    "x-api-key); the key came from the --anthropic-key option.\n"));
+  EXPECT_THAT(result.out, ::testing::Not(HasSubstr("Static checks complete.")));
+  EXPECT_FALSE(std::filesystem::exists(run / "issues_reviewed.json"));
+  // Only the first wave of audits, already on its way, reached the service.
+  EXPECT_LE(fake.Requests().size(), 30u);
+  EXPECT_THAT(result.err + result.out, ::testing::Not(HasSubstr("sk-ant-wrong-key-0000")));
+}
+
 TEST(StaticChecksCommandTest, BadArgumentsFailBeforeAnyRequest) {
   FakeAiProcess fake(Scenario({}));
   TempDir data;

@@ -16,6 +16,7 @@ struct ScriptedReply {
   long status = 200;
   std::string body;
   std::chrono::milliseconds delay{0};
+  std::vector<HttpHeader> headers{};
 };
 
 class ScriptedHttp {
@@ -45,7 +46,7 @@ class ScriptedHttp {
       script_.requests.push_back(request);
       ScriptedReply reply = script_.Next();
       if (reply.delay.count() > 0) co_await SleepFor(reply.delay);
-      co_return HttpResponse{reply.status, {}, reply.body};
+      co_return HttpResponse{reply.status, reply.headers, reply.body};
     }
 
    private:
