@@ -2,6 +2,7 @@
 
 #include "cli/commands/browsers_command.h"
 #include "cli/commands/gen_setup_script_command.h"
+#include "cli/commands/report_command.h"
 #include "cli/commands/scrape_command.h"
 #include "cli/commands/static_checks_command.h"
 #include "cli/commands/version_command.h"
@@ -12,6 +13,7 @@ std::vector<CommandModule> CommandTable() {
   return {
       BrowsersCommand(),
       GenSetupScriptCommand(),
+      ReportCommand(),
       ScrapeCommand(),
       StaticChecksCommand(),
       VersionCommand(),

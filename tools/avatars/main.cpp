@@ -3,7 +3,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <string>
+#include <vector>
 
+#include "sc/persona_pictures.h"
 #include "support/agent_mapping.h"
 #include "tools/avatars/avatar.h"
 
@@ -15,7 +18,11 @@ int main(int argc, char** argv) {
   try {
     std::filesystem::path folder = argv[1];
     std::filesystem::create_directories(folder);
-    for (const auto& file : vantrel::ProfileImageFileNames()) {
+    std::vector<std::string> files = vantrel::ProfileImageFileNames();
+    for (const char* file : vantrel::PANEL_IMAGE_NAMES) files.push_back(file);
+    files.push_back(vantrel::CUSTOM_PERSONA_IMAGE);
+    files.push_back(vantrel::CUSTOM_TESTER_IMAGE);
+    for (const auto& file : files) {
       std::string stem = std::filesystem::path(file).stem().string();
       std::ofstream out(folder / file, std::ios::binary | std::ios::trunc);
       out << vantrel::EncodeJpeg(vantrel::DrawAvatar(stem));
