@@ -1,6 +1,5 @@
-// The picture names of persona feedback: the images the general panel may
-// choose from, and the defaults of custom personas and testers. The images
-// folder holds one picture for each (the avatar generator reads this list).
+// The pictures the general feedback panel may choose from. The images folder
+// holds one for each (the avatar generator reads this list).
 #pragma once
 
 namespace vantrel {
@@ -39,8 +38,5 @@ inline constexpr const char* PANEL_IMAGE_NAMES[] = {
     "young_indian_female.jpg",
     "young_white_female.jpg",
 };
-
-inline constexpr const char* CUSTOM_PERSONA_IMAGE = "custom_persona.jpg";
-inline constexpr const char* CUSTOM_TESTER_IMAGE = "custom_tester.jpg";
 
 }  // namespace vantrel
