@@ -1,7 +1,9 @@
 #include "cli/commands/feedback_command.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 
 #include "ai/auto_pick.h"
 #include "authoring/persona_filter.h"
@@ -42,7 +44,8 @@ int PanelSize(const ordered_json& value) {
   if (value.is_null()) return feedback::DEFAULT_GENERAL_FEEDBACK;
   long long size = 0;
   if (value.is_number()) {
-    size = static_cast<long long>(value.get<double>());
+    // Clamped first: a cast of a double beyond long long is undefined.
+    size = static_cast<long long>(std::clamp(value.get<double>(), -1.0, 1e12));
   } else {
     const std::string text = value.is_string() ? value.get<std::string>() : value.dump();
     std::size_t used = 0;
@@ -53,7 +56,11 @@ int PanelSize(const ordered_json& value) {
     }
     if (used == 0 || used != text.size()) throw Error("Invalid num-feedback provided: " + text);
   }
-  return size < 0 ? 0 : static_cast<int>(std::min<long long>(size, 1000));
+  if (size > std::numeric_limits<int>::max()) {
+    throw Error("Invalid num-feedback provided: " +
+                (value.is_string() ? value.get<std::string>() : value.dump()));
+  }
+  return size < 0 ? 0 : static_cast<int>(size);
 }
 
 void Process(const std::string& command, const Args& args) {

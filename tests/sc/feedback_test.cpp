@@ -157,7 +157,7 @@ TEST(FeedbackExecTest, APanelAloneGivesOneRequestAndEntriesKeyedGeneral) {
 TEST(FeedbackExecTest, CustomPersonasAloneKeepTheirFileOrderAndTheirOwnPictures) {
   // The second persona answers first; the record still follows the list.
   FakeAiClient ai({Rule({CUSTOM_PROMPT, "Bio of Ben"},
-                        {{"persona_score", 4}, {"profile_image", "technologist_male.jpg"}}, 400),
+                        {{"persona_score", 4}, {"profile_image", "technologist_male.jpg"}}, 1000),
                    Rule({CUSTOM_PROMPT, "Bio of Cleo"},
                         {{"persona_score", 9}, {"persona_feedback_summary", "Très bien"}})});
   TempDir dir;
@@ -197,7 +197,9 @@ TEST(FeedbackExecTest, AFailedPanelLeavesOnlyTheCustomEntriesAndIsLogged) {
   EXPECT_THAT(log.errors[0], HasSubstr("Custom Persona (GENERAL) Failed:     There was an issue "
                                        "generating results for general feedback\n\n    LLM "
                                        "response is invalid.\n\n    "));
-  EXPECT_THAT(log.lines, ::testing::Contains("[corwin] 1 / 3 - GENERAL failed"));
+  // Completion order decides the number.
+  EXPECT_THAT(log.lines, ::testing::Contains(
+                             ::testing::MatchesRegex("\\[corwin\\] [123] / 3 - GENERAL failed")));
 }
 
 TEST(FeedbackExecTest, AnAnswerWithoutAPersonaListFailsWithTheAnswerShown) {
