@@ -110,7 +110,7 @@ ordered_json CheckedAnswer(std::optional<ordered_json> answer, const FeedbackTas
 
 Task<TaskOutcome> RunTask(const PromptContext& context, const FeedbackTask& task, int panel_size,
                           CountingPrint& progress, Log* log) {
-  const std::string id = task.persona ? PersonaId(task) : std::string(GENERAL_KEY);
+  const std::string id = PersonaId(task);
   TaskOutcome outcome;
   try {
     auto answer =

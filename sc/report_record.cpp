@@ -27,7 +27,8 @@ ordered_json ReadOptionalJson(const fs::path& path) {
   }
 }
 
-ordered_json TextOr(const ordered_json& object, const char* key, const ordered_json& fallback) {
+// The value of key, or fallback when object is no object or the key is missing or null.
+ordered_json ValueOf(const ordered_json& object, const char* key, const ordered_json& fallback) {
   if (!object.is_object()) return fallback;
   auto found = object.find(key);
   return found == object.end() || found->is_null() ? fallback : *found;
@@ -79,19 +80,19 @@ bool AllDigits(const std::string& name) {
 
 ordered_json StepEntry(const fs::path& step_dir, const std::string& folder_name, bool passed) {
   const ordered_json info = ReadOptionalJson(step_dir / ACTION_INFO_FILE);
-  const ordered_json conversation = TextOr(info, "generation_conversation", nullptr);
+  const ordered_json conversation = ValueOf(info, "generation_conversation", nullptr);
   ordered_json reasoning = ordered_json::object();
   if (conversation.is_object()) {
-    reasoning["action"] = TextOr(conversation, "action_name", "Unknown");
-    reasoning["reason"] = TextOr(conversation, "reason", "");
+    reasoning["action"] = ValueOf(conversation, "action_name", "Unknown");
+    reasoning["reason"] = ValueOf(conversation, "reason", "");
   } else {
     reasoning["action"] = "Error loading";
     reasoning["reason"] = "Error loading";
   }
-  const std::string type = Text(TextOr(info, "step_type", "test"));
-  std::string step = Text(TextOr(info, "step_num", folder_name)) + ". ";
+  const std::string type = Text(ValueOf(info, "step_type", "test"));
+  std::string step = Text(ValueOf(info, "step_num", folder_name)) + ". ";
   if (type != "test") step += "(" + type + ") ";
-  step += Text(TextOr(info, "step_text", ""));
+  step += Text(ValueOf(info, "step_text", ""));
   reasoning["test_step"] = step;
   reasoning["result"] = passed ? "Success" : "Failed";
   ordered_json entry = ordered_json::object();
@@ -123,11 +124,11 @@ ordered_json TestEntry(const fs::path& test_dir, bool& passed) {
   const ordered_json result = ReadOptionalJson(test_dir / "results.json");
   const ordered_json info = ReadOptionalJson(test_dir / "test_info.json");
   passed = result.is_object() && result.contains("success") && result["success"] == true;
-  const ordered_json test_case = TextOr(info, "test_case", ordered_json::object());
+  const ordered_json test_case = ValueOf(info, "test_case", ordered_json::object());
   ordered_json entry = ordered_json::object();
   entry["test_passed"] = passed;
-  entry["test_name"] = TextOr(test_case, "test_case_name", "");
-  entry["test_description"] = TextOr(test_case, "overall_description", "");
+  entry["test_name"] = ValueOf(test_case, "test_case_name", "");
+  entry["test_description"] = ValueOf(test_case, "overall_description", "");
   entry["test_case_info"] = info;
   entry["test_result"] = result;
   entry["area"] = DYNAMIC_AREA;
