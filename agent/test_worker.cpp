@@ -185,6 +185,11 @@ Task<void> RunTestCase(Log& log, const BrowserConfig& browser_cfg, const std::fi
 
 }  // namespace
 
+void CheckTestCase(const ordered_json& test_case) {
+  RequiredString(test_case, "test_case_id");
+  ReadTestCase(test_case, std::nullopt);
+}
+
 Task<void> Run(Log& log, const BrowserConfig& browser_cfg, const std::filesystem::path& scratch_dir,
                const std::filesystem::path& out_dir, const std::vector<ordered_json>& test_cases,
                const WorkerRun& run) {

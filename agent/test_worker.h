@@ -27,6 +27,11 @@ struct WorkerRun {
   std::optional<ordered_json> setup_script;
 };
 
+// Raises the error the worker would raise for a test case it cannot run (not
+// an object, test_case_id, url or overall_description missing, steps or
+// parameters malformed), so a caller can refuse it before a browser starts.
+void CheckTestCase(const ordered_json& test_case);
+
 // test_cases: TestCase objects (test_case_id, url and overall_description
 // required). scratch_dir must exist. Results are on disk; a test case whose
 // folder cannot be cleared or whose information page cannot be opened is

@@ -3,11 +3,13 @@
 #include <gumbo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <iostream>
-#include <optional>
+#include <map>
 #include <sstream>
-#include <vector>
+#include <string>
+#include <thread>
 
 #include "support/base64.h"
 #include "support/errors.h"
@@ -18,11 +20,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A replacement of the source text [begin, end) of one attribute value.
-struct Splice {
+// One img source written in the document: where its attribute value sits.
+struct ImageSource {
   std::size_t begin;
   std::size_t end;
-  std::string text;
+  std::string src;
+};
+
+// The conversion of one distinct file into a data address.
+struct Conversion {
+  fs::path path;
+  std::string media_type;
+  std::optional<std::string> address;
+  std::string failure;
 };
 
 std::string ReadBytes(const fs::path& path) {
@@ -37,10 +47,12 @@ std::optional<std::string> ImageMediaType(const fs::path& path) {
   std::string extension = path.extension().string();
   std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
   static const std::pair<const char*, const char*> kTypes[] = {
-      {".png", "image/png"},   {".jpg", "image/jpeg"},     {".jpeg", "image/jpeg"},
-      {".gif", "image/gif"},   {".webp", "image/webp"},    {".svg", "image/svg+xml"},
+      {".png", "image/png"},   {".jpg", "image/jpeg"},
+      {".jpeg", "image/jpeg"}, {".gif", "image/gif"},
+      {".webp", "image/webp"}, {".svg", "image/svg+xml"},
       {".bmp", "image/bmp"},   {".ico", "image/vnd.microsoft.icon"},
-      {".tif", "image/tiff"},  {".tiff", "image/tiff"},    {".avif", "image/avif"},
+      {".tif", "image/tiff"},  {".tiff", "image/tiff"},
+      {".avif", "image/avif"},
   };
   for (const auto& [known, type] : kTypes) {
     if (extension == known) return type;
@@ -48,40 +60,95 @@ std::optional<std::string> ImageMediaType(const fs::path& path) {
   return std::nullopt;
 }
 
-// The data address for one img source, or nothing when it stays as it is.
-std::optional<std::string> DataAddress(const std::string& src, const fs::path& base_dir) {
-  if (src.starts_with("http://") || src.starts_with("https://")) return std::nullopt;
-  fs::path path = fs::path(src).is_absolute() ? fs::path(src) : base_dir / src;
-  std::error_code error;
-  if (!fs::is_regular_file(path, error)) {
-    std::cout << "Image not found: " << path.string() << std::endl;
-    return std::nullopt;
-  }
-  auto media_type = ImageMediaType(path);
-  if (!media_type) {
-    std::cout << "Cannot determine valid image MIME type for: " << path.string() << std::endl;
-    return std::nullopt;
-  }
-  if (*media_type == "image/png") {
-    try {
-      return "data:image/jpeg;base64," + Base64Encode(EncodeJpeg(ReadImageFile(path)));
-    } catch (const std::exception& failure) {
-      std::cout << "Failed to convert PNG to JPEG: " << path.string() << " (" << failure.what()
-                << ")" << std::endl;
-      return std::nullopt;
-    }
-  }
-  try {
-    return "data:" + *media_type + ";base64," + Base64Encode(ReadBytes(path));
-  } catch (const std::exception&) {
-    std::cout << "Image not found: " << path.string() << std::endl;
-    return std::nullopt;
-  }
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
 }
 
+std::string PercentDecoded(const std::string& text) {
+  std::string decoded;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
+        HexValue(text[i + 2]) >= 0) {
+      decoded += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+      i += 2;
+    } else {
+      decoded += text[i];
+    }
+  }
+  return decoded;
+}
+
+bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<fs::path> LocalImagePath(const std::string& src, const fs::path& base_dir) {
+  if (StartsWithNoCase(src, "http://") || StartsWithNoCase(src, "https://") ||
+      StartsWithNoCase(src, "data:")) {
+    return std::nullopt;
+  }
+  if (StartsWithNoCase(src, "file://")) {
+    std::string rest = src.substr(7);
+    // file://localhost/path and file:///path name a local file; the path
+    // ends before a query or fragment.
+    if (StartsWithNoCase(rest, "localhost/")) rest = rest.substr(9);
+    rest = rest.substr(0, rest.find_first_of("?#"));
+    fs::path path = PercentDecoded(rest);
+    // file://server/share: a remote file, left as it is.
+    if (!path.is_absolute()) return std::nullopt;
+    return path;
+  }
+  fs::path path(src);
+  return path.is_absolute() ? path : base_dir / path;
+}
+
+namespace {
+
+// path with "..", "." and links resolved as far as it exists.
+fs::path Resolved(const fs::path& path) {
+  std::error_code error;
+  fs::path resolved = fs::weakly_canonical(fs::absolute(path), error);
+  return error ? path.lexically_normal() : resolved;
+}
+
+bool IsInside(const fs::path& path, const fs::path& root) {
+  auto [root_end, ignored] = std::mismatch(root.begin(), root.end(), path.begin(), path.end());
+  return root_end == root.end();
+}
+
+class ReadPolicy {
+ public:
+  explicit ReadPolicy(const EmbedOptions& options) : restricted_(options.allowed_roots) {
+    if (!restricted_) return;
+    for (const auto& root : *options.allowed_roots) roots_.push_back(Resolved(root));
+    for (const auto& file : options.allowed_files) files_.push_back(Resolved(file));
+  }
+
+  bool Allows(const fs::path& resolved) const {
+    if (!restricted_) return true;
+    if (std::find(files_.begin(), files_.end(), resolved) != files_.end()) return true;
+    return std::any_of(roots_.begin(), roots_.end(),
+                       [&](const fs::path& root) { return IsInside(resolved, root); });
+  }
+
+ private:
+  bool restricted_;
+  std::vector<fs::path> roots_;
+  std::vector<fs::path> files_;
+};
+
 // source is the parsed buffer: gumbo's original texts point into it.
-void CollectImageSplices(const GumboNode* node, const char* source, const fs::path& base_dir,
-                         std::vector<Splice>& splices) {
+void CollectImageSources(const GumboNode* node, const char* source,
+                         std::vector<ImageSource>& sources) {
   const GumboVector* children = nullptr;
   if (node->type == GUMBO_NODE_DOCUMENT) {
     children = &node->v.document.children;
@@ -92,41 +159,125 @@ void CollectImageSplices(const GumboNode* node, const char* source, const fs::pa
   }
   if (node->type == GUMBO_NODE_ELEMENT && node->v.element.tag == GUMBO_TAG_IMG) {
     const GumboElement& element = node->v.element;
-    if (const GumboAttribute* src = gumbo_get_attribute(&element.attributes, "src")) {
-      // Only sources written in the document have a place to splice into.
-      if (src->original_value.length > 0) {
-        if (auto address = DataAddress(src->value, base_dir)) {
-          auto begin = static_cast<std::size_t>(src->original_value.data - source);
-          splices.push_back({begin, begin + src->original_value.length,
-                             "\"" + *address + "\""});
-        }
-      }
+    const GumboAttribute* src = gumbo_get_attribute(&element.attributes, "src");
+    // Only sources written in the document have a place to splice into.
+    if (src && src->original_value.length > 0) {
+      auto begin = static_cast<std::size_t>(src->original_value.data - source);
+      sources.push_back({begin, begin + src->original_value.length, src->value});
     }
   }
   for (unsigned i = 0; i < children->length; ++i) {
-    CollectImageSplices(static_cast<const GumboNode*>(children->data[i]), source,
-                        base_dir, splices);
+    CollectImageSources(static_cast<const GumboNode*>(children->data[i]), source, sources);
   }
 }
 
+void Convert(Conversion& conversion) {
+  try {
+    if (conversion.media_type == "image/png") {
+      conversion.address =
+          "data:image/jpeg;base64," + Base64Encode(EncodeJpeg(ReadImageFile(conversion.path)));
+    } else {
+      conversion.address =
+          "data:" + conversion.media_type + ";base64," + Base64Encode(ReadBytes(conversion.path));
+    }
+  } catch (const std::exception& failure) {
+    conversion.failure = failure.what();
+  }
+}
+
+// The conversions are independent: each worker takes the next one left.
+void ConvertAll(std::vector<Conversion>& conversions, unsigned threads) {
+  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  threads = std::min<unsigned>(threads, static_cast<unsigned>(conversions.size()));
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t i = next++; i < conversions.size(); i = next++) Convert(conversions[i]);
+  };
+  std::vector<std::thread> workers;
+  for (unsigned i = 1; i < threads; ++i) workers.emplace_back(work);
+  work();
+  for (auto& worker : workers) worker.join();
+}
+
+// What becomes of one img source.
+struct Plan {
+  std::optional<std::size_t> conversion;  // index into the conversions
+  std::string message;                    // printed when the source stays
+};
+
 }  // namespace
 
-void EmbedImagesInHtmlConvertPng(const fs::path& html_path, const fs::path& output_path) {
+void EmbedImagesInHtmlConvertPng(const fs::path& html_path, const fs::path& output_path,
+                                 const EmbedOptions& options) {
   std::string html = ReadBytes(html_path);
   GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size());
-  std::vector<Splice> splices;
-  CollectImageSplices(output->document, html.data(), fs::absolute(html_path).parent_path(),
-                      splices);
+  std::vector<ImageSource> sources;
+  CollectImageSources(output->document, html.data(), sources);
   gumbo_destroy_output(&kGumboDefaultOptions, output);
+  // The parser may move misplaced elements (in tables, say); splice in text order.
+  std::stable_sort(sources.begin(), sources.end(),
+                   [](const ImageSource& a, const ImageSource& b) { return a.begin < b.begin; });
 
-  std::sort(splices.begin(), splices.end(),
-            [](const Splice& a, const Splice& b) { return a.begin < b.begin; });
+  const fs::path base_dir = fs::absolute(html_path).parent_path();
+  const ReadPolicy policy(options);
+  std::vector<Conversion> conversions;
+  std::map<fs::path, std::size_t> conversion_of;  // one conversion per distinct file
+  auto convert = [&](const fs::path& resolved, const std::string& media_type) {
+    auto [at, added] = conversion_of.try_emplace(resolved, conversions.size());
+    if (added) conversions.push_back({resolved, media_type, std::nullopt, ""});
+    return at->second;
+  };
+  std::optional<std::size_t> fallback;
+  if (options.fallback_image) {
+    if (auto media_type = ImageMediaType(*options.fallback_image)) {
+      fallback = convert(Resolved(*options.fallback_image), *media_type);
+    }
+  }
+
+  std::vector<Plan> plans;
+  for (const auto& source : sources) {
+    Plan plan;
+    std::optional<fs::path> path = LocalImagePath(source.src, base_dir);
+    if (!path) {
+      plans.push_back(plan);
+      continue;
+    }
+    const fs::path resolved = Resolved(*path);
+    std::error_code error;
+    if (!policy.Allows(resolved)) {
+      plan.conversion = fallback;
+      plan.message = "Image outside the run folder, not read: " + path->string();
+    } else if (!fs::is_regular_file(resolved, error)) {
+      plan.message = "Image not found: " + path->string();
+    } else if (auto media_type = ImageMediaType(resolved)) {
+      plan.conversion = convert(resolved, *media_type);
+    } else {
+      plan.message = "Cannot determine valid image MIME type for: " + path->string();
+    }
+    plans.push_back(plan);
+  }
+
+  ConvertAll(conversions, options.threads);
+
   std::string result;
   std::size_t at = 0;
-  for (const auto& splice : splices) {
-    result.append(html, at, splice.begin - at);
-    result += splice.text;
-    at = splice.end;
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    const Plan& plan = plans[i];
+    if (!plan.message.empty()) std::cout << plan.message << std::endl;
+    if (!plan.conversion) continue;
+    const Conversion& conversion = conversions[*plan.conversion];
+    if (!conversion.address) {
+      if (conversion.media_type == "image/png") {
+        std::cout << "Failed to convert PNG to JPEG: " << conversion.path.string() << " ("
+                  << conversion.failure << ")" << std::endl;
+      } else {
+        std::cout << "Image not found: " << conversion.path.string() << std::endl;
+      }
+      continue;
+    }
+    result.append(html, at, sources[i].begin - at);
+    result += "\"" + *conversion.address + "\"";
+    at = sources[i].end;
   }
   result.append(html, at, std::string::npos);
 

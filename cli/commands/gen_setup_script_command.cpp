@@ -7,6 +7,7 @@
 #include "ai/auto_pick.h"
 #include "cli/ai_group.h"
 #include "cli/base_group.h"
+#include "cli/commands/authoring_options.h"
 #include "cli/option_builder.h"
 #include "cli/precedence.h"
 #include "support/errors.h"
@@ -36,32 +37,6 @@ std::vector<std::string> AddParser(CLI::App& root, Args& args) {
   return kCommands;
 }
 
-fs::path DataDir(const Args& args, const ordered_json& cfg) {
-  auto given = OptionalText(ExtractArgThenKey(args, cfg, "data_dir"));
-  fs::path data_dir =
-      given && !given->empty() ? fs::absolute(*given).lexically_normal() : DefaultDataPath();
-  std::error_code error;
-  if (fs::exists(data_dir, error) && !fs::is_directory(data_dir, error)) {
-    throw Error("Data dir already exists and is not a directory: " + data_dir.string());
-  }
-  return data_dir;
-}
-
-fs::path OutFile(const Args& args, const fs::path& data_dir) {
-  auto given = OptionalText(args.Value("out_file"));
-  fs::path out_file = given && !given->empty() ? fs::absolute(*given).lexically_normal()
-                                               : data_dir / "setup_script.json";
-  std::error_code error;
-  if (fs::exists(out_file, error) && !fs::is_regular_file(out_file, error)) {
-    throw Error("Output file exists, but it is not a file: " + out_file.string());
-  }
-  if (out_file.extension() != ".json") {
-    throw Error("Invalid output file provided; requires .json file output: " + out_file.string());
-  }
-  fs::create_directories(out_file.parent_path());
-  return out_file;
-}
-
 void Process(const std::string& command, const Args& args) {
   CheckCommand(command, kCommands);
   std::cout << "Begin generating setup script.\nPreparing information." << std::endl;
@@ -73,7 +48,8 @@ void Process(const std::string& command, const Args& args) {
   if (!prompt || prompt->empty()) throw Error("Prompt not provided.");
   auto custom_prompt = OptionalText(ExtractArgThenKey(args, base.cfg, "custom_prompt"));
   auto global_prompt = OptionalText(ExtractArgThenKey(args, base.cfg, "global_prompt"));
-  fs::path out_file = OutFile(args, DataDir(args, base.cfg));
+  fs::path out_file = authoring_options::OutFile(
+      args, authoring_options::DataDir(args, base.cfg) / "setup_script.json");
 
   std::cout << "Creating setup script." << std::endl;
   ConsoleLog log("", base.debug, ai_opts.ai_debug);

@@ -2,12 +2,12 @@
 
 #include <filesystem>
 #include <iostream>
-#include <random>
 
 #include "ai/auto_pick.h"
 #include "cli/ai_group.h"
 #include "cli/base_group.h"
 #include "cli/browser_group.h"
+#include "cli/commands/setup_source.h"
 #include "cli/option_builder.h"
 #include "cli/precedence.h"
 #include "cli/run_config_group.h"
@@ -15,6 +15,7 @@
 #include "support/errors.h"
 #include "support/paths.h"
 #include "support/run_directory.h"
+#include "support/short_id.h"
 #include "support/url_validation.h"
 
 namespace vantrel {
@@ -26,7 +27,6 @@ const std::vector<std::string> COMMANDS = {"scrape"};
 
 // Redraws of a generated run id whose folder already exists.
 constexpr int MAX_RUN_ID_REDRAWS = 50;
-constexpr size_t RUN_ID_LENGTH = 22;
 
 std::vector<std::string> Parser(CLI::App& root, Args& args) {
   CLI::App* command = root.add_subcommand("scrape", "Scrape the provided URL");
@@ -69,49 +69,16 @@ int MaxActions(const ordered_json& value) {
   return max_actions == 0 ? DEFAULT_MAX_ACTIONS : static_cast<int>(max_actions);
 }
 
-// A given prompt wins over a file, which is then not looked at.
-struct SetupSource {
-  std::optional<std::string> prompt;
-  std::optional<fs::path> file_path;
-};
-
-SetupSource SetupSourceOf(const Args& args, const ordered_json& cfg) {
-  auto prompt = OptionalText(ExtractArgThenKey(args, cfg, "setup_prompt"));
-  if (prompt && !prompt->empty()) return {prompt, std::nullopt};
-  auto file = OptionalText(ExtractArgThenKey(args, cfg, "setup_script_file"));
-  if (!file || file->empty()) return {};
-  fs::path path = fs::absolute(*file).lexically_normal();
-  std::error_code error;
-  if (!fs::exists(path, error)) {
-    throw Error("Setup script file path was provided but does not exists: " + path.string());
-  }
-  if (!fs::is_regular_file(path, error)) {
-    throw Error("Setup script file path was provided and exists, but is not a file: " +
-                path.string());
-  }
-  return {std::nullopt, path};
-}
-
-std::string NewRunId() {
-  static const std::string ALPHABET =
-      "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-  static std::mt19937_64 generator{std::random_device{}()};
-  std::uniform_int_distribution<size_t> pick(0, ALPHABET.size() - 1);
-  std::string id;
-  for (size_t i = 0; i < RUN_ID_LENGTH; ++i) id += ALPHABET[pick(generator)];
-  return id;
-}
-
 // The run id (given, or newly drawn) and its folder, created with its parents.
 std::pair<std::string, fs::path> NewRunFolder(const fs::path& data_dir,
                                               const std::optional<std::string>& given) {
   const bool generated = !given || given->empty();
-  std::string run_id = generated ? NewRunId() : *given;
+  std::string run_id = generated ? NewShortId() : *given;
   fs::path folder = PhaseRunDirectory(data_dir, run_id);
   std::error_code error;
   for (int redraw = 0; generated && fs::exists(folder, error) && redraw < MAX_RUN_ID_REDRAWS;
        ++redraw) {
-    run_id = NewRunId();
+    run_id = NewShortId();
     folder = PhaseRunDirectory(data_dir, run_id);
   }
   if (fs::exists(fs::symlink_status(folder, error))) {

@@ -1,0 +1,39 @@
+// Custom test runs: test cases prepared earlier (generated, imported or
+// written by hand) run against a URL given on the command line, with their
+// results filed under a run folder beside the run's other results.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "browser/browser_config.h"
+#include "support/event_loop.h"
+#include "support/json.h"
+#include "support/log.h"
+#include "support/options.h"
+
+namespace vantrel::custom_tests {
+
+inline constexpr const char* LOG_FILE = "custom_tests.log";
+
+// The test cases of a tests file to run (all in file order, or the one of
+// test_key), each pointed at url. Raises, before any browser starts, for a
+// file that is no JSON object of key to TestCase, a test_key the file lacks
+// ("Test key provided but not found in provided tests file: <key>") and a
+// test case the worker could not run (naming its key and the problem).
+std::vector<ordered_json> SelectTests(const ordered_json& tests_file,
+                                      const std::optional<std::string>& test_key,
+                                      const std::string& url,
+                                      const std::filesystem::path& tests_path);
+
+// Runs tests with the worker into run_dir; stamps custom_tests_time into an
+// existing meta.json. run_dir/scratch is removed afterwards, on failure
+// too, unless it existed before.
+Task<void> ExecTests(std::filesystem::path run_dir, BrowserConfig browser_cfg, bool disable_video,
+                     RunConfig run_cfg, std::vector<ordered_json> tests, int max_actions,
+                     std::optional<std::string> setup_script_prompt,
+                     std::optional<std::filesystem::path> setup_script_file_path, Log& log);
+
+}  // namespace vantrel::custom_tests

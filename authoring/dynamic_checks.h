@@ -1,0 +1,29 @@
+// The dynamic-checks phase: generates test cases for a captured page
+// (ai_gen_dynamic_checks.json) and runs them at once with the test worker
+// into the run's ai_exec_results/. The standard checks run it after the
+// feedback; the `dynamic-checks` command runs it on a saved run.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "browser/browser_config.h"
+#include "page/page_data.h"
+#include "support/event_loop.h"
+#include "support/log.h"
+#include "support/options.h"
+
+namespace vantrel::dynamic_checks {
+
+inline constexpr const char* GENERATED_FILE = "ai_gen_dynamic_checks.json";
+inline constexpr const char* LOG_FILE = "dynamic_checks.log";
+
+// Stamps dynamic_time into an existing run_dir/meta.json; run_dir/scratch
+// is removed afterwards, on failure too, unless it existed before.
+Task<void> Exec(std::filesystem::path run_dir, BrowserConfig browser_cfg, bool disable_video,
+                RunConfig run_cfg, PageData page_data, int max_actions, int max_tests,
+                std::optional<std::string> setup_script_prompt,
+                std::optional<std::filesystem::path> setup_script_file_path, Log& log);
+
+}  // namespace vantrel::dynamic_checks

@@ -1,0 +1,89 @@
+#include "authoring/generate.h"
+
+#include "ai/request.h"
+#include "authoring/generation_prompts.h"
+#include "authoring/test_case_ids.h"
+#include "support/errors.h"
+#include "support/print.h"
+#include "support/short_id.h"
+
+namespace vantrel {
+namespace {
+
+constexpr const char* UNKNOWN = "unknown";
+constexpr const char* GENERATION_AGENT = "corwin";
+
+std::optional<std::string> TextField(const PageData& page_data, const char* key) {
+  auto found = page_data.find(key);
+  if (found == page_data.end() || !found->is_string()) return std::nullopt;
+  return found->get<std::string>();
+}
+
+std::string TypeOf(const std::optional<ordered_json>& answer, const char* key) {
+  if (!answer || !answer->is_object()) return UNKNOWN;
+  auto found = answer->find(key);
+  if (found == answer->end() || found->is_null()) return UNKNOWN;
+  return found->is_string() ? found->get<std::string>() : found->dump();
+}
+
+RequestOptions JsonAnswers() {
+  RequestOptions options;
+  options.as_json = true;
+  return options;
+}
+
+}  // namespace
+
+Task<std::pair<std::string, std::string>> ClassifyWebsiteAndPage(
+    std::optional<std::string> img_b64, std::optional<std::string> custom_prompt) {
+  std::optional<ordered_json> answer = co_await Request(
+      WebsiteClassificationPrompt(custom_prompt), std::move(img_b64), std::nullopt, JsonAnswers());
+  co_return std::pair{TypeOf(answer, "website_type"), TypeOf(answer, "page_type")};
+}
+
+Task<std::vector<ordered_json>> GenerateGuided(std::optional<std::string> img_b64,
+                                               std::string test_type, std::string page_type,
+                                               std::string website_type, int max_tests,
+                                               std::optional<std::string> url,
+                                               std::optional<std::string> custom_prompt) {
+  if (max_tests < 0)
+    throw Error("Invalid number of max tests to generate: " + std::to_string(max_tests));
+  if (max_tests == 0) max_tests = DEFAULT_MAX_TESTS;
+  std::optional<ordered_json> answer = co_await Request(
+      TestGenerationPrompt(max_tests, url, website_type, page_type, test_type, custom_prompt),
+      std::move(img_b64), std::nullopt, JsonAnswers());
+  if (!answer || !answer->is_array()) throw Error("Failed to generate tests.");
+  std::vector<ordered_json> kept;
+  for (const auto& entry : *answer) {
+    if (kept.size() == static_cast<std::size_t>(max_tests)) break;
+    if (!entry.is_object())
+      throw Error("Generated test case is not a JSON object: " + entry.dump());
+    kept.push_back(entry);
+  }
+  co_return kept;
+}
+
+Task<std::vector<ordered_json>> Generate(Log& log, const PageData& page_data, int max_tests,
+                                         std::optional<std::string> custom_prompt) {
+  const std::string test_type = "positive";
+  const std::optional<std::string> img_b64 = TextField(page_data, "imgB64");
+  const std::optional<std::string> url = TextField(page_data, "url");
+  Print("Classifying website and page type...", &log, GENERATION_AGENT);
+  auto [website_type, page_type] = co_await ClassifyWebsiteAndPage(img_b64, custom_prompt);
+  Print("Website type: " + website_type, &log, GENERATION_AGENT);
+  Print("Page type: " + page_type, &log, GENERATION_AGENT);
+  std::vector<ordered_json> test_cases = co_await GenerateGuided(
+      img_b64, test_type, page_type, website_type, max_tests, url, custom_prompt);
+  TestCaseIds ids;
+  for (auto& test_case : test_cases) {
+    ids.Assign(test_case);
+    test_case["key"] = NewShortId();
+    test_case["url"] = url ? ordered_json(*url) : ordered_json(nullptr);
+    test_case["website_type"] = website_type;
+    test_case["page_type"] = page_type;
+    test_case["test_type"] = test_type;
+  }
+  co_return test_cases;
+}
+
+}  // namespace vantrel

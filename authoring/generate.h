@@ -1,0 +1,41 @@
+// Test generation from a captured page: the AI classifies the website and
+// the page from the viewport screenshot, then writes a prioritised set of
+// positive test cases for that kind of page ("dynamic checks").
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "page/page_data.h"
+#include "support/event_loop.h"
+#include "support/json.h"
+#include "support/log.h"
+
+namespace vantrel {
+
+inline constexpr int DEFAULT_MAX_TESTS = 20;
+inline constexpr int MAX_TESTS_CAP = 50;
+
+// (website type, page type); "unknown" for whatever the answer lacks.
+Task<std::pair<std::string, std::string>> ClassifyWebsiteAndPage(
+    std::optional<std::string> img_b64, std::optional<std::string> custom_prompt);
+
+// The AI's test cases, at most max_tests (0 means 20) in its order. Raises
+// "Invalid number of max tests to generate: <n>" for a negative number,
+// "Failed to generate tests." when the answer is no list, and for a kept
+// entry that is not an object.
+Task<std::vector<ordered_json>> GenerateGuided(std::optional<std::string> img_b64,
+                                               std::string test_type, std::string page_type,
+                                               std::string website_type, int max_tests,
+                                               std::optional<std::string> url,
+                                               std::optional<std::string> custom_prompt);
+
+// The generated TestCases: identifiers normalised, a fresh key, the page's
+// url and the classification added; the AI's other keys unchanged.
+Task<std::vector<ordered_json>> Generate(Log& log, const PageData& page_data,
+                                         int max_tests = DEFAULT_MAX_TESTS,
+                                         std::optional<std::string> custom_prompt = std::nullopt);
+
+}  // namespace vantrel

@@ -1,0 +1,118 @@
+#include "authoring/record_generation.h"
+
+#include "ai/request.h"
+#include "authoring/profile_images.h"
+#include "authoring/prompt_template.h"
+#include "support/errors.h"
+#include "support/json_write.h"
+#include "support/short_id.h"
+
+namespace vantrel {
+namespace {
+
+// What tells the two kinds of record apart.
+struct RecordKind {
+  const char* list_key;  // required non-empty list
+  const char* text_key;  // required text
+  const char* invalid_message;
+  const char* default_name;
+  const char* default_image;
+  std::vector<const char*> optional_texts;  // "" when absent
+};
+
+std::string TextOf(const ordered_json& value) {
+  return value.is_string() ? value.get<std::string>() : ToPromptJson(value);
+}
+
+bool IsPresent(const ordered_json& record, const char* key) {
+  auto found = record.find(key);
+  return found != record.end() && !found->is_null() && !(found->is_string() && found->empty());
+}
+
+bool IsUsable(const std::optional<ordered_json>& answer, const RecordKind& kind) {
+  if (!answer || !answer->is_object()) return false;
+  auto list = answer->find(kind.list_key);
+  auto text = answer->find(kind.text_key);
+  return list != answer->end() && list->is_array() && !list->empty() && text != answer->end() &&
+         text->is_string();
+}
+
+Task<ordered_json> Generate(const RecordKind& kind, const std::filesystem::path& prompt_path,
+                            const std::string& user_prompt_text,
+                            const std::vector<std::string>& profile_names,
+                            const ordered_json& metadata,
+                            const std::optional<std::string>& global_prompt,
+                            const std::optional<std::string>& custom_prompt, Log& log) {
+  std::string image_options;
+  for (const auto& name : profile_names)
+    image_options += (image_options.empty() ? "" : "\n") + name;
+  const std::string prompt = FillPromptTemplate(
+      ReadPromptTemplate(prompt_path), {{"USER_PROMPT", user_prompt_text},
+                                        {"IMAGE_OPTIONS", image_options},
+                                        {"FINAL_GLOBAL_PROMPT", global_prompt.value_or("")},
+                                        {"FINAL_CUSTOM_PROMPT", custom_prompt.value_or("")}});
+  RequestOptions options;
+  options.as_json = true;
+  options.log = &log;
+  std::optional<ordered_json> answer =
+      co_await Request(prompt, std::nullopt, std::nullopt, options);
+  if (!IsUsable(answer, kind)) throw Error(kind.invalid_message);
+  ordered_json record = std::move(*answer);
+
+  record["key"] = NewShortId();
+  record["name"] = IsPresent(record, "name") ? TextOf(record["name"]) : kind.default_name;
+  for (const char* key : kind.optional_texts) {
+    if (!IsPresent(record, key)) {
+      record[key] = "";
+    } else if (std::string(key) != "age") {  // the age stays as the AI gave it
+      record[key] = TextOf(record[key]);
+    }
+  }
+  ordered_json list = ordered_json::array();
+  for (const auto& element : record[kind.list_key]) list.push_back(TextOf(element));
+  record[kind.list_key] = std::move(list);
+  record["profile_image"] =
+      std::string("images/") +
+      (IsPresent(record, "profile_image") ? TextOf(record["profile_image"]) : kind.default_image);
+  if (metadata.is_object()) {
+    for (const auto& [key, value] : metadata.items()) record[key] = value;
+  }
+  co_return record;
+}
+
+const RecordKind& PersonaKind() {
+  static const RecordKind kind{
+      "interests",      "biography",           "AI failed to generate a valid persona.",
+      "Custom Persona", DEFAULT_PERSONA_IMAGE, {"age", "gender", "race"}};
+  return kind;
+}
+
+const RecordKind& TesterKind() {
+  static const RecordKind kind{"checks",
+                               "prompt",
+                               "AI failed to generate a valid tester.",
+                               "Custom Tester",
+                               DEFAULT_TESTER_IMAGE,
+                               {"byline", "biography"}};
+  return kind;
+}
+
+}  // namespace
+
+Task<ordered_json> GenPersona(std::filesystem::path prompt_path, std::string user_prompt_text,
+                              std::vector<std::string> profile_names, ordered_json metadata,
+                              std::optional<std::string> global_prompt,
+                              std::optional<std::string> custom_prompt, Log& log) {
+  co_return co_await Generate(PersonaKind(), prompt_path, user_prompt_text, profile_names, metadata,
+                              global_prompt, custom_prompt, log);
+}
+
+Task<ordered_json> GenTester(std::filesystem::path prompt_path, std::string user_prompt_text,
+                             std::vector<std::string> profile_names, ordered_json metadata,
+                             std::optional<std::string> global_prompt,
+                             std::optional<std::string> custom_prompt, Log& log) {
+  co_return co_await Generate(TesterKind(), prompt_path, user_prompt_text, profile_names, metadata,
+                              global_prompt, custom_prompt, log);
+}
+
+}  // namespace vantrel

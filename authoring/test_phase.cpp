@@ -1,0 +1,39 @@
+#include "authoring/test_phase.h"
+
+#include "agent/setup_script.h"
+#include "agent/test_worker.h"
+#include "authoring/keyed_records.h"
+#include "authoring/scratch_folder.h"
+#include "support/json_write.h"
+#include "support/time_util.h"
+
+namespace vantrel {
+
+void StampMetaTime(const std::filesystem::path& run_dir, const std::string& key) {
+  const std::filesystem::path meta_file = run_dir / "meta.json";
+  if (!std::filesystem::is_regular_file(meta_file)) return;
+  ordered_json meta = ReadJsonFile(meta_file);
+  meta[key] = GetNowUTCTimestamp();
+  WriteJsonFileAtomically(meta_file, meta);
+}
+
+Task<void> RunTestPhase(const TestPhaseRun& run, BrowserConfig browser_cfg, TestCaseSource source,
+                        std::string done_line, Log& log) {
+  ScratchFolder scratch(run.run_dir / "scratch", log);
+  std::optional<ordered_json> setup_script =
+      co_await Prepare(run.setup_script_prompt, run.setup_script_file_path,
+                       run.run_cfg.global_prompt, run.run_cfg.custom_prompt, log);
+  const std::vector<ordered_json> test_cases = co_await source();
+  WorkerRun worker;
+  worker.app_name = run.run_cfg.app_name;
+  worker.team = run.run_cfg.team;
+  worker.label = run.run_cfg.label;
+  worker.disable_video = run.disable_video;
+  worker.max_actions = run.max_actions;
+  worker.setup_script = std::move(setup_script);
+  co_await Run(log, browser_cfg, scratch.path(), run.run_dir, test_cases, worker);
+  StampMetaTime(run.run_dir, run.meta_time_key);
+  log.Write(done_line);
+}
+
+}  // namespace vantrel

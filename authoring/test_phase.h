@@ -1,0 +1,45 @@
+// What the two phases that run prepared test cases in the browser share
+// (the dynamic checks and the custom tests): the scratch folder, the setup
+// script, the worker run with the run's names, and the phase's end time in
+// the run's meta.json.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "browser/browser_config.h"
+#include "support/event_loop.h"
+#include "support/json.h"
+#include "support/log.h"
+#include "support/options.h"
+
+namespace vantrel {
+
+struct TestPhaseRun {
+  std::filesystem::path run_dir;
+  bool disable_video = false;
+  RunConfig run_cfg;
+  int max_actions = 20;
+  std::optional<std::string> setup_script_prompt;
+  std::optional<std::filesystem::path> setup_script_file_path;
+  std::string meta_time_key;  // "dynamic_time", "custom_tests_time"
+};
+
+// The test cases of one phase: built once the setup script is ready (the
+// dynamic checks generate theirs there), then run.
+using TestCaseSource = std::function<Task<std::vector<ordered_json>>()>;
+
+// Creates run_dir/scratch unless it exists (and removes it again on every
+// path when it did not), prepares the setup script, runs the worker on the
+// source's test cases into run_dir and stamps meta_time_key into an
+// existing meta.json. done_line is logged after the stamp.
+Task<void> RunTestPhase(const TestPhaseRun& run, BrowserConfig browser_cfg, TestCaseSource source,
+                        std::string done_line, Log& log);
+
+// Sets key to the current UTC time in run_dir/meta.json when that exists.
+void StampMetaTime(const std::filesystem::path& run_dir, const std::string& key);
+
+}  // namespace vantrel

@@ -1,0 +1,114 @@
+// Import of 100 test-case texts against the fake AI service answering after
+// 200 ms: how close the import comes to its ideal of five waves of 20
+// (1.0 s), beside the same 100 requests straight through the HTTP client.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "ai/client.h"
+#include "authoring/import.h"
+#include "authoring/prompt_template.h"
+#include "support/async_semaphore.h"
+#include "support/http_client.h"
+#include "tests/support/fake_ai_process.h"
+
+namespace vantrel {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int TEXTS = 100;
+constexpr double ANSWER_SECONDS = 0.2;
+constexpr double IDEAL_SECONDS = (TEXTS / MAX_IMPORTS_IN_FLIGHT) * ANSWER_SECONDS;
+
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+nlohmann::ordered_json Scenario() {
+  nlohmann::ordered_json scenario;
+  scenario["rules"] = nlohmann::ordered_json::array();
+  scenario["default"] = {{"answer",
+                          {{"test_case_id", "bench_case"},
+                           {"overall_description", "d"},
+                           {"test_steps", {"Open the page", "Check the title"}},
+                           {"validation_conditions", "The page is shown"}}},
+                         {"delay_ms", static_cast<int>(ANSWER_SECONDS * 1000)}};
+  return scenario;
+}
+
+std::vector<std::string> Texts() {
+  std::vector<std::string> texts;
+  for (int i = 0; i < TEXTS; ++i)
+    texts.push_back("Test case " + std::to_string(i) + ": log in and open the cart.");
+  return texts;
+}
+
+double TimeImport() {
+  const auto start = Clock::now();
+  auto results = RunToCompletion(Import(PromptTemplatePath(IMPORT_TEMPLATE), Texts(),
+                                        nlohmann::ordered_json::object(), std::nullopt,
+                                        std::nullopt, Log::Silent()));
+  const double seconds = SecondsSince(start);
+  if (results.size() != static_cast<std::size_t>(TEXTS))
+    std::fprintf(stderr, "import returned too few results\n");
+  return seconds;
+}
+
+Task<void> OneRawRequest(AsyncSemaphore& slots, HttpClient& http, std::string url, int& answered) {
+  auto permit = co_await slots.Acquire();
+  HttpRequest request;
+  request.url = std::move(url);
+  request.headers = {{"x-api-key", "bench-key"},
+                     {"anthropic-version", "2023-06-01"},
+                     {"content-type", "application/json"}};
+  request.body =
+      R"({"model": "m", "max_tokens": 10, "messages": [{"role": "user", "content": "Raw."}]})";
+  HttpResponse response = co_await http.Send(std::move(request));
+  if (response.status == 200) ++answered;
+}
+
+double TimeRawRequests(const std::string& base_url) {
+  asio::io_context loop;
+  auto http = MakeCurlHttpClient(loop.get_executor());
+  AsyncSemaphore slots(MAX_IMPORTS_IN_FLIGHT);
+  int answered = 0;
+  const auto start = Clock::now();
+  for (int i = 0; i < TEXTS; ++i) {
+    asio::co_spawn(loop, OneRawRequest(slots, *http, base_url + "/v1/messages", answered),
+                   asio::detached);
+  }
+  loop.run();
+  const double seconds = SecondsSince(start);
+  if (answered != TEXTS) std::fprintf(stderr, "only %d raw requests answered\n", answered);
+  return seconds;
+}
+
+int Main() {
+  testing::FakeAiProcess fake(Scenario());
+  setenv("ANTHROPIC_BASE_URL", fake.base_url().c_str(), 1);
+  ClientConfig config;
+  config.kind = ProviderKind::kAnthropic;
+  config.model_name = "claude-3-7-sonnet-latest";
+  config.api_key = "bench-key";
+  InstallClient(std::make_unique<Client>(config));
+
+  std::printf(
+      "import: %d texts, at most %d at once, the fake answers after %.0f ms; ideal %.2f s\n", TEXTS,
+      MAX_IMPORTS_IN_FLIGHT, ANSWER_SECONDS * 1000, IDEAL_SECONDS);
+  TimeRawRequests(fake.base_url());  // warm-up: connections and the fake's threads
+  const double raw = TimeRawRequests(fake.base_url());
+  const double import = TimeImport();
+  std::printf("  HTTP client alone:  %5.2f s = %4.2f x ideal\n", raw, raw / IDEAL_SECONDS);
+  std::printf("  import:             %5.2f s = %4.2f x ideal\n", import, import / IDEAL_SECONDS);
+  std::printf("ratios: import %.2f (target 1.15; HTTP alone %.2f)\n", import / IDEAL_SECONDS,
+              raw / IDEAL_SECONDS);
+  return 0;
+}
+
+}  // namespace
+}  // namespace vantrel
+
+int main() { return vantrel::Main(); }

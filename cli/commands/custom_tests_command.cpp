@@ -1,0 +1,124 @@
+#include "cli/commands/custom_tests_command.h"
+
+#include <filesystem>
+#include <iostream>
+
+#include "ai/auto_pick.h"
+#include "authoring/custom_tests.h"
+#include "cli/ai_group.h"
+#include "cli/base_group.h"
+#include "cli/browser_group.h"
+#include "cli/commands/authoring_options.h"
+#include "cli/commands/setup_source.h"
+#include "cli/option_builder.h"
+#include "cli/precedence.h"
+#include "cli/run_config_group.h"
+#include "support/errors.h"
+#include "support/json_write.h"
+#include "support/paths.h"
+#include "support/run_directory.h"
+#include "support/url_validation.h"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> COMMANDS = {"custom-tests"};
+
+std::vector<std::string> Parser(CLI::App& root, Args& args) {
+  CLI::App* command = root.add_subcommand(
+      "custom-tests",
+      "Executes the provided custom tests and associates output with the given run_id.");
+  base_group::GetParser(*command, args);
+  run_config_group::GetParser(*command, args, DefaultDataPath());
+  ai_group::GetParser(*command, args);
+  browser_group::GetParser(*command, args);
+  OptionBuilder options(*command, args);
+  options.Value("--max-actions", "Maximum number of actions that can be taken (Default: 20)",
+                ValueKind::kInteger);
+  options.Value("--setup-script-file",
+                "A file containing the setup script to use to setup scrape.");
+  options.Value("--setup-prompt", "A prompt used to setup the browser prior to scrape.");
+  options.Value("--tests-file",
+                "A file containing one or more tests to execute (dict[key, test]).");
+  options.Value("--test-key",
+                "Key of the one test case of the tests file to run (default: all, in file order).");
+  options.Positional("url", "URL of the website to test", false);
+  return COMMANDS;
+}
+
+fs::path RunFolder(const RunConfig& run_cfg) {
+  if (!run_cfg.run_id || run_cfg.run_id->empty()) throw Error("No run_id was provided; required.");
+  fs::path run_dir = PhaseRunDirectory(run_cfg.data_dir, *run_cfg.run_id);
+  std::error_code error;
+  if (fs::exists(run_dir, error) && !fs::is_directory(run_dir, error)) {
+    throw Error("Path \"" + (run_cfg.data_dir / *run_cfg.run_id).string() +
+                "\" is not a directory: " + run_dir.string());
+  }
+  return run_dir;
+}
+
+std::string TargetUrl(const Args& args) {
+  auto url = OptionalText(args.Value("url"));
+  if (!url || url->empty()) throw Error("Url not provided; required.");
+  if (!url->starts_with("http://") && !url->starts_with("https://")) *url = "https://" + *url;
+  if (!ValidateUrl(*url)) throw Error("Invalid url provided: " + *url);
+  return *url;
+}
+
+fs::path TestsFile(const Args& args) {
+  auto given = OptionalText(args.Value("tests_file"));
+  if (!given || given->empty()) throw Error("No file provided containing tests to run.");
+  fs::path path = fs::absolute(*given).lexically_normal();
+  if (!fs::is_regular_file(path))
+    throw Error("Tests file provided does not exist or is not a file: " + path.string());
+  return path;
+}
+
+ordered_json LoadTests(const fs::path& path) {
+  try {
+    return ReadJsonFile(path);
+  } catch (const ordered_json::exception& failure) {
+    throw Error("Tests file is not valid JSON: " + path.string() + "\n" + failure.what());
+  }
+}
+
+void Process(const std::string& command, const Args& args) {
+  CheckCommand(command, COMMANDS);
+  std::cout << "Begin custom tests process." << std::endl;
+  std::cout << "Preparing information." << std::endl;
+
+  BaseCfg base = base_group::Extract(args);
+  AIOptions ai_opts = ai_group::Extract(args, base.cfg);
+  auto [disable_video, browser_cfg] = browser_group::Extract(args, base.cfg, base.debug);
+  RunConfig run_cfg = run_config_group::Extract(args, DefaultDataPath(), base.cfg);
+  const fs::path run_dir = RunFolder(run_cfg);
+  const std::string url = TargetUrl(args);
+  const int max_actions =
+      authoring_options::ClampMaxActions(ExtractArgThenKey(args, base.cfg, "max_actions"));
+  const fs::path tests_path = TestsFile(args);
+  auto test_key = OptionalText(args.Value("test_key"));
+  std::vector<ordered_json> tests =
+      custom_tests::SelectTests(LoadTests(tests_path), test_key, url, tests_path);
+  std::cout << "Tests loaded: " << tests.size() << std::endl;
+  const SetupSource setup = SetupSourceOf(args, base.cfg);
+  fs::create_directories(run_dir);
+
+  AutoPick(ai_opts, base.debug);
+  std::cout << "Running ..." << std::endl;
+  {
+    FileLog log(run_dir / custom_tests::LOG_FILE, DEFAULT_LOG_AGENT, base.debug, ai_opts.ai_debug,
+                base.print);
+    RunToCompletion(custom_tests::ExecTests(run_dir, browser_cfg, disable_video, run_cfg,
+                                            std::move(tests), max_actions, setup.prompt,
+                                            setup.file_path, log));
+  }
+  std::cout << "Process complete." << std::endl;
+}
+
+}  // namespace
+
+CommandModule CustomTestsCommand() { return {Parser, Process}; }
+
+}  // namespace vantrel

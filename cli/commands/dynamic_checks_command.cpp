@@ -1,0 +1,78 @@
+#include "cli/commands/dynamic_checks_command.h"
+
+#include <filesystem>
+#include <iostream>
+
+#include "ai/auto_pick.h"
+#include "authoring/dynamic_checks.h"
+#include "authoring/generate.h"
+#include "cli/ai_group.h"
+#include "cli/base_group.h"
+#include "cli/browser_group.h"
+#include "cli/commands/authoring_options.h"
+#include "cli/commands/setup_source.h"
+#include "cli/option_builder.h"
+#include "cli/precedence.h"
+#include "cli/run_config_group.h"
+#include "page/page_data.h"
+#include "support/paths.h"
+
+namespace vantrel {
+namespace {
+
+const std::vector<std::string> COMMANDS = {"dynamic-checks"};
+
+std::vector<std::string> Parser(CLI::App& root, Args& args) {
+  CLI::App* command = root.add_subcommand(
+      "dynamic-checks",
+      "Generate test cases for the page of a saved run and execute them in the browser.");
+  base_group::GetParser(*command, args);
+  run_config_group::GetParser(*command, args, DefaultDataPath());
+  ai_group::GetParser(*command, args);
+  browser_group::GetParser(*command, args);
+  OptionBuilder options(*command, args);
+  options.Value("--max-actions", "Maximum number of actions that can be taken (Default: 20)",
+                ValueKind::kInteger);
+  options.Value("--max-tests",
+                "Maximum number of tests to generate and execute (default: 20; cap: 50)",
+                ValueKind::kInteger);
+  options.Value("--setup-script-file",
+                "A file containing the setup script to use to setup scrape.");
+  options.Value("--setup-prompt", "A prompt used to setup the browser prior to scrape.");
+  return COMMANDS;
+}
+
+void Process(const std::string& command, const Args& args) {
+  CheckCommand(command, COMMANDS);
+  std::cout << "Begin dynamic checks process." << std::endl;
+  std::cout << "Preparing information." << std::endl;
+
+  BaseCfg base = base_group::Extract(args);
+  AIOptions ai_opts = ai_group::Extract(args, base.cfg);
+  auto [disable_video, browser_cfg] = browser_group::Extract(args, base.cfg, base.debug);
+  RunConfig run_cfg = run_config_group::Extract(args, DefaultDataPath(), base.cfg);
+  const std::filesystem::path run_dir = authoring_options::SavedRunFolder(run_cfg);
+  const int max_actions =
+      authoring_options::ClampMaxActions(ExtractArgThenKey(args, base.cfg, "max_actions"));
+  const int max_tests =
+      authoring_options::ClampMaxTests(ExtractArgThenKey(args, base.cfg, "max_tests"));
+  const SetupSource setup = SetupSourceOf(args, base.cfg);
+
+  AutoPick(ai_opts, base.debug);
+  PageData page_data = page_data::Load(run_dir);
+  std::cout << "Running ..." << std::endl;
+  {
+    FileLog log(run_dir / dynamic_checks::LOG_FILE, DEFAULT_LOG_AGENT, base.debug, ai_opts.ai_debug,
+                base.print);
+    RunToCompletion(dynamic_checks::Exec(run_dir, browser_cfg, disable_video, run_cfg,
+                                         std::move(page_data), max_actions, max_tests, setup.prompt,
+                                         setup.file_path, log));
+  }
+  std::cout << "Process complete." << std::endl;
+}
+
+}  // namespace
+
+CommandModule DynamicChecksCommand() { return {Parser, Process}; }
+
+}  // namespace vantrel

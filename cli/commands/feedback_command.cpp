@@ -1,0 +1,110 @@
+#include "cli/commands/feedback_command.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <limits>
+
+#include "ai/auto_pick.h"
+#include "authoring/persona_filter.h"
+#include "cli/ai_group.h"
+#include "cli/base_group.h"
+#include "cli/option_builder.h"
+#include "cli/precedence.h"
+#include "cli/run_config_group.h"
+#include "page/page_data.h"
+#include "sc/feedback.h"
+#include "support/errors.h"
+#include "support/log.h"
+#include "support/paths.h"
+#include "support/run_directory.h"
+
+namespace vantrel {
+namespace {
+
+const std::vector<std::string> COMMANDS = {"feedback"};
+
+std::vector<std::string> Parser(CLI::App& root, Args& args) {
+  CLI::App* command =
+      root.add_subcommand("feedback", "Gather persona feedback on the page of a saved run.");
+  base_group::GetParser(*command, args);
+  run_config_group::GetParser(*command, args, DefaultDataPath());
+  ai_group::GetParser(*command, args);
+  OptionBuilder options(*command, args);
+  // Text, so that a value that is no number gets this command's own message.
+  options.Value("--num-feedback", "Number of general AI user feedback to generate. Default: " +
+                                      std::to_string(feedback::DEFAULT_GENERAL_FEEDBACK));
+  options.Value("--personas-file", "Path to file containing a set of custom personas.");
+  options.Flag("--all", "Use all custom personas in file; default to app/label matching.");
+  options.Flag("--include-not-set", "If true then matching will auto include not-set values.");
+  return COMMANDS;
+}
+
+int PanelSize(const ordered_json& value) {
+  if (value.is_null()) return feedback::DEFAULT_GENERAL_FEEDBACK;
+  long long size = 0;
+  if (value.is_number()) {
+    // Clamped first: a cast of a double beyond long long is undefined.
+    size = static_cast<long long>(std::clamp(value.get<double>(), -1.0, 1e12));
+  } else {
+    const std::string text = value.is_string() ? value.get<std::string>() : value.dump();
+    std::size_t used = 0;
+    try {
+      size = std::stoll(text, &used);
+    } catch (const std::exception&) {
+      used = 0;
+    }
+    if (used == 0 || used != text.size()) throw Error("Invalid num-feedback provided: " + text);
+  }
+  if (size > std::numeric_limits<int>::max()) {
+    throw Error("Invalid num-feedback provided: " +
+                (value.is_string() ? value.get<std::string>() : value.dump()));
+  }
+  return size < 0 ? 0 : static_cast<int>(size);
+}
+
+void Process(const std::string& command, const Args& args) {
+  CheckCommand(command, COMMANDS);
+  std::cout << "Begin feedback generation process." << std::endl;
+  std::cout << "Preparing information." << std::endl;
+
+  BaseCfg base = base_group::Extract(args);
+  AIOptions ai_opts = ai_group::Extract(args, base.cfg);
+  RunConfig run_cfg = run_config_group::Extract(args, DefaultDataPath(), base.cfg);
+  if (!run_cfg.run_id || run_cfg.run_id->empty()) {
+    throw Error("No run_id was provided; required.");
+  }
+  const std::filesystem::path run_dir = PhaseRunDirectory(run_cfg.data_dir, *run_cfg.run_id);
+  if (!std::filesystem::is_directory(run_dir)) {
+    throw Error("Path \"" + (run_cfg.data_dir / *run_cfg.run_id).string() +
+                "\" not found or not a directory: " + run_dir.string());
+  }
+  const int panel_size = PanelSize(ExtractArgThenKey(args, base.cfg, "num_feedback"));
+  const PersonaSelection selection{
+      .app_name = run_cfg.app_name,
+      .label = run_cfg.label,
+      .include_not_set = IsTrue(ExtractArgThenKey(args, base.cfg, "include_not_set")),
+      .include_all = IsTrue(ExtractArgThenKey(args, base.cfg, "all")),
+  };
+  std::optional<std::filesystem::path> personas_file;
+  if (auto path = OptionalText(ExtractArgThenKey(args, base.cfg, "personas_file"))) {
+    personas_file = *path;
+  }
+  std::vector<ordered_json> personas = ExtractCustomPersonas(personas_file, selection);
+
+  AutoPick(ai_opts, base.debug);
+  PageData page_data = page_data::Load(run_dir);
+  if (!base.print) std::cout << "Generating feedback." << std::endl;
+  {
+    FileLog log(run_dir / "feedback.log", DEFAULT_LOG_AGENT, base.debug, false, base.print);
+    RunToCompletion(feedback::Exec(std::move(page_data), run_dir, panel_size, std::move(personas),
+                                   run_cfg.custom_prompt, run_cfg.global_prompt, &log));
+  }
+  if (!base.print) std::cout << "Feedback generation complete." << std::endl;
+}
+
+}  // namespace
+
+CommandModule FeedbackCommand() { return {Parser, Process}; }
+
+}  // namespace vantrel

@@ -1,0 +1,88 @@
+#include "cli/commands/gen_ai_tests_command.h"
+
+#include <filesystem>
+#include <iostream>
+
+#include "ai/auto_pick.h"
+#include "authoring/generate.h"
+#include "authoring/keyed_records.h"
+#include "cli/ai_group.h"
+#include "cli/base_group.h"
+#include "cli/commands/authoring_options.h"
+#include "cli/option_builder.h"
+#include "cli/precedence.h"
+#include "cli/run_config_group.h"
+#include "page/page_data.h"
+#include "support/errors.h"
+#include "support/paths.h"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> COMMANDS = {"gen-ai-tests"};
+
+std::vector<std::string> Parser(CLI::App& root, Args& args) {
+  CLI::App* command = root.add_subcommand("gen-ai-tests",
+                                          "Generate test cases for the page of a saved run into a "
+                                          "tests file (run them with custom-tests).");
+  base_group::GetParser(*command, args);
+  run_config_group::GetParser(*command, args, DefaultDataPath());
+  ai_group::GetParser(*command, args);
+  OptionBuilder options(*command, args);
+  options.Value("--max-tests",
+                "Maximum number of tests to generate and execute (default: 20; cap: 50)",
+                ValueKind::kInteger);
+  options.Value("--tests-file", "A file to save tests to execute (dict[key, test]).");
+  return COMMANDS;
+}
+
+fs::path TestsFile(const Args& args) {
+  auto given = OptionalText(args.Value("tests_file"));
+  if (!given || given->empty()) throw Error("No file provided to save the generated tests.");
+  fs::path path = fs::absolute(*given).lexically_normal();
+  std::error_code error;
+  if (fs::exists(path, error) && !fs::is_regular_file(path, error)) {
+    throw Error("Tests file provided is not a file: " + path.string());
+  }
+  return path;
+}
+
+void Process(const std::string& command, const Args& args) {
+  CheckCommand(command, COMMANDS);
+  std::cout << "Begin AI test generation process." << std::endl;
+  std::cout << "Preparing information." << std::endl;
+
+  BaseCfg base = base_group::Extract(args);
+  AIOptions ai_opts = ai_group::Extract(args, base.cfg);
+  RunConfig run_cfg = run_config_group::Extract(args, DefaultDataPath(), base.cfg);
+  const fs::path run_dir = authoring_options::SavedRunFolder(run_cfg);
+  const int max_tests =
+      authoring_options::ClampMaxTests(ExtractArgThenKey(args, base.cfg, "max_tests"));
+  const fs::path tests_file = TestsFile(args);
+  ordered_json tests = LoadKeyedRecords(tests_file, "Tests file");
+
+  AutoPick(ai_opts, base.debug);
+  PageData page_data = page_data::Load(run_dir);
+  std::cout << "Running ..." << std::endl;
+  ConsoleLog log("", base.debug, ai_opts.ai_debug);
+  std::vector<ordered_json> generated =
+      RunToCompletion(Generate(log, page_data, max_tests, run_cfg.custom_prompt));
+  for (auto& test_case : generated) {
+    if (!AddUnderFreshKey(tests, std::move(test_case))) {
+      log.Write(
+          "[ERROR]: AI test case generated but could not create a unique key after 50 attempts ... "
+          "skipping.");
+    }
+  }
+  fs::create_directories(tests_file.parent_path());
+  WriteJsonFileAtomically(tests_file, tests);
+  std::cout << "Process complete." << std::endl;
+}
+
+}  // namespace
+
+CommandModule GenAiTestsCommand() { return {Parser, Process}; }
+
+}  // namespace vantrel

@@ -1,0 +1,111 @@
+#include "cli/commands/gen_record_commands.h"
+
+#include <filesystem>
+#include <iostream>
+
+#include "ai/auto_pick.h"
+#include "authoring/keyed_records.h"
+#include "authoring/persona_filter.h"
+#include "authoring/profile_images.h"
+#include "authoring/prompt_template.h"
+#include "authoring/record_generation.h"
+#include "cli/ai_group.h"
+#include "cli/base_group.h"
+#include "cli/commands/authoring_options.h"
+#include "cli/option_builder.h"
+#include "cli/precedence.h"
+#include "support/errors.h"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The words, files and generator that set the two commands apart.
+struct RecordCommand {
+  const char* name;
+  const char* word;   // "persona", "tester"
+  const char* Title;  // "Persona", "Tester"
+  const char* help;
+  const char* template_file;
+  const char* image_list;
+  const char* default_out_file;
+  Task<ordered_json> (*generate)(fs::path, std::string, std::vector<std::string>, ordered_json,
+                                 std::optional<std::string>, std::optional<std::string>, Log&);
+};
+
+const RecordCommand RECORD_COMMANDS[] = {
+    {"gen-persona", "persona", "Persona", "Generate persona used for static checks.",
+     GEN_PERSONA_TEMPLATE, PERSONA_IMAGES_LIST, "custom_personas.json", GenPersona},
+    {"gen-tester", "tester", "Tester", "Generate tester used for static checks.",
+     GEN_TESTER_TEMPLATE, TESTER_IMAGES_LIST, "custom_tester_profiles.json", GenTester},
+};
+
+const RecordCommand& Find(const std::string& name) {
+  for (const auto& command : RECORD_COMMANDS) {
+    if (command.name == name) return command;
+  }
+  throw Error("Invalid command used");
+}
+
+std::vector<std::string> Parser(CLI::App& root, Args& args) {
+  std::vector<std::string> names;
+  for (const auto& record : RECORD_COMMANDS) {
+    CLI::App* command = root.add_subcommand(record.name, record.help);
+    base_group::GetParser(*command, args);
+    ai_group::GetParser(*command, args);
+    OptionBuilder options(*command, args);
+    authoring_options::AddRecordOptions(options, record.word,
+                                        std::string("<data dir>/") + record.default_out_file);
+    options.Positional(
+        "prompt", std::string("Prompt to describe the ") + record.word + " to generate.", true);
+    names.push_back(record.name);
+  }
+  return names;
+}
+
+void Process(const std::string& command_name, const Args& args) {
+  const RecordCommand& command = Find(command_name);
+  const std::string word = command.word;
+  std::cout << "Begin generating a custom " << word << "." << std::endl;
+  std::cout << "Preparing information." << std::endl;
+
+  BaseCfg base = base_group::Extract(args);
+  AIOptions ai_opts = ai_group::Extract(args, base.cfg);
+  const std::string app_name = authoring_options::TextSetting(args, base.cfg, "app_name", NOT_SET);
+  const std::string label = authoring_options::TextSetting(args, base.cfg, "label", NOT_SET);
+  auto custom_prompt = OptionalText(ExtractArgThenKey(args, base.cfg, "custom_prompt"));
+  auto global_prompt = OptionalText(ExtractArgThenKey(args, base.cfg, "global_prompt"));
+  AutoPick(ai_opts, base.debug);
+
+  auto prompt = OptionalText(args.Value("prompt"));
+  if (!prompt || prompt->empty()) throw Error("Prompt not provided.");
+  const fs::path template_path = PromptTemplatePath(command.template_file);
+  if (!fs::is_regular_file(template_path)) {
+    throw Error("Unable to locate LLM prompt definition: " + template_path.string());
+  }
+  const fs::path data_dir = authoring_options::DataDir(args, base.cfg);
+  const ordered_json metadata = authoring_options::Metadata(args, app_name, label);
+  const fs::path out_file = authoring_options::OutFile(args, data_dir / command.default_out_file);
+  ordered_json records = LoadKeyedRecords(out_file, "Output file");
+  std::vector<std::string> images = ReadImageList(ImageListPath(command.image_list));
+
+  std::cout << "Creating new " << word << "." << std::endl;
+  ConsoleLog log("", base.debug, ai_opts.ai_debug);
+  ordered_json record = RunToCompletion(command.generate(
+      template_path, *prompt, std::move(images), metadata, global_prompt, custom_prompt, log));
+  std::optional<std::string> key = AddUnderFreshKey(records, std::move(record));
+  if (!key) {
+    throw Error(std::string(command.Title) +
+                " generated but could not create a unique key after 50 attempts.");
+  }
+  WriteJsonFileAtomically(out_file, records);
+  std::cout << "Generation complete." << std::endl;
+  std::cout << "KEY: " << *key << std::endl;
+}
+
+}  // namespace
+
+CommandModule GenRecordCommands() { return {Parser, Process}; }
+
+}  // namespace vantrel

@@ -1,0 +1,106 @@
+#include "cli/commands/import_command.h"
+
+#include <filesystem>
+#include <iostream>
+
+#include "ai/auto_pick.h"
+#include "authoring/import.h"
+#include "authoring/keyed_records.h"
+#include "authoring/persona_filter.h"
+#include "authoring/prompt_template.h"
+#include "cli/ai_group.h"
+#include "cli/base_group.h"
+#include "cli/commands/authoring_options.h"
+#include "cli/option_builder.h"
+#include "cli/precedence.h"
+#include "support/errors.h"
+#include "support/json_write.h"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> COMMANDS = {"import"};
+constexpr const char* DEFAULT_OUT_FILE = "ai_tests_imported.json";
+
+std::vector<std::string> Parser(CLI::App& root, Args& args) {
+  CLI::App* command =
+      root.add_subcommand("import", "Convert provided test case into an AI test case.");
+  base_group::GetParser(*command, args);
+  ai_group::GetParser(*command, args);
+  OptionBuilder options(*command, args);
+  authoring_options::AddRecordOptions(options, "imported test cases",
+                                      std::string("<data dir>/") + DEFAULT_OUT_FILE);
+  options.Value("--in-file", "Path to the JSON file to load with test cases to import.");
+  options.Value("--prompt", "Prompt or text to convert to AI test case.");
+  return COMMANDS;
+}
+
+// The texts of --in-file: a JSON list, each element one test case.
+std::vector<std::string> InFileTexts(const Args& args) {
+  auto given = OptionalText(args.Value("in_file"));
+  if (!given || given->empty()) return {};
+  fs::path path = fs::absolute(*given).lexically_normal();
+  if (!fs::is_regular_file(path)) {
+    throw Error("Path to JSON file containing tests to import is missing or not a file: " +
+                path.string());
+  }
+  ordered_json list;
+  try {
+    list = ReadJsonFile(path);
+  } catch (const ordered_json::exception&) {
+    throw Error("Input tests file had invalid data; data not in list format: " + path.string());
+  }
+  if (!list.is_array())
+    throw Error("Input tests file had invalid data; data not in list format: " + path.string());
+  std::vector<std::string> texts;
+  for (const auto& element : list) texts.push_back(ImportText(element));
+  return texts;
+}
+
+void Process(const std::string& command, const Args& args) {
+  CheckCommand(command, COMMANDS);
+  std::cout << "Begin importing test case." << std::endl;
+  std::cout << "Preparing information." << std::endl;
+
+  BaseCfg base = base_group::Extract(args);
+  AIOptions ai_opts = ai_group::Extract(args, base.cfg);
+  const std::string app_name = authoring_options::TextSetting(args, base.cfg, "app_name", NOT_SET);
+  const std::string label = authoring_options::TextSetting(args, base.cfg, "label", NOT_SET);
+  auto custom_prompt = OptionalText(ExtractArgThenKey(args, base.cfg, "custom_prompt"));
+  auto global_prompt = OptionalText(ExtractArgThenKey(args, base.cfg, "global_prompt"));
+  auto prompt = OptionalText(args.Value("prompt"));
+  if (prompt && prompt->empty()) prompt.reset();
+  AutoPick(ai_opts, base.debug);
+
+  const fs::path template_path = PromptTemplatePath(IMPORT_TEMPLATE);
+  if (!fs::is_regular_file(template_path)) {
+    throw Error("Unable to locate LLM prompt definition: " + template_path.string());
+  }
+  const fs::path data_dir = authoring_options::DataDir(args, base.cfg);
+  const ordered_json metadata = authoring_options::Metadata(args, app_name, label);
+  std::vector<std::string> texts = InFileTexts(args);
+  const fs::path out_file = authoring_options::OutFile(args, data_dir / DEFAULT_OUT_FILE);
+  if (prompt) texts.insert(texts.begin(), *prompt);
+  ordered_json tests = LoadKeyedRecords(out_file, "Output file");
+
+  std::cout << "Creating test case." << std::endl;
+  ConsoleLog log("", base.debug, ai_opts.ai_debug);
+  std::vector<ordered_json> imported =
+      RunToCompletion(Import(template_path, texts, metadata, global_prompt, custom_prompt, log));
+  for (auto& test_case : imported) {
+    if (!AddUnderFreshKey(tests, std::move(test_case))) {
+      throw Error("Test case imported but could not create a unique key after 50 attempts.");
+    }
+  }
+  WriteJsonFileAtomically(out_file, tests);
+  std::cout << "Import complete." << std::endl;
+  std::cout << "Total imported: " << imported.size() << std::endl;
+}
+
+}  // namespace
+
+CommandModule ImportCommand() { return {Parser, Process}; }
+
+}  // namespace vantrel

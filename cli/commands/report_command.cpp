@@ -1,0 +1,124 @@
+#include "cli/commands/report_command.h"
+
+#include <filesystem>
+#include <iostream>
+
+#include "cli/base_group.h"
+#include "cli/option_builder.h"
+#include "cli/precedence.h"
+#include "cli/run_config_group.h"
+#include "page/page_data.h"
+#include "sc/issue_fields.h"
+#include "sc/report_record.h"
+#include "sc/report_render.h"
+#include "sc/report_view.h"
+#include "support/branding.h"
+#include "support/errors.h"
+#include "support/json_write.h"
+#include "support/log.h"
+#include "support/paths.h"
+#include "support/run_directory.h"
+#include "support/time_util.h"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> COMMANDS = {"report"};
+
+std::vector<std::string> Parser(CLI::App& root, Args& args) {
+  CLI::App* command = root.add_subcommand("report", "Generate the HTML report of a saved run.");
+  base_group::GetParser(*command, args);
+  run_config_group::GetParser(*command, args, DefaultDataPath());
+  OptionBuilder options(*command, args);
+  options.Flag("--open-in-browser", "Open the finished report in the default browser.");
+  options.Value("--target-name", "The name of the app being tested.");
+  options.Value("--target-icon-url", "Icon url for the target app being tested.");
+  return COMMANDS;
+}
+
+// A local icon named relative to where the user stands becomes absolute, so
+// the report (written elsewhere) finds it.
+std::optional<std::string> TargetIcon(std::optional<std::string> icon) {
+  if (!icon || icon->empty() || !report::SafeLink(*icon).empty() || icon->starts_with("file:") ||
+      icon->starts_with("data:")) {
+    return icon;
+  }
+  return fs::absolute(*icon).string();
+}
+
+ordered_json ReviewedIssues(const fs::path& run_dir) {
+  const fs::path path = run_dir / "issues_reviewed.json";
+  if (!fs::exists(path)) return nullptr;
+  if (!fs::is_regular_file(path)) {
+    throw Error("Attempting to load reviewed issues. Exists but is not a file: " + path.string());
+  }
+  return ReadJsonFile(path);
+}
+
+void StampMeta(const fs::path& run_dir) {
+  const fs::path path = run_dir / "meta.json";
+  if (!fs::is_regular_file(path)) return;
+  ordered_json meta = ReadJsonFile(path);
+  if (!meta.is_object()) return;
+  meta["report_time"] = GetNowUTCTimestamp();
+  WriteJsonFile(path, meta);
+}
+
+void Process(const std::string& command, const Args& args) {
+  CheckCommand(command, COMMANDS);
+  std::cout << "Begin report generation." << std::endl;
+  std::cout << "Preparing information." << std::endl;
+
+  BaseCfg base = base_group::Extract(args);
+  RunConfig run_cfg = run_config_group::Extract(args, DefaultDataPath(), base.cfg);
+  if (!run_cfg.run_id || run_cfg.run_id->empty()) {
+    throw Error("No run_id was provided; required.");
+  }
+  const fs::path run_dir = PhaseRunDirectory(run_cfg.data_dir, *run_cfg.run_id);
+  if (!fs::is_directory(run_dir)) {
+    throw Error("Path \"" + (run_cfg.data_dir / *run_cfg.run_id).string() +
+                "\" not found or not a directory: " + run_dir.string());
+  }
+
+  const PageData page_data = page_data::Load(run_dir);
+  const fs::path screenshot = run_dir / page_data::SCREENSHOT_FILE;
+  if (!fs::is_regular_file(screenshot)) {
+    throw Error("Cannot generate report, scrape screenshot is missing: " + screenshot.string());
+  }
+  const ordered_json issues_reviewed = ReviewedIssues(run_dir);
+  const bool open_in_browser = args.Flag("open_in_browser");
+  auto target_name = OptionalText(ExtractArgThenKey(args, base.cfg, "target_name"));
+  auto target_icon = TargetIcon(OptionalText(ExtractArgThenKey(args, base.cfg, "target_icon_url")));
+
+  std::cout << "Generating report." << std::endl;
+  const Branding& branding = GetBrandingData();
+  const ordered_json record = report::Generate({
+      .label = run_cfg.label,
+      .screenshot_path = screenshot,
+      .domcontentloaded_timing = ValueOr(page_data, "domcontentloaded_timing", nullptr),
+      .url = FieldText(page_data, "url", ""),
+      .issues_reviewed = issues_reviewed,
+      .out_dir = run_dir,
+      .brand_name = branding.vendor,
+      .brand_icon = branding.vendor_brand_image_url,
+      .brand_url = branding.vendor_url,
+      .brand_report_headline = branding.report_headline,
+      .target_name = target_name,
+      .target_icon_url = target_icon,
+  });
+  WriteJsonFile(run_dir / report::REPORT_FILE, record);
+  ConsoleLog log(DEFAULT_LOG_AGENT, base.debug);
+  std::optional<std::string> address =
+      report::Render(log, record, report::REPORT_TEMPLATE, run_dir, open_in_browser);
+  StampMeta(run_dir);
+  std::cout << "Report generation complete." << std::endl;
+  std::cout << "Local URL: " << address.value_or("") << std::endl;
+}
+
+}  // namespace
+
+CommandModule ReportCommand() { return {Parser, Process}; }
+
+}  // namespace vantrel

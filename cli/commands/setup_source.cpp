@@ -1,0 +1,27 @@
+#include "cli/commands/setup_source.h"
+
+#include "cli/precedence.h"
+#include "support/errors.h"
+
+namespace vantrel {
+
+namespace fs = std::filesystem;
+
+SetupSource SetupSourceOf(const Args& args, const ordered_json& cfg) {
+  auto prompt = OptionalText(ExtractArgThenKey(args, cfg, "setup_prompt"));
+  if (prompt && !prompt->empty()) return {prompt, std::nullopt};
+  auto file = OptionalText(ExtractArgThenKey(args, cfg, "setup_script_file"));
+  if (!file || file->empty()) return {};
+  fs::path path = fs::absolute(*file).lexically_normal();
+  std::error_code error;
+  if (!fs::exists(path, error)) {
+    throw Error("Setup script file path was provided but does not exists: " + path.string());
+  }
+  if (!fs::is_regular_file(path, error)) {
+    throw Error("Setup script file path was provided and exists, but is not a file: " +
+                path.string());
+  }
+  return {std::nullopt, path};
+}
+
+}  // namespace vantrel

@@ -1,0 +1,36 @@
+// The report record (report.json): everything a run produced, gathered for
+// the report page: the reviewed issues ranked by priority, the persona
+// feedback, the executed tests with their steps, the counts and the brand.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "support/json.h"
+
+namespace vantrel::report {
+
+inline constexpr const char* REPORT_FILE = "report.json";
+inline constexpr const char* DYNAMIC_AREA = "dynamic";
+
+struct ReportInputs {
+  std::string label;
+  std::filesystem::path screenshot_path;  // the run's screenshot.png
+  ordered_json domcontentloaded_timing;
+  std::string url;
+  ordered_json issues_reviewed;   // the reviewed-issues record; null: no issues
+  std::filesystem::path out_dir;  // the run directory
+  std::string brand_name;
+  std::string brand_icon;
+  std::string brand_url;
+  std::string brand_report_headline;
+  std::optional<std::string> target_name;
+  std::optional<std::string> target_icon_url;
+};
+
+// The 14 keys of report.json in their order. Reads feedback.json and the
+// test result folders of out_dir; a missing part gives its empty value.
+ordered_json Generate(const ReportInputs& inputs);
+
+}  // namespace vantrel::report

@@ -1,0 +1,26 @@
+// Renders the report record through the report template into the run
+// directory: the print variant, the full page, and report.html with every
+// local image embedded, opened in the desktop browser when asked.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "support/json.h"
+#include "support/log.h"
+
+namespace vantrel::report {
+
+inline constexpr const char* REPORT_TEMPLATE = "sc_report.html";
+
+// Writes report_pdf.html, report_full.html, a fresh copy of the templates'
+// images folder and report.html into out_dir (summary.json of out_dir, when
+// present, feeds the score card). Returns "file://" and the absolute path of
+// report.html, or nothing when embedding failed. Template errors and a
+// missing images folder raise; opening the browser never does.
+std::optional<std::string> Render(Log& log, const ordered_json& report_info,
+                                  const std::filesystem::path& template_path,
+                                  const std::filesystem::path& out_dir, bool should_open = true);
+
+}  // namespace vantrel::report

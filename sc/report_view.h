@@ -1,0 +1,27 @@
+// The display values of the report page. The template is logic-less, so
+// everything it shows is prepared here: section flags, counts per priority
+// band, score bars, badges, and safe addresses. Texts from the page under
+// test or from the AI stay texts (the template escapes them); an address
+// becomes a link only when it is http(s), and a picture only when it is one
+// of the run's own files (or the user's target icon).
+#pragma once
+
+#include <filesystem>
+
+#include "support/json.h"
+
+namespace vantrel::report {
+
+// The picture shown for a persona, tester or icon that has none we may show.
+inline constexpr const char* DEFAULT_PICTURE = "images/custom_persona.jpg";
+
+// The template's data: the report record's keys, `summary` (an empty object
+// when there is none), `as_pdf`, and `view` with the display values.
+// out_dir is the run directory that holds the copied images folder.
+ordered_json TemplateData(const ordered_json& report_info, const ordered_json& summary, bool as_pdf,
+                          const std::filesystem::path& out_dir);
+
+// The address as a link target when it is http or https, else "".
+std::string SafeLink(const std::string& address);
+
+}  // namespace vantrel::report

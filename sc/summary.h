@@ -1,0 +1,35 @@
+// The graded quality summary of a page: one text-only AI request that weighs
+// the reviewed issues and answers with a letter grade, an overview and
+// suggestions (summary.json).
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "support/event_loop.h"
+#include "support/json.h"
+#include "support/log.h"
+
+namespace vantrel::summary {
+
+inline constexpr const char* SUMMARY_FILE = "summary.json";
+
+// The summary input: label, page_load_time, bugs (the issue of every passed
+// issue that has one, in file order) and bugcount. issues_reviewed may be
+// null (no issue passed).
+ordered_json SummaryInput(const std::string& label, const ordered_json& domcontentloaded_timing,
+                          const ordered_json& issues_reviewed);
+
+// reviewed_issues: the summary input.
+std::string SummaryPrompt(const ordered_json& reviewed_issues,
+                          const std::string& final_global_prompt,
+                          const std::string& final_custom_prompt);
+
+// The AI's answer object unchanged, or an empty object when the request gave
+// no object.
+Task<ordered_json> Generate(std::string label, ordered_json domcontentloaded_timing,
+                            std::optional<ordered_json> issues_reviewed,
+                            std::optional<std::string> global_prompt,
+                            std::optional<std::string> custom_prompt, Log* log = nullptr);
+
+}  // namespace vantrel::summary
