@@ -14,7 +14,8 @@ Task<ActionResult> GoToUrl(const ordered_json& params, const Context& ctx) {
   const std::string& url = params["url"].get_ref<const std::string&>();
   // The page under test can talk the AI into any address; only web pages
   // may be opened, never local files or browser-internal pages.
-  if (!IsWebUrl(url)) {
+  const std::string scheme = SchemeOf(url);
+  if (!scheme.empty() && scheme != "http" && scheme != "https") {
     co_return ActionResult{INTERACTION_SKIP, "Only http and https addresses can be opened: " + url};
   }
   if (!ValidateUrl(url)) co_return ActionResult{INTERACTION_RETRY, "Action url was invalid."};

@@ -17,6 +17,12 @@ bool Args::Flag(std::string_view name) const {
   return value && value->is_boolean() && value->get<bool>();
 }
 
+std::optional<ValueKind> Args::Kind(std::string_view name) const {
+  auto found = kinds_.find(name);
+  if (found == kinds_.end()) return std::nullopt;
+  return found->second;
+}
+
 ordered_json Args::Value(std::string_view name) const {
   if (const ordered_json* value = Given(name)) return *value;
   return Default(name);

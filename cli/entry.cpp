@@ -6,6 +6,7 @@
 
 #include "ai/client.h"
 #include "cli/base_group.h"
+#include "cli/command_suggestion.h"
 #include "cli/command_table.h"
 #include "support/error_printer.h"
 #include "support/errors.h"
@@ -17,6 +18,31 @@ namespace {
 using Registry = std::map<std::string, decltype(CommandModule::process)>;
 
 bool IsHelpSwitch(const std::string& word) { return word == "-h" || word == "--help"; }
+
+// "--version" and "help [command]", as users of other tools type them.
+std::vector<std::string> WithAliases(std::vector<std::string> words) {
+  if (words.empty()) return words;
+  if (words.front() == "--version") {
+    words.front() = "version";
+  } else if (words.front() == "help") {
+    words.erase(words.begin());
+    words.insert(words.empty() ? words.begin() : words.begin() + 1, "--help");
+  }
+  return words;
+}
+
+// A first word that is neither a command nor an address but close to a
+// command's name is a typo, not the default command's URL.
+std::optional<std::string> MistypedCommand(const std::vector<std::string>& words,
+                                           const Registry& registry) {
+  if (words.empty() || registry.contains(words.front()) || IsHelpSwitch(words.front()) ||
+      LooksLikeUrlOrOption(words.front())) {
+    return std::nullopt;
+  }
+  std::vector<std::string> names;
+  for (const auto& entry : registry) names.push_back(entry.first);
+  return SuggestCommand(words.front(), names);
+}
 
 std::vector<std::string> WithDefaultCommand(std::vector<std::string> words,
                                             const Registry& registry) {
@@ -80,7 +106,13 @@ int Run(const std::vector<std::string>& words, const std::vector<CommandModule>&
     for (const auto& module : modules) {
       for (const auto& name : module.parser(root, args)) registry[name] = module.process;
     }
-    command_line = WithDefaultCommand(words, registry);
+    command_line = WithAliases(words);
+    if (auto meant = MistypedCommand(command_line, registry)) {
+      std::cerr << "unknown command '" << command_line.front() << "'; did you mean '" << *meant
+                << "'?\nRun 'vantrel -h' for the list of commands." << std::endl;
+      return EXIT_SETUP_FAILED;
+    }
+    command_line = WithDefaultCommand(std::move(command_line), registry);
   } catch (const std::exception& failure) {
     PrintSetupFailure(*branding, failure);
     return EXIT_SETUP_FAILED;

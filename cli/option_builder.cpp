@@ -19,6 +19,7 @@ CLI::Option* OptionBuilder::Value(const std::string& name, const std::string& he
                                   ValueKind kind) {
   std::string key = KeyOf(name);
   Args& args = args_;
+  args_.SetKind(key, kind);
   switch (kind) {
     case ValueKind::kInteger:
       return Grouped(app_.add_option_function<long long>(
@@ -27,6 +28,8 @@ CLI::Option* OptionBuilder::Value(const std::string& name, const std::string& he
       return Grouped(app_.add_option_function<double>(
           name, [&args, key](double value) { args.SetGiven(key, value); }, help));
     case ValueKind::kText:
+    case ValueKind::kFlag:
+    case ValueKind::kList:
       break;
   }
   return Grouped(app_.add_option_function<std::string>(
@@ -41,20 +44,21 @@ CLI::Option* OptionBuilder::Choice(const std::string& name, const std::string& h
 CLI::Option* OptionBuilder::List(const std::string& name, const std::string& help) {
   std::string key = KeyOf(name);
   Args& args = args_;
-  return Grouped(app_.add_option_function<std::vector<std::string>>(
-                         name,
-                         [&args, key](const std::vector<std::string>& values) {
-                           args.SetGiven(key, values);
-                         },
-                         help)
-                     ->expected(1)
-                     ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll));
+  args_.SetKind(key, ValueKind::kList);
+  return Grouped(
+      app_.add_option_function<std::vector<std::string>>(
+              name,
+              [&args, key](const std::vector<std::string>& values) { args.SetGiven(key, values); },
+              help)
+          ->expected(1)
+          ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll));
 }
 
 CLI::Option* OptionBuilder::Flag(const std::string& name, const std::string& help) {
   std::string key = KeyOf(name);
   Args& args = args_;
   args_.SetDefault(key, false);
+  args_.SetKind(key, ValueKind::kFlag);
   return Grouped(app_.add_flag_function(
       name, [&args, key](std::int64_t count) { args.SetGiven(key, count > 0); }, help));
 }

@@ -13,8 +13,6 @@
 
 namespace vantrel {
 
-enum class ValueKind { kText, kInteger, kNumber };
-
 class OptionBuilder {
  public:
   OptionBuilder(CLI::App& app, Args& args, std::string group = "")

@@ -1,5 +1,6 @@
 #include "cli/precedence.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "support/errors.h"
@@ -11,28 +12,65 @@ const char* Environment(const std::optional<std::string>& env_name) {
   return env_name ? std::getenv(env_name->c_str()) : nullptr;
 }
 
+// Text and switch settings must have their JSON type in the configuration
+// file: "headless": "true" or "data_dir": 5 are mistakes, not values. Numbers
+// are left to their readers, which accept quoted numbers.
+void CheckConfigType(const std::string& name, const ordered_json& value,
+                     std::optional<ValueKind> kind) {
+  if (!kind) return;
+  // The value itself is not shown: it may be a key.
+  auto fail = [&](const std::string& expected) {
+    const std::string type = value.type_name();
+    const std::string article = type == "array" || type == "object" ? "an " : "a ";
+    throw ConfigError("Configuration key \"" + name + "\" must be " + expected + ", not " +
+                      article + type + ".");
+  };
+  switch (*kind) {
+    case ValueKind::kText:
+      if (!value.is_string()) fail("a string");
+      return;
+    case ValueKind::kFlag:
+      if (!value.is_boolean()) fail("true or false");
+      return;
+    case ValueKind::kList:
+      if (!value.is_array() || !std::all_of(value.begin(), value.end(),
+                                            [](const auto& item) { return item.is_string(); })) {
+        fail("a list of strings");
+      }
+      return;
+    case ValueKind::kInteger:
+    case ValueKind::kNumber:
+      return;
+  }
+}
+
 }  // namespace
 
 ordered_json ExtractArg(const Args& args, const std::string& name,
-                const std::optional<std::string>& env_name, const ordered_json& default_value) {
+                        const std::optional<std::string>& env_name,
+                        const ordered_json& default_value) {
   if (const ordered_json* given = args.Given(name)) return *given;
   if (const char* env = Environment(env_name)) return env;
   return default_value;
 }
 
-ordered_json ExtractArgThenKey(const Args& args, const ordered_json& source, const std::string& name,
-                       const std::optional<std::string>& env_name, const ordered_json& default_value) {
+ordered_json ExtractArgThenKey(const Args& args, const ordered_json& source,
+                               const std::string& name, const std::optional<std::string>& env_name,
+                               const ordered_json& default_value) {
   ordered_json fallback = default_value.is_null() ? args.Default(name) : default_value;
   if (const ordered_json* given = args.Given(name)) return *given;
   if (source.is_object() && source.contains(name)) {
     const auto& value = source.at(name);
-    return value.is_null() ? fallback : value;
+    if (value.is_null()) return fallback;
+    CheckConfigType(name, value, args.Kind(name));
+    return value;
   }
   if (const char* env = Environment(env_name)) return env;
   return fallback;
 }
 
-ordered_json ExtractKey(const ordered_json& source, const std::string& name, const ordered_json& default_value) {
+ordered_json ExtractKey(const ordered_json& source, const std::string& name,
+                        const ordered_json& default_value) {
   if (source.is_object() && source.contains(name)) return source.at(name);
   return default_value;
 }

@@ -340,15 +340,15 @@ std::optional<Found> FindValue(std::string_view text) {
   size_t tried = 0;
   for (size_t at = text.find_first_of("{["); at != std::string_view::npos && tried < MAX_CANDIDATES;
        at = text.find_first_of("{[", at + 1)) {
-    if (at < covered_until) continue;  // inside a value already read whole
+    if (at < covered_until) continue;
     ++tried;
     LenientReader reader(text, at);
     Found found{reader.Value(0, false), reader.closed(), reader.position() - at};
+    // Brackets inside a value are part of it, closed or cut off (an answer
+    // that hit the model's token limit): only top-level values compete.
+    covered_until = reader.position();
     if (!first) first = found;
-    if (found.closed) {
-      covered_until = reader.position();
-      if (!best || found.length > best->length) best = std::move(found);
-    }
+    if (found.closed && (!best || found.length > best->length)) best = std::move(found);
   }
   if (best) return best;
   return first;

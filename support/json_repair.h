@@ -8,6 +8,8 @@
 // Choices for ambiguous answers:
 // - Several JSON values in the text: the longest one whose brackets close,
 //   the first of equals; when none closes, the first one, closed at the end.
+//   Only values at the top level of the text compete: a value nested in one
+//   that is cut off (`{"steps": ["a"], "more": [{"x": 1`) never wins over it.
 // - A code fence holding JSON wins over JSON in the prose around it.
 // - Text without `{` or `[`: the text itself when it is a JSON scalar
 //   (`42`, `"yes"`, `true`, `True`), else the empty text "" (no JSON at all).

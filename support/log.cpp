@@ -69,7 +69,8 @@ void FileLog::Write(const std::string& msg, const std::string& agent) {
   std::string line = "[" + GetNowUTCTimestampString() + " - " +
                      (agent.empty() ? this->agent() : agent) + "] " + msg;
   if (include_console_) std::cout << line << std::endl;
-  *file_ << line << '\n';
+  // Each line reaches the file at once, so a run that is killed keeps its log.
+  *file_ << line << '\n' << std::flush;
 }
 
 }  // namespace vantrel

@@ -60,7 +60,7 @@ class ConsoleLog : public PrintingLog {
 };
 
 // Writes "[<UTC time> - agent] message" lines to a file that it truncates on
-// opening; flushed when closed. Closing twice is harmless.
+// opening; each line is flushed as it is written. Closing twice is harmless.
 class FileLog : public PrintingLog {
  public:
   explicit FileLog(const std::filesystem::path& path, std::string agent = "", bool debug = false,

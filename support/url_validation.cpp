@@ -95,14 +95,18 @@ bool ValidateUrl(const std::string& url) {
   }
 }
 
-bool IsWebUrl(std::string_view url) {
-  auto is_space_or_control = [](unsigned char c) { return c <= 0x20; };
-  while (!url.empty() && is_space_or_control(url.front())) url.remove_prefix(1);
-  std::size_t colon = url.find(':');
-  if (colon == std::string_view::npos) return false;
+std::string SchemeOf(std::string_view url) {
+  while (!url.empty() && static_cast<unsigned char>(url.front()) <= 0x20) url.remove_prefix(1);
+  const std::size_t colon = url.find(':');
+  if (colon == std::string_view::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(url[0]))) {
+    return "";
+  }
   std::string scheme;
-  for (unsigned char c : url.substr(0, colon)) scheme += static_cast<char>(std::tolower(c));
-  return scheme == "http" || scheme == "https";
+  for (unsigned char c : url.substr(0, colon)) {
+    if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return "";
+    scheme += static_cast<char>(std::tolower(c));
+  }
+  return scheme;
 }
 
 bool ValidateUrlDomain(const std::string& url, const std::string& valid_domain) {

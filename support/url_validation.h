@@ -11,11 +11,11 @@ namespace vantrel {
 // too, single-label hosts are not. Never raises.
 bool ValidateUrl(const std::string& url);
 
-// True when url, with surrounding white space and control characters
-// removed as browsers remove them, has the scheme http or https (in any
-// case). Addresses the AI chooses must pass this before the browser sees
-// them: file:, javascript:, data: and browser-internal schemes never do.
-bool IsWebUrl(std::string_view url);
+// The scheme of url in lower case ("https", "file", "javascript"), read after
+// the leading white space and control characters that browsers strip; empty
+// when url does not start with one. Addresses the AI chooses are opened only
+// with "http" or "https": never local files or browser-internal pages.
+std::string SchemeOf(std::string_view url);
 
 // True when url parses and its host ends with valid_domain (a suffix, with
 // its leading dot where one is wanted).

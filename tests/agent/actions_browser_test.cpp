@@ -222,6 +222,11 @@ TEST(ActionsTest, GoToUrlOpensOnlyWebAddresses) {
                    INTERACTION_SKIP, "Only http and https addresses can be opened: " + url);
       EXPECT_EQ(page.Url(), start) << url;
     }
+    // Browsers drop tabs anywhere in an address; such a text is no address here.
+    ExpectResult(co_await Act(page, snapshot, "go_to_url",
+                              ordered_json{{"url", "fi\tle://localhost" + secret.string()}}),
+                 INTERACTION_RETRY, "Action url was invalid.");
+    EXPECT_EQ(page.Url(), start);
     EXPECT_NE(co_await page.Evaluate("document.title"), "owned");
   });
 }

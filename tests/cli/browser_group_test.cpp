@@ -158,6 +158,10 @@ TEST_F(BrowserGroupTest, InvalidValuesFailWithMessagesThatRepeatThem) {
       {{}, {{"viewport_dims", "wide"}}, "Invalid viewport dimensions provided: wide"},
       {{"--window-pos", "10"}, {}, "Invalid window position provided: 10"},
       {{}, {{"headers", "X: 1"}}, "Config file headers is not valid; dict: \"X: 1\""},
+      {{}, {{"headless", "true"}}, "Configuration key \"headless\" must be true or false, not a string."},
+      {{}, {{"viewport_dims", {1280, 720}}},
+       "Configuration key \"viewport_dims\" must be a string, not an array."},
+      {{}, {{"browser_executable", 7}}, "Configuration key \"browser_executable\" must be a string, not a number."},
       {{}, {{"cookies", {{"name", "a"}}}},
        "Config cookie data \"cookies\" is not a valid list or null: {\"name\":\"a\"}"},
   };

@@ -115,6 +115,36 @@ TEST(EntryTest, AnythingButACommandRunsTheDefaultCommand) {
   }
 }
 
+TEST(EntryTest, AWordCloseToACommandNameGetsAHintInsteadOfTheDefaultCommand) {
+  struct Case {
+    std::vector<std::string> words;
+    std::string hint;  // empty: the default command runs
+  };
+  const Case cases[] = {
+      {{"prob"}, "unknown command 'prob'; did you mean 'probe'?"},
+      {{"porbe", "--fail"}, "unknown command 'porbe'; did you mean 'probe'?"},
+      {{"help", "prbe"}, "unknown command 'prbe'; did you mean 'probe'?"},
+      {{"prob.example"}, ""},
+      {{"localhost:8080"}, ""},
+      {{"intranet"}, ""},
+  };
+  for (const auto& c : cases) {
+    Calls calls;
+    ::testing::internal::CaptureStderr();
+    Outcome outcome = RunCaptured(c.words, calls);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    if (c.hint.empty()) {
+      EXPECT_EQ(calls.commands, std::vector<std::string>{"sc"}) << c.words.front();
+      EXPECT_EQ(calls.url, c.words.front());
+    } else {
+      EXPECT_EQ(outcome.status, EXIT_SETUP_FAILED);
+      EXPECT_TRUE(calls.commands.empty());
+      EXPECT_THAT(err, StartsWith(c.hint + "\n"));
+      EXPECT_EQ(outcome.out, "") << "no intro on usage errors";
+    }
+  }
+}
+
 TEST(EntryTest, HelpAtEachLevelExitsZero) {
   Calls calls;
   Outcome top = RunCaptured({"-h"}, calls);
@@ -146,6 +176,21 @@ TEST(ProgramTest, VersionLoadsNeitherCurlNorItsTlsStack) {
   EXPECT_THAT(run.err, HasSubstr("libc.so")) << "the loader's trace was captured";
   EXPECT_THAT(run.err, ::testing::Not(HasSubstr("libcurl")));
   EXPECT_THAT(run.err, ::testing::Not(HasSubstr("libssl")));
+}
+
+TEST(ProgramTest, VersionSwitchAndHelpCommandWorkAsInOtherTools) {
+  auto version = testing::RunProgram(VANTREL_BINARY " --version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "Version- 0.9.13.2-1\n");
+  auto help = testing::RunProgram(VANTREL_BINARY " help scrape");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_THAT(help.out, HasSubstr("--setup-prompt"));
+  auto top = testing::RunProgram(VANTREL_BINARY " help");
+  EXPECT_EQ(top.status, 0);
+  EXPECT_THAT(top.out, HasSubstr("Display current version"));
+  auto typo = testing::RunProgram(VANTREL_BINARY " scrapee https://example.com");
+  EXPECT_EQ(typo.status, 2);
+  EXPECT_THAT(typo.err, HasSubstr("unknown command 'scrapee'; did you mean 'scrape'?"));
 }
 
 TEST(ProgramTest, TopLevelHelpListsTheCommands) {

@@ -63,6 +63,35 @@ TEST(RunConfigGroupTest, EmptyTextsGiveDefaultsAndDataDirIsAbsolute) {
   EXPECT_EQ(run_config_group::Extract(Parse({}), "/default/data", {}).data_dir, "/default/data");
 }
 
+// A value of the wrong JSON type is a mistake to report, never coerced; the
+// message names the key and the type, never the value (it may be a key).
+TEST(ConfigTypesTest, TextAndSwitchSettingsMustHaveTheirType) {
+  struct Case {
+    ordered_json source;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{{"data_dir", 5}}, "Configuration key \"data_dir\" must be a string, not a number."},
+      {{{"run_id", {{"id", 1}}}}, "Configuration key \"run_id\" must be a string, not an object."},
+      {{{"ai", {{"anthropic_key", 12345678}}}},
+       "Configuration key \"anthropic_key\" must be a string, not a number."},
+      {{{"ai", {{"print_ai_stats", "yes"}}}},
+       "Configuration key \"print_ai_stats\" must be true or false, not a string."},
+  };
+  for (const auto& c : cases) {
+    try {
+      run_config_group::Extract(Parse({}), "/default/data", c.source);
+      ai_group::Extract(Parse({}), c.source);
+      ADD_FAILURE() << "accepted " << c.source.dump();
+    } catch (const ConfigError& e) {
+      EXPECT_EQ(e.what(), c.message);
+    }
+  }
+  // The command line is typed by its parser; numbers may be quoted in files.
+  EXPECT_EQ(run_config_group::Extract(Parse({"--run-id", "5"}), "/d", {}).run_id, "5");
+  EXPECT_TRUE(ai_group::Extract(Parse({}), {{"ai", {{"print_ai_stats", true}}}}).print_ai_stats);
+}
+
 TEST(AIGroupTest, NullKeysSkipTheEnvironmentAndMissingCredentialFilesAreAbsent) {
   setenv("OPENAI_API_KEY", "env-openai", 1);
   setenv("GEMINI_API_KEY", "", 1);

@@ -3,6 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <regex>
 #include <stdexcept>
 
@@ -40,6 +44,23 @@ TEST(FileLogTest, WritesTimestampedLinesWithItsOwnAgentAndNothingAfterClose) {
                                                 "feedback\\.\n\\[\\d{8}_\\d{6} - corwin\\] shard "
                                                 "done\n")))
       << text;
+}
+
+// A run ended by SIGKILL (a CI time-out) never closes its log.
+TEST(FileLogTest, LinesReachTheFileBeforeTheLogIsClosed) {
+  TempDir dir;
+  auto path = dir.path() / "scrape.log";
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    FileLog log(path);
+    log.Write("Scraping page.");
+    raise(SIGKILL);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_THAT(ReadFile(path), ::testing::EndsWith("] Scraping page.\n"));
 }
 
 TEST(FileLogTest, IncludeConsoleEchoesTheFullLine) {

@@ -32,29 +32,28 @@ TEST(ValidateUrlTest, TableOfAddresses) {
   for (const auto& c : cases) EXPECT_EQ(ValidateUrl(c.url), c.valid) << c.url;
 }
 
-TEST(IsWebUrlTest, OnlyHttpAndHttpsInAnyCase) {
+TEST(SchemeOfTest, LowerCasedAfterWhatBrowsersStrip) {
   struct Case {
     const char* url;
-    bool web;
+    const char* scheme;
   };
   const Case cases[] = {
-      {"http://127.0.0.1:8000/", true},
-      {"https://example.com", true},
-      {" \tHTTPS://example.com", true},
-      {"HtTp://localhost", true},
-      {"file://localhost/home/user/.ssh/id_rsa", false},
-      {"file:///etc/passwd", false},
-      {"\nfile:///etc/passwd", false},
-      {"fi\tle:///etc/passwd", false},
-      {"javascript:alert(1)", false},
-      {"data:text/html,<script>alert(1)</script>", false},
-      {"chrome://settings", false},
-      {"view-source:https://example.com", false},
-      {"ftp://example.com", false},
-      {"example.com", false},
-      {"", false},
+      {"http://127.0.0.1:8000/", "http"},
+      {" \tHTTPS://example.com", "https"},
+      {"HtTp://localhost", "http"},
+      {"file://localhost/home/user/.ssh/id_rsa", "file"},
+      {"\nFILE:///etc/passwd", "file"},
+      {"javascript:alert(1)", "javascript"},
+      {"data:text/html,<script>alert(1)</script>", "data"},
+      {"chrome://settings", "chrome"},
+      {"view-source:https://example.com", "view-source"},
+      {"example.com", ""},
+      {"not a url", ""},
+      {"fi le:///etc/passwd", ""},
+      {"1http://x", ""},
+      {"", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(IsWebUrl(c.url), c.web) << c.url;
+  for (const auto& c : cases) EXPECT_EQ(SchemeOf(c.url), c.scheme) << c.url;
 }
 
 TEST(ValidateUrlDomainTest, MatchesTheHostSuffix) {
