@@ -1,9 +1,12 @@
 #include "authoring/test_phase.h"
 
+#include <exception>
+
 #include "agent/setup_script.h"
 #include "agent/test_worker.h"
 #include "authoring/keyed_records.h"
 #include "authoring/scratch_folder.h"
+#include "browser/driver/driver.h"
 #include "support/json_write.h"
 #include "support/time_util.h"
 
@@ -31,7 +34,29 @@ Task<void> RunTestPhase(const TestPhaseRun& run, BrowserConfig browser_cfg, Test
   worker.disable_video = run.disable_video;
   worker.max_actions = run.max_actions;
   worker.setup_script = std::move(setup_script);
-  co_await Run(log, browser_cfg, scratch.path(), run.run_dir, test_cases, worker);
+  // The sessions share one driver: the caller's, or one started for the
+  // batch, so that each test does not pay for starting its own.
+  DriverHandle own_driver;
+  if (!browser_cfg.driver_async_handle) {
+    own_driver = co_await driver::Driver::Start();
+    browser_cfg.driver_async_handle = own_driver;
+  }
+  std::exception_ptr failure;
+  try {
+    co_await Run(log, browser_cfg, scratch.path(), run.run_dir, test_cases, worker);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (own_driver) {
+    browser_cfg.driver_async_handle.reset();
+    try {
+      co_await own_driver->Stop();
+    } catch (const std::exception& stop_failure) {
+      log.OnError({.msg = "Failed to stop the browser driver.", .exp = &stop_failure});
+    }
+    own_driver.reset();  // released while the loop still runs
+  }
+  if (failure) std::rethrow_exception(failure);
   StampMetaTime(run.run_dir, run.meta_time_key);
   log.Write(done_line);
 }

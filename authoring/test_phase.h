@@ -34,7 +34,8 @@ using TestCaseSource = std::function<Task<std::vector<ordered_json>>()>;
 
 // Creates run_dir/scratch unless it exists (and removes it again on every
 // path when it did not), prepares the setup script, runs the worker on the
-// source's test cases into run_dir and stamps meta_time_key into an
+// source's test cases into run_dir (on browser_cfg's driver, or on one
+// started for the batch and stopped after it) and stamps meta_time_key into an
 // existing meta.json. done_line is logged after the stamp.
 Task<void> RunTestPhase(const TestPhaseRun& run, BrowserConfig browser_cfg, TestCaseSource source,
                         std::string done_line, Log& log);

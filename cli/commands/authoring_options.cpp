@@ -1,5 +1,8 @@
 #include "cli/commands/authoring_options.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "authoring/generate.h"
 #include "cli/precedence.h"
 #include "support/errors.h"
@@ -113,7 +116,8 @@ fs::path SavedRunFolder(const RunConfig& run_cfg) {
 
 int ClampMaxActions(const ordered_json& value) {
   long long count = IntegerOr(value, DEFAULT_MAX_ACTIONS);
-  return count < 1 ? DEFAULT_MAX_ACTIONS : static_cast<int>(std::min<long long>(count, 1 << 20));
+  return count < 1 ? DEFAULT_MAX_ACTIONS
+                   : static_cast<int>(std::min<long long>(count, std::numeric_limits<int>::max()));
 }
 
 int ClampMaxTests(const ordered_json& value) {

@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 struct RecordCommand {
   const char* name;
   const char* word;   // "persona", "tester"
-  const char* Title;  // "Persona", "Tester"
+  const char* title;  // "Persona", "Tester"
   const char* help;
   const char* template_file;
   const char* image_list;
@@ -96,7 +96,7 @@ void Process(const std::string& command_name, const Args& args) {
       template_path, *prompt, std::move(images), metadata, global_prompt, custom_prompt, log));
   std::optional<std::string> key = AddUnderFreshKey(records, std::move(record));
   if (!key) {
-    throw Error(std::string(command.Title) +
+    throw Error(std::string(command.title) +
                 " generated but could not create a unique key after 50 attempts.");
   }
   WriteJsonFileAtomically(out_file, records);

@@ -155,6 +155,29 @@ TEST_F(AuthoringCommandsTest, GenPersonaAndGenTesterErrors) {
   }
 }
 
+TEST_F(AuthoringCommandsTest, AMissingPromptTemplateIsNamed) {
+  // A copy of the program without its static folder beside it.
+  TempDir install;
+  fs::copy_file(VANTREL_BINARY, install.path() / "vantrel");
+  FakeAiProcess fake(Scenario({}));
+  const std::pair<const char*, const char*> commands[] = {
+      {"import", "import.md"}, {"gen-persona", "gen_persona.md"}, {"gen-tester", "gen_tester.md"}};
+  for (const auto& [command, file] : commands) {
+    std::string line =
+        Vantrel(fake, command) + DataDir() + (std::string(command) == "import" ? "" : "'a tester'");
+    line.replace(line.find(VANTREL_BINARY), std::string(VANTREL_BINARY).size(),
+                 (install.path() / "vantrel").string());
+    auto result = RunProgram(line);
+    EXPECT_EQ(result.status, 3) << command << result.out << result.err;
+    const fs::path expected = fs::weakly_canonical(install.path()) / "static" / "prompts" / file;
+    EXPECT_THAT(result.out,
+                HasSubstr(ErrorOutput(
+                    command, "Unable to locate LLM prompt definition: " + expected.string())))
+        << command;
+  }
+  EXPECT_TRUE(fake.Requests().empty());
+}
+
 ordered_json ImportAnswer(const std::string& id, ordered_json steps = {"Open the cart"}) {
   return {{"test_case_id", id},
           {"test_case_name", "Cart - open - " + id},
