@@ -13,10 +13,13 @@ inline constexpr const char* AI_EXEC_RESULTS_DIR = "ai_exec_results";
 
 // Letters, digits, '-', '_' and '.' are kept, everything else is escaped, so
 // two different identifiers never share a name; never "", "." or "..".
-// Identifiers that are already safe come back unchanged.
+// Identifiers that are already safe come back unchanged. A name too long for
+// the file system (with room for the names made from it) is cut at a
+// character and ends in '~' and a hash of the whole identifier.
 std::string TestCaseFolderName(const std::string& test_case_id);
 
 // <out_dir>/ai_exec_results/<TestCaseFolderName(test_case_id)>
-std::filesystem::path TestCaseResultsDir(const std::filesystem::path& out_dir, const std::string& test_case_id);
+std::filesystem::path TestCaseResultsDir(const std::filesystem::path& out_dir,
+                                         const std::string& test_case_id);
 
 }  // namespace vantrel

@@ -6,6 +6,7 @@
 
 #include "browser/browser_names.h"
 #include "browser/channel_detection.h"
+#include "browser/ffmpeg_link.h"
 #include "browser/installer_process.h"
 #include "support/paths.h"
 
@@ -152,6 +153,7 @@ Task<void> Install(std::string download_name, bool force) {
   if (force) arguments.push_back("--force");
   arguments.push_back(download_name);
   ProcessOutput installer = co_await RunDriverCli(arguments);
+  RestoreFfmpegLink(*CurrentInstallPath());
   if (installer.status != 0) {
     CalledProcessError failure(installer.command, installer.status, installer.out, installer.err);
     throw Error(CalledProcessErrorToStr(failure, "Error during browser installation: " + download_name));
@@ -165,6 +167,7 @@ Task<void> Uninstall() {
   // that has none yet (one it never installed into).
   fs::create_directories(*CurrentInstallPath() / ".links");
   ProcessOutput uninstaller = co_await RunDriverCli({"uninstall", "--all"});
+  RestoreFfmpegLink(*CurrentInstallPath());
   if (uninstaller.status != 0) {
     CalledProcessError failure(uninstaller.command, uninstaller.status, uninstaller.out,
                                uninstaller.err);

@@ -2,7 +2,8 @@
 // driver through PLAYWRIGHT_BROWSERS_PATH), what is installed there and which
 // branded channels the machine has, and installing or removing builds with
 // the driver's own installer (`cli.js install --with-deps <name>` and
-// `cli.js uninstall --all`) as a child process.
+// `cli.js uninstall --all`) as a child process. Both put the system ffmpeg
+// link for video recording back afterwards (see ffmpeg_link.h).
 #pragma once
 
 #include <filesystem>

@@ -1,6 +1,7 @@
 #include "browser/quave_browser.h"
 
 #include <algorithm>
+#include <iostream>
 
 #include "browser/browser_names.h"
 #include "browser/driver/driver.h"
@@ -116,6 +117,10 @@ Task<driver::BrowserContext> QuaveBrowser_async::CreateCtx(const BrowserConfig& 
     if (failure) {
       failure = nullptr;
       // For a channel this installs the Chromium build, not the channel.
+      const auto install_path = InstallPath();
+      std::cout << "Launching " << engine_name << " failed; installing its managed build into "
+                << (install_path ? install_path->string() : std::string("(no install folder)"))
+                << " ..." << std::endl;
       co_await Install(engine_name, true);
       co_await Launch(engine, launch_options, context_options, config.user_data_path);
     }

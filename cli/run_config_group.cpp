@@ -2,6 +2,7 @@
 
 #include "cli/option_builder.h"
 #include "cli/precedence.h"
+#include "support/run_directory.h"
 
 namespace vantrel::run_config_group {
 namespace {
@@ -36,6 +37,7 @@ RunConfig Extract(const Args& args, const std::filesystem::path& default_data_di
   config.global_prompt = OptionalText(ExtractArgThenKey(args, source, "global_prompt"));
   config.label = TextOrDefault(ExtractArgThenKey(args, source, "label"), "HOME");
   config.run_id = OptionalText(ExtractArgThenKey(args, source, "run_id"));
+  if (config.run_id) CheckRunId(*config.run_id);
   config.team = TextOrDefault(ExtractArgThenKey(args, source, "team"), "TEAM");
   return config;
 }

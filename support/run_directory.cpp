@@ -1,10 +1,13 @@
 #include "support/run_directory.h"
 
+#include <system_error>
+
+#include "support/errors.h"
+
 namespace vantrel {
 
-std::filesystem::path ScRunDirectory(const std::filesystem::path& data_dir,
-                                     const std::string& team, const std::string& app_name,
-                                     const std::string& start_time,
+std::filesystem::path ScRunDirectory(const std::filesystem::path& data_dir, const std::string& team,
+                                     const std::string& app_name, const std::string& start_time,
                                      const std::optional<std::string>& run_id,
                                      const std::string& label) {
   std::string time_level = run_id ? start_time + ":" + *run_id : start_time;
@@ -14,6 +17,36 @@ std::filesystem::path ScRunDirectory(const std::filesystem::path& data_dir,
 std::filesystem::path PhaseRunDirectory(const std::filesystem::path& data_dir,
                                         const std::string& run_id) {
   return data_dir / run_id;
+}
+
+void CheckRunId(const std::string& run_id) {
+  for (unsigned char c : run_id) {
+    if (c < 0x20 || c == 0x7F) {
+      // Not echoed: a line break in it would split the message too.
+      throw Error("Invalid run id: it must not hold control characters such as line breaks.");
+    }
+  }
+  const std::filesystem::path path(run_id);
+  if (path.has_root_path()) {
+    throw Error("Invalid run id (must be relative to the data folder): " + run_id);
+  }
+  for (const auto& level : path) {
+    if (level == "..") throw Error("Invalid run id (must not hold a \"..\" level): " + run_id);
+  }
+}
+
+bool CreateNewRunDirectory(const std::filesystem::path& folder, bool fail_if_exists) {
+  if (folder.has_parent_path()) std::filesystem::create_directories(folder.parent_path());
+  // create_directory reports an existing directory as "not created" without
+  // an error, and one that exists as a file as an error; both mean taken.
+  std::error_code error;
+  const bool created = std::filesystem::create_directory(folder, error);
+  if (created) return true;
+  if (error && error != std::errc::file_exists) {
+    throw std::filesystem::filesystem_error("Cannot create the run folder", folder, error);
+  }
+  if (fail_if_exists) throw Error("Output directory already exists: " + folder.string());
+  return false;
 }
 
 }  // namespace vantrel

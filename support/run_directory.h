@@ -10,9 +10,8 @@
 namespace vantrel {
 
 // The folder of an `sc` run started at start_time ("%Y%m%d_%H%M%S" local).
-std::filesystem::path ScRunDirectory(const std::filesystem::path& data_dir,
-                                     const std::string& team, const std::string& app_name,
-                                     const std::string& start_time,
+std::filesystem::path ScRunDirectory(const std::filesystem::path& data_dir, const std::string& team,
+                                     const std::string& app_name, const std::string& start_time,
                                      const std::optional<std::string>& run_id,
                                      const std::string& label);
 
@@ -20,5 +19,16 @@ std::filesystem::path ScRunDirectory(const std::filesystem::path& data_dir,
 // several levels).
 std::filesystem::path PhaseRunDirectory(const std::filesystem::path& data_dir,
                                         const std::string& run_id);
+
+// Raises a clear error for a run id that would leave the data folder or break
+// the lines it is printed on: absolute, a ".." level, or a control character.
+// Several levels ("nightly/r2") are fine.
+void CheckRunId(const std::string& run_id);
+
+// Creates folder's parents, then folder itself with a call that fails when it
+// exists, so of two runs started together exactly one gets it. The loser gets
+// "Output directory already exists: <folder>"; returns false only then when
+// fail_if_exists is false (so a caller can draw another id).
+bool CreateNewRunDirectory(const std::filesystem::path& folder, bool fail_if_exists = true);
 
 }  // namespace vantrel

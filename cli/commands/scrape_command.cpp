@@ -25,8 +25,8 @@ namespace fs = std::filesystem;
 
 const std::vector<std::string> COMMANDS = {"scrape"};
 
-// Redraws of a generated run id whose folder already exists.
-constexpr int MAX_RUN_ID_REDRAWS = 50;
+// Draws of a generated run id until one whose folder is free.
+constexpr int MAX_RUN_ID_DRAWS = 50;
 
 std::vector<std::string> Parser(CLI::App& root, Args& args) {
   CLI::App* command = root.add_subcommand("scrape", "Scrape the provided URL");
@@ -36,10 +36,10 @@ std::vector<std::string> Parser(CLI::App& root, Args& args) {
   browser_group::GetParser(*command, args);
   OptionBuilder options(*command, args);
   options.Flag("--auto-accept-cookies", "Attempt to automatically accept cookie banners");
-  options.Default(options.Value("--max-actions",
-                                "Maximum number of actions that can be taken (Default: 20)",
-                                ValueKind::kInteger),
-                  "--max-actions", DEFAULT_MAX_ACTIONS);
+  options.Default(
+      options.Value("--max-actions", "Maximum number of actions that can be taken (Default: 20)",
+                    ValueKind::kInteger),
+      "--max-actions", DEFAULT_MAX_ACTIONS);
   options.Value("--setup-script-file",
                 "A file containing the setup script to use to setup scrape.");
   options.Value("--setup-prompt", "A prompt used to setup the browser prior to scrape.");
@@ -69,23 +69,21 @@ int MaxActions(const ordered_json& value) {
   return max_actions == 0 ? DEFAULT_MAX_ACTIONS : static_cast<int>(max_actions);
 }
 
-// The run id (given, or newly drawn) and its folder, created with its parents.
+// The run id (given, or newly drawn) and its folder, created with its parents
+// so that of two runs with the same id exactly one gets it.
 std::pair<std::string, fs::path> NewRunFolder(const fs::path& data_dir,
                                               const std::optional<std::string>& given) {
-  const bool generated = !given || given->empty();
-  std::string run_id = generated ? NewShortId() : *given;
-  fs::path folder = PhaseRunDirectory(data_dir, run_id);
-  std::error_code error;
-  for (int redraw = 0; generated && fs::exists(folder, error) && redraw < MAX_RUN_ID_REDRAWS;
-       ++redraw) {
-    run_id = NewShortId();
-    folder = PhaseRunDirectory(data_dir, run_id);
+  if (given && !given->empty()) {
+    fs::path folder = PhaseRunDirectory(data_dir, *given);
+    CreateNewRunDirectory(folder);
+    return {*given, folder};
   }
-  if (fs::exists(fs::symlink_status(folder, error))) {
-    throw Error("Output directory already exists: " + folder.string());
+  // The last draw raises when its folder is taken too.
+  for (int draw = 1;; ++draw) {
+    std::string run_id = NewShortId();
+    fs::path folder = PhaseRunDirectory(data_dir, run_id);
+    if (CreateNewRunDirectory(folder, draw == MAX_RUN_ID_DRAWS)) return {run_id, folder};
   }
-  fs::create_directories(folder);
-  return {run_id, folder};
 }
 
 void Process(const std::string& command, const Args& args) {
@@ -102,9 +100,9 @@ void Process(const std::string& command, const Args& args) {
   const SetupSource setup = SetupSourceOf(args, base.cfg);
   const bool auto_accept_cookies = IsTrue(ExtractArgThenKey(args, base.cfg, "auto_accept_cookies"));
   const int max_actions = MaxActions(ExtractArgThenKey(args, base.cfg, "max_actions"));
-  auto [run_id, out_dir] = NewRunFolder(run_cfg.data_dir, run_cfg.run_id);
-
+  // The AI client first: a missing key must leave no run folder behind.
   AutoPick(ai_opts, base.debug);
+  auto [run_id, out_dir] = NewRunFolder(run_cfg.data_dir, run_cfg.run_id);
   run_cfg.run_id = run_id;
 
   std::cout << "Scraping ..." << std::endl;

@@ -358,5 +358,49 @@ TEST_F(AuthoringCommandsTest, AFailedDynamicChecksPhaseRemovesItsScratchFolder) 
   EXPECT_THAT(ReadFile(run_ / "dynamic_checks.log"), HasSubstr(" - corwin] Website type: shop\n"));
 }
 
+// Every command that takes --run-id refuses one that would write outside the
+// data folder or split its printed line, before it creates anything.
+TEST_F(AuthoringCommandsTest, RunIdsStayInsideTheDataFolder) {
+  const fs::path data = Path("data");
+  const fs::path absolute = Path("absolute_run");
+  const std::string data_dir = " --data-dir " + Quoted(data) + " ";
+  const std::string tests = " 127.0.0.1:9/shop --tests-file " + Quoted(Path("object.json"));
+  const struct {
+    std::string command;
+    std::string rest;
+  } commands[] = {{"scrape", " 127.0.0.1:9/shop"},
+                  {"static-checks", ""},
+                  {"dynamic-checks", ""},
+                  {"gen-ai-tests", " --tests-file " + Quoted(Path("new_tests.json"))},
+                  {"custom-tests", tests}};
+  const struct {
+    std::string run_id;  // as the shell gets it
+    std::string message;
+  } run_ids[] = {
+      {"../escaped", "Invalid run id (must not hold a \"..\" level): ../escaped"},
+      {"nightly/../../escaped",
+       "Invalid run id (must not hold a \"..\" level): nightly/../../escaped"},
+      {Quoted(absolute),
+       "Invalid run id (must be relative to the data folder): " + absolute.string()},
+      {"'r1\nrun_id: other'",
+       "Invalid run id: it must not hold control characters such as line breaks."},
+  };
+  FakeAiProcess fake(Scenario({}));
+  for (const auto& command : commands) {
+    for (const auto& run_id : run_ids) {
+      auto result = RunProgram(Vantrel(fake, command.command) + data_dir + "--run-id " +
+                               run_id.run_id + command.rest);
+      EXPECT_EQ(result.status, 3) << command.command << " " << run_id.run_id << "\n"
+                                  << result.out << result.err;
+      EXPECT_THAT(result.out, HasSubstr(ErrorOutput(command.command, run_id.message)))
+          << command.command << " " << run_id.run_id;
+    }
+  }
+  EXPECT_FALSE(fs::exists(Path("escaped")));
+  EXPECT_FALSE(fs::exists(absolute));
+  EXPECT_FALSE(fs::exists(data)) << "nothing is created for a refused run id";
+  EXPECT_TRUE(fake.Requests().empty());
+}
+
 }  // namespace
 }  // namespace vantrel::testing

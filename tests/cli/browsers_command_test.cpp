@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/json.h"
 #include "tests/support/run_program.h"
 
 namespace vantrel {
@@ -46,7 +47,8 @@ int ClosedLoopbackPort() {
 TEST(BrowsersCommandTest, WithoutASubcommandItSaysWhatItNeedsAndEndsNormally) {
   auto result = testing::RunProgram(std::string(VANTREL_BINARY) + " browsers");
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(AfterIntro(result.out), "browsers command requires subcommand: install, list, or uninstall\n");
+  EXPECT_EQ(AfterIntro(result.out),
+            "browsers command requires subcommand: install, list, or uninstall\n");
 }
 
 TEST(BrowsersCommandTest, ListShowsBuildFoldersThenChannels) {
@@ -57,8 +59,9 @@ TEST(BrowsersCommandTest, ListShowsBuildFoldersThenChannels) {
   }
   fs::create_directories(dir.path() / "bin");
   WriteScript(dir.path() / "bin" / "microsoft-edge-dev", "exit 0");
-  auto result = testing::RunProgram("PATH='" + (dir.path() / "bin").string() + "' " + VANTREL_BINARY +
-                                    " browsers list --browser-install-path '" + root.string() + "'");
+  auto result =
+      testing::RunProgram("PATH='" + (dir.path() / "bin").string() + "' " + VANTREL_BINARY +
+                          " browsers list --browser-install-path '" + root.string() + "'");
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(AfterIntro(result.out),
             "Installed targets:\n"
@@ -72,6 +75,27 @@ TEST(BrowsersCommandTest, ListShowsBuildFoldersThenChannels) {
                 (dir.path() / "bin" / "microsoft-edge-dev").string() + "\n");
 }
 
+// The driver's ffmpeg revision, as the build read it for its link.
+std::string DriverFfmpegRevision() {
+  std::ifstream file(fs::path(VANTREL_BINARY).parent_path() / "driver" / "node_modules" /
+                     "playwright-core" / "browsers.json");
+  const json list = json::parse(file);
+  for (const auto& browser : list["browsers"]) {
+    if (browser["name"] == "ffmpeg") return browser["revision"];
+  }
+  return "";
+}
+
+// Video recording needs the system ffmpeg linked into the install folder;
+// the driver's installer removes that link, the command puts it back.
+void ExpectSystemFfmpegLinked(const fs::path& root) {
+  const fs::path link = root / ("ffmpeg-" + DriverFfmpegRevision()) / "ffmpeg-linux";
+  EXPECT_TRUE(fs::is_symlink(link)) << link;
+  EXPECT_TRUE(fs::exists(link)) << link;
+}
+
+bool HasSystemFfmpeg() { return std::system("command -v ffmpeg >/dev/null") == 0; }
+
 TEST(BrowsersCommandTest, AFailedDownloadIsReportedWithTheInstallerOutputAndLeavesNoBuild) {
   testing::TempDir dir;
   fs::path root = dir.path() / "browsers";
@@ -81,9 +105,10 @@ TEST(BrowsersCommandTest, AFailedDownloadIsReportedWithTheInstallerOutputAndLeav
   fs::create_directories(bin);
   WriteScript(bin / "apt-get", "echo \"apt-get $* (not run by the test)\"");
   WriteScript(bin / "sudo", "[ \"$1\" = -- ] && shift; exec \"$@\"");
-  std::string command = "PATH='" + bin.string() + "':\"$PATH\" PLAYWRIGHT_DOWNLOAD_HOST=http://127.0.0.1:" +
-                        std::to_string(ClosedLoopbackPort()) + " timeout 120 " + VANTREL_BINARY +
-                        " browsers install chromium --browser-install-path '" + root.string() + "' --debug";
+  std::string command =
+      "PATH='" + bin.string() + "':\"$PATH\" PLAYWRIGHT_DOWNLOAD_HOST=http://127.0.0.1:" +
+      std::to_string(ClosedLoopbackPort()) + " timeout 120 " + VANTREL_BINARY +
+      " browsers install chromium --browser-install-path '" + root.string() + "' --debug";
   auto result = testing::RunProgram(command);
   EXPECT_EQ(result.status, 0) << result.err;
   const std::string out = AfterIntro(result.out);
@@ -93,21 +118,44 @@ TEST(BrowsersCommandTest, AFailedDownloadIsReportedWithTheInstallerOutputAndLeav
   EXPECT_THAT(out, HasSubstr("ECONNREFUSED"));
   EXPECT_THAT(out, HasSubstr("Stack trace:"));
   EXPECT_THAT(out, ::testing::Not(HasSubstr("installation complete")));
+  const std::string ffmpeg_link_folder = "ffmpeg-" + DriverFfmpegRevision();
   for (const auto& entry : fs::directory_iterator(root)) {
-    EXPECT_EQ(entry.path().filename().string()[0], '.') << "left behind: " << entry.path();
+    const std::string name = entry.path().filename().string();
+    if (name == ffmpeg_link_folder) continue;
+    EXPECT_EQ(name[0], '.') << "left behind: " << entry.path();
   }
+  if (HasSystemFfmpeg()) ExpectSystemFfmpegLinked(root);
 }
 
 TEST(BrowsersCommandTest, UninstallRemovesEveryBuildFolder) {
   testing::TempDir dir;
   fs::path root = dir.path() / "browsers";
   for (const char* build : {"firefox-1572", "chromium-1255"}) fs::create_directories(root / build);
-  auto result = testing::RunProgram(std::string(VANTREL_BINARY) + " browsers uninstall --debug --browser-install-path '" +
+  auto result = testing::RunProgram(std::string(VANTREL_BINARY) +
+                                    " browsers uninstall --debug --browser-install-path '" +
                                     root.string() + "'");
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(AfterIntro(result.out), "Removed the managed browser builds of " + root.string() + ".\n");
+  EXPECT_EQ(AfterIntro(result.out),
+            "Removed the managed browser builds of " + root.string() + ".\n");
   EXPECT_FALSE(fs::exists(root / "firefox-1572"));
   EXPECT_FALSE(fs::exists(root / "chromium-1255"));
+}
+
+TEST(BrowsersCommandTest, UninstallPutsTheSystemFfmpegLinkBack) {
+  if (!HasSystemFfmpeg()) GTEST_SKIP() << "no system ffmpeg to link";
+  ASSERT_FALSE(DriverFfmpegRevision().empty());
+  testing::TempDir dir;
+  fs::path root = dir.path() / "browsers";
+  const fs::path link = root / ("ffmpeg-" + DriverFfmpegRevision()) / "ffmpeg-linux";
+  fs::create_directories(link.parent_path());
+  fs::create_symlink("/usr/bin/ffmpeg", link);
+  fs::create_directories(root / "chromium-1255");
+  auto result =
+      testing::RunProgram(std::string(VANTREL_BINARY) +
+                          " browsers uninstall --browser-install-path '" + root.string() + "'");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_FALSE(fs::exists(root / "chromium-1255"));
+  ExpectSystemFfmpegLinked(root);
 }
 
 TEST(BrowsersCommandTest, InstallRefusesUnknownNamesAsAUsageError) {

@@ -76,6 +76,20 @@ TEST(ScrapeCommandTest, BadArgumentsFailBeforeAnyFolderOrRequest) {
   EXPECT_TRUE(fake.Requests().empty());
 }
 
+TEST(ScrapeCommandTest, WithoutCredentialsItStopsBeforeTheRunFolder) {
+  TempDir data;
+  // From the data folder, where no default service-account key file is.
+  auto result =
+      RunProgram("cd '" + data.path().string() +
+                 "' && env -u ANTHROPIC_API_KEY -u OPENAI_API_KEY -u GEMINI_API_KEY "
+                 "-u AZURE_OPENAI_API_KEY -u GOOGLE_APPLICATION_CREDENTIALS " VANTREL_BINARY
+                 " scrape --data-dir '" +
+                 data.path().string() + "' --run-id nightly/r1 127.0.0.1:9/shop");
+  EXPECT_EQ(result.status, 3) << result.out << result.err;
+  EXPECT_THAT(result.out, HasSubstr("No AI credentials given"));
+  EXPECT_TRUE(fs::is_empty(data.path())) << "nothing is left behind";
+}
+
 TEST(ScrapeCommandTest, ASetupPromptWinsOverASetupFileWhetherItExistsOrNot) {
   TempDir files;
   fs::path valid_script = files.path() / "setup.json";
@@ -101,7 +115,8 @@ TEST(ScrapeCommandTest, MetaRecordIsWrittenAtTheStartWithoutAScrapeTime) {
   TempDir data;
   auto result = RunProgram(Command(fake, data) +
                            "127.0.0.1:9 --run-id nightly/r2 --team QA --app-name Shop --label "
-                           "Cart --setup-prompt '" + SETUP_PROMPT + "'");
+                           "Cart --setup-prompt '" +
+                           SETUP_PROMPT + "'");
   ASSERT_EQ(result.status, 3) << result.out;
   ordered_json meta = ReadJsonFile(data.path() / "nightly" / "r2" / "meta.json");
   std::vector<std::string> keys;
@@ -122,8 +137,8 @@ TEST(ScrapeCommandTest, RunsWithoutARunIdGetFoldersOfTheirOwn) {
   FakeAiProcess fake(UnconvertibleSetup());
   TempDir data;
   for (int run = 0; run < 2; ++run) {
-    auto result = RunProgram(Command(fake, data) + "127.0.0.1:9 --setup-prompt '" +
-                             SETUP_PROMPT + "'");
+    auto result =
+        RunProgram(Command(fake, data) + "127.0.0.1:9 --setup-prompt '" + SETUP_PROMPT + "'");
     EXPECT_EQ(result.status, 3) << result.out;
   }
   std::vector<fs::path> runs = Entries(data.path());
