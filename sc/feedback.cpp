@@ -1,6 +1,7 @@
 #include "sc/feedback.h"
 
 #include "agent/agent_prompts.h"
+#include "ai/client.h"
 #include "ai/request.h"
 #include "sc/feedback_context.h"
 #include "sc/feedback_prompts.h"
@@ -118,6 +119,8 @@ Task<TaskOutcome> RunTask(const PromptContext& context, const FeedbackTask& task
                          {.as_json = true, .log = log ? log : &Log::Silent()});
     outcome.answer = CheckedAnswer(std::move(answer), task);
     progress(id + " success");
+  } catch (const AuthenticationError&) {
+    throw;  // a refused key ends the command, it is no failed persona
   } catch (const std::exception& failure) {
     progress(id + " failed");
     outcome.error_text = std::string("    There was an issue generating results for ") +
