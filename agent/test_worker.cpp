@@ -38,27 +38,30 @@ std::optional<std::string> OptionalString(const ordered_json& test_case, const c
   const ordered_json* value = FindValue(test_case, key);
   if (!value) return std::nullopt;
   if (!value->is_string()) {
-    throw Error(std::string("Test case key '") + key + "' must be a string; found: " + ToPromptJson(*value));
+    throw Error(std::string("Test case key '") + key +
+                "' must be a string; found: " + ToPromptJson(*value));
   }
   return value->get<std::string>();
 }
 
 std::string RequiredString(const ordered_json& test_case, const char* key) {
-  if (!test_case.is_object()) throw Error("A test case must be a JSON object; found: " + ToPromptJson(test_case));
+  if (!test_case.is_object())
+    throw Error("A test case must be a JSON object; found: " + ToPromptJson(test_case));
   std::optional<std::string> value = OptionalString(test_case, key);
   if (!value) throw Error(std::string("Test case lacks the required key '") + key + "'.");
   return *value;
 }
 
-TestCaseFields ReadTestCase(const ordered_json& test_case, const std::optional<ordered_json>& setup_script) {
+TestCaseFields ReadTestCase(const ordered_json& test_case,
+                            const std::optional<ordered_json>& setup_script) {
   TestCaseFields fields;
   fields.description = RequiredString(test_case, "overall_description");
   fields.url = RequiredString(test_case, "url");
   fields.title = OptionalString(test_case, "title").value_or("Untitled");
   const ordered_json* steps = FindValue(test_case, "test_steps");
   const ordered_json* parameters = FindValue(test_case, "expected_test_input_parameters");
-  fields.test_def.script =
-      Script::FromJson(steps ? *steps : ordered_json::array(), parameters ? *parameters : ordered_json());
+  fields.test_def.script = Script::FromJson(steps ? *steps : ordered_json::array(),
+                                            parameters ? *parameters : ordered_json());
   fields.test_def.url = fields.url;
   fields.test_def.validation_conditions = OptionalString(test_case, "validation_conditions");
   fields.test_def.setup_script = setup_script;
@@ -70,7 +73,8 @@ TestCaseFields ReadTestCase(const ordered_json& test_case, const std::optional<o
 std::unique_ptr<FileLog> OpenTestLog(const std::filesystem::path& path, const Log& caller) {
   const auto* printing = dynamic_cast<const PrintingLog*>(&caller);
   const auto* file = dynamic_cast<const FileLog*>(&caller);
-  const bool echo = file ? file->include_console() : dynamic_cast<const ConsoleLog*>(&caller) != nullptr;
+  const bool echo =
+      file ? file->include_console() : dynamic_cast<const ConsoleLog*>(&caller) != nullptr;
   return std::make_unique<FileLog>(path, TEST_AGENT_NAME, printing && printing->debug(),
                                    printing && printing->ai_debug(), echo);
 }
@@ -85,14 +89,17 @@ bool ClearResultsDir(const std::filesystem::path& results_dir, Log& log) {
     if (std::filesystem::exists(results_dir)) std::filesystem::remove_all(results_dir);
     return true;
   } catch (const std::filesystem::filesystem_error& failure) {
-    ReportFailure(log, "Failed to remove already existing test case directory: " + results_dir.string(), failure);
+    ReportFailure(log,
+                  "Failed to remove already existing test case directory: " + results_dir.string(),
+                  failure);
     return false;
   }
 }
 
 // Closes the browser and names the page's video replay.mp4; the results
 // are already written, so a failure here only gets reported.
-Task<void> CloseAndKeepVideo(QuaveBrowser_async& session, const QuavePage_async& page, bool recording, Log& log) {
+Task<void> CloseAndKeepVideo(QuaveBrowser_async& session, const QuavePage_async& page,
+                             bool recording, Log& log) {
   try {
     std::optional<std::filesystem::path> video;
     if (recording) {
@@ -108,22 +115,25 @@ Task<void> CloseAndKeepVideo(QuaveBrowser_async& session, const QuavePage_async&
 
 // From the launch to the closed browser; the caller cleans up on every path.
 Task<void> RunInBrowser(QuaveBrowser_async& session, Log& log, const BrowserConfig& config,
-                        const std::filesystem::path& scratch_dir, const std::filesystem::path& results_dir,
-                        const std::string& test_case_id, const TestCaseFields& fields, const WorkerRun& run) {
+                        const std::filesystem::path& scratch_dir,
+                        const std::filesystem::path& results_dir, const std::string& test_case_id,
+                        const TestCaseFields& fields, const WorkerRun& run) {
   std::unique_ptr<FileLog> test_log = OpenTestLog(results_dir / "exec.log", log);
   test_log->Write("Kicking browser.");
   co_await session.CreateCtx(config);
   std::shared_ptr<QuavePage_async> page = co_await session.NewPage();
   test_log->Write("New page created.");
 
-  const std::filesystem::path info_page = RenderTestCaseInfoPage(
-      scratch_dir, test_case_id, TestCaseInfoValues(fields.title, fields.description, fields.url), log);
+  const std::filesystem::path info_page =
+      RenderTestCaseInfoPage(scratch_dir, test_case_id,
+                             TestCaseInfoValues(fields.title, fields.description, fields.url), log);
   bool shown = false;
   try {
     co_await page->GoTo(FileUrl(info_page), INFO_PAGE_TIMEOUT_MS);
     shown = true;
   } catch (const std::exception& failure) {
-    ReportFailure(log, "Unable to navigate to info page: " + info_page.string() + " ... skipping.", failure);
+    ReportFailure(log, "Unable to navigate to info page: " + info_page.string() + " ... skipping.",
+                  failure);
   }
   if (!shown) co_return;
   test_log->Write("Test case info web page rendered and displayed.");
@@ -132,8 +142,8 @@ Task<void> RunInBrowser(QuaveBrowser_async& session, Log& log, const BrowserConf
 
   TestResult result;
   try {
-    result = co_await Execute(results_dir, *page, fields.test_def, run.max_actions, MAX_FAILURES, std::nullopt,
-                              std::nullopt, *test_log);
+    result = co_await Execute(results_dir, *page, fields.test_def, run.max_actions, MAX_FAILURES,
+                              std::nullopt, std::nullopt, *test_log);
   } catch (const ExecError& failure) {
     result = FailedResult(failure);
   }
@@ -143,13 +153,17 @@ Task<void> RunInBrowser(QuaveBrowser_async& session, Log& log, const BrowserConf
   co_await CloseAndKeepVideo(session, *page, config.record_video_path.has_value(), log);
 }
 
-Task<void> RunTestCase(Log& log, const BrowserConfig& browser_cfg, const std::filesystem::path& scratch_dir,
-                       const std::filesystem::path& out_dir, const ordered_json& test_case, const WorkerRun& run) {
+Task<void> RunTestCase(Log& log, const BrowserConfig& browser_cfg,
+                       const std::filesystem::path& scratch_dir,
+                       const std::filesystem::path& out_dir, const ordered_json& test_case,
+                       const WorkerRun& run) {
   const std::string test_case_id = RequiredString(test_case, "test_case_id");
   const std::filesystem::path results_dir = TestCaseResultsDir(out_dir, test_case_id);
   if (!ClearResultsDir(results_dir, log)) co_return;
   std::filesystem::create_directories(results_dir);
-  ordered_json info = {{"test_case", test_case}, {"app_name", run.app_name}, {"label", run.label},
+  ordered_json info = {{"test_case", test_case},
+                       {"app_name", run.app_name},
+                       {"label", run.label},
                        {"team", run.team}};
   WriteJsonFile(results_dir / "test_info.json", info);
   const TestCaseFields fields = ReadTestCase(test_case, run.setup_script);
@@ -166,7 +180,8 @@ Task<void> RunTestCase(Log& log, const BrowserConfig& browser_cfg, const std::fi
   std::exception_ptr failure;
   try {
     if (profile_copy) CopyBrowserProfile(*browser_cfg.user_data_path, *profile_copy);
-    co_await RunInBrowser(session, log, config, scratch_dir, results_dir, test_case_id, fields, run);
+    co_await RunInBrowser(session, log, config, scratch_dir, results_dir, test_case_id, fields,
+                          run);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -178,7 +193,9 @@ Task<void> RunTestCase(Log& log, const BrowserConfig& browser_cfg, const std::fi
   if (profile_copy) {
     std::error_code error;
     std::filesystem::remove_all(*profile_copy, error);
-    if (error) log.OnError({.msg = "Failed to remove the profile copy " + profile_copy->string() + ": " + error.message()});
+    if (error)
+      log.OnError({.msg = "Failed to remove the profile copy " + profile_copy->string() + ": " +
+                          error.message()});
   }
   if (failure) std::rethrow_exception(failure);
 }

@@ -127,7 +127,8 @@ HttpClient& Client::HttpFor(const asio::any_io_executor& executor) {
   auto& context = asio::query(executor, asio::execution::context);
   auto& loop_clients = asio::use_service<LoopHttpClients>(context).clients;
   auto& http = loop_clients[this];
-  if (!http) http = std::make_unique<TimeLimitedHttpClient>(http_factory_(executor), config_.timeout);
+  if (!http)
+    http = std::make_unique<TimeLimitedHttpClient>(http_factory_(executor), config_.timeout);
   return *http;
 }
 
@@ -153,7 +154,8 @@ Task<std::optional<std::string>> Client::CallAI(std::optional<std::string> text_
   } catch (const AuthenticationError& refused) {
     if (usage_) ++usage_->failed_calls;
     std::string message = refused.what();
-    if (!config_.credential_source.empty()) message += "; the key came from " + config_.credential_source;
+    if (!config_.credential_source.empty())
+      message += "; the key came from " + config_.credential_source;
     credential_refusal_ = message + ".";
     throw AuthenticationError(*credential_refusal_);
   } catch (const HttpError& failure) {

@@ -61,7 +61,8 @@ class ChatCompletionsProvider : public Provider {
     HttpResponse response = co_await http.Send(std::move(request));
     // Server errors and unprocessable entities are overloads; 429 a rate limit.
     CheckCredentials(response, service_, api_key_);
-    if (response.status >= 500 || response.status == 422) throw RetryCall(503, RetryAfterSeconds(response));
+    if (response.status >= 500 || response.status == 422)
+      throw RetryCall(503, RetryAfterSeconds(response));
     if (response.status == 429) throw RetryCall(429, RetryAfterSeconds(response));
     if (!IsSuccess(response)) RaiseCallFailure(response, service_, api_key_);
     co_return ReadAnswer(ParseAnswerBody(response, service_));

@@ -82,7 +82,8 @@ void CheckCredentials(const HttpResponse& response, const std::string& service,
                       const std::string& secret) {
   if (!IsCredentialRefusal(response)) return;
   std::string status = DescribeErrorStatus(response, service, secret);
-  throw AuthenticationError(service + " refused the credentials (" + status.substr(service.size() + 1) + ")");
+  throw AuthenticationError(service + " refused the credentials (" +
+                            status.substr(service.size() + 1) + ")");
 }
 
 void RaiseCallFailure(const HttpResponse& response, const std::string& service,

@@ -66,11 +66,13 @@ void RequireInstallFolder() {
 fs::path DefaultBrowserInstallPath() { return WorkingPath() / DEFAULT_BROWSER_INSTALL_DIR; }
 
 void SetInstallPath(const fs::path& path) {
-  fs::path folder = fs::absolute(path.empty() ? DefaultBrowserInstallPath() : path).lexically_normal();
+  fs::path folder =
+      fs::absolute(path.empty() ? DefaultBrowserInstallPath() : path).lexically_normal();
   std::error_code error;
   if (fs::exists(folder, error) && !fs::is_directory(folder, error)) {
-    throw Error("Failed to set browser install path; the browser install path is not a directory.\n" +
-                folder.string());
+    throw Error(
+        "Failed to set browser install path; the browser install path is not a directory.\n" +
+        folder.string());
   }
   fs::create_directories(folder);
   CurrentInstallPath() = folder;
@@ -100,8 +102,10 @@ std::vector<std::string> BrowserList() {
     lines.push_back(name + "- " + folder.revision);
   }
   static const std::pair<const char*, const char*> CHANNEL_LABELS[] = {
-      {"chrome", "Chrome (stable) - "}, {"chrome-beta", "Chrome (beta)   - "},
-      {"msedge", "MSEdge (stable) - "}, {"msedge-beta", "MSEdge (beta)   - "},
+      {"chrome", "Chrome (stable) - "},
+      {"chrome-beta", "Chrome (beta)   - "},
+      {"msedge", "MSEdge (stable) - "},
+      {"msedge-beta", "MSEdge (beta)   - "},
       {"msedge-dev", "MSEdge (dev)    - "}};
   for (const auto& [channel, label] : CHANNEL_LABELS) {
     auto executable = FindChannelExecutable(channel);
@@ -156,7 +160,8 @@ Task<void> Install(std::string download_name, bool force) {
   RestoreFfmpegLink(*CurrentInstallPath());
   if (installer.status != 0) {
     CalledProcessError failure(installer.command, installer.status, installer.out, installer.err);
-    throw Error(CalledProcessErrorToStr(failure, "Error during browser installation: " + download_name));
+    throw Error(
+        CalledProcessErrorToStr(failure, "Error during browser installation: " + download_name));
   }
   std::cout << download_name << " installation complete." << std::endl;
 }

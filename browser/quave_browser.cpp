@@ -21,14 +21,17 @@ bool IsOneOf(const std::array<std::string_view, N>& names, const std::string& na
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-json Size(const std::pair<int, int>& dims) { return {{"width", dims.first}, {"height", dims.second}}; }
+json Size(const std::pair<int, int>& dims) {
+  return {{"width", dims.first}, {"height", dims.second}};
+}
 
 // Runs a closing step, ignoring a target that is already gone.
 Task<void> CloseQuietly(Task<void> step, std::exception_ptr& first_failure) {
   try {
     co_await std::move(step);
   } catch (const std::exception& failure) {
-    if (!driver::IsTargetClosedError(failure) && !first_failure) first_failure = std::current_exception();
+    if (!driver::IsTargetClosedError(failure) && !first_failure)
+      first_failure = std::current_exception();
   }
 }
 
@@ -79,11 +82,13 @@ Task<driver::BrowserContext> QuaveBrowser_async::CreateCtx(const BrowserConfig& 
 
     json launch_options = {{"headless", config.headless}};
     if (channel) launch_options["channel"] = *channel;
-    if (config.executable_path) launch_options["executablePath"] = std::filesystem::absolute(*config.executable_path).string();
+    if (config.executable_path)
+      launch_options["executablePath"] =
+          std::filesystem::absolute(*config.executable_path).string();
     if (engine_name == "chromium" && config.window_pos) {
-      launch_options["args"] = json::array({"--window-position=" +
-                                            std::to_string(static_cast<long long>(config.window_pos->first)) + "," +
-                                            std::to_string(static_cast<long long>(config.window_pos->second))});
+      launch_options["args"] = json::array(
+          {"--window-position=" + std::to_string(static_cast<long long>(config.window_pos->first)) +
+           "," + std::to_string(static_cast<long long>(config.window_pos->second))});
     }
 
     if (config.viewport_dims) context_options["viewport"] = Size(*config.viewport_dims);
@@ -100,7 +105,8 @@ Task<driver::BrowserContext> QuaveBrowser_async::CreateCtx(const BrowserConfig& 
     }
     if (!config.headers.empty()) {
       json headers = json::array();
-      for (const auto& [name, value] : config.headers) headers.push_back({{"name", name}, {"value", value}});
+      for (const auto& [name, value] : config.headers)
+        headers.push_back({{"name", name}, {"value", value}});
       context_options["extraHTTPHeaders"] = headers;
     }
 
@@ -157,7 +163,8 @@ Task<void> QuaveBrowser_async::Launch(const driver::BrowserType& engine, const j
   }
   json options = context_options;
   options.update(launch_options);
-  context_ = co_await engine.LaunchPersistentContext(std::filesystem::absolute(*user_data_path).string(), options);
+  context_ = co_await engine.LaunchPersistentContext(
+      std::filesystem::absolute(*user_data_path).string(), options);
   remove_first_ = true;
 }
 

@@ -22,8 +22,8 @@ struct Credential {
 
 constexpr Credential kCredentials[] = {
     {"--anthropic-key", "ANTHROPIC_API_KEY", &AIOptions::anthropic_key, "Anthropic API key", true},
-    {"--azure-openai-api-version", "AZURE_OPENAI_API_VERSION",
-     &AIOptions::azure_openai_api_version, "Azure OpenAI API version", false},
+    {"--azure-openai-api-version", "AZURE_OPENAI_API_VERSION", &AIOptions::azure_openai_api_version,
+     "Azure OpenAI API version", false},
     {"--azure-openai-deployment-name", "AZURE_OPENAI_DEPLOYMENT_NAME",
      &AIOptions::azure_openai_deployment_name, "Azure OpenAI deployment name", false},
     {"--azure-openai-endpoint", "AZURE_OPENAI_ENDPOINT", &AIOptions::azure_openai_endpoint,
@@ -37,7 +37,8 @@ constexpr Credential kCredentials[] = {
 std::string HelpOf(const Credential& credential) {
   std::string help = std::string(credential.what) + " (default: $" + credential.env_name + ")";
   if (credential.secret) {
-    help += ". Prefer the environment variable: a key on the command line shows in the process list";
+    help +=
+        ". Prefer the environment variable: a key on the command line shows in the process list";
   }
   return help;
 }
@@ -70,7 +71,8 @@ std::chrono::milliseconds TimeoutOf(const ordered_json& value) {
     seconds = value.is_number() ? value.get<double>() : std::stod(OptionalText(value).value_or(""));
   } catch (const std::exception&) {
   }
-  if (!(seconds > 0)) throw ConfigError("Invalid AI time-out (seconds, more than 0): " + value.dump());
+  if (!(seconds > 0))
+    throw ConfigError("Invalid AI time-out (seconds, more than 0): " + value.dump());
   return std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
 }
 
@@ -108,7 +110,8 @@ AIOptions Extract(const Args& args, const ordered_json& source) {
     options.*credential.field =
         OptionalText(ExtractArgThenKey(args, ai, key, std::string(credential.env_name)));
     if (options.*credential.field) {
-      options.credential_sources[key] = SourceOf(args, ai, key, credential.option, credential.env_name);
+      options.credential_sources[key] =
+          SourceOf(args, ai, key, credential.option, credential.env_name);
     }
   }
   ordered_json timeout = ExtractArgThenKey(args, ai, "ai_timeout");

@@ -17,18 +17,9 @@ namespace vantrel {
 
 std::vector<CommandModule> CommandTable() {
   return {
-      BrowsersCommand(),
-      CustomTestsCommand(),
-      DynamicChecksCommand(),
-      FeedbackCommand(),
-      GenAiTestsCommand(),
-      GenRecordCommands(),
-      GenSetupScriptCommand(),
-      ImportCommand(),
-      ReportCommand(),
-      ScrapeCommand(),
-      StaticChecksCommand(),
-      VersionCommand(),
+      BrowsersCommand(),   CustomTestsCommand(), DynamicChecksCommand(),  FeedbackCommand(),
+      GenAiTestsCommand(), GenRecordCommands(),  GenSetupScriptCommand(), ImportCommand(),
+      ReportCommand(),     ScrapeCommand(),      StaticChecksCommand(),   VersionCommand(),
   };
 }
 

@@ -4,10 +4,9 @@
 // usage errors of the parser.
 #pragma once
 
+#include <CLI/CLI.hpp>
 #include <string>
 #include <vector>
-
-#include <CLI/CLI.hpp>
 
 #include "cli/args.h"
 

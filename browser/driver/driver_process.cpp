@@ -1,8 +1,5 @@
 #include "browser/driver/driver_process.h"
 
-#include <chrono>
-#include <thread>
-
 #include <boost/asio/read.hpp>
 #include <boost/asio/readable_pipe.hpp>
 #include <boost/asio/redirect_error.hpp>
@@ -11,6 +8,8 @@
 #include <boost/process/v2/environment.hpp>
 #include <boost/process/v2/process.hpp>
 #include <boost/process/v2/stdio.hpp>
+#include <chrono>
+#include <thread>
 
 #include "support/child_environment.h"
 #include "support/errors.h"
@@ -45,14 +44,16 @@ std::filesystem::path DriverScriptPath() {
   return WorkingPath() / "driver" / "node_modules" / "playwright-core" / "cli.js";
 }
 
-DriverProcess::DriverProcess(asio::any_io_executor executor) : state_(std::make_shared<State>(executor)) {
+DriverProcess::DriverProcess(asio::any_io_executor executor)
+    : state_(std::make_shared<State>(executor)) {
   const auto script = DriverScriptPath();
   if (!std::filesystem::exists(script)) {
     throw Error("The browser-automation driver is not installed: " + script.string() +
                 " is missing (run scripts/setup or the build to install it).");
   }
   const auto node = bp::environment::find_executable("node");
-  if (node.empty()) throw Error("Node.js (the `node` command) is needed to run the browser-automation driver.");
+  if (node.empty())
+    throw Error("Node.js (the `node` command) is needed to run the browser-automation driver.");
   state_->child = std::make_unique<bp::process>(
       executor, node.string(), std::vector<std::string>{script.string(), "run-driver"},
       bp::process_stdio{state_->in, state_->out, {}}, bp::process_environment(DriverEnvironment()));
@@ -63,9 +64,11 @@ DriverProcess::~DriverProcess() {
   if (!state_->child || !running()) return;
   boost::system::error_code ignored;
   state_->in.close(ignored);
-  for (int i = 0; i < 50 && running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (int i = 0; i < 50 && running(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   if (running()) state_->child->request_exit(ignored);
-  for (int i = 0; i < 50 && running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (int i = 0; i < 50 && running(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   if (running()) state_->child->terminate(ignored);
   state_->child->wait(ignored);
 }
@@ -86,8 +89,8 @@ Task<std::optional<std::string>> DriverProcess::Receive() {
   while (true) {
     if (auto message = state->decoder.Next()) co_return message;
     boost::system::error_code error;
-    const std::size_t count =
-        co_await state->out.async_read_some(asio::buffer(chunk), asio::redirect_error(asio::use_awaitable, error));
+    const std::size_t count = co_await state->out.async_read_some(
+        asio::buffer(chunk), asio::redirect_error(asio::use_awaitable, error));
     if (count > 0) state->decoder.Feed(std::string_view(chunk, count));
     if (error) {
       if (auto message = state->decoder.Next()) co_return message;
@@ -109,7 +112,8 @@ Task<void> DriverProcess::WriteLoop() {
     std::string frame = std::move(state->outbox.front());
     state->outbox.pop_front();
     boost::system::error_code error;
-    co_await asio::async_write(state->in, asio::buffer(frame), asio::redirect_error(asio::use_awaitable, error));
+    co_await asio::async_write(state->in, asio::buffer(frame),
+                               asio::redirect_error(asio::use_awaitable, error));
     if (error) {
       state->outbox.clear();
       break;
