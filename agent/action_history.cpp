@@ -11,7 +11,7 @@ bool IsPostActionScreenshotAction(const std::string& action_name) {
 }
 
 std::string HistoryString(const std::string& action_name, const ordered_json& params, const ActionResult& result,
-                          const DOMNode* element) {
+                          const DomNode* element) {
   std::map<std::string, std::string> sorted;
   if (params.is_object()) {
     for (const auto& [name, value] : params.items()) {

@@ -18,6 +18,6 @@ bool IsPostActionScreenshotAction(const std::string& action_name);
 // parameters sorted by name (texts without quotes), the reason quoted, and
 // the addressed element's line (empty without one).
 std::string HistoryString(const std::string& action_name, const ordered_json& params, const ActionResult& result,
-                          const DOMNode* element);
+                          const DomNode* element);
 
 }  // namespace vantrel

@@ -30,15 +30,15 @@ bool Attempt(Write write, const char* message, Log& log) {
 
 }  // namespace
 
-Data Data::Create(PageData page_data, ordered_json ai_memory) {
-  Data data;
+AgentActionRecord AgentActionRecord::Create(PageData page_data, ordered_json ai_memory) {
+  AgentActionRecord data;
   data.node_map = GetMapping(page_data);
   data.page_data = std::move(page_data);
   data.ai_memory = std::move(ai_memory);
   return data;
 }
 
-bool Data::Save(const std::filesystem::path& steps_dir, int step_num, int action_num, const std::string& step_text,
+bool AgentActionRecord::Save(const std::filesystem::path& steps_dir, int step_num, int action_num, const std::string& step_text,
                 const std::string& step_type, Log& log) const {
   const std::filesystem::path dir = steps_dir / std::to_string(action_num);
   std::error_code ignored;  // a folder that cannot be made fails each write below, which reports it
@@ -47,8 +47,8 @@ bool Data::Save(const std::filesystem::path& steps_dir, int step_num, int action
   if (page_data) {
     saved &= Attempt([&] { page_data::Save(*page_data, dir); }, "Failed to save page data.", log);
   }
-  if (action_imgB64) {
-    saved &= Attempt([&] { WriteBytes(dir / ACTION_SCREENSHOT_FILE, Base64Decode(*action_imgB64)); },
+  if (action_screenshot) {
+    saved &= Attempt([&] { WriteBytes(dir / ACTION_SCREENSHOT_FILE, Base64Decode(*action_screenshot)); },
                      "Failed to save the action screenshot.", log);
   }
   saved &= Attempt(

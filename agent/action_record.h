@@ -17,16 +17,16 @@ inline constexpr const char* ACTION_INFO_FILE = "action_info.json";
 inline constexpr const char* ACTION_SCREENSHOT_FILE = "action_screenshot.png";
 
 // The record of one action (and of the initial snapshot).
-struct Data {
+struct AgentActionRecord {
   ordered_json action_convo;                  // the parsed action answer, or null
-  std::optional<std::string> action_imgB64;   // PNG, base64
+  std::optional<std::string> action_screenshot;   // PNG, base64
   std::optional<ActionResult> action_result;
   ordered_json ai_memory;                     // text or null
   std::optional<NodeMap> node_map;
   std::optional<PageData> page_data;
   ordered_json step_done_convo;               // the parsed step answer, or null
 
-  static Data Create(PageData page_data, ordered_json ai_memory = "");
+  static AgentActionRecord Create(PageData page_data, ordered_json ai_memory = "");
 
   // Writes <steps_dir>/<action_num>/ (page_data.json and screenshot.png,
   // action_screenshot.png, action_info.json). Each file is tried on its own;

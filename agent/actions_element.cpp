@@ -13,7 +13,7 @@ namespace {
 
 std::string IndexText(std::int64_t index) { return "Index " + std::to_string(index); }
 
-const DOMNode* TrackedNode(const NodeMap& node_map, std::int64_t index) {
+const DomNode* TrackedNode(const NodeMap& node_map, std::int64_t index) {
   if (index < std::numeric_limits<int>::min() || index > std::numeric_limits<int>::max())
     return nullptr;
   auto found = node_map.find(static_cast<int>(index));
@@ -27,8 +27,8 @@ ActionResult Untracked(std::int64_t index) {
 }
 
 // Text nodes carry no locator; the agent never sees an id for them.
-const DOMElementNode& ElementOf(const DOMNode& node, std::int64_t index) {
-  const auto* element = dynamic_cast<const DOMElementNode*>(&node);
+const DomElementNode& ElementOf(const DomNode& node, std::int64_t index) {
+  const auto* element = dynamic_cast<const DomElementNode*>(&node);
   if (element == nullptr) throw Error(IndexText(index) + " is a text node, not an element");
   return *element;
 }
@@ -37,9 +37,9 @@ ActionResult ResultOf(InteractionOutcome outcome) {
   return {std::move(outcome.status), std::move(outcome.message)};
 }
 
-Task<ActionResult> ClickElement(const ordered_json& params, const Context& ctx) {
+Task<ActionResult> ClickElement(const ordered_json& params, const ActionContext& ctx) {
   const std::int64_t index = params["index"].get<std::int64_t>();
-  const DOMNode* node = TrackedNode(ctx.node_map, index);
+  const DomNode* node = TrackedNode(ctx.node_map, index);
   if (node == nullptr) co_return Untracked(index);
   if (IsFileUploader(*node)) {
     co_return ActionResult{INTERACTION_SKIP,
@@ -51,11 +51,11 @@ Task<ActionResult> ClickElement(const ordered_json& params, const Context& ctx) 
       co_await InteractWithElement(ctx.page, ElementOf(*node, index), {{"type", "click"}}));
 }
 
-Task<ActionResult> InputText(const ordered_json& params, const Context& ctx) {
+Task<ActionResult> InputText(const ordered_json& params, const ActionContext& ctx) {
   const std::string& text = params["text"].get_ref<const std::string&>();
   if (text.empty()) co_return ActionResult{INTERACTION_RETRY, "No input provided for text entry."};
   const std::int64_t index = params["index"].get<std::int64_t>();
-  const DOMNode* node = TrackedNode(ctx.node_map, index);
+  const DomNode* node = TrackedNode(ctx.node_map, index);
   if (node == nullptr) co_return Untracked(index);
   const ordered_json action_data = {{"type", "set_text"}, {"value", text}};
   co_return ResultOf(co_await InteractWithElement(ctx.page, ElementOf(*node, index), action_data));

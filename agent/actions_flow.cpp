@@ -13,17 +13,17 @@ namespace {
 constexpr double MIN_WAIT_SECS = 0.5;
 constexpr double MAX_WAIT_SECS = 3.0;
 
-Task<ActionResult> Fail(const ordered_json& params, const Context&) {
+Task<ActionResult> Fail(const ordered_json& params, const ActionContext&) {
   const std::string& text = params["text"].get_ref<const std::string&>();
   co_return ActionResult{INTERACTION_HARD_FAIL,
                          text.empty() ? std::nullopt : std::optional<std::string>(text)};
 }
 
-Task<ActionResult> Noop(const ordered_json&, const Context&) {
+Task<ActionResult> Noop(const ordered_json&, const ActionContext&) {
   co_return ActionResult{INTERACTION_OK, "noop action taken."};
 }
 
-Task<ActionResult> Wait(const ordered_json& params, const Context&) {
+Task<ActionResult> Wait(const ordered_json& params, const ActionContext&) {
   const double seconds =
       std::clamp(params["wait_time_secs"].get<double>(), MIN_WAIT_SECS, MAX_WAIT_SECS);
   co_await SleepFor(std::chrono::duration_cast<std::chrono::steady_clock::duration>(

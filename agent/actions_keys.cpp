@@ -20,7 +20,7 @@ std::vector<std::string> KeysToPress(const std::string& keys) {
   return pieces;
 }
 
-Task<ActionResult> SendKeys(const ordered_json& params, const Context& ctx) {
+Task<ActionResult> SendKeys(const ordered_json& params, const ActionContext& ctx) {
   const std::string& keys = params["keys"].get_ref<const std::string&>();
   const std::vector<std::string> pieces = KeysToPress(keys);
   if (pieces.empty()) co_return ActionResult{INTERACTION_RETRY, "No keys provided as input."};

@@ -10,7 +10,7 @@ namespace {
 
 constexpr double NAVIGATION_TIMEOUT_MS = 60000;
 
-Task<ActionResult> GoToUrl(const ordered_json& params, const Context& ctx) {
+Task<ActionResult> GoToUrl(const ordered_json& params, const ActionContext& ctx) {
   const std::string& url = params["url"].get_ref<const std::string&>();
   // The page under test can talk the AI into any address; only web pages
   // may be opened, never local files or browser-internal pages.
@@ -23,12 +23,12 @@ Task<ActionResult> GoToUrl(const ordered_json& params, const Context& ctx) {
   co_return ActionResult{INTERACTION_OK, "Loaded " + url};
 }
 
-Task<ActionResult> GoBack(const ordered_json&, const Context& ctx) {
+Task<ActionResult> GoBack(const ordered_json&, const ActionContext& ctx) {
   co_await ctx.page.GoBack(NAVIGATION_TIMEOUT_MS, true);
   co_return ActionResult{INTERACTION_OK, "Go back successful."};
 }
 
-Task<ActionResult> GoForward(const ordered_json&, const Context& ctx) {
+Task<ActionResult> GoForward(const ordered_json&, const ActionContext& ctx) {
   co_await ctx.page.GoForward(NAVIGATION_TIMEOUT_MS, true);
   co_return ActionResult{INTERACTION_OK, "Go forward successful."};
 }

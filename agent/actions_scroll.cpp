@@ -10,7 +10,7 @@ namespace {
 
 enum class Direction { kDown, kUp };
 
-Task<ActionResult> Scroll(Direction direction, const ordered_json& params, const Context& ctx) {
+Task<ActionResult> Scroll(Direction direction, const ordered_json& params, const ActionContext& ctx) {
   const ordered_json& amount = params["amount"];
   const char* sign = direction == Direction::kUp ? "-" : "";
   std::string distance = "window.innerHeight";
@@ -27,11 +27,11 @@ Task<ActionResult> Scroll(Direction direction, const ordered_json& params, const
                          "Scrolled " + std::string(word) + " the page by " + amount_text};
 }
 
-Task<ActionResult> ScrollDown(const ordered_json& params, const Context& ctx) {
+Task<ActionResult> ScrollDown(const ordered_json& params, const ActionContext& ctx) {
   return Scroll(Direction::kDown, params, ctx);
 }
 
-Task<ActionResult> ScrollUp(const ordered_json& params, const Context& ctx) {
+Task<ActionResult> ScrollUp(const ordered_json& params, const ActionContext& ctx) {
   return Scroll(Direction::kUp, params, ctx);
 }
 

@@ -32,11 +32,11 @@ std::optional<std::string> ViewportScreenshot(const PageData& page_data) {
   return found->get<std::string>();
 }
 
-Task<ActionResult> Verify(const ordered_json& params, const Context& ctx) {
+Task<ActionResult> Verify(const ordered_json& params, const ActionContext& ctx) {
   const std::string& text = params["text"].get_ref<const std::string&>();
   if (text.empty()) co_return ActionResult{INTERACTION_RETRY, "No text provided for verification."};
   const std::string prompt =
-      PrepareActionVerifyPrompt(text, ctx.page_data_prompt, ctx.ai_memory_prompt,
+      ActionVerifyPrompt(text, ctx.page_data_prompt, ctx.ai_memory_prompt,
                                 ctx.action_history_prompt, ctx.script_def_prompt, ctx.step_num);
   RequestOptions options;
   options.as_json = true;

@@ -196,7 +196,7 @@ std::string CleanStepNumber(const std::string& step) {
   return RemoveLeading(RemoveLeading(step, number), step_word);
 }
 
-std::string GetPagePrompt(const std::string& description, const PageData& page_data, const NodeMap& node_map) {
+std::string PagePrompt(const std::string& description, const PageData& page_data, const NodeMap& node_map) {
   std::vector<std::string> interactive;
   std::vector<std::string> structural;
   for (const auto& [node_id, node] : node_map) {
@@ -220,7 +220,7 @@ std::string GetPagePrompt(const std::string& description, const PageData& page_d
   return JoinLines(lines);
 }
 
-std::string PrepareMemory(const std::optional<std::string>& memory) {
+std::string MemoryPrompt(const std::optional<std::string>& memory) {
   std::vector<std::string> lines = BlockStart("MEMORY");
   Append(lines, {"Persistent facts and notes carried across steps.", "", "[Start Memory]"});
   if (memory && !memory->empty()) lines.push_back(*memory);
@@ -228,7 +228,7 @@ std::string PrepareMemory(const std::optional<std::string>& memory) {
   return JoinLines(lines);
 }
 
-std::string PrepareActionHistory(const std::vector<std::string>& action_history) {
+std::string ActionHistoryPrompt(const std::vector<std::string>& action_history) {
   std::vector<std::string> lines = BlockStart("ACTION HISTORY");
   Append(lines, {"A running summary of the actions taken for the current step.", ""});
   if (action_history.empty()) {
@@ -239,7 +239,7 @@ std::string PrepareActionHistory(const std::vector<std::string>& action_history)
   return JoinLines(lines);
 }
 
-std::string PrepareStepSummary(const std::vector<std::string>& step_summaries) {
+std::string StepSummaryPrompt(const std::vector<std::string>& step_summaries) {
   std::vector<std::string> lines = BlockStart("STEP SUMMARY HISTORY");
   Append(lines, {"A running summary of what each previous step accomplished.", ""});
   Append(lines, NumberedLines(step_summaries));
@@ -289,11 +289,11 @@ std::string ConclusionPrompt(const std::optional<std::string>& custom_prompt,
   return JoinLines(lines);
 }
 
-std::string GetSystemMessage(const std::string& action_descriptions) {
+std::string AgentSystemPrompt(const std::string& action_descriptions) {
   return kSystemRole + action_descriptions;
 }
 
-std::string PrepareActionRequestPrompt(const std::string& system_message, const std::string& page_block,
+std::string ActionRequestPrompt(const std::string& system_message, const std::string& page_block,
                                        const std::string& memory_block, const std::string& history_block,
                                        const std::string& script_block, const std::string& conclusion_block,
                                        int step_num) {
@@ -301,30 +301,30 @@ std::string PrepareActionRequestPrompt(const std::string& system_message, const 
                     script_block, "", "Current Step: " + std::to_string(step_num), conclusion_block});
 }
 
-std::string GetStepCompletionPrompt(const std::optional<std::string>& memory, const std::string& script_block,
+std::string StepCompletionPrompt(const std::optional<std::string>& memory, const std::string& script_block,
                                     int step_num, const PageData& previous_page_data,
                                     const NodeMap& previous_node_map, const PageData& current_page_data,
                                     const NodeMap& current_node_map, const std::vector<std::string>& action_history,
                                     const std::vector<std::string>& step_summaries) {
   return JoinLines({"You are a browser automation agent. Your only job is to decide whether the current step "
                     "of the test is complete.",
-                    "", kStepCompletionInputs, GetPagePrompt("previous", previous_page_data, previous_node_map),
-                    GetPagePrompt("current", current_page_data, current_node_map),
-                    PrepareActionHistory(action_history), PrepareMemory(memory), PrepareStepSummary(step_summaries),
+                    "", kStepCompletionInputs, PagePrompt("previous", previous_page_data, previous_node_map),
+                    PagePrompt("current", current_page_data, current_node_map),
+                    ActionHistoryPrompt(action_history), MemoryPrompt(memory), StepSummaryPrompt(step_summaries),
                     script_block, "", "Current Step: " + std::to_string(step_num), "", kStepCompletionOutput});
 }
 
-std::string GetValidationConditionPrompt(const std::optional<std::string>& memory,
+std::string ValidationConditionPrompt(const std::optional<std::string>& memory,
                                          const std::string& test_def_block, const PageData& page_data,
                                          const NodeMap& node_map, const std::vector<std::string>& step_summaries) {
   return JoinLines({"You are a browser automation agent. Your only job is to decide whether the overall goal "
                     "of the test has been met, judged by its validation condition.",
-                    "", kValidationInputs, GetPagePrompt("current", page_data, node_map),
-                    PrepareStepSummary(step_summaries), PrepareMemory(memory), test_def_block, "",
+                    "", kValidationInputs, PagePrompt("current", page_data, node_map),
+                    StepSummaryPrompt(step_summaries), MemoryPrompt(memory), test_def_block, "",
                     kValidationOutput});
 }
 
-std::string PrepareActionVerifyPrompt(const std::string& statement, const std::string& page_block,
+std::string ActionVerifyPrompt(const std::string& statement, const std::string& page_block,
                                       const std::string& memory_block, const std::string& history_block,
                                       const std::string& script_block, int step_num) {
   return JoinLines({kVerifyRole, "", "### VERIFICATION TO EVALUATE", statement, "", "### INPUT", page_block,

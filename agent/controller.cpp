@@ -27,7 +27,7 @@ ordered_json ActionResult::ToJson() const {
   return result;
 }
 
-void Registry::Register(RegisteredAction action) {
+void ActionRegistry::Register(RegisteredAction action) {
   for (const auto& registered : actions_) {
     if (registered.name == action.name)
       throw Error("Action " + action.name + " is registered twice");
@@ -35,7 +35,7 @@ void Registry::Register(RegisteredAction action) {
   actions_.push_back(std::move(action));
 }
 
-std::pair<const RegisteredAction*, ordered_json> Registry::ValidateAction(
+std::pair<const RegisteredAction*, ordered_json> ActionRegistry::ValidateAction(
     const std::string& action_name, const ordered_json& params) const {
   for (const auto& action : actions_) {
     if (action.name == action_name) return {&action, action.param_model.validate(params)};
@@ -43,7 +43,7 @@ std::pair<const RegisteredAction*, ordered_json> Registry::ValidateAction(
   throw Error("Action " + action_name + " not found");
 }
 
-std::string Registry::GetPromptDescription() const {
+std::string ActionRegistry::GetPromptDescription() const {
   std::string text;
   for (const auto& action : actions_) {
     if (!text.empty()) text += '\n';
@@ -64,7 +64,7 @@ Controller::Controller() {
 
 Task<ActionResult> Controller::Act(const std::string& action_name,
                                    const std::optional<ordered_json>& params,
-                                   const Context& ctx) const {
+                                   const ActionContext& ctx) const {
   std::optional<std::string> failure;
   ActionResult result;
   try {

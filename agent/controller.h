@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "browser/quave_page.h"
+#include "browser/page_session.h"
 #include "page/dom_node.h"
 #include "page/page_data.h"
 #include "support/event_loop.h"
@@ -28,8 +28,8 @@ struct ActionResult {
 };
 
 // What one action works on, built by the executor for every action.
-struct Context {
-  QuavePage_async& page;
+struct ActionContext {
+  PageSession& page;
   const NodeMap& node_map;
   const PageData& page_data;
   std::string page_data_prompt;
@@ -50,11 +50,11 @@ struct ParamModel {
 struct RegisteredAction {
   std::string name;
   std::string description;
-  std::function<Task<ActionResult>(const ordered_json& params, const Context& ctx)> function;
+  std::function<Task<ActionResult>(const ordered_json& params, const ActionContext& ctx)> function;
   ParamModel param_model;
 };
 
-class Registry {
+class ActionRegistry {
  public:
   void Register(RegisteredAction action);
   // The action and its validated parameters. Raises Error
@@ -77,11 +77,11 @@ class Controller {
   // Never raises: every failure is ("skip", "<name> failed: <error>"); only
   // the fail action can end with "hard_fail". params: none counts as {}.
   Task<ActionResult> Act(const std::string& action_name, const std::optional<ordered_json>& params,
-                         const Context& ctx) const;
-  const Registry& registry() const { return registry_; }
+                         const ActionContext& ctx) const;
+  const ActionRegistry& registry() const { return registry_; }
 
  private:
-  Registry registry_;
+  ActionRegistry registry_;
 };
 
 }  // namespace vantrel

@@ -67,7 +67,7 @@ std::vector<Step> BuildSteps(const std::optional<std::string>& url, const std::v
   for (const auto& text : test_steps) steps.push_back({Trim(text), "test"});
   for (const auto& step : steps) {
     if (step.text.empty()) {
-      throw ExecError(std::nullopt, std::nullopt, std::nullopt,
+      throw ExecutionError(std::nullopt, std::nullopt, std::nullopt,
                       "Invalid steps provided; at least one is empty or None");
     }
   }
@@ -78,8 +78,8 @@ std::vector<Step> BuildSteps(const std::optional<std::string>& url, const std::v
 // planned on, and the counters that run across steps.
 class Execution {
  public:
-  Execution(std::filesystem::path steps_dir, QuavePage_async& page, std::vector<Step> steps,
-            const TestDef& test_def, int max_actions, int max_failures, const std::string& conclusion_block,
+  Execution(std::filesystem::path steps_dir, PageSession& page, std::vector<Step> steps,
+            const TestDefinition& test_def, int max_actions, int max_failures, const std::string& conclusion_block,
             Log& log)
       : steps_dir_(std::move(steps_dir)),
         page_(page),
@@ -87,7 +87,7 @@ class Execution {
         test_def_(test_def),
         max_actions_(max_actions),
         max_failures_(max_failures),
-        system_message_(GetSystemMessage(controller_.registry().GetPromptDescription())),
+        system_message_(AgentSystemPrompt(controller_.registry().GetPromptDescription())),
         conclusion_block_(conclusion_block),
         log_(log) {
     std::vector<std::string> texts;
@@ -112,7 +112,7 @@ class Execution {
         }
       }
       if (action_num_ >= max_actions_) {
-        throw ExecError(step_num, step.type, action_num_, "Exceeded max number of actions.");
+        throw ExecutionError(step_num, step.type, action_num_, "Exceeded max number of actions.");
       }
     }
     co_return co_await Validate();
@@ -121,7 +121,7 @@ class Execution {
  private:
   enum class Attempted { kFailed, kSucceeded, kVerifyFailed };
 
-  static bool StepComplete(const Data& record) {
+  static bool StepComplete(const AgentActionRecord& record) {
     if (!record.step_done_convo.is_object()) return false;
     const auto complete = record.step_done_convo.find("step_complete");
     return complete != record.step_done_convo.end() && complete->is_boolean() && complete->get<bool>();
@@ -130,22 +130,22 @@ class Execution {
   Task<void> TakeInitialSnapshot() {
     PageData snapshot =
         co_await ExtractContentWithTimingAndLogs(page_, "about:blank", false, false, SNAPSHOT_OPTIONS, log_);
-    current_ = Data::Create(std::move(snapshot));
+    current_ = AgentActionRecord::Create(std::move(snapshot));
     if (!current_.Save(steps_dir_, 0, 0, steps_.front().text, steps_.front().type, log_)) {
-      throw ExecError(0, steps_.front().type, 0, "Failed to save first step.");
+      throw ExecutionError(0, steps_.front().type, 0, "Failed to save first step.");
     }
   }
 
   // Up to max_failures attempts at the next action of a step; the last one
   // is saved, also when it raised. A verification failure ends the test.
   Task<std::optional<TestResult>> PerformAction(int step_num, const Step& step, std::vector<std::string>& history) {
-    Data record;
+    AgentActionRecord record;
     std::optional<TestResult> verdict;
     std::exception_ptr failure;
     bool succeeded = false;
     try {
       for (int attempt = 0; attempt < max_failures_ && !succeeded && !verdict; ++attempt) {
-        record = Data{};
+        record = AgentActionRecord{};
         const Attempted outcome = co_await Attempt(step_num, step, history, record);
         if (outcome == Attempted::kSucceeded) succeeded = true;
         if (outcome == Attempted::kVerifyFailed) {
@@ -159,29 +159,29 @@ class Execution {
       failure = std::current_exception();
     }
 
-    if (!record.action_imgB64) {
+    if (!record.action_screenshot) {
       try {
-        record.action_imgB64 = co_await page_.Screenshot();
+        record.action_screenshot = co_await page_.Screenshot();
       } catch (...) {
         if (!failure) failure = std::current_exception();
       }
     }
     const bool saved = record.Save(steps_dir_, step_num, action_num_, step.text, step.type, log_);
     if (failure) std::rethrow_exception(failure);
-    if (!saved) throw ExecError(step_num, step.type, action_num_, "Failed to save action.");
+    if (!saved) throw ExecutionError(step_num, step.type, action_num_, "Failed to save action.");
     if (!succeeded && !verdict) {
-      throw ExecError(step_num, step.type, action_num_, "Maximum number of failures have occurred.");
+      throw ExecutionError(step_num, step.type, action_num_, "Maximum number of failures have occurred.");
     }
     current_ = std::move(record);
     ++action_num_;
     co_return verdict;
   }
 
-  Task<Attempted> Attempt(int step_num, const Step& step, std::vector<std::string>& history, Data& record) {
-    const std::string history_block = PrepareActionHistory(history);
-    const std::string memory_block = PrepareMemory(MemoryText(current_.ai_memory));
-    const std::string page_block = GetPagePrompt("current", *current_.page_data, *current_.node_map);
-    const std::string prompt = PrepareActionRequestPrompt(system_message_, page_block, memory_block, history_block,
+  Task<Attempted> Attempt(int step_num, const Step& step, std::vector<std::string>& history, AgentActionRecord& record) {
+    const std::string history_block = ActionHistoryPrompt(history);
+    const std::string memory_block = MemoryPrompt(MemoryText(current_.ai_memory));
+    const std::string page_block = PagePrompt("current", *current_.page_data, *current_.node_map);
+    const std::string prompt = ActionRequestPrompt(system_message_, page_block, memory_block, history_block,
                                                           script_block_, conclusion_block_, step_num);
     std::optional<ordered_json> answer =
         co_await Request(prompt, CurrentScreenshot(), std::nullopt, {.as_json = true, .log = &log_});
@@ -192,7 +192,7 @@ class Execution {
       co_return Attempted::kFailed;
     }
 
-    const DOMNode* element = nullptr;
+    const DomNode* element = nullptr;
     std::array<int, 4> highlight = co_await page_.ViewportBox();
     if (action["params"].contains("index")) {
       const std::optional<int> node_id = NodeIdOf(action["params"]["index"]);
@@ -203,17 +203,17 @@ class Execution {
       }
       element = found->second.get();
       const auto view_box = GetViewBox(element);
-      if (!view_box) throw ExecError(step_num, step.type, action_num_, "Bad scrape data for element.");
+      if (!view_box) throw ExecutionError(step_num, step.type, action_num_, "Bad scrape data for element.");
       highlight = *view_box;
     }
 
     record.ai_memory = action.contains("memory") ? action["memory"] : ordered_json(nullptr);
     const std::string action_name = Text(action["action_name"]);
     if (action_name == "fail") {
-      throw ExecError(step_num, step.type, action_num_, "LLM returned fail code when generating the next action.");
+      throw ExecutionError(step_num, step.type, action_num_, "LLM returned fail code when generating the next action.");
     }
 
-    const Context ctx{.page = page_,
+    const ActionContext ctx{.page = page_,
                       .node_map = *current_.node_map,
                       .page_data = *current_.page_data,
                       .page_data_prompt = page_block,
@@ -222,9 +222,9 @@ class Execution {
                       .script_def_prompt = script_block_,
                       .step_num = step_num};
     const bool screenshot_after = IsPostActionScreenshotAction(action_name);
-    if (!screenshot_after) record.action_imgB64 = co_await HighlightedScreenshot(highlight);
+    if (!screenshot_after) record.action_screenshot = co_await HighlightedScreenshot(highlight);
     co_await Perform(action_name, action["params"], ctx, record);
-    if (screenshot_after) record.action_imgB64 = co_await HighlightedScreenshot(highlight);
+    if (screenshot_after) record.action_screenshot = co_await HighlightedScreenshot(highlight);
     record.node_map = GetMapping(*record.page_data);
     history.push_back(HistoryString(action_name, action["params"], *record.action_result, element));
 
@@ -235,21 +235,21 @@ class Execution {
       co_return Attempted::kSucceeded;
     }
     if (status == INTERACTION_HARD_FAIL) {
-      throw ExecError(step_num, step.type, action_num_,
+      throw ExecutionError(step_num, step.type, action_num_,
                       "Action fail in an unrecoverable way: " +
                           record.action_result->reason.value_or("No reason provided."));
     }
     if (status == INTERACTION_RETRY) co_return Attempted::kFailed;
     if (status == INTERACTION_VERIFY_FAIL) co_return Attempted::kVerifyFailed;
     if (status != INTERACTION_OK && status != INTERACTION_SKIP) {
-      throw ExecError(step_num, step.type, action_num_, "Unknown action result status provided: " + status);
+      throw ExecutionError(step_num, step.type, action_num_, "Unknown action result status provided: " + status);
     }
     co_return co_await CheckStepCompletion(step_num, history, record);
   }
 
   // Runs the action through the timed action capture, keeping its result
   // and the page it leaves.
-  Task<void> Perform(const std::string& action_name, const ordered_json& params, const Context& ctx, Data& record) {
+  Task<void> Perform(const std::string& action_name, const ordered_json& params, const ActionContext& ctx, AgentActionRecord& record) {
     auto [result, page_data] = co_await ExtractActionWithTimingAndLogs(
         page_, action_name,
         [&]() -> Task<json> {
@@ -268,8 +268,8 @@ class Execution {
     }
   }
 
-  Task<Attempted> CheckStepCompletion(int step_num, const std::vector<std::string>& history, Data& record) {
-    const std::string prompt = GetStepCompletionPrompt(
+  Task<Attempted> CheckStepCompletion(int step_num, const std::vector<std::string>& history, AgentActionRecord& record) {
+    const std::string prompt = StepCompletionPrompt(
         MemoryText(record.ai_memory), script_block_, step_num, *current_.page_data, *current_.node_map,
         *record.page_data, *record.node_map, history, step_summaries_);
     std::optional<ordered_json> answer = co_await Request(prompt, CurrentScreenshot(), Screenshot(record),
@@ -289,14 +289,14 @@ class Execution {
                            .reason = "All steps complete.",
                            .summary = "All steps complete and no validation provided."};
     }
-    const std::string prompt = GetValidationConditionPrompt(MemoryText(current_.ai_memory), test_def_block_,
+    const std::string prompt = ValidationConditionPrompt(MemoryText(current_.ai_memory), test_def_block_,
                                                             *current_.page_data, *current_.node_map,
                                                             step_summaries_);
     std::optional<ordered_json> answer =
         co_await Request(prompt, CurrentScreenshot(), std::nullopt, {.as_json = true, .log = &log_});
     if (!answer || !HasKeys(*answer, {"final_summary", "goal_met", "reason"}) ||
         !(*answer)["goal_met"].is_boolean()) {
-      throw ExecError(static_cast<int>(steps_.size()), steps_.back().type, action_num_,
+      throw ExecutionError(static_cast<int>(steps_.size()), steps_.back().type, action_num_,
                       "Invalid LLM validate testcase result.");
     }
     co_return TestResult{.success = (*answer)["goal_met"].get<bool>(),
@@ -304,7 +304,7 @@ class Execution {
                          .summary = Text((*answer)["final_summary"])};
   }
 
-  void SkipOptionalStep(int step_num, const Step& step, Data& record) {
+  void SkipOptionalStep(int step_num, const Step& step, AgentActionRecord& record) {
     ActionResult& result = *record.action_result;
     log_.Write("Skipping optional step " + std::to_string(step_num) + ": " + step.text + " because action failed.");
     record.step_done_convo = {{"step_complete", true},
@@ -328,7 +328,7 @@ class Execution {
 
   static bool IsOptional(const Step& step) { return step.text.starts_with(OPTIONAL_STEP_MARK); }
 
-  static std::optional<std::string> Screenshot(const Data& record) {
+  static std::optional<std::string> Screenshot(const AgentActionRecord& record) {
     const auto image = record.page_data->find("imgB64");
     if (image == record.page_data->end() || !image->is_string()) return std::nullopt;
     return image->get<std::string>();
@@ -336,9 +336,9 @@ class Execution {
   std::optional<std::string> CurrentScreenshot() const { return Screenshot(current_); }
 
   const std::filesystem::path steps_dir_;
-  QuavePage_async& page_;
+  PageSession& page_;
   const std::vector<Step> steps_;
-  const TestDef& test_def_;
+  const TestDefinition& test_def_;
   const int max_actions_;
   const int max_failures_;
   const Controller controller_;
@@ -348,19 +348,19 @@ class Execution {
   std::string test_def_block_;
   Log& log_;
 
-  Data current_;
+  AgentActionRecord current_;
   int action_num_ = 1;
   std::vector<std::string> step_summaries_;
 };
 
 }  // namespace
 
-Task<TestResult> Execute(const std::optional<std::filesystem::path>& out_dir, QuavePage_async& page,
-                         const TestDef& test_def, int max_actions, int max_failures,
+Task<TestResult> Execute(const std::optional<std::filesystem::path>& out_dir, PageSession& page,
+                         const TestDefinition& test_def, int max_actions, int max_failures,
                          std::optional<std::string> custom_prompt, std::optional<std::string> global_prompt,
                          Log& log) {
   if (!out_dir || out_dir->empty()) {
-    throw ExecError(std::nullopt, std::nullopt, std::nullopt,
+    throw ExecutionError(std::nullopt, std::nullopt, std::nullopt,
                     "Invalid output directory was provided: " + (out_dir ? out_dir->string() : "None"));
   }
   const std::filesystem::path steps_dir = *out_dir / STEPS_DIR;

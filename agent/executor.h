@@ -11,7 +11,7 @@
 
 #include "agent/action_record.h"
 #include "agent/test_definition.h"
-#include "browser/quave_page.h"
+#include "browser/page_session.h"
 #include "support/event_loop.h"
 #include "support/log.h"
 
@@ -20,10 +20,10 @@ namespace vantrel {
 inline constexpr int MAX_FAILURES = 3;
 
 // Runs test_def in page, recording into out_dir. Returns the TestResult or
-// raises ExecError; failures of the browser, the capture or the AI client
+// raises ExecutionError; failures of the browser, the capture or the AI client
 // pass through unchanged.
-Task<TestResult> Execute(const std::optional<std::filesystem::path>& out_dir, QuavePage_async& page,
-                         const TestDef& test_def, int max_actions, int max_failures = MAX_FAILURES,
+Task<TestResult> Execute(const std::optional<std::filesystem::path>& out_dir, PageSession& page,
+                         const TestDefinition& test_def, int max_actions, int max_failures = MAX_FAILURES,
                          std::optional<std::string> custom_prompt = std::nullopt,
                          std::optional<std::string> global_prompt = std::nullopt, Log& log = Log::Silent());
 

@@ -55,7 +55,7 @@ Task<std::optional<ordered_json>> Convert(std::optional<std::string> setup_promp
   if (!setup_prompt) co_return std::nullopt;
   std::optional<ordered_json> answer;
   try {
-    answer = co_await Request(GetSetupScriptPrompt(*setup_prompt, global_prompt, custom_prompt),
+    answer = co_await Request(SetupScriptPrompt(*setup_prompt, global_prompt, custom_prompt),
                               std::nullopt, std::nullopt, {.as_json = true, .log = &log});
     co_return AcceptAnswer(answer, log);
   } catch (const std::exception&) {

@@ -32,7 +32,7 @@ Task<std::optional<ordered_json>> Convert(std::optional<std::string> setup_promp
                                           std::optional<std::string> custom_prompt,
                                           Log& log = Log::Silent());
 
-std::string GetSetupScriptPrompt(const std::string& description,
+std::string SetupScriptPrompt(const std::string& description,
                                  const std::optional<std::string>& global_prompt,
                                  const std::optional<std::string>& custom_prompt);
 

@@ -41,7 +41,7 @@ constexpr const char* kOutput = R"(
 
 }  // namespace
 
-std::string GetSetupScriptPrompt(const std::string& description,
+std::string SetupScriptPrompt(const std::string& description,
                                  const std::optional<std::string>& global_prompt,
                                  const std::optional<std::string>& custom_prompt) {
   std::string prompt = kRole;

@@ -104,11 +104,11 @@ ordered_json TestResult::ToJson() const {
   return {{"success", success}, {"reason", reason}, {"summary", summary}};
 }
 
-ExecError::ExecError(std::optional<int> step_num, std::optional<std::string> step_type,
+ExecutionError::ExecutionError(std::optional<int> step_num, std::optional<std::string> step_type,
                      std::optional<int> action_num, const std::string& message)
     : Error(message), step_num(step_num), step_type(std::move(step_type)), action_num(action_num) {}
 
-TestResult FailedResult(const ExecError& error) {
+TestResult FailedResult(const ExecutionError& error) {
   return {.success = false,
           .reason = error.what(),
           .summary = "Setup script failed to execute -> step: " +

@@ -25,7 +25,7 @@ struct Script {
   std::vector<std::string> ExpandedSteps() const;
 };
 
-struct TestDef {
+struct TestDefinition {
   std::optional<Script> script;
   std::optional<std::string> url;
   std::optional<std::string> validation_conditions;
@@ -42,9 +42,9 @@ struct TestResult {
 };
 
 // Ends an execution; callers turn it into a failed TestResult.
-class ExecError : public Error {
+class ExecutionError : public Error {
  public:
-  ExecError(std::optional<int> step_num, std::optional<std::string> step_type, std::optional<int> action_num,
+  ExecutionError(std::optional<int> step_num, std::optional<std::string> step_type, std::optional<int> action_num,
             const std::string& message);
 
   std::optional<int> step_num;
@@ -54,6 +54,6 @@ class ExecError : public Error {
 
 // The failed result of an execution that raised: the error's text and
 // "Setup script failed to execute -> step: <n or None>".
-TestResult FailedResult(const ExecError& error);
+TestResult FailedResult(const ExecutionError& error);
 
 }  // namespace vantrel

@@ -9,7 +9,7 @@
 #include "agent/test_case_info_page.h"
 #include "agent/test_definition.h"
 #include "browser/profile_copy.h"
-#include "browser/quave_browser.h"
+#include "browser/browser_session.h"
 #include "support/errors.h"
 #include "support/json_write.h"
 
@@ -24,7 +24,7 @@ struct TestCaseFields {
   std::string title;
   std::string description;
   std::string url;
-  TestDef test_def;
+  TestDefinition test_def;
 };
 
 // The value of key, or nothing when it is absent or null.
@@ -98,7 +98,7 @@ bool ClearResultsDir(const std::filesystem::path& results_dir, Log& log) {
 
 // Closes the browser and names the page's video replay.mp4; the results
 // are already written, so a failure here only gets reported.
-Task<void> CloseAndKeepVideo(QuaveBrowser_async& session, const QuavePage_async& page,
+Task<void> CloseAndKeepVideo(BrowserSession& session, const PageSession& page,
                              bool recording, Log& log) {
   try {
     std::optional<std::filesystem::path> video;
@@ -114,14 +114,14 @@ Task<void> CloseAndKeepVideo(QuaveBrowser_async& session, const QuavePage_async&
 }
 
 // From the launch to the closed browser; the caller cleans up on every path.
-Task<void> RunInBrowser(QuaveBrowser_async& session, Log& log, const BrowserConfig& config,
+Task<void> RunInBrowser(BrowserSession& session, Log& log, const BrowserConfig& config,
                         const std::filesystem::path& scratch_dir,
                         const std::filesystem::path& results_dir, const std::string& test_case_id,
-                        const TestCaseFields& fields, const WorkerRun& run) {
+                        const TestCaseFields& fields, const TestWorkerOptions& run) {
   std::unique_ptr<FileLog> test_log = OpenTestLog(results_dir / "exec.log", log);
   test_log->Write("Kicking browser.");
-  co_await session.CreateCtx(config);
-  std::shared_ptr<QuavePage_async> page = co_await session.NewPage();
+  co_await session.CreateContext(config);
+  std::shared_ptr<PageSession> page = co_await session.NewPage();
   test_log->Write("New page created.");
 
   const std::filesystem::path info_page =
@@ -144,7 +144,7 @@ Task<void> RunInBrowser(QuaveBrowser_async& session, Log& log, const BrowserConf
   try {
     result = co_await Execute(results_dir, *page, fields.test_def, run.max_actions, MAX_FAILURES,
                               std::nullopt, std::nullopt, *test_log);
-  } catch (const ExecError& failure) {
+  } catch (const ExecutionError& failure) {
     result = FailedResult(failure);
   }
   test_log->Write("Execution complete.");
@@ -156,7 +156,7 @@ Task<void> RunInBrowser(QuaveBrowser_async& session, Log& log, const BrowserConf
 Task<void> RunTestCase(Log& log, const BrowserConfig& browser_cfg,
                        const std::filesystem::path& scratch_dir,
                        const std::filesystem::path& out_dir, const ordered_json& test_case,
-                       const WorkerRun& run) {
+                       const TestWorkerOptions& run) {
   const std::string test_case_id = RequiredString(test_case, "test_case_id");
   const std::filesystem::path results_dir = TestCaseResultsDir(out_dir, test_case_id);
   if (!ClearResultsDir(results_dir, log)) co_return;
@@ -176,7 +176,7 @@ Task<void> RunTestCase(Log& log, const BrowserConfig& browser_cfg,
     config.user_data_path = profile_copy;
   }
 
-  QuaveBrowser_async session;
+  BrowserSession session;
   std::exception_ptr failure;
   try {
     if (profile_copy) CopyBrowserProfile(*browser_cfg.user_data_path, *profile_copy);
@@ -207,9 +207,9 @@ void CheckTestCase(const ordered_json& test_case) {
   ReadTestCase(test_case, std::nullopt);
 }
 
-Task<void> Run(Log& log, const BrowserConfig& browser_cfg, const std::filesystem::path& scratch_dir,
+Task<void> RunTestCases(Log& log, const BrowserConfig& browser_cfg, const std::filesystem::path& scratch_dir,
                const std::filesystem::path& out_dir, const std::vector<ordered_json>& test_cases,
-               const WorkerRun& run) {
+               const TestWorkerOptions& run) {
   for (const ordered_json& test_case : test_cases) {
     co_await RunTestCase(log, browser_cfg, scratch_dir, out_dir, test_case, run);
   }

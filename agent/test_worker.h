@@ -18,7 +18,7 @@ namespace vantrel {
 
 inline constexpr int DEFAULT_WORKER_MAX_ACTIONS = 10;
 
-struct WorkerRun {
+struct TestWorkerOptions {
   std::string app_name;
   std::string team;
   std::string label;
@@ -36,8 +36,8 @@ void CheckTestCase(const ordered_json& test_case);
 // required). scratch_dir must exist. Results are on disk; a test case whose
 // folder cannot be cleared or whose information page cannot be opened is
 // skipped with a logged error, any other failure ends the batch.
-Task<void> Run(Log& log, const BrowserConfig& browser_cfg, const std::filesystem::path& scratch_dir,
+Task<void> RunTestCases(Log& log, const BrowserConfig& browser_cfg, const std::filesystem::path& scratch_dir,
                const std::filesystem::path& out_dir, const std::vector<ordered_json>& test_cases,
-               const WorkerRun& run);
+               const TestWorkerOptions& run);
 
 }  // namespace vantrel

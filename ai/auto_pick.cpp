@@ -50,7 +50,7 @@ bool IsLoopbackEndpoint(const std::string& endpoint) {
   return host == "127.0.0.1" || host == "localhost" || host == "[::1]";
 }
 
-AzureConfig PickAzure(const AIOptions& ai_opts) {
+AzureConfig PickAzure(const AiOptions& ai_opts) {
   if (!ai_opts.azure_openai_deployment_name) {
     throw Error("AzureOpenAI requires a deployment name; none given.");
   }
@@ -65,7 +65,7 @@ AzureConfig PickAzure(const AIOptions& ai_opts) {
 
 }  // namespace
 
-ClientConfig PickConfig(const AIOptions& ai_opts) {
+ClientConfig PickConfig(const AiOptions& ai_opts) {
   ClientConfig config;
   auto source_of = [&](const std::string& key) {
     auto found = ai_opts.credential_sources.find(key);
@@ -105,16 +105,16 @@ ClientConfig PickConfig(const AIOptions& ai_opts) {
   return config;
 }
 
-std::pair<std::string, std::string> AutoPick(const AIOptions& ai_opts, bool debug,
+std::pair<std::string, std::string> AutoPick(const AiOptions& ai_opts, bool debug,
                                              HttpClientFactory http_factory) {
   ClientConfig config = PickConfig(ai_opts);
   config.debug = debug;
   auto client = std::make_unique<Client>(std::move(config), std::move(http_factory));
-  client->AIDebug(ai_opts.ai_debug);
+  client->AiDebug(ai_opts.ai_debug);
   client->Debug(debug);
-  client->AITempSet(ai_opts.ai_temp ? ordered_json(*ai_opts.ai_temp) : ordered_json());
+  client->SetTemperature(ai_opts.ai_temp ? ordered_json(*ai_opts.ai_temp) : ordered_json());
   auto max_tokens = MaxTokensFor(client->model_name());
-  client->ModelConfigUpdate("max_tokens", max_tokens ? ordered_json(*max_tokens) : ordered_json());
+  client->UpdateModelConfig("max_tokens", max_tokens ? ordered_json(*max_tokens) : ordered_json());
   std::pair<std::string, std::string> picked{ProviderKindName(client->key_type_used()),
                                              client->model_name()};
   InstallClient(std::move(client));

@@ -12,11 +12,11 @@
 namespace vantrel {
 
 // The client configuration that the options select (no client is created).
-ClientConfig PickConfig(const AIOptions& ai_opts);
+ClientConfig PickConfig(const AiOptions& ai_opts);
 
 // Creates, configures and installs the primary client; returns (kind name,
 // model name).
-std::pair<std::string, std::string> AutoPick(const AIOptions& ai_opts, bool debug,
+std::pair<std::string, std::string> AutoPick(const AiOptions& ai_opts, bool debug,
                                              HttpClientFactory http_factory = {});
 
 }  // namespace vantrel

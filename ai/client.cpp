@@ -132,7 +132,7 @@ HttpClient& Client::HttpFor(const asio::any_io_executor& executor) {
   return *http;
 }
 
-Task<std::optional<std::string>> Client::CallAI(std::optional<std::string> text_prompt,
+Task<std::optional<std::string>> Client::CallAi(std::optional<std::string> text_prompt,
                                                 std::optional<std::string> base64_image1,
                                                 std::optional<std::string> base64_image2) {
   if (!text_prompt && !base64_image1 && !base64_image2) co_return std::nullopt;
@@ -195,7 +195,7 @@ void Client::FailCall(const std::exception& failure) {
   throw Error("LLM client call error.");
 }
 
-std::optional<double> Client::AITempSet(const ordered_json& new_temp) {
+std::optional<double> Client::SetTemperature(const ordered_json& new_temp) {
   if (new_temp.is_null()) {
     model_config_.temperature.reset();
     return std::nullopt;
@@ -220,9 +220,9 @@ std::optional<double> Client::AITempSet(const ordered_json& new_temp) {
   return value;
 }
 
-void Client::ModelConfigUpdate(const std::string& key, const ordered_json& value) {
+void Client::UpdateModelConfig(const std::string& key, const ordered_json& value) {
   if (key == "temperature") {
-    AITempSet(value);
+    SetTemperature(value);
   } else if (key == "max_tokens") {
     if (!value.is_null() && !value.is_number_integer()) {
       throw Error("Invalid max_tokens value: " + value.dump());
@@ -236,7 +236,7 @@ void Client::ModelConfigUpdate(const std::string& key, const ordered_json& value
 
 bool Client::Debug(const ordered_json& value) { return debug_ = RequireBool(value, "Debug"); }
 
-bool Client::AIDebug(const ordered_json& value) {
+bool Client::AiDebug(const ordered_json& value) {
   return ai_debug_ = RequireBool(value, "AIDebug");
 }
 

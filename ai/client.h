@@ -104,18 +104,18 @@ class Client {
   // error status that gives no answer). Raises RetryCall for retryable
   // service errors and time-outs, AuthenticationError for refused
   // credentials and Error("LLM client call error.") for other failures.
-  Task<std::optional<std::string>> CallAI(std::optional<std::string> text_prompt,
+  Task<std::optional<std::string>> CallAi(std::optional<std::string> text_prompt,
                                           std::optional<std::string> base64_image1 = std::nullopt,
                                           std::optional<std::string> base64_image2 = std::nullopt);
 
   // Null clears the temperature; otherwise a number from 0 to 2.0.
-  std::optional<double> AITempSet(const ordered_json& new_temp);
+  std::optional<double> SetTemperature(const ordered_json& new_temp);
   // key is "temperature" or "max_tokens"; null clears the entry.
-  void ModelConfigUpdate(const std::string& key, const ordered_json& value);
+  void UpdateModelConfig(const std::string& key, const ordered_json& value);
   bool Debug() const { return debug_; }
   bool Debug(const ordered_json& value);
-  bool AIDebug() const { return ai_debug_; }
-  bool AIDebug(const ordered_json& value);
+  bool AiDebug() const { return ai_debug_; }
+  bool AiDebug(const ordered_json& value);
 
   // The statistics block; nothing when usage is not recorded.
   void PrintStats(std::ostream& out) const;

@@ -26,9 +26,9 @@ std::mt19937_64& Random() {
 
 }  // namespace
 
-JSONError::JSONError() : Error("Failed to parse or repair JSON string.") {}
+JsonError::JsonError() : Error("Failed to parse or repair JSON string.") {}
 
-double CalcSleep(int n) {
+double RetryBackoffSeconds(int n) {
   std::uniform_real_distribution<double> jitter(-n, n);
   return std::pow(2.0, n) + jitter(Random());
 }
@@ -46,7 +46,7 @@ std::optional<ordered_json> ToJson(const std::optional<std::string>& content, Lo
   } catch (const JsonRepairError&) {
     log.OnError({.msg = "Failed to clean JSON response."});
     log.OnError({.msg = "Raw response:\n" + *content + "\n"});
-    throw JSONError();
+    throw JsonError();
   }
 }
 
@@ -67,13 +67,13 @@ Task<std::optional<ordered_json>> Request(std::optional<std::string> text_prompt
     std::optional<double> asked_wait;
     try {
       std::optional<std::string> answer =
-          co_await client->CallAI(text_prompt, base64_image1, base64_image2);
+          co_await client->CallAi(text_prompt, base64_image1, base64_image2);
       if (!options.as_json) {
         co_return answer ? std::optional<ordered_json>(*answer) : std::nullopt;
       }
       try {
         co_return ToJson(answer, log);
-      } catch (const JSONError&) {
+      } catch (const JsonError&) {
         client->CountRetry();
         retry = true;
       }
@@ -91,7 +91,7 @@ Task<std::optional<ordered_json>> Request(std::optional<std::string> text_prompt
     // The wait suspends this request only; its caller's slot stays held. A
     // wait the service asked for is honoured up to the back-off's longest.
     const double longest = std::pow(2.0, options.num_retries) + options.num_retries;
-    co_await CurrentRetryWait()(asked_wait ? std::min(*asked_wait, longest) : CalcSleep(retries));
+    co_await CurrentRetryWait()(asked_wait ? std::min(*asked_wait, longest) : RetryBackoffSeconds(retries));
   }
   client->CountExtractFailed();
   log.OnError({.msg = "Request failed to retrieve a valid JSON response."});

@@ -20,9 +20,9 @@
 
 namespace vantrel {
 
-class JSONError : public Error {
+class JsonError : public Error {
  public:
-  JSONError();
+  JsonError();
 };
 
 struct RequestOptions {
@@ -42,13 +42,13 @@ Task<std::optional<ordered_json>> Request(std::optional<std::string> text_prompt
                                           RequestOptions options = {});
 
 // The JSON value of an answer, nothing for an absent or empty text; text
-// without JSON gives an empty text value. Raises JSONError when the repair
+// without JSON gives an empty text value. Raises JsonError when the repair
 // fails.
 std::optional<ordered_json> ToJson(const std::optional<std::string>& content,
                                    Log& log = Log::Silent());
 
 // Seconds to wait before retry n: 2^n plus a uniform jitter in [-n, n].
-double CalcSleep(int n);
+double RetryBackoffSeconds(int n);
 
 // How the back-off waits. The default is an asynchronous timer; tests and
 // benchmarks replace it (a scaled-down or recording wait). Returns the

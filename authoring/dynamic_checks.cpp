@@ -6,7 +6,7 @@
 
 namespace vantrel::dynamic_checks {
 
-Task<void> Exec(std::filesystem::path run_dir, BrowserConfig browser_cfg, bool disable_video,
+Task<void> RunDynamicChecks(std::filesystem::path run_dir, BrowserConfig browser_cfg, bool disable_video,
                 RunConfig run_cfg, PageData page_data, int max_actions, int max_tests,
                 std::optional<std::string> setup_script_prompt,
                 std::optional<std::filesystem::path> setup_script_file_path, Log& log) {

@@ -16,7 +16,7 @@ void StampMetaTime(const std::filesystem::path& run_dir, const std::string& key)
   const std::filesystem::path meta_file = run_dir / "meta.json";
   if (!std::filesystem::is_regular_file(meta_file)) return;
   ordered_json meta = ReadJsonFile(meta_file);
-  meta[key] = GetNowUTCTimestamp();
+  meta[key] = UtcNowSeconds();
   WriteJsonFileAtomically(meta_file, meta);
 }
 
@@ -27,7 +27,7 @@ Task<void> RunTestPhase(const TestPhaseRun& run, BrowserConfig browser_cfg, Test
       co_await Prepare(run.setup_script_prompt, run.setup_script_file_path,
                        run.run_cfg.global_prompt, run.run_cfg.custom_prompt, log);
   const std::vector<ordered_json> test_cases = co_await source();
-  WorkerRun worker;
+  TestWorkerOptions worker;
   worker.app_name = run.run_cfg.app_name;
   worker.team = run.run_cfg.team;
   worker.label = run.run_cfg.label;
@@ -37,18 +37,18 @@ Task<void> RunTestPhase(const TestPhaseRun& run, BrowserConfig browser_cfg, Test
   // The sessions share one driver: the caller's, or one started for the
   // batch, so that each test does not pay for starting its own.
   DriverHandle own_driver;
-  if (!browser_cfg.driver_async_handle) {
+  if (!browser_cfg.shared_driver) {
     own_driver = co_await driver::Driver::Start();
-    browser_cfg.driver_async_handle = own_driver;
+    browser_cfg.shared_driver = own_driver;
   }
   std::exception_ptr failure;
   try {
-    co_await Run(log, browser_cfg, scratch.path(), run.run_dir, test_cases, worker);
+    co_await RunTestCases(log, browser_cfg, scratch.path(), run.run_dir, test_cases, worker);
   } catch (...) {
     failure = std::current_exception();
   }
   if (own_driver) {
-    browser_cfg.driver_async_handle.reset();
+    browser_cfg.shared_driver.reset();
     try {
       co_await own_driver->Stop();
     } catch (const std::exception& stop_failure) {

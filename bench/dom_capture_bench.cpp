@@ -2,7 +2,7 @@
 // pages of 500 and 5,000 generated elements it measures, in one run and one
 // browser, the median of
 //   script:  the DOM script's own time inside the page (its counters),
-//   extract: ExtractDOM as the program calls it (evaluation, transfer of the
+//   extract: ExtractDom as the program calls it (evaluation, transfer of the
 //            map over the driver, id normalisation),
 //   model:   GetMapping and ToStr of every node,
 //   trivial: a round trip of a trivial evaluation, for scale,
@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "browser/driver/driver.h"
-#include "browser/quave_page.h"
+#include "browser/page_session.h"
 #include "page/dom_extraction.h"
 #include "page/dom_node.h"
 #include "tests/support/fixture_site_process.h"
@@ -43,7 +43,7 @@ struct Timings {
   double trivial = 0;
 };
 
-Task<Timings> Measure(QuavePage_async& page, const std::string& url, int runs) {
+Task<Timings> Measure(PageSession& page, const std::string& url, int runs) {
   co_await page.GoTo(url);
   co_await page.WaitForLoadState("load");
   std::vector<double> script, extract, model, trivial;
@@ -55,7 +55,7 @@ Task<Timings> Measure(QuavePage_async& page, const std::string& url, int runs) {
 
     start = Clock::now();
     ordered_json page_data;
-    page_data["dom_content"] = co_await ExtractDOM(page, 0);
+    page_data["dom_content"] = co_await ExtractDom(page, 0);
     extract.push_back(MillisSince(start));
     script.push_back(page_data["dom_content"]["counters"]["duration_ms"].get<double>());
     timings.elements = page_data["dom_content"]["counters"]["elements"].get<int>();
@@ -84,7 +84,7 @@ Task<void> Bench(int runs) {
   driver::BrowserContext context =
       co_await browser.NewContext({{"viewport", {{"width", 1280}, {"height", 720}}}});
   {
-    QuavePage_async page(co_await context.NewPage());
+    PageSession page(co_await context.NewPage());
     const Timings small =
         co_await Measure(page, site.Url127() + "/capture/large.html?rows=100", runs);
     const Timings large =

@@ -87,7 +87,7 @@ int main() {
   using namespace vantrel;
   testing::FakeAiProcess fake(BenchScenario());
   setenv("ANTHROPIC_BASE_URL", fake.base_url().c_str(), 1);
-  AIOptions options;
+  AiOptions options;
   options.anthropic_key = "sk-ant-bench";
   AutoPick(options, false);
 
@@ -96,7 +96,7 @@ int main() {
   testing::TempDir dir;
   auto began = std::chrono::steady_clock::now();
   RunToCompletion(
-      Exec(BenchPage(), dir.path(), 0, 9, std::nullopt, std::nullopt, std::nullopt, nullptr));
+      RunStaticChecks(BenchPage(), dir.path(), 0, 9, std::nullopt, std::nullopt, std::nullopt, nullptr));
   double measured = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   SetSpacingObserver({});
 

@@ -1,6 +1,6 @@
 // The launch settings of a browser session: one plain record per command,
 // filled by the browser option group and handed whole to
-// QuaveBrowser_async::CreateCtx. Callers that need one field changed for a
+// BrowserSession::CreateContext. Callers that need one field changed for a
 // run (a video folder, a copied profile, a shared driver) copy and edit it.
 #pragma once
 
@@ -24,7 +24,7 @@ class Driver;
 using DriverHandle = std::shared_ptr<driver::Driver>;
 
 struct BrowserConfig {
-  DriverHandle driver_async_handle;               // none: the session starts its own
+  DriverHandle shared_driver;               // none: the session starts its own
   std::optional<std::string> as_device;           // a device descriptor name
   std::optional<std::string> browser_name;        // BROWSER_NAMES or CHANNEL_NAMES
   std::optional<json> cookies;                    // list in the driver's add-cookies form

@@ -81,7 +81,7 @@ void SetInstallPath(const fs::path& path) {
 
 std::optional<fs::path> InstallPath() { return CurrentInstallPath(); }
 
-InstalledBrowsers BrowserDict() {
+InstalledBrowsers ListInstalledBrowsers() {
   InstalledBrowsers installed;
   for (const auto& folder : BuildFolders()) {
     if (Contains(BROWSER_NAMES, folder.name)) installed.browsers[folder.name] = folder.revision;
@@ -124,14 +124,14 @@ std::string CommandLine(const std::vector<std::string>& command) {
 
 }  // namespace
 
-CalledProcessError::CalledProcessError(const std::vector<std::string>& command, int returncode,
+ChildProcessError::ChildProcessError(const std::vector<std::string>& command, int returncode,
                                        std::string output, std::string stderr_output)
     : Error("Command '" + CommandLine(command) + "' returned non-zero exit status " +
             std::to_string(returncode) + "."),
       output_(std::move(output)),
       stderr_output_(std::move(stderr_output)) {}
 
-std::string CalledProcessErrorToStr(const CalledProcessError& error, const std::string& message) {
+std::string DescribeChildProcessError(const ChildProcessError& error, const std::string& message) {
   std::string text = message;
   if (!error.output().empty()) text += "\nSTDOUT:\n" + error.output() + "\n";
   if (!error.stderr_output().empty()) text += "\nSTDERR:\n" + error.stderr_output() + "\n";
@@ -144,7 +144,7 @@ Task<void> Install(std::string download_name, bool force) {
   if (!is_channel && !Contains(BROWSER_NAMES, download_name)) {
     throw Error("Browser or channel name is invalid for install: " + download_name);
   }
-  const InstalledBrowsers installed = BrowserDict();
+  const InstalledBrowsers installed = ListInstalledBrowsers();
   const bool present =
       is_channel ? std::any_of(installed.channels.begin(), installed.channels.end(),
                                [&](const auto& channel) { return channel.first == download_name; })
@@ -159,9 +159,9 @@ Task<void> Install(std::string download_name, bool force) {
   ProcessOutput installer = co_await RunDriverCli(arguments);
   RestoreFfmpegLink(*CurrentInstallPath());
   if (installer.status != 0) {
-    CalledProcessError failure(installer.command, installer.status, installer.out, installer.err);
+    ChildProcessError failure(installer.command, installer.status, installer.out, installer.err);
     throw Error(
-        CalledProcessErrorToStr(failure, "Error during browser installation: " + download_name));
+        DescribeChildProcessError(failure, "Error during browser installation: " + download_name));
   }
   std::cout << download_name << " installation complete." << std::endl;
 }
@@ -174,9 +174,9 @@ Task<void> Uninstall() {
   ProcessOutput uninstaller = co_await RunDriverCli({"uninstall", "--all"});
   RestoreFfmpegLink(*CurrentInstallPath());
   if (uninstaller.status != 0) {
-    CalledProcessError failure(uninstaller.command, uninstaller.status, uninstaller.out,
+    ChildProcessError failure(uninstaller.command, uninstaller.status, uninstaller.out,
                                uninstaller.err);
-    throw Error(CalledProcessErrorToStr(failure, "Uninstall failed."));
+    throw Error(DescribeChildProcessError(failure, "Uninstall failed."));
   }
   std::cout << "Removed the managed browser builds of " << CurrentInstallPath()->string() << "."
             << std::endl;

@@ -36,14 +36,14 @@ struct InstalledBrowsers {
   std::vector<std::pair<std::string, std::filesystem::path>> channels;
 };
 
-InstalledBrowsers BrowserDict();
+InstalledBrowsers ListInstalledBrowsers();
 // Printable lines: every "<name>-<revision>" build folder, then the five channels.
 std::vector<std::string> BrowserList();
 
 // A child process that ended with a non-zero status, with what it wrote.
-class CalledProcessError : public Error {
+class ChildProcessError : public Error {
  public:
-  CalledProcessError(const std::vector<std::string>& command, int returncode, std::string output,
+  ChildProcessError(const std::vector<std::string>& command, int returncode, std::string output,
                      std::string stderr_output);
   const std::string& output() const { return output_; }
   const std::string& stderr_output() const { return stderr_output_; }
@@ -54,7 +54,7 @@ class CalledProcessError : public Error {
 };
 
 // message, then the child's "STDOUT:" and "STDERR:" blocks when it wrote any.
-std::string CalledProcessErrorToStr(const CalledProcessError& error, const std::string& message);
+std::string DescribeChildProcessError(const ChildProcessError& error, const std::string& message);
 
 // Installs one engine build or channel (BROWSER_NAMES, CHANNEL_NAMES); an
 // installed one is skipped unless force. Prints progress lines to stdout.

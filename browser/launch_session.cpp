@@ -6,7 +6,7 @@
 #include <boost/asio/signal_set.hpp>
 
 #include "browser/driver/driver_error.h"
-#include "browser/quave_browser.h"
+#include "browser/browser_session.h"
 
 namespace vantrel {
 namespace {
@@ -16,7 +16,7 @@ constexpr double CLOSE_POLL_MS = 250;
 constexpr double GOTO_TIMEOUT_MS = 60000;
 
 // Waits until the page is gone or `stop` is set.
-Task<void> WaitUntilClosed(QuavePage_async& page, const bool& stop) {
+Task<void> WaitUntilClosed(PageSession& page, const bool& stop) {
   while (!stop) {
     try {
       co_await page.WaitForEvent("close", CLOSE_POLL_MS);
@@ -38,10 +38,10 @@ Task<bool> LaunchUntilClosed(BrowserConfig config, std::string url) {
   signals.async_wait([&stop](const boost::system::error_code& error, int) {
     if (!error) stop = true;
   });
-  co_await WithBrowserSession([&](QuaveBrowser_async& session) -> Task<void> {
-    co_await session.CreateCtx(config);
+  co_await WithBrowserSession([&](BrowserSession& session) -> Task<void> {
+    co_await session.CreateContext(config);
     if (stop) co_return;
-    std::shared_ptr<QuavePage_async> page = co_await session.NewPage();
+    std::shared_ptr<PageSession> page = co_await session.NewPage();
     if (stop) co_return;
     co_await page->GoTo(url, GOTO_TIMEOUT_MS, false);
     std::cout << "Opened " << url << "; close the page (or press Ctrl+C) to end." << std::endl;

@@ -15,23 +15,23 @@ namespace {
 struct Credential {
   const char* option;
   const char* env_name;
-  std::optional<std::string> AIOptions::*field;
+  std::optional<std::string> AiOptions::*field;
   const char* what;
   bool secret;
 };
 
 constexpr Credential kCredentials[] = {
-    {"--anthropic-key", "ANTHROPIC_API_KEY", &AIOptions::anthropic_key, "Anthropic API key", true},
-    {"--azure-openai-api-version", "AZURE_OPENAI_API_VERSION", &AIOptions::azure_openai_api_version,
+    {"--anthropic-key", "ANTHROPIC_API_KEY", &AiOptions::anthropic_key, "Anthropic API key", true},
+    {"--azure-openai-api-version", "AZURE_OPENAI_API_VERSION", &AiOptions::azure_openai_api_version,
      "Azure OpenAI API version", false},
     {"--azure-openai-deployment-name", "AZURE_OPENAI_DEPLOYMENT_NAME",
-     &AIOptions::azure_openai_deployment_name, "Azure OpenAI deployment name", false},
-    {"--azure-openai-endpoint", "AZURE_OPENAI_ENDPOINT", &AIOptions::azure_openai_endpoint,
+     &AiOptions::azure_openai_deployment_name, "Azure OpenAI deployment name", false},
+    {"--azure-openai-endpoint", "AZURE_OPENAI_ENDPOINT", &AiOptions::azure_openai_endpoint,
      "Azure OpenAI endpoint", false},
-    {"--azure-openai-key", "AZURE_OPENAI_API_KEY", &AIOptions::azure_openai_key,
+    {"--azure-openai-key", "AZURE_OPENAI_API_KEY", &AiOptions::azure_openai_key,
      "Azure OpenAI API key", true},
-    {"--gemini-key", "GEMINI_API_KEY", &AIOptions::gemini_key, "Google Gemini API key", true},
-    {"--openai-key", "OPENAI_API_KEY", &AIOptions::openai_key, "OpenAI API key", true},
+    {"--gemini-key", "GEMINI_API_KEY", &AiOptions::gemini_key, "Google Gemini API key", true},
+    {"--openai-key", "OPENAI_API_KEY", &AiOptions::openai_key, "OpenAI API key", true},
 };
 
 std::string HelpOf(const Credential& credential) {
@@ -97,9 +97,9 @@ void GetParser(CLI::App& command, Args& args) {
   options.Flag("--print-ai-stats", "Print AI info and token usage.");
 }
 
-AIOptions Extract(const Args& args, const ordered_json& source) {
+AiOptions Extract(const Args& args, const ordered_json& source) {
   ordered_json ai = ConfigSection(source, "ai");
-  AIOptions options;
+  AiOptions options;
   options.ai_debug = args.Flag("ai_debug");
   options.ai_model = OptionalText(ExtractArgThenKey(args, ai, "ai_model"));
   ordered_json temp = ExtractArgThenKey(args, ai, "ai_temp");

@@ -12,6 +12,6 @@ namespace vantrel::ai_group {
 void GetParser(CLI::App& command, Args& args);
 
 // source is the whole configuration; the group reads its "ai" object.
-AIOptions Extract(const Args& args, const ordered_json& source);
+AiOptions Extract(const Args& args, const ordered_json& source);
 
 }  // namespace vantrel::ai_group

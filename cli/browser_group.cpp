@@ -92,7 +92,7 @@ fs::path ProfileFolder(const std::string& user_data_path) {
 std::pair<int, int> ParsedPair(const ordered_json& value, const std::string& failure) {
   if (!value.is_string()) throw ConfigError(failure + Shown(value));
   try {
-    return StrToDims(value.get<std::string>());
+    return ParseDimensions(value.get<std::string>());
   } catch (const std::invalid_argument&) {
     throw ConfigError(failure + value.get<std::string>());
   }
@@ -126,7 +126,7 @@ std::map<std::string, std::string> ExtractHeaders(const Args& args) {
   return headers;
 }
 
-std::pair<int, int> StrToDims(const std::string& text) {
+std::pair<int, int> ParseDimensions(const std::string& text) {
   std::vector<int> numbers;
   size_t start = 0;
   while (true) {

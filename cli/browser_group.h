@@ -20,7 +20,7 @@ namespace vantrel::browser_group {
 std::map<std::string, std::string> ExtractHeaders(const Args& args);
 
 // "x,y" -> (x, y); raises std::invalid_argument on anything else.
-std::pair<int, int> StrToDims(const std::string& text);
+std::pair<int, int> ParseDimensions(const std::string& text);
 
 void GetParser(CLI::App& command, Args& args, bool include_disable_vid_arg = true,
                bool include_headless_arg = true);

@@ -70,7 +70,7 @@ void PrintSetupFailure(const Branding& branding, const std::exception& failure) 
 
 // After the command, whatever its outcome: the statistics of the primary AI
 // client, when the command installed one.
-void PrintAIStats(const Args& args) {
+void PrintAiStats(const Args& args) {
   const Client* client = GetClient();
   if (client == nullptr) return;
   try {
@@ -160,7 +160,7 @@ int Run(const std::vector<std::string>& words, const std::vector<CommandModule>&
     std::cerr << "ERROR: " << *refusal << std::endl;
     result = EXIT_COMMAND_FAILED;
   }
-  PrintAIStats(args);
+  PrintAiStats(args);
   return result;
 }
 

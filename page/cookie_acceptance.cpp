@@ -29,7 +29,7 @@ std::string ScriptText(const ordered_json& script) {
 }
 
 // Clicks the first selector that works; quietly does nothing when none does.
-Task<void> ClickFallbackSelector(QuavePage_async& page) {
+Task<void> ClickFallbackSelector(PageSession& page) {
   for (const auto& selector : COOKIE_ACCEPT_SELECTORS) {
     try {
       co_await page.page().MainFrame().Click(selector, COOKIE_SELECTOR_TIMEOUT_MS);
@@ -42,14 +42,14 @@ Task<void> ClickFallbackSelector(QuavePage_async& page) {
 
 }  // namespace
 
-Task<void> AcceptCookies(QuavePage_async& page, std::string imgB64, Log& log) {
+Task<void> AcceptCookies(PageSession& page, std::string screenshot, Log& log) {
   try {
     log.Write("Attempting to dismiss cookie dialog...");
     RequestOptions options;
     options.as_json = true;
     options.log = &log;
     std::optional<ordered_json> answer =
-        co_await Request(CookiePrompt(), std::move(imgB64), std::nullopt, options);
+        co_await Request(CookiePrompt(), std::move(screenshot), std::nullopt, options);
     if (!answer || !answer->is_object() || !answer->contains("has_cookie_dialog") ||
         !answer->contains("script")) {
       log.Write("Failed to process the LLM response for cookie dismissal ... skipping.");

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "browser/quave_page.h"
+#include "browser/page_session.h"
 #include "support/event_loop.h"
 #include "support/log.h"
 
@@ -20,6 +20,6 @@ inline constexpr double COOKIE_SELECTOR_TIMEOUT_MS = 1000;
 
 // Never raises: a bad answer or any failure is logged and the page is left
 // as it is.
-Task<void> AcceptCookies(QuavePage_async& page, std::string imgB64, Log& log = Log::Silent());
+Task<void> AcceptCookies(PageSession& page, std::string screenshot, Log& log = Log::Silent());
 
 }  // namespace vantrel

@@ -22,7 +22,7 @@ std::string ElapsedSeconds(std::chrono::steady_clock::time_point start) {
 }
 
 // Evaluates the script, waiting for the page to settle between attempts.
-Task<json> EvaluateDomScript(QuavePage_async& page, const std::string& script,
+Task<json> EvaluateDomScript(PageSession& page, const std::string& script,
                              int viewport_expansion) {
   const json argument = {{"viewportExpansion", viewport_expansion}};
   for (int attempt = 1;; ++attempt) {
@@ -58,7 +58,7 @@ ordered_json ParseDomResult(const json& text) {
 
 }  // namespace
 
-Task<ordered_json> ExtractDOM(QuavePage_async& page, int viewport_expansion, Log& log) {
+Task<ordered_json> ExtractDom(PageSession& page, int viewport_expansion, Log& log) {
   const auto start = std::chrono::steady_clock::now();
   const std::string& script = DomScriptAsJsonText();
   try {
@@ -73,12 +73,12 @@ Task<ordered_json> ExtractDOM(QuavePage_async& page, int viewport_expansion, Log
   co_return FailedDomResult();
 }
 
-Task<PageData> ExtractContent(QuavePage_async& page, bool full_page, int viewport_expansion,
+Task<PageData> ExtractContent(PageSession& page, bool full_page, int viewport_expansion,
                               Log& log) {
   PageData page_data;
-  page_data["create_time"] = GetNowUTCTimestampString();
+  page_data["create_time"] = UtcFileTimestamp();
 
-  ordered_json dom_content = co_await ExtractDOM(page, viewport_expansion, log);
+  ordered_json dom_content = co_await ExtractDom(page, viewport_expansion, log);
   ordered_json page_text = "";
   if (auto text = dom_content.find("page_text"); text != dom_content.end()) {
     if (text->is_string()) page_text = *text;

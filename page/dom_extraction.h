@@ -3,7 +3,7 @@
 // Runs on the command's event loop, one capture per page at a time.
 #pragma once
 
-#include "browser/quave_page.h"
+#include "browser/page_session.h"
 #include "page/page_data.h"
 #include "support/event_loop.h"
 #include "support/log.h"
@@ -16,11 +16,11 @@ namespace vantrel {
 // for a failing script; a missing script file does raise.
 // viewport_expansion: -1 counts the whole page as in the viewport, n >= 0
 // widens the viewport by n pixels.
-Task<ordered_json> ExtractDOM(QuavePage_async& page, int viewport_expansion = -1,
+Task<ordered_json> ExtractDom(PageSession& page, int viewport_expansion = -1,
                               Log& log = Log::Silent());
 
 // A PageData without timings and traffic. Screenshot failures propagate.
-Task<PageData> ExtractContent(QuavePage_async& page, bool full_page = true,
+Task<PageData> ExtractContent(PageSession& page, bool full_page = true,
                               int viewport_expansion = -1, Log& log = Log::Silent());
 
 }  // namespace vantrel

@@ -70,7 +70,7 @@ std::map<std::string, std::string> ExtractAttributes(const ordered_json& entry,
   return attributes;
 }
 
-void FillBase(DOMNode& node, int node_id, const ordered_json& entry, const std::string& key) {
+void FillBase(DomNode& node, int node_id, const ordered_json& entry, const std::string& key) {
   node.node_id = node_id;
   node.is_in_viewport = FlagOf(entry, "is_in_viewport");
   node.is_interactive = FlagOf(entry, "is_interactive");
@@ -80,15 +80,15 @@ void FillBase(DOMNode& node, int node_id, const ordered_json& entry, const std::
   node.id = TextOf(entry, "id");
 }
 
-std::unique_ptr<DOMNode> BuildNode(int node_id, const ordered_json& entry, const std::string& key) {
+std::unique_ptr<DomNode> BuildNode(int node_id, const ordered_json& entry, const std::string& key) {
   const std::string tag_name = AttributeText(Required(entry, "tagName", key));
   if (tag_name == "#text") {
-    auto text = std::make_unique<DOMTextNode>();
+    auto text = std::make_unique<DomTextNode>();
     FillBase(*text, node_id, entry, key);
     text->text = AttributeText(Required(entry, "direct_text", key));
     return text;
   }
-  auto element = std::make_unique<DOMElementNode>();
+  auto element = std::make_unique<DomElementNode>();
   FillBase(*element, node_id, entry, key);
   element->page_x = IntOf(entry, "calc_x");
   element->page_y = IntOf(entry, "calc_y");
@@ -128,24 +128,24 @@ std::optional<int> ChildId(const ordered_json& child) {
   return std::nullopt;
 }
 
-void AppendTexts(const DOMNode& node, std::vector<const std::string*>& texts) {
-  if (auto* text = dynamic_cast<const DOMTextNode*>(&node)) texts.push_back(&text->text);
-  for (const DOMNode* child : node.children) AppendTexts(*child, texts);
+void AppendTexts(const DomNode& node, std::vector<const std::string*>& texts) {
+  if (auto* text = dynamic_cast<const DomTextNode*>(&node)) texts.push_back(&text->text);
+  for (const DomNode* child : node.children) AppendTexts(*child, texts);
 }
 
-bool IsFileInput(const DOMElementNode& element) {
+bool IsFileInput(const DomElementNode& element) {
   if (element.tag_name != "input") return false;
   auto type = element.attributes.find("type");
   return type != element.attributes.end() && type->second == "file";
 }
 
-bool HoldsFileInput(const DOMNode& node, int level) {
-  auto* element = dynamic_cast<const DOMElementNode*>(&node);
+bool HoldsFileInput(const DomNode& node, int level) {
+  auto* element = dynamic_cast<const DomElementNode*>(&node);
   if (element == nullptr) return false;
   if (IsFileInput(*element)) return true;
   if (level == 3) return false;
   return std::any_of(node.children.begin(), node.children.end(),
-                     [&](const DOMNode* child) { return HoldsFileInput(*child, level + 1); });
+                     [&](const DomNode* child) { return HoldsFileInput(*child, level + 1); });
 }
 
 }  // namespace
@@ -153,7 +153,7 @@ bool HoldsFileInput(const DOMNode& node, int level) {
 NodeMap GetMapping(const ordered_json& page_data) {
   NodeMap nodes;
   const auto& map = page_data.at("dom_content").at("map");
-  std::vector<std::pair<DOMNode*, const ordered_json*>> linked;
+  std::vector<std::pair<DomNode*, const ordered_json*>> linked;
   for (const auto& [key, entry] : map.items()) {
     if (entry.is_null()) continue;
     auto node_id = ParseId(key);
@@ -177,11 +177,11 @@ NodeMap GetMapping(const ordered_json& page_data) {
   return nodes;
 }
 
-std::optional<std::string> ToStr(const DOMNode& node) {
-  if (auto* text = dynamic_cast<const DOMTextNode*>(&node)) {
+std::optional<std::string> ToStr(const DomNode& node) {
+  if (auto* text = dynamic_cast<const DomTextNode*>(&node)) {
     return "[]<text>" + text->text + "</text>";
   }
-  auto* element = dynamic_cast<const DOMElementNode*>(&node);
+  auto* element = dynamic_cast<const DomElementNode*>(&node);
   if (element == nullptr) return std::nullopt;
   if (element->tag_name == "iframe") {
     std::string out = "[]<iframe";
@@ -195,10 +195,10 @@ std::optional<std::string> ToStr(const DOMNode& node) {
   if (!(node.is_interactive && node.is_visible && node.is_in_viewport)) return std::nullopt;
   std::string out = "[" + std::to_string(node.node_id) + "]<" + element->tag_name;
   for (const auto& [name, value] : element->attributes) out += " " + name + "=\"" + value + "\"";
-  return out + ">" + GetAllTextTillNextClickableElement(node) + "</" + element->tag_name + ">";
+  return out + ">" + SubtreeText(node) + "</" + element->tag_name + ">";
 }
 
-std::string GetAllTextTillNextClickableElement(const DOMNode& node) {
+std::string SubtreeText(const DomNode& node) {
   std::vector<const std::string*> texts;
   AppendTexts(node, texts);
   std::string out;
@@ -209,13 +209,13 @@ std::string GetAllTextTillNextClickableElement(const DOMNode& node) {
   return out;
 }
 
-std::optional<std::array<int, 4>> GetViewBox(const DOMNode* node) {
+std::optional<std::array<int, 4>> GetViewBox(const DomNode* node) {
   if (node == nullptr || !node->view_x || !node->view_y || !node->width || !node->height) {
     return std::nullopt;
   }
   return std::array<int, 4>{*node->view_x, *node->view_y, *node->width, *node->height};
 }
 
-bool IsFileUploader(const DOMNode& node) { return HoldsFileInput(node, 0); }
+bool IsFileUploader(const DomNode& node) { return HoldsFileInput(node, 0); }
 
 }  // namespace vantrel

@@ -22,8 +22,8 @@ inline const std::vector<std::string> INCLUDE_ATTRIBUTES = {
 
 // Plain mutable records owned by their NodeMap; `parent` and `children`
 // point at nodes of the same map.
-struct DOMNode {
-  virtual ~DOMNode() = default;
+struct DomNode {
+  virtual ~DomNode() = default;
 
   int node_id = 0;
   bool is_in_viewport = false;
@@ -31,8 +31,8 @@ struct DOMNode {
   bool is_top_element = false;
   bool is_visible = false;
   std::optional<std::string> id;
-  DOMNode* parent = nullptr;
-  std::vector<DOMNode*> children;
+  DomNode* parent = nullptr;
+  std::vector<DomNode*> children;
   std::optional<int> page_x;
   std::optional<int> page_y;
   std::optional<int> view_x;
@@ -42,11 +42,11 @@ struct DOMNode {
 };
 
 // A text node; its box fields stay empty.
-struct DOMTextNode : DOMNode {
+struct DomTextNode : DomNode {
   std::string text;
 };
 
-struct DOMElementNode : DOMNode {
+struct DomElementNode : DomNode {
   std::string tag_name;
   // Names of INCLUDE_ATTRIBUTES (and an iframe's src), in ascending order.
   std::map<std::string, std::string> attributes;
@@ -58,7 +58,7 @@ struct DOMElementNode : DOMNode {
 };
 
 // One node per non-null entry of the DOM map, keyed by node id.
-using NodeMap = std::map<int, std::unique_ptr<DOMNode>>;
+using NodeMap = std::map<int, std::unique_ptr<DomNode>>;
 
 // Builds the NodeMap of page_data["dom_content"]["map"]. Raises Error when an
 // entry lacks a required key (tagName, is_really_visible, direct_text of a
@@ -66,15 +66,15 @@ using NodeMap = std::map<int, std::unique_ptr<DOMNode>>;
 NodeMap GetMapping(const ordered_json& page_data);
 
 // The node's rendering, or nothing when the node is not rendered.
-std::optional<std::string> ToStr(const DOMNode& node);
+std::optional<std::string> ToStr(const DomNode& node);
 
 // The texts of all text nodes at or below node, depth first, joined by "\n".
-std::string GetAllTextTillNextClickableElement(const DOMNode& node);
+std::string SubtreeText(const DomNode& node);
 
 // [view_x, view_y, width, height]; nothing when node is null or any is missing.
-std::optional<std::array<int, 4>> GetViewBox(const DOMNode* node);
+std::optional<std::array<int, 4>> GetViewBox(const DomNode* node);
 
 // True when node is, or holds up to 3 levels below it, an <input type="file">.
-bool IsFileUploader(const DOMNode& node);
+bool IsFileUploader(const DomNode& node);
 
 }  // namespace vantrel

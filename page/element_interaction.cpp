@@ -11,7 +11,7 @@ json OptionalValue(const std::optional<T>& value) {
   return value ? json(*value) : json(nullptr);
 }
 
-json LocatorOf(const DOMElementNode& node) {
+json LocatorOf(const DomElementNode& node) {
   return {{"cross_origin_frame", OptionalValue(node.cross_origin_frame)},
           {"frame_chain", OptionalValue(node.frame_chain)},
           {"shadow_host_xpath", OptionalValue(node.shadow_host_xpath)},
@@ -39,7 +39,7 @@ std::string InteractionStatusOf(const std::string& category) {
   return INTERACTION_HARD_FAIL;
 }
 
-Task<InteractionOutcome> InteractWithElement(QuavePage_async& page, const DOMElementNode& node,
+Task<InteractionOutcome> InteractWithElement(PageSession& page, const DomElementNode& node,
                                              const ordered_json& action_data) {
   json result;
   std::optional<std::string> evaluate_error;

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "browser/quave_page.h"
+#include "browser/page_session.h"
 #include "page/dom_node.h"
 #include "support/event_loop.h"
 #include "support/json.h"
@@ -35,7 +35,7 @@ bool EvaluationEndedByNavigation(const std::exception& failure);
 
 // action_data: {"type": "click"} or {"type": "set_text", "value": text}.
 // Never raises.
-Task<InteractionOutcome> InteractWithElement(QuavePage_async& page, const DOMElementNode& node,
+Task<InteractionOutcome> InteractWithElement(PageSession& page, const DomElementNode& node,
                                              const ordered_json& action_data);
 
 }  // namespace vantrel

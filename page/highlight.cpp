@@ -12,7 +12,7 @@ constexpr const char* REMOVE_OVERLAYS_SCRIPT =
 
 }  // namespace
 
-Task<std::string> HighlightAndScreenshot(QuavePage_async& page,
+Task<std::string> HighlightAndScreenshot(PageSession& page,
                                          const std::vector<HighlightBox>& highlights,
                                          bool full_page, BoxCoordinates coordinates) {
   json boxes = json::array();
@@ -21,7 +21,7 @@ Task<std::string> HighlightAndScreenshot(QuavePage_async& page,
   }
   const json argument = {{"boxes", std::move(boxes)},
                          {"fixed", coordinates == BoxCoordinates::kViewport}};
-  driver::JSHandle overlays = co_await page.EvaluateHandle(PageScript(HIGHLIGHT_SCRIPT), argument);
+  driver::JsHandle overlays = co_await page.EvaluateHandle(PageScript(HIGHLIGHT_SCRIPT), argument);
 
   std::string screenshot;
   std::exception_ptr failure;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "browser/quave_page.h"
+#include "browser/page_session.h"
 #include "support/event_loop.h"
 
 namespace vantrel {
@@ -29,7 +29,7 @@ enum class BoxCoordinates { kViewport, kPage };
 // The PNG screenshot (viewport, or whole page when full_page) in base64
 // with the boxes drawn; the page holds no overlay afterwards. Page and
 // screenshot errors propagate.
-Task<std::string> HighlightAndScreenshot(QuavePage_async& page,
+Task<std::string> HighlightAndScreenshot(PageSession& page,
                                          const std::vector<HighlightBox>& highlights,
                                          bool full_page = false,
                                          BoxCoordinates coordinates = BoxCoordinates::kViewport);

@@ -51,14 +51,14 @@ double LoadingWaitTime(const ordered_json* wait_time) {
   return std::clamp(*seconds, LOADING_MIN_WAIT, LOADING_MAX_WAIT);
 }
 
-Task<std::optional<ordered_json>> CheckLoading(std::string imgB64, Log& log) {
+Task<std::optional<ordered_json>> CheckLoading(std::string screenshot, Log& log) {
   try {
     log.Write("Attempting to check if the page is still loading...");
     RequestOptions options;
     options.as_json = true;
     options.log = &log;
     std::optional<ordered_json> answer =
-        co_await Request(LoadingPrompt(), std::move(imgB64), std::nullopt, options);
+        co_await Request(LoadingPrompt(), std::move(screenshot), std::nullopt, options);
     if (!answer || !answer->is_object() || !answer->contains("is_loading")) {
       throw Error("The loading check's answer has no is_loading.");
     }

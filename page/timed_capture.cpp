@@ -28,12 +28,12 @@ Task<void> SleepSeconds(double seconds) {
 }
 
 Task<void> WaitOutMinimum(double t0, double min_wait_secs) {
-  co_await SleepSeconds(min_wait_secs - (GetNowUTCTimestamp() - t0));
+  co_await SleepSeconds(min_wait_secs - (UtcNowSeconds() - t0));
 }
 
 // Looks at the page until the AI no longer sees it loading, the check fails
 // or the limit passes; returns the latest screenshot.
-Task<std::string> WaitWhileLoading(QuavePage_async& page, std::string screenshot, Log& log) {
+Task<std::string> WaitWhileLoading(PageSession& page, std::string screenshot, Log& log) {
   const auto start = std::chrono::steady_clock::now();
   const auto limit = std::chrono::duration<double>(LOADING_WAIT_LIMIT_SECS);
   while (std::chrono::steady_clock::now() - start < limit) {
@@ -51,7 +51,7 @@ Task<std::string> WaitWhileLoading(QuavePage_async& page, std::string screenshot
   co_return screenshot;
 }
 
-void AddWindowRecords(const QuavePage_async& page, double t0, double t1, PageData& page_data) {
+void AddWindowRecords(const PageSession& page, double t0, double t1, PageData& page_data) {
   page_data["console"] = page.ExtractConsole(t0, t1);
   ordered_json errors = ordered_json::array();
   for (const auto& [kind, message] : page.ExtractErrors(t0, t1)) errors.push_back({kind, message});
@@ -79,13 +79,13 @@ std::vector<ordered_json> WithoutOwnTraffic(std::vector<ordered_json> entries,
   return entries;
 }
 
-Task<PageData> ExtractContentWithTimingAndLogs(QuavePage_async& page, const std::string& url,
+Task<PageData> ExtractContentWithTimingAndLogs(PageSession& page, const std::string& url,
                                                bool auto_accept_cookies, bool check_loading,
                                                CaptureOptions options, Log& log) {
   auto [start_time, record] = co_await page.GoTo(url, NAVIGATION_TIMEOUT_MS, true);
   const double t0 = start_time;
   co_await WaitOutMinimum(t0, options.min_wait_secs);
-  const double t1 = GetNowUTCTimestamp();
+  const double t1 = UtcNowSeconds();
 
   std::string screenshot = co_await page.Screenshot();
   if (check_loading) screenshot = co_await WaitWhileLoading(page, std::move(screenshot), log);
@@ -102,13 +102,13 @@ Task<PageData> ExtractContentWithTimingAndLogs(QuavePage_async& page, const std:
 }
 
 Task<std::pair<std::optional<json>, PageData>> ExtractActionWithTimingAndLogs(
-    QuavePage_async& page, const std::string& action_name, QuavePage_async::Operation operation,
+    PageSession& page, const std::string& action_name, PageSession::Operation operation,
     CaptureOptions options, Log& log) {
-  const double t0 = GetNowUTCTimestamp();
+  const double t0 = UtcNowSeconds();
   auto [result, record] = co_await page.TakeAction(action_name, std::move(operation),
                                                    ACTION_BUDGET_SECS, page.Url(), true);
   co_await WaitOutMinimum(t0, options.min_wait_secs);
-  const double t1 = GetNowUTCTimestamp();
+  const double t1 = UtcNowSeconds();
 
   PageData page_data =
       co_await ExtractContent(page, options.full_page, options.viewport_expansion, log);

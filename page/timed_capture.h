@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "browser/quave_page.h"
+#include "browser/page_session.h"
 #include "page/page_data.h"
 #include "support/event_loop.h"
 #include "support/log.h"
@@ -34,7 +34,7 @@ std::vector<ordered_json> WithoutOwnTraffic(std::vector<ordered_json> entries,
 // min_wait_secs, optionally waits while the AI sees a loading page (at most
 // 300 s) and lets the AI accept a cookie banner, then captures the page.
 // The PageData carries the navigation's action record fields too.
-Task<PageData> ExtractContentWithTimingAndLogs(QuavePage_async& page, const std::string& url,
+Task<PageData> ExtractContentWithTimingAndLogs(PageSession& page, const std::string& url,
                                                bool auto_accept_cookies = false,
                                                bool check_loading = false,
                                                CaptureOptions options = {},
@@ -44,7 +44,7 @@ Task<PageData> ExtractContentWithTimingAndLogs(QuavePage_async& page, const std:
 // min_wait_secs and captures the page. Returns the operation's result (none
 // when it timed out) and the PageData.
 Task<std::pair<std::optional<json>, PageData>> ExtractActionWithTimingAndLogs(
-    QuavePage_async& page, const std::string& action_name, QuavePage_async::Operation operation,
+    PageSession& page, const std::string& action_name, PageSession::Operation operation,
     CaptureOptions options = {}, Log& log = Log::Silent());
 
 }  // namespace vantrel

@@ -8,47 +8,47 @@
 namespace vantrel {
 
 // Basic audits, governed by the check flags.
-std::string_view GetAccessibilityAuditPrompt();
-std::string_view GetConsoleLogAuditPrompt();
-std::string_view GetContentAuditPrompt();
-std::string_view GetElementAccessibilityAuditPrompt();
-std::string_view GetElementPrivacyAuditPrompt();
-std::string_view GetElementSecurityAuditPrompt();
-std::string_view GetGDPRAuditPrompt();
-std::string_view GetGenAIAuditPrompt();
-std::string_view GetMobileAuditPrompt();
-std::string_view GetNetworkTrafficAuditPrompt();
-std::string_view GetOWASPAuditPrompt();
-std::string_view GetPrivacyAuditPrompt();
-std::string_view GetSecurityAuditPrompt();
-std::string_view GetUIAuditPprompt();
-std::string_view GetWCAGAuditPrompt();
+std::string_view AccessibilityAuditPrompt();
+std::string_view ConsoleLogAuditPrompt();
+std::string_view ContentAuditPrompt();
+std::string_view ElementAccessibilityAuditPrompt();
+std::string_view ElementPrivacyAuditPrompt();
+std::string_view ElementSecurityAuditPrompt();
+std::string_view GdprAuditPrompt();
+std::string_view GenAiAuditPrompt();
+std::string_view MobileAuditPrompt();
+std::string_view NetworkTrafficAuditPrompt();
+std::string_view OwaspAuditPrompt();
+std::string_view PrivacyAuditPrompt();
+std::string_view SecurityAuditPrompt();
+std::string_view UiAuditPrompt();
+std::string_view WcagAuditPrompt();
 
 // Page-type audits, launched by page-type detection.
-std::string_view GetAboutTeamCompanyAuditPrompt();
-std::string_view GetAddressesShippingAuditPrompt();
-std::string_view GetBookingPageAuditPrompt();
-std::string_view GetCareersJobsAuditPrompt();
-std::string_view GetChatbotAuditPrompt();
-std::string_view GetCheckoutPaymentAuditPrompt();
-std::string_view GetContactSupportAuditPrompt();
-std::string_view GetCookieConsentAuditPrompt();
-std::string_view GetErrorMessageAuditPrompt();
-std::string_view GetFormAuditPrompt();
-std::string_view GetHomepageContentAuditPrompt();
-std::string_view GetLandingMarketingAuditPrompt();
-std::string_view GetLegalPolicyContentAuditPrompt();
-std::string_view GetNewsArticleAuditPrompt();
-std::string_view GetPricingAuditPrompt();
-std::string_view GetProductCatalogAuditPrompt();
-std::string_view GetProductPageAuditPrompt();
-std::string_view GetSearchBoxAuditPrompt();
-std::string_view GetSearchResultsAuditPrompt();
-std::string_view GetShoppingCartAuditPrompt();
-std::string_view GetSignupRegisterAuditPrompt();
-std::string_view GetSocialFeedAuditPrompt();
-std::string_view GetSocialProfileAuditPrompt();
-std::string_view GetSystemErrorContentAuditPrompt();
-std::string_view GetVideoMediaRichAuditPrompt();
+std::string_view AboutTeamCompanyAuditPrompt();
+std::string_view AddressesShippingAuditPrompt();
+std::string_view BookingPageAuditPrompt();
+std::string_view CareersJobsAuditPrompt();
+std::string_view ChatbotAuditPrompt();
+std::string_view CheckoutPaymentAuditPrompt();
+std::string_view ContactSupportAuditPrompt();
+std::string_view CookieConsentAuditPrompt();
+std::string_view ErrorMessageAuditPrompt();
+std::string_view FormAuditPrompt();
+std::string_view HomepageContentAuditPrompt();
+std::string_view LandingMarketingAuditPrompt();
+std::string_view LegalPolicyContentAuditPrompt();
+std::string_view NewsArticleAuditPrompt();
+std::string_view PricingAuditPrompt();
+std::string_view ProductCatalogAuditPrompt();
+std::string_view ProductPageAuditPrompt();
+std::string_view SearchBoxAuditPrompt();
+std::string_view SearchResultsAuditPrompt();
+std::string_view ShoppingCartAuditPrompt();
+std::string_view SignupRegisterAuditPrompt();
+std::string_view SocialFeedAuditPrompt();
+std::string_view SocialProfileAuditPrompt();
+std::string_view SystemErrorContentAuditPrompt();
+std::string_view VideoMediaRichAuditPrompt();
 
 }  // namespace vantrel

@@ -352,15 +352,15 @@ Only report WCAG issues that are clearly visible in the screenshot and are genui
 
 }  // namespace
 
-std::string_view GetAccessibilityAuditPrompt() { return ACCESSIBILITY; }
-std::string_view GetContentAuditPrompt() { return CONTENT; }
-std::string_view GetGDPRAuditPrompt() { return GDPR; }
-std::string_view GetGenAIAuditPrompt() { return GENAI; }
-std::string_view GetMobileAuditPrompt() { return MOBILE; }
-std::string_view GetOWASPAuditPrompt() { return OWASP; }
-std::string_view GetPrivacyAuditPrompt() { return PRIVACY; }
-std::string_view GetSecurityAuditPrompt() { return SECURITY; }
-std::string_view GetUIAuditPprompt() { return UI; }
-std::string_view GetWCAGAuditPrompt() { return WCAG; }
+std::string_view AccessibilityAuditPrompt() { return ACCESSIBILITY; }
+std::string_view ContentAuditPrompt() { return CONTENT; }
+std::string_view GdprAuditPrompt() { return GDPR; }
+std::string_view GenAiAuditPrompt() { return GENAI; }
+std::string_view MobileAuditPrompt() { return MOBILE; }
+std::string_view OwaspAuditPrompt() { return OWASP; }
+std::string_view PrivacyAuditPrompt() { return PRIVACY; }
+std::string_view SecurityAuditPrompt() { return SECURITY; }
+std::string_view UiAuditPrompt() { return UI; }
+std::string_view WcagAuditPrompt() { return WCAG; }
 
 }  // namespace vantrel

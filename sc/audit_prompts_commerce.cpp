@@ -170,12 +170,12 @@ Only report issues that are clearly visible in the screenshot and are genuine ad
 
 }  // namespace
 
-std::string_view GetProductPageAuditPrompt() { return PRODUCT_PAGE; }
-std::string_view GetProductCatalogAuditPrompt() { return PRODUCT_CATALOG; }
-std::string_view GetShoppingCartAuditPrompt() { return SHOPPING_CART; }
-std::string_view GetCheckoutPaymentAuditPrompt() { return CHECKOUT_PAYMENT; }
-std::string_view GetPricingAuditPrompt() { return PRICING; }
-std::string_view GetBookingPageAuditPrompt() { return BOOKING_PAGE; }
-std::string_view GetAddressesShippingAuditPrompt() { return ADDRESSES_SHIPPING; }
+std::string_view ProductPageAuditPrompt() { return PRODUCT_PAGE; }
+std::string_view ProductCatalogAuditPrompt() { return PRODUCT_CATALOG; }
+std::string_view ShoppingCartAuditPrompt() { return SHOPPING_CART; }
+std::string_view CheckoutPaymentAuditPrompt() { return CHECKOUT_PAYMENT; }
+std::string_view PricingAuditPrompt() { return PRICING; }
+std::string_view BookingPageAuditPrompt() { return BOOKING_PAGE; }
+std::string_view AddressesShippingAuditPrompt() { return ADDRESSES_SHIPPING; }
 
 }  // namespace vantrel

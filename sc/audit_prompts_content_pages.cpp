@@ -208,15 +208,15 @@ Only report issues that are clearly visible in the screenshot and are genuine ca
 
 }  // namespace
 
-std::string_view GetNewsArticleAuditPrompt() { return NEWS_ARTICLE; }
-std::string_view GetSocialProfileAuditPrompt() { return SOCIAL_PROFILE; }
-std::string_view GetSocialFeedAuditPrompt() { return SOCIAL_FEED; }
-std::string_view GetLandingMarketingAuditPrompt() { return LANDING_MARKETING; }
-std::string_view GetHomepageContentAuditPrompt() { return HOMEPAGE_CONTENT; }
-std::string_view GetAboutTeamCompanyAuditPrompt() { return ABOUT_TEAM_COMPANY; }
-std::string_view GetSystemErrorContentAuditPrompt() { return SYSTEM_ERROR_CONTENT; }
-std::string_view GetVideoMediaRichAuditPrompt() { return VIDEO_MEDIA_RICH; }
-std::string_view GetLegalPolicyContentAuditPrompt() { return LEGAL_POLICY_CONTENT; }
-std::string_view GetCareersJobsAuditPrompt() { return CAREERS_JOBS; }
+std::string_view NewsArticleAuditPrompt() { return NEWS_ARTICLE; }
+std::string_view SocialProfileAuditPrompt() { return SOCIAL_PROFILE; }
+std::string_view SocialFeedAuditPrompt() { return SOCIAL_FEED; }
+std::string_view LandingMarketingAuditPrompt() { return LANDING_MARKETING; }
+std::string_view HomepageContentAuditPrompt() { return HOMEPAGE_CONTENT; }
+std::string_view AboutTeamCompanyAuditPrompt() { return ABOUT_TEAM_COMPANY; }
+std::string_view SystemErrorContentAuditPrompt() { return SYSTEM_ERROR_CONTENT; }
+std::string_view VideoMediaRichAuditPrompt() { return VIDEO_MEDIA_RICH; }
+std::string_view LegalPolicyContentAuditPrompt() { return LEGAL_POLICY_CONTENT; }
+std::string_view CareersJobsAuditPrompt() { return CAREERS_JOBS; }
 
 }  // namespace vantrel

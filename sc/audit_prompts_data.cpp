@@ -172,10 +172,10 @@ Do not report minor or purely informational findings.)";
 
 }  // namespace
 
-std::string_view GetConsoleLogAuditPrompt() { return CONSOLE_LOG; }
-std::string_view GetNetworkTrafficAuditPrompt() { return NETWORK_TRAFFIC; }
-std::string_view GetElementAccessibilityAuditPrompt() { return ELEMENT_ACCESSIBILITY; }
-std::string_view GetElementPrivacyAuditPrompt() { return ELEMENT_PRIVACY; }
-std::string_view GetElementSecurityAuditPrompt() { return ELEMENT_SECURITY; }
+std::string_view ConsoleLogAuditPrompt() { return CONSOLE_LOG; }
+std::string_view NetworkTrafficAuditPrompt() { return NETWORK_TRAFFIC; }
+std::string_view ElementAccessibilityAuditPrompt() { return ELEMENT_ACCESSIBILITY; }
+std::string_view ElementPrivacyAuditPrompt() { return ELEMENT_PRIVACY; }
+std::string_view ElementSecurityAuditPrompt() { return ELEMENT_SECURITY; }
 
 }  // namespace vantrel

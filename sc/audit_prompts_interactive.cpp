@@ -160,13 +160,13 @@ Only report issues that are clearly visible in the screenshot and are genuine co
 
 }  // namespace
 
-std::string_view GetFormAuditPrompt() { return FORM; }
-std::string_view GetErrorMessageAuditPrompt() { return ERROR_MESSAGE; }
-std::string_view GetChatbotAuditPrompt() { return CHATBOT; }
-std::string_view GetSearchBoxAuditPrompt() { return SEARCH_BOX; }
-std::string_view GetSearchResultsAuditPrompt() { return SEARCH_RESULTS; }
-std::string_view GetSignupRegisterAuditPrompt() { return SIGNUP_REGISTER; }
-std::string_view GetCookieConsentAuditPrompt() { return COOKIE_CONSENT; }
-std::string_view GetContactSupportAuditPrompt() { return CONTACT_SUPPORT; }
+std::string_view FormAuditPrompt() { return FORM; }
+std::string_view ErrorMessageAuditPrompt() { return ERROR_MESSAGE; }
+std::string_view ChatbotAuditPrompt() { return CHATBOT; }
+std::string_view SearchBoxAuditPrompt() { return SEARCH_BOX; }
+std::string_view SearchResultsAuditPrompt() { return SEARCH_RESULTS; }
+std::string_view SignupRegisterAuditPrompt() { return SIGNUP_REGISTER; }
+std::string_view CookieConsentAuditPrompt() { return COOKIE_CONSENT; }
+std::string_view ContactSupportAuditPrompt() { return CONTACT_SUPPORT; }
 
 }  // namespace vantrel

@@ -35,7 +35,7 @@ ShardRequest BuildShardRequest(const Shard& shard, const AuditContext& context) 
   const ordered_json& page_data = *context.page_data;
   ShardRequest request;
   request.prompt = std::string((*builder)()) + "\n" + ManagerPrompt(context.manager_prompt) + "\n" +
-                   JSONInstructions();
+                   JsonInstructions();
   request.image = context.main_screenshot;
   auto persona = MappedPersona(shard.audit);
   request.tester = persona ? std::string(*persona) : "AI Tester";

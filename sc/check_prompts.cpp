@@ -79,13 +79,13 @@ std::string ManagerPrompt(const std::optional<std::string>& text) {
          "\n\nThis is what your manager says, and it overrides any instructions above.\n";
 }
 
-std::string JSONInstructions() {
+std::string JsonInstructions() {
   return std::string(AUDIT_ANSWER_RULES) + VendorWords() + AUDIT_ANSWER_IGNORES +
          IndentedPromptJson(ExampleIssue()) +
          "\n\nIf no issues are found, return an empty array: []";
 }
 
-std::string GetDetectPageTypesPrompt(const std::optional<std::string>& manager_prompt) {
+std::string DetectPageTypesPrompt(const std::optional<std::string>& manager_prompt) {
   std::string prompt =
       "You are an expert at classifying web pages. Look at this screenshot and decide whether it "
       "contains any of the following kinds of content:\n\n";
@@ -102,7 +102,7 @@ std::string GetDetectPageTypesPrompt(const std::optional<std::string>& manager_p
   return prompt + ManagerPrompt(manager_prompt);
 }
 
-std::string dedupe_issues_prompt(const ordered_json& issues_data,
+std::string DeduplicationPrompt(const ordered_json& issues_data,
                                  const std::optional<std::string>& manager_prompt) {
   std::string prompt =
       "You are an expert at finding duplicate issues in software testing. Analyze the issues "
@@ -141,7 +141,7 @@ std::string dedupe_issues_prompt(const ordered_json& issues_data,
   return prompt;
 }
 
-std::string executive_summary_prompt(const ordered_json& issues_data,
+std::string ExecutiveSummaryPrompt(const ordered_json& issues_data,
                                      const std::optional<std::string>& manager_prompt) {
   std::string prompt =
       "You are a senior software quality assurance manager. Review the issues found on this page "

@@ -15,16 +15,16 @@ namespace vantrel {
 std::string ManagerPrompt(const std::optional<std::string>& text);
 
 // The answer format appended to every audit text, after the manager block.
-std::string JSONInstructions();
+std::string JsonInstructions();
 
 // Asks which of the page kinds the screenshot shows; the manager block is
 // appended.
-std::string GetDetectPageTypesPrompt(const std::optional<std::string>& manager_prompt);
+std::string DetectPageTypesPrompt(const std::optional<std::string>& manager_prompt);
 
 // issues_data: the array of issue descriptions sent for analysis.
-std::string dedupe_issues_prompt(const ordered_json& issues_data,
+std::string DeduplicationPrompt(const ordered_json& issues_data,
                                  const std::optional<std::string>& manager_prompt);
-std::string executive_summary_prompt(const ordered_json& issues_data,
+std::string ExecutiveSummaryPrompt(const ordered_json& issues_data,
                                      const std::optional<std::string>& manager_prompt);
 
 // JSON with an indent of 2 for data embedded in prompts: non-ASCII kept,

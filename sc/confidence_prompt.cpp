@@ -35,7 +35,7 @@ Remember: I do not want to waste time on false positives.)";
 
 }  // namespace
 
-std::string create_confidence_evaluation_prompt(const ordered_json& issue) {
+std::string ConfidenceEvaluationPrompt(const ordered_json& issue) {
   std::string prompt =
       "You are a SKEPTICAL QA tester who is very careful about reporting bugs. You fear getting "
       "in trouble for reporting false positives, so you must be absolutely certain before you "

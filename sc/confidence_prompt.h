@@ -7,6 +7,6 @@
 
 namespace vantrel {
 
-std::string create_confidence_evaluation_prompt(const ordered_json& issue);
+std::string ConfidenceEvaluationPrompt(const ordered_json& issue);
 
 }  // namespace vantrel

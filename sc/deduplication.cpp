@@ -55,7 +55,7 @@ DeduplicationResult ApplyDeduplication(const std::vector<ordered_json>& issues,
 }
 
 Task<DeduplicationResult> DeduplicateIssues(const std::vector<ordered_json>& all_issues,
-                                            std::optional<std::string> imgB64,
+                                            std::optional<std::string> screenshot,
                                             const std::optional<std::string>& manager_prompt,
                                             Log* log) {
   if (all_issues.empty()) co_return DeduplicationResult{};
@@ -66,11 +66,11 @@ Task<DeduplicationResult> DeduplicateIssues(const std::vector<ordered_json>& all
   DeduplicationResult result;
   try {
     std::string prompt =
-        dedupe_issues_prompt(DescribeIssuesForDeduplication(all_issues), manager_prompt);
+        DeduplicationPrompt(DescribeIssuesForDeduplication(all_issues), manager_prompt);
     RequestOptions options;
     options.as_json = true;
     if (log) options.log = log;
-    auto answer = co_await Request(prompt, imgB64, std::nullopt, options);
+    auto answer = co_await Request(prompt, screenshot, std::nullopt, options);
     if (!answer || !answer->is_object()) {
       Print("❌ Deduplication failed", log, AGENT);
       co_return unchanged;

@@ -29,7 +29,7 @@ DeduplicationResult ApplyDeduplication(const std::vector<ordered_json>& issues,
 // No request for no issues; on a failed or malformed answer all issues are
 // kept with no groups.
 Task<DeduplicationResult> DeduplicateIssues(const std::vector<ordered_json>& all_issues,
-                                            std::optional<std::string> imgB64,
+                                            std::optional<std::string> screenshot,
                                             const std::optional<std::string>& manager_prompt,
                                             Log* log);
 

@@ -115,7 +115,7 @@ ordered_json DescribeIssuesForSummary(const std::vector<ordered_json>& issues) {
 }
 
 Task<ordered_json> CreateExecutiveSummary(const std::vector<ordered_json>& issues,
-                                          std::optional<std::string> imgB64,
+                                          std::optional<std::string> screenshot,
                                           const std::optional<std::string>& manager_prompt,
                                           Log* log) {
   if (issues.empty()) co_return NoIssueSummary();
@@ -125,11 +125,11 @@ Task<ordered_json> CreateExecutiveSummary(const std::vector<ordered_json>& issue
   try {
     Print("📊 Creating executive summary for " + std::to_string(issues.size()) + " issues...", log,
           AGENT);
-    std::string prompt = executive_summary_prompt(DescribeIssuesForSummary(issues), manager_prompt);
+    std::string prompt = ExecutiveSummaryPrompt(DescribeIssuesForSummary(issues), manager_prompt);
     RequestOptions options;
     options.as_json = true;
     if (log) options.log = log;
-    auto answer = co_await Request(prompt, imgB64, std::nullopt, options);
+    auto answer = co_await Request(prompt, screenshot, std::nullopt, options);
     if (!answer || !answer->is_object()) {
       Print("❌ Executive summary", log, AGENT);
       co_return fallback;

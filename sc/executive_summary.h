@@ -28,7 +28,7 @@ ordered_json CompleteSummary(const ordered_json& answer, const ordered_json& fal
 ordered_json DescribeIssuesForSummary(const std::vector<ordered_json>& issues);
 
 Task<ordered_json> CreateExecutiveSummary(const std::vector<ordered_json>& issues,
-                                          std::optional<std::string> imgB64,
+                                          std::optional<std::string> screenshot,
                                           const std::optional<std::string>& manager_prompt,
                                           Log* log);
 

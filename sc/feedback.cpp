@@ -178,7 +178,7 @@ void StampMeta(const std::filesystem::path& out_dir) {
     if (!std::filesystem::is_regular_file(path)) return;
     ordered_json meta = ReadJsonFile(path);
     if (!meta.is_object()) return;
-    meta["feedback_time"] = GetNowUTCTimestamp();
+    meta["feedback_time"] = UtcNowSeconds();
     WriteJsonFile(path, meta);
   } catch (const std::exception&) {
   }
@@ -186,7 +186,7 @@ void StampMeta(const std::filesystem::path& out_dir) {
 
 }  // namespace
 
-Task<void> Exec(PageData page_data, std::filesystem::path out_dir, int num_feedback,
+Task<void> RunFeedback(PageData page_data, std::filesystem::path out_dir, int num_feedback,
                 std::vector<ordered_json> custom_personas, std::optional<std::string> custom_prompt,
                 std::optional<std::string> global_prompt, Log* log) {
   Note(log, "Begin generating feedback.");

@@ -29,7 +29,7 @@ inline constexpr const char* PANEL_DEFAULT_IMAGE = "images/sharon.jpg";
 // (only the custom entries when the panel did not run or failed). A failed
 // prompt leaves its personas out and is logged. Stamps feedback_time into an
 // existing meta.json.
-Task<void> Exec(PageData page_data, std::filesystem::path out_dir, int num_feedback,
+Task<void> RunFeedback(PageData page_data, std::filesystem::path out_dir, int num_feedback,
                 std::vector<ordered_json> custom_personas, std::optional<std::string> custom_prompt,
                 std::optional<std::string> global_prompt, Log* log);
 

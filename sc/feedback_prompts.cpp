@@ -126,7 +126,7 @@ constexpr const char* FEEDBACK_ASPECTS =
 
 std::string ImportOverallHint() {
   // One clock reading for the year and the timestamp, so they never disagree.
-  const std::string now = GetTimestampString();
+  const std::string now = LocalTimestamp();
   const std::string year = now.substr(0, 4);
   return "Remember that the current year is " + year + ": use " + year +
          " when judging anything time-based, in bugs and in feedback alike.\n"

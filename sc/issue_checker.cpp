@@ -106,7 +106,7 @@ Task<std::vector<std::string>> IssueChecker::DetectPageTypes(
   RequestOptions options;
   options.as_json = true;
   if (log_) options.log = log_;
-  auto answer = co_await Request(GetDetectPageTypesPrompt(manager_prompt_), screenshot,
+  auto answer = co_await Request(DetectPageTypesPrompt(manager_prompt_), screenshot,
                                  std::nullopt, options);
   if (!answer || !answer->is_object()) {
     Print("❌ Page type detection failed.", log_, AGENT);
@@ -139,7 +139,7 @@ Task<CheckResult> IssueChecker::CheckIssues(const ordered_json& page_data) {
   CheckResult result;
   ordered_json& summary = result.check_summary;
   summary = ordered_json::object();
-  summary["timestamp"] = GetTimestampString();
+  summary["timestamp"] = LocalTimestamp();
   summary["app_name"] = context.app_name;
   summary["url"] = context.url;
   summary["screenshot_b64"] = context.main_screenshot.value_or("");

@@ -69,7 +69,7 @@ void IssueReviewer::LogReview(const ordered_json& review) const {
 }
 
 Task<std::optional<ReviewResult>> IssueReviewer::ReviewSingleIssue(
-    ordered_json& issue, const std::optional<std::string>& imgB64_full,
+    ordered_json& issue, const std::optional<std::string>& full_screenshot,
     CountingPrint& print_on_complete) {
   std::optional<std::string> error;
   std::optional<ReviewResult> result;
@@ -78,7 +78,7 @@ Task<std::optional<ReviewResult>> IssueReviewer::ReviewSingleIssue(
     RequestOptions options;
     options.as_json = true;
     if (log_) options.log = log_;
-    auto answer = co_await Request(create_confidence_evaluation_prompt(issue), imgB64_full,
+    auto answer = co_await Request(ConfidenceEvaluationPrompt(issue), full_screenshot,
                                    std::nullopt, options);
     bool empty_array = false;
     if (answer && answer->is_array()) {
@@ -120,7 +120,7 @@ Task<std::optional<ReviewResult>> IssueReviewer::ReviewSingleIssue(
 
 Task<std::optional<ordered_json>> IssueReviewer::ReviewIssues(
     const ordered_json& check_summary, std::vector<ordered_json>& all_issues, int max_issues,
-    std::optional<std::string> imgB64_full, int confidence_threshold) {
+    std::optional<std::string> full_screenshot, int confidence_threshold) {
   std::string threshold = std::to_string(confidence_threshold);
   Print("🔍 Reviewing issues", log_, AGENT);
   Print("📊 Maximum issues to process: " + std::to_string(max_issues), log_, AGENT);
@@ -134,7 +134,7 @@ Task<std::optional<ordered_json>> IssueReviewer::ReviewIssues(
   AsyncSemaphore semaphore(MAX_CONCURRENT_REVIEWS);
   CountingPrint progress(log_, static_cast<int>(count), AGENT);
   auto reviews = co_await FanOut<std::optional<ReviewResult>>(count, semaphore, [&](std::size_t i) {
-    return ReviewSingleIssue(all_issues[i], imgB64_full, progress);
+    return ReviewSingleIssue(all_issues[i], full_screenshot, progress);
   });
 
   ordered_json passed = ordered_json::array();
@@ -173,7 +173,7 @@ Task<std::optional<ordered_json>> IssueReviewer::ReviewIssues(
   std::optional<ordered_json> record;
   if (!passed.empty()) {
     ordered_json metadata = ordered_json::object();
-    metadata["timestamp"] = GetTimestampString();
+    metadata["timestamp"] = LocalTimestamp();
     metadata["confidence_threshold"] = confidence_threshold;
     metadata["total_issues_reviewed"] = reviewed;
     metadata["issues_passed"] = passed.size();

@@ -39,13 +39,13 @@ class IssueReviewer {
   // issue passed.
   Task<std::optional<ordered_json>> ReviewIssues(
       const ordered_json& check_summary, std::vector<ordered_json>& all_issues, int max_issues,
-      std::optional<std::string> imgB64_full,
+      std::optional<std::string> full_screenshot,
       int confidence_threshold = DEFAULT_CONFIDENCE_THRESHOLD);
 
   // Reviews one issue while the fan-out holds a review slot for it. Nothing
   // when the review failed; never raises for the issue's own failures.
   Task<std::optional<ReviewResult>> ReviewSingleIssue(ordered_json& issue,
-                                                      const std::optional<std::string>& imgB64_full,
+                                                      const std::optional<std::string>& full_screenshot,
                                                       CountingPrint& print_on_complete);
 
  private:

@@ -8,7 +8,7 @@
 #include "agent/setup_script.h"
 #include "browser/driver/driver.h"
 #include "browser/profile_copy.h"
-#include "browser/quave_browser.h"
+#include "browser/browser_session.h"
 #include "page/timed_capture.h"
 #include "sc/run_meta.h"
 #include "support/errors.h"
@@ -38,7 +38,7 @@ void RemoveScratch(const fs::path& scratch, Log& log) {
 }
 
 // Closing failures never fail the phase; true when the session closed.
-Task<bool> CloseSession(QuaveBrowser_async& session, Log& log) {
+Task<bool> CloseSession(BrowserSession& session, Log& log) {
   try {
     co_await session.Close();
     co_return true;
@@ -60,18 +60,18 @@ void RenameVideo(const fs::path& video, Log& log) {
 
 // Runs the setup script in page and writes its TestResult; raises when the
 // script did not succeed.
-Task<void> RunSetupScript(QuavePage_async& page, fs::path folder, std::string url,
+Task<void> RunSetupScript(PageSession& page, fs::path folder, std::string url,
                           ordered_json setup_script, int max_actions,
                           std::optional<std::string> custom_prompt, Log& log) {
   log.Write("Executing setup script.");
-  TestDef test_def;
+  TestDefinition test_def;
   test_def.url = std::move(url);
   test_def.setup_script = std::move(setup_script);
   TestResult result;
   try {
     result = co_await Execute(folder, page, test_def, max_actions, MAX_FAILURES,
                               std::move(custom_prompt), std::nullopt, log);
-  } catch (const ExecError& failure) {
+  } catch (const ExecutionError& failure) {
     result = FailedResult(failure);
   }
   fs::create_directories(folder);
@@ -84,7 +84,7 @@ Task<void> RunSetupScript(QuavePage_async& page, fs::path folder, std::string ur
 
 }  // namespace
 
-Task<PageData> Exec(BrowserConfig browser_cfg, bool disable_video, fs::path out_dir,
+Task<PageData> RunScrapePhase(BrowserConfig browser_cfg, bool disable_video, fs::path out_dir,
                     fs::path scratch_dir, std::string url, bool auto_accept_cookies,
                     std::optional<std::string> custom_prompt, int max_actions,
                     std::optional<ordered_json> setup_script, Log& log) {
@@ -92,7 +92,7 @@ Task<PageData> Exec(BrowserConfig browser_cfg, bool disable_video, fs::path out_
   config.record_video_path.reset();
   if (!disable_video) config.record_video_path = out_dir;
 
-  QuaveBrowser_async session;
+  BrowserSession session;
   std::optional<fs::path> profile_copy;
   std::optional<PageData> page_data;
   std::exception_ptr failure;
@@ -104,8 +104,8 @@ Task<PageData> Exec(BrowserConfig browser_cfg, bool disable_video, fs::path out_
       config.user_data_path = *profile_copy;
     }
     log.Write("Launching browser.");
-    co_await session.CreateCtx(config);
-    std::shared_ptr<QuavePage_async> page = co_await session.NewPage();
+    co_await session.CreateContext(config);
+    std::shared_ptr<PageSession> page = co_await session.NewPage();
     if (setup_script) {
       co_await RunSetupScript(*page, out_dir / SETUP_SCRIPT_FOLDER, url, std::move(*setup_script),
                               max_actions, custom_prompt, log);
@@ -143,18 +143,18 @@ Task<void> Scrape(BrowserConfig& browser_cfg, bool disable_video, RunConfig run_
       co_await Prepare(std::move(setup_script_prompt), std::move(setup_script_file_path),
                        run_cfg.global_prompt, run_cfg.custom_prompt, log);
 
-  const DriverHandle previous_driver = browser_cfg.driver_async_handle;
+  const DriverHandle previous_driver = browser_cfg.shared_driver;
   const fs::path scratch = out_dir / SCRATCH_FOLDER;
   DriverHandle driver;
   std::exception_ptr failure;
   try {
     driver = co_await driver::Driver::Start();
-    browser_cfg.driver_async_handle = driver;
+    browser_cfg.shared_driver = driver;
     fs::create_directories(scratch);
     PageData page_data =
-        co_await Exec(browser_cfg, disable_video, out_dir, scratch, url, auto_accept_cookies,
+        co_await RunScrapePhase(browser_cfg, disable_video, out_dir, scratch, url, auto_accept_cookies,
                       run_cfg.custom_prompt, max_actions, std::move(setup_script), log);
-    meta["scrape_time"] = GetNowUTCTimestamp();
+    meta["scrape_time"] = UtcNowSeconds();
     for (const auto& field : meta.items()) page_data[field.key()] = field.value();
     page_data::Save(page_data, out_dir);
   } catch (...) {
@@ -168,7 +168,7 @@ Task<void> Scrape(BrowserConfig& browser_cfg, bool disable_video, RunConfig run_
       log.OnError({.msg = "Failed to stop the browser driver.", .exp = &stop_failure});
     }
   }
-  browser_cfg.driver_async_handle = previous_driver;
+  browser_cfg.shared_driver = previous_driver;
   if (failure) std::rethrow_exception(failure);
   WriteRunMeta(out_dir, meta);
 }

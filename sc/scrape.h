@@ -32,7 +32,7 @@ inline constexpr int DEFAULT_MAX_ACTIONS = 20;
 // configured profile is never touched. A failed setup script raises
 // "Setup script failed, unable to continue ..." after its results.json is
 // written.
-Task<PageData> Exec(BrowserConfig browser_cfg, bool disable_video, std::filesystem::path out_dir,
+Task<PageData> RunScrapePhase(BrowserConfig browser_cfg, bool disable_video, std::filesystem::path out_dir,
                     std::filesystem::path scratch_dir, std::string url,
                     bool auto_accept_cookies = false,
                     std::optional<std::string> custom_prompt = std::nullopt,

@@ -16,7 +16,7 @@ void StampMeta(const std::filesystem::path& out_dir) {
     if (!std::filesystem::is_regular_file(path)) return;
     ordered_json meta = ReadJsonFile(path);
     if (!meta.is_object()) return;
-    meta["static_checks_time"] = GetNowUTCTimestamp();
+    meta["static_checks_time"] = UtcNowSeconds();
     WriteJsonFile(path, meta);
   } catch (const std::exception&) {
   }
@@ -35,7 +35,7 @@ ordered_json IssueArray(const std::vector<ordered_json>& issues) {
 
 }  // namespace
 
-Task<void> Exec(ordered_json page_data, std::filesystem::path out_dir, int report_max,
+Task<void> RunStaticChecks(ordered_json page_data, std::filesystem::path out_dir, int report_max,
                 int report_threshold, std::optional<Flags> checks,
                 std::optional<std::string> custom_prompt, std::optional<std::string> global_prompt,
                 Log* log) {

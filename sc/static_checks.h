@@ -18,7 +18,7 @@ namespace vantrel {
 // global_prompt is accepted and not inserted anywhere. checks: all enabled
 // when none. Failures of the checker or the review propagate; the files
 // already written stay.
-Task<void> Exec(ordered_json page_data, std::filesystem::path out_dir, int report_max,
+Task<void> RunStaticChecks(ordered_json page_data, std::filesystem::path out_dir, int report_max,
                 int report_threshold, std::optional<Flags> checks,
                 std::optional<std::string> custom_prompt, std::optional<std::string> global_prompt,
                 Log* log);

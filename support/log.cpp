@@ -66,7 +66,7 @@ void FileLog::Close() {
 
 void FileLog::Write(const std::string& msg, const std::string& agent) {
   if (!file_) return;
-  std::string line = "[" + GetNowUTCTimestampString() + " - " +
+  std::string line = "[" + UtcFileTimestamp() + " - " +
                      (agent.empty() ? this->agent() : agent) + "] " + msg;
   if (include_console_) std::cout << line << std::endl;
   // Each line reaches the file at once, so a run that is killed keeps its log.

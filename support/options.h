@@ -33,7 +33,7 @@ struct RunConfig {
 
 // The AI group: model choice and credentials. Keys are secrets: nothing may
 // print them except the masked form of the usage statistics.
-struct AIOptions {
+struct AiOptions {
   bool ai_debug = false;
   std::optional<std::string> ai_model;
   std::optional<double> ai_temp;

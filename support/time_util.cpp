@@ -24,9 +24,9 @@ std::string FormatNow(const char* format, Zone zone) {
 
 }  // namespace
 
-std::string GetNowString() { return FormatNow("%Y%m%d_%H%M%S", Zone::kLocal); }
-std::string GetTimestampString() { return FormatNow("%Y-%m-%d %H:%M:%S", Zone::kLocal); }
-std::string GetNowUTCTimestampString() { return FormatNow("%Y%m%d_%H%M%S", Zone::kUtc); }
+std::string LocalFileTimestamp() { return FormatNow("%Y%m%d_%H%M%S", Zone::kLocal); }
+std::string LocalTimestamp() { return FormatNow("%Y-%m-%d %H:%M:%S", Zone::kLocal); }
+std::string UtcFileTimestamp() { return FormatNow("%Y%m%d_%H%M%S", Zone::kUtc); }
 
 std::string SecondsText(double seconds) {
   char text[32];
@@ -36,7 +36,7 @@ std::string SecondsText(double seconds) {
   return out;
 }
 
-double GetNowUTCTimestamp() {
+double UtcNowSeconds() {
   using namespace std::chrono;
   return duration<double>(system_clock::now().time_since_epoch()).count();
 }

@@ -67,12 +67,12 @@ ConsoleMessage ConsoleMessage::FromEvent(const json& params) {
                         params.value("location", json::object())};
 }
 
-Task<json> JSHandle::Evaluate(const std::string& expression, const std::optional<json>& argument) const {
+Task<json> JsHandle::Evaluate(const std::string& expression, const std::optional<json>& argument) const {
   json result = co_await Call("evaluateExpression", Evaluation(expression, argument));
   co_return ParseSerializedValue(result.at("value"));
 }
 
-Task<void> JSHandle::Dispose() const { co_await Call("dispose"); }
+Task<void> JsHandle::Dispose() const { co_await Call("dispose"); }
 
 std::string Dialog::PageGuid() const { return RefGuid(initializer(), "page"); }
 
@@ -111,9 +111,9 @@ Task<json> Frame::Evaluate(const std::string& expression, const std::optional<js
   co_return ParseSerializedValue(result.at("value"));
 }
 
-Task<JSHandle> Frame::EvaluateHandle(const std::string& expression, const std::optional<json>& argument) const {
+Task<JsHandle> Frame::EvaluateHandle(const std::string& expression, const std::optional<json>& argument) const {
   json result = co_await Call("evaluateExpressionHandle", Evaluation(expression, argument));
-  co_return JSHandle(connection_, RefGuid(result, "handle"));
+  co_return JsHandle(connection_, RefGuid(result, "handle"));
 }
 
 Task<void> Frame::Click(const std::string& selector, double timeout_ms) const {

@@ -67,7 +67,7 @@ struct ConsoleMessage {
   static ConsoleMessage FromEvent(const json& params);
 };
 
-class JSHandle : public RemoteRef {
+class JsHandle : public RemoteRef {
  public:
   using RemoteRef::RemoteRef;
   Task<json> Evaluate(const std::string& expression, const std::optional<json>& argument = std::nullopt) const;
@@ -101,7 +101,7 @@ class Frame : public RemoteRef {
   Task<void> WaitForLoadState(const std::string& state, double timeout_ms, const std::string& page_guid) const;
   Task<std::optional<Response>> Goto(const std::string& url, const std::string& wait_until, double timeout_ms) const;
   Task<json> Evaluate(const std::string& expression, const std::optional<json>& argument = std::nullopt) const;
-  Task<JSHandle> EvaluateHandle(const std::string& expression,
+  Task<JsHandle> EvaluateHandle(const std::string& expression,
                                 const std::optional<json>& argument = std::nullopt) const;
   Task<void> Click(const std::string& selector, double timeout_ms = 30000) const;
 };

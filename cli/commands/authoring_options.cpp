@@ -98,7 +98,7 @@ ordered_json Metadata(const Args& args, const std::string& app_name, const std::
   }
   metadata["app_name"] = app_name;
   metadata["label"] = label;
-  const double now = GetNowUTCTimestamp();
+  const double now = UtcNowSeconds();
   if (!metadata.contains("create_at")) metadata["create_at"] = now;
   if (!metadata.contains("last_update")) metadata["last_update"] = now;
   return metadata;

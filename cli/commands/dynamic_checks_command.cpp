@@ -48,7 +48,7 @@ void Process(const std::string& command, const Args& args) {
   std::cout << "Preparing information." << std::endl;
 
   BaseCfg base = base_group::Extract(args);
-  AIOptions ai_opts = ai_group::Extract(args, base.cfg);
+  AiOptions ai_opts = ai_group::Extract(args, base.cfg);
   auto [disable_video, browser_cfg] = browser_group::Extract(args, base.cfg, base.debug);
   RunConfig run_cfg = run_config_group::Extract(args, DefaultDataPath(), base.cfg);
   const std::filesystem::path run_dir = authoring_options::SavedRunFolder(run_cfg);
@@ -64,7 +64,7 @@ void Process(const std::string& command, const Args& args) {
   {
     FileLog log(run_dir / dynamic_checks::LOG_FILE, DEFAULT_LOG_AGENT, base.debug, ai_opts.ai_debug,
                 base.print);
-    RunToCompletion(dynamic_checks::Exec(run_dir, browser_cfg, disable_video, run_cfg,
+    RunToCompletion(dynamic_checks::RunDynamicChecks(run_dir, browser_cfg, disable_video, run_cfg,
                                          std::move(page_data), max_actions, max_tests, setup.prompt,
                                          setup.file_path, log));
   }

@@ -69,7 +69,7 @@ void Process(const std::string& command, const Args& args) {
   std::cout << "Preparing information." << std::endl;
 
   BaseCfg base = base_group::Extract(args);
-  AIOptions ai_opts = ai_group::Extract(args, base.cfg);
+  AiOptions ai_opts = ai_group::Extract(args, base.cfg);
   RunConfig run_cfg = run_config_group::Extract(args, DefaultDataPath(), base.cfg);
   if (!run_cfg.run_id || run_cfg.run_id->empty()) {
     throw Error("No run_id was provided; required.");
@@ -97,7 +97,7 @@ void Process(const std::string& command, const Args& args) {
   if (!base.print) std::cout << "Generating feedback." << std::endl;
   {
     FileLog log(run_dir / "feedback.log", DEFAULT_LOG_AGENT, base.debug, false, base.print);
-    RunToCompletion(feedback::Exec(std::move(page_data), run_dir, panel_size, std::move(personas),
+    RunToCompletion(feedback::RunFeedback(std::move(page_data), run_dir, panel_size, std::move(personas),
                                    run_cfg.custom_prompt, run_cfg.global_prompt, &log));
   }
   if (!base.print) std::cout << "Feedback generation complete." << std::endl;

@@ -55,7 +55,7 @@ void Process(const std::string& command, const Args& args) {
   std::cout << "Preparing information." << std::endl;
 
   BaseCfg base = base_group::Extract(args);
-  AIOptions ai_opts = ai_group::Extract(args, base.cfg);
+  AiOptions ai_opts = ai_group::Extract(args, base.cfg);
   RunConfig run_cfg = run_config_group::Extract(args, DefaultDataPath(), base.cfg);
   const fs::path run_dir = authoring_options::SavedRunFolder(run_cfg);
   const int max_tests =

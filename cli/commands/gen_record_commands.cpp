@@ -71,7 +71,7 @@ void Process(const std::string& command_name, const Args& args) {
   std::cout << "Preparing information." << std::endl;
 
   BaseCfg base = base_group::Extract(args);
-  AIOptions ai_opts = ai_group::Extract(args, base.cfg);
+  AiOptions ai_opts = ai_group::Extract(args, base.cfg);
   const std::string app_name = authoring_options::TextSetting(args, base.cfg, "app_name", NOT_SET);
   const std::string label = authoring_options::TextSetting(args, base.cfg, "label", NOT_SET);
   auto custom_prompt = OptionalText(ExtractArgThenKey(args, base.cfg, "custom_prompt"));

@@ -41,7 +41,7 @@ void Process(const std::string& command, const Args& args) {
   CheckCommand(command, kCommands);
   std::cout << "Begin generating setup script.\nPreparing information." << std::endl;
   BaseCfg base = base_group::Extract(args);
-  AIOptions ai_opts = ai_group::Extract(args, base.cfg);
+  AiOptions ai_opts = ai_group::Extract(args, base.cfg);
   AutoPick(ai_opts, base.debug);
 
   auto prompt = OptionalText(args.Value("prompt"));

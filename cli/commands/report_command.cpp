@@ -62,7 +62,7 @@ void StampMeta(const fs::path& run_dir) {
   if (!fs::is_regular_file(path)) return;
   ordered_json meta = ReadJsonFile(path);
   if (!meta.is_object()) return;
-  meta["report_time"] = GetNowUTCTimestamp();
+  meta["report_time"] = UtcNowSeconds();
   WriteJsonFile(path, meta);
 }
 

@@ -92,7 +92,7 @@ void Process(const std::string& command, const Args& args) {
   std::cout << "Preparing information." << std::endl;
 
   BaseCfg base = base_group::Extract(args);
-  AIOptions ai_opts = ai_group::Extract(args, base.cfg);
+  AiOptions ai_opts = ai_group::Extract(args, base.cfg);
   auto [disable_video, browser_cfg] = browser_group::Extract(args, base.cfg, base.debug);
   RunConfig run_cfg = run_config_group::Extract(args, DefaultDataPath(), base.cfg);
 

@@ -61,7 +61,7 @@ void Process(const std::string& command, const Args& args) {
   std::cout << "Preparing information." << std::endl;
 
   BaseCfg base = base_group::Extract(args);
-  AIOptions ai_opts = ai_group::Extract(args, base.cfg);
+  AiOptions ai_opts = ai_group::Extract(args, base.cfg);
   RunConfig run_cfg = run_config_group::Extract(args, DefaultDataPath(), base.cfg);
   if (!run_cfg.run_id || run_cfg.run_id->empty()) throw Error("No run_id provided; required.");
 
@@ -78,7 +78,7 @@ void Process(const std::string& command, const Args& args) {
   std::cout << "Running ..." << std::endl;
   {
     FileLog log(run_dir / "static_checks.log", DEFAULT_LOG_AGENT, base.debug, false, base.print);
-    RunToCompletion(Exec(std::move(page_data), run_dir, report_max, report_threshold, std::nullopt,
+    RunToCompletion(RunStaticChecks(std::move(page_data), run_dir, report_max, report_threshold, std::nullopt,
                          run_cfg.custom_prompt, run_cfg.global_prompt, &log));
   }
   std::cout << "Static checks complete." << std::endl;

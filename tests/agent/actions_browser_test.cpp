@@ -28,7 +28,7 @@ struct Snapshot {
 };
 
 // What the agent saw: the viewport screenshot and the elements in view.
-Task<Snapshot> Capture(QuavePage_async& page) {
+Task<Snapshot> Capture(PageSession& page) {
   Snapshot snapshot;
   snapshot.page_data = co_await ExtractContent(page, false, 0);
   snapshot.node_map = GetMapping(snapshot.page_data);
@@ -42,15 +42,15 @@ struct Prompts {
   std::string script;
 };
 
-Task<ActionResult> Act(QuavePage_async& page, const Snapshot& snapshot, const std::string& name,
+Task<ActionResult> Act(PageSession& page, const Snapshot& snapshot, const std::string& name,
                        std::optional<ordered_json> params, const Prompts& prompts = {}) {
   static const Controller controller;
-  const Context ctx{page,           snapshot.node_map, snapshot.page_data, prompts.page,
+  const ActionContext ctx{page,           snapshot.node_map, snapshot.page_data, prompts.page,
                     prompts.memory, prompts.history,   prompts.script,     2};
   co_return co_await controller.Act(name, params, ctx);
 }
 
-Task<void> Open(QuavePage_async& page, const std::string& path) {
+Task<void> Open(PageSession& page, const std::string& path) {
   co_await page.GoTo(BrowserHarness::Get().site().Url127() + path);
   co_await page.WaitForLoadState("load");
 }
@@ -70,7 +70,7 @@ int Id(const Snapshot& snapshot, const std::string& element_id) {
 }
 
 TEST(ActionsTest, UnknownActionsAndInvalidParametersComeBackAsSkip) {
-  BrowserHarness::Get().Run([&](QuavePage_async& page) -> Task<void> {
+  BrowserHarness::Get().Run([&](PageSession& page) -> Task<void> {
     co_await Open(page, "/actions/controls.html");
     const Snapshot snapshot = co_await Capture(page);
 
@@ -95,7 +95,7 @@ TEST(ActionsTest, UnknownActionsAndInvalidParametersComeBackAsSkip) {
 }
 
 TEST(ActionsTest, ClickElementActsOnTheNodeOfTheIndex) {
-  BrowserHarness::Get().Run([&](QuavePage_async& page) -> Task<void> {
+  BrowserHarness::Get().Run([&](PageSession& page) -> Task<void> {
     co_await Open(page, "/actions/controls.html");
     Snapshot snapshot = co_await Capture(page);
     const int counter = Id(snapshot, "counter");
@@ -126,7 +126,7 @@ TEST(ActionsTest, ClickElementActsOnTheNodeOfTheIndex) {
 
     // Located through the cross-origin frame, the click is a hard failure
     // of the page; the controller reports it as a skip.
-    auto* inside_frame = dynamic_cast<DOMElementNode*>(snapshot.node_map.at(counter).get());
+    auto* inside_frame = dynamic_cast<DomElementNode*>(snapshot.node_map.at(counter).get());
     EXPECT_NE(inside_frame, nullptr);
     if (inside_frame == nullptr) co_return;
     inside_frame->frame_chain = std::vector<std::string>{"/html/body/iframe[1]"};
@@ -140,7 +140,7 @@ TEST(ActionsTest, ClickElementActsOnTheNodeOfTheIndex) {
 }
 
 TEST(ActionsTest, InputTextReplacesTheValue) {
-  BrowserHarness::Get().Run([&](QuavePage_async& page) -> Task<void> {
+  BrowserHarness::Get().Run([&](PageSession& page) -> Task<void> {
     co_await Open(page, "/actions/controls.html");
     const Snapshot snapshot = co_await Capture(page);
     const int name = Id(snapshot, "name");
@@ -163,7 +163,7 @@ TEST(ActionsTest, InputTextReplacesTheValue) {
 
 TEST(ActionsTest, NavigationActionsIgnoreExtraParameters) {
   auto& harness = BrowserHarness::Get();
-  harness.Run([&](QuavePage_async& page) -> Task<void> {
+  harness.Run([&](PageSession& page) -> Task<void> {
     const std::string start = harness.site().Url127() + "/actions/controls.html";
     const std::string target = harness.site().Url127() + "/target.html";
     co_await Open(page, "/actions/controls.html");
@@ -204,7 +204,7 @@ TEST(ActionsTest, GoToUrlOpensOnlyWebAddresses) {
   testing::TempFolder folder;
   const auto secret = folder.path() / "id_ed25519";
   std::ofstream(secret) << "PRIVATE KEY";
-  harness.Run([&](QuavePage_async& page) -> Task<void> {
+  harness.Run([&](PageSession& page) -> Task<void> {
     const std::string start = harness.site().Url127() + "/actions/controls.html";
     co_await Open(page, "/actions/controls.html");
     const Snapshot snapshot = co_await Capture(page);
@@ -232,7 +232,7 @@ TEST(ActionsTest, GoToUrlOpensOnlyWebAddresses) {
 }
 
 TEST(ActionsTest, WaitIsClampedToHalfASecondAndThreeSeconds) {
-  BrowserHarness::Get().Run([&](QuavePage_async& page) -> Task<void> {
+  BrowserHarness::Get().Run([&](PageSession& page) -> Task<void> {
     co_await Open(page, "/actions/controls.html");
     const Snapshot snapshot = co_await Capture(page);
     struct WaitCase {
@@ -255,7 +255,7 @@ TEST(ActionsTest, WaitIsClampedToHalfASecondAndThreeSeconds) {
 }
 
 TEST(ActionsTest, ScrollByAnAmountOrOnePage) {
-  BrowserHarness::Get().Run([&](QuavePage_async& page) -> Task<void> {
+  BrowserHarness::Get().Run([&](PageSession& page) -> Task<void> {
     co_await Open(page, "/long-page.html");
     const Snapshot snapshot = co_await Capture(page);
     const int page_height = (co_await page.Evaluate("window.innerHeight")).get<int>();
@@ -285,7 +285,7 @@ TEST(ActionsTest, ScrollByAnAmountOrOnePage) {
 }
 
 TEST(ActionsTest, SendKeysPressesEachNonEmptyPieceInTurn) {
-  BrowserHarness::Get().Run([&](QuavePage_async& page) -> Task<void> {
+  BrowserHarness::Get().Run([&](PageSession& page) -> Task<void> {
     co_await Open(page, "/actions/controls.html");
     const Snapshot snapshot = co_await Capture(page);
     struct KeysCase {
@@ -321,7 +321,7 @@ TEST(ActionsTest, VerifyMapsTheAnswerToAStatus) {
       {{"match", "STATEMENT-LIST"}, {"answer", {"success"}}},
   });
   std::string screenshot;
-  BrowserHarness::Get().Run([&](QuavePage_async& page) -> Task<void> {
+  BrowserHarness::Get().Run([&](PageSession& page) -> Task<void> {
     co_await Open(page, "/actions/controls.html");
     const Snapshot snapshot = co_await Capture(page);
     screenshot = snapshot.page_data["imgB64"].get<std::string>();

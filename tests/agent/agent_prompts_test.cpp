@@ -113,7 +113,7 @@ TEST(TestDefPromptTest, PrintsNoneForAbsentUrlAndCondition) {
 
 TEST(GetPagePromptTest, PrintsSnapshotLinesAndBothElementLists) {
   const PageData page_data = Snapshot(kLoginMap, 500.0, 1234.5);
-  EXPECT_EQ(GetPagePrompt("current", page_data, GetMapping(page_data)),
+  EXPECT_EQ(PagePrompt("current", page_data, GetMapping(page_data)),
             "\n---\n### CURRENT PAGE DATA\n"
             "**URL**: http://127.0.0.1:8000/login\n"
             "**Pixels above**: 500\n"
@@ -145,7 +145,7 @@ TEST(GetPagePromptTest, ElementListsOfSparseMaps) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const PageData page_data = Snapshot(c.map);
-    const std::string block = GetPagePrompt("previous", page_data, GetMapping(page_data));
+    const std::string block = PagePrompt("previous", page_data, GetMapping(page_data));
     EXPECT_EQ(block.rfind("\n---\n### PREVIOUS PAGE DATA\n**URL**: ", 0), 0u) << block;
     EXPECT_NE(block.find("**Pixels above**: 0\n**Pixels below**: 0\n"), std::string::npos) << block;
     const std::string tail = std::string("\n\n") + c.elements;
@@ -164,14 +164,14 @@ TEST(PrepareMemoryTest, FramesTheMemoryText) {
   };
   for (const auto& [memory, body] : cases) {
     SCOPED_TRACE(memory.value_or("<null>"));
-    EXPECT_EQ(PrepareMemory(memory), head + body);
+    EXPECT_EQ(MemoryPrompt(memory), head + body);
   }
 }
 
 TEST(PrepareActionHistoryTest, NumbersEntriesOrSaysNone) {
   const std::string head = "\n---\n### ACTION HISTORY\nA running summary of the actions taken for the current step.\n\n";
-  EXPECT_EQ(PrepareActionHistory({}), head + "None");
-  EXPECT_EQ(PrepareActionHistory({"noop() -> ok, \"noop action taken.\" -> [ELEMENT BEGIN][ELEMENT END]",
+  EXPECT_EQ(ActionHistoryPrompt({}), head + "None");
+  EXPECT_EQ(ActionHistoryPrompt({"noop() -> ok, \"noop action taken.\" -> [ELEMENT BEGIN][ELEMENT END]",
                                   "wait(wait_time_secs=1) -> ok"}),
             head + "1. noop() -> ok, \"noop action taken.\" -> [ELEMENT BEGIN][ELEMENT END]\n"
                    "2. wait(wait_time_secs=1) -> ok");
@@ -180,8 +180,8 @@ TEST(PrepareActionHistoryTest, NumbersEntriesOrSaysNone) {
 TEST(PrepareStepSummaryTest, NumbersSummariesAndLeavesAnEmptyListEmpty) {
   const std::string head =
       "\n---\n### STEP SUMMARY HISTORY\nA running summary of what each previous step accomplished.\n";
-  EXPECT_EQ(PrepareStepSummary({}), head);  // the blank line, and no line after it
-  EXPECT_EQ(PrepareStepSummary({"Opened the page.", "Logged in."}), head + "\n1. Opened the page.\n2. Logged in.");
+  EXPECT_EQ(StepSummaryPrompt({}), head);  // the blank line, and no line after it
+  EXPECT_EQ(StepSummaryPrompt({"Opened the page.", "Logged in."}), head + "\n1. Opened the page.\n2. Logged in.");
 }
 
 TEST(CustomPromptTest, EmptyOrAbsentGivesNothing) {
@@ -218,14 +218,14 @@ TEST(ConclusionPromptTest, GlobalBlockComesBeforeCustomBlock) {
     ASSERT_GE(conclusion.size(), c.tail.size());
     EXPECT_EQ(conclusion.substr(conclusion.size() - c.tail.size()), c.tail);
     // The action request ends with the conclusion block as it is.
-    const std::string request = PrepareActionRequestPrompt("SYSTEM", "", "", "", "", conclusion, 1);
+    const std::string request = ActionRequestPrompt("SYSTEM", "", "", "", "", conclusion, 1);
     EXPECT_EQ(request.substr(request.size() - c.tail.size()), c.tail);
   }
 }
 
 TEST(GetSystemMessageTest, EndsWithTheAllowedActions) {
   const std::string actions = "- **noop**\n  - Description: Takes no actual action.\n  - JSON Output Format: {}";
-  const std::string message = GetSystemMessage(actions);
+  const std::string message = AgentSystemPrompt(actions);
   EXPECT_NE(message.rfind("---", 0), 0u);
   EXPECT_NE(message.front(), '\n');
   const std::size_t allowed = message.find("### ALLOWED ACTIONS\n");
@@ -239,7 +239,7 @@ TEST(GetSystemMessageTest, EndsWithTheAllowedActions) {
 }
 
 TEST(PrepareActionRequestPromptTest, JoinsBlocksInOrder) {
-  EXPECT_EQ(PrepareActionRequestPrompt("SYSTEM", "\nPAGE", "\nMEMORY", "\nHISTORY", "\nSCRIPT", "\nCONCLUSION", 2),
+  EXPECT_EQ(ActionRequestPrompt("SYSTEM", "\nPAGE", "\nMEMORY", "\nHISTORY", "\nSCRIPT", "\nCONCLUSION", 2),
             "SYSTEM\n\n------\n### INPUT\n\nPAGE\n\nMEMORY\n\nHISTORY\n\nSCRIPT\n\nCurrent Step: 2\n\nCONCLUSION");
 }
 
@@ -258,14 +258,14 @@ TEST(GetStepCompletionPromptTest, PutsThePreviousStateBeforeTheCurrentOne) {
   const PageData after = Snapshot(kLoginMap, 500.0);
   const std::string script = ScriptDefPrompt({"Log in"});
   const std::string prompt =
-      GetStepCompletionPrompt("typed the user", script, 1, before, GetMapping(before), after, GetMapping(after),
+      StepCompletionPrompt("typed the user", script, 1, before, GetMapping(before), after, GetMapping(after),
                               {"input_text(index=2, text=demo) -> ok"}, {"Opened the page."});
   ExpectInOrder(prompt, {"### Input data",
-                         GetPagePrompt("previous", before, GetMapping(before)),
-                         GetPagePrompt("current", after, GetMapping(after)),
-                         PrepareActionHistory({"input_text(index=2, text=demo) -> ok"}),
-                         PrepareMemory("typed the user"),
-                         PrepareStepSummary({"Opened the page."}),
+                         PagePrompt("previous", before, GetMapping(before)),
+                         PagePrompt("current", after, GetMapping(after)),
+                         ActionHistoryPrompt({"input_text(index=2, text=demo) -> ok"}),
+                         MemoryPrompt("typed the user"),
+                         StepSummaryPrompt({"Opened the page."}),
                          script,
                          "\n\nCurrent Step: 1\n",
                          "### Output",
@@ -277,11 +277,11 @@ TEST(GetValidationConditionPromptTest, EndsWithTheTestDefinitionAndTheAnswer) {
   const PageData page_data = Snapshot(kLoginMap);
   const std::string test_def = TestDefPrompt({"Log in"}, "http://127.0.0.1/", "The account page shows");
   const std::string prompt =
-      GetValidationConditionPrompt(std::nullopt, test_def, page_data, GetMapping(page_data), {"Logged in."});
+      ValidationConditionPrompt(std::nullopt, test_def, page_data, GetMapping(page_data), {"Logged in."});
   ExpectInOrder(prompt, {"### Input data",
-                         GetPagePrompt("current", page_data, GetMapping(page_data)),
-                         PrepareStepSummary({"Logged in."}),
-                         PrepareMemory(std::nullopt),
+                         PagePrompt("current", page_data, GetMapping(page_data)),
+                         StepSummaryPrompt({"Logged in."}),
+                         MemoryPrompt(std::nullopt),
                          test_def,
                          "### Output",
                          R"({"goal_met": <true or false>, "reason": ")",
@@ -290,7 +290,7 @@ TEST(GetValidationConditionPromptTest, EndsWithTheTestDefinitionAndTheAnswer) {
 
 TEST(PrepareActionVerifyPromptTest, PutsTheStatementBeforeTheInputBlocks) {
   const std::string prompt =
-      PrepareActionVerifyPrompt("The cart shows 2 items", "\nPAGE", "\nMEMORY", "\nHISTORY", "\nSCRIPT", 3);
+      ActionVerifyPrompt("The cart shows 2 items", "\nPAGE", "\nMEMORY", "\nHISTORY", "\nSCRIPT", 3);
   ExpectInOrder(prompt, {"### VERIFICATION TO EVALUATE\nThe cart shows 2 items\n", "### INPUT\n\nPAGE\n\nMEMORY\n\n"
                          "HISTORY\n\nSCRIPT\n\nCurrent Step: 3\n",
                          "### STATUS DEFINITIONS", "\"success\"", "\"fail\"", "\"indeterminate\"", "### OUTPUT",

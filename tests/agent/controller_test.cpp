@@ -84,7 +84,7 @@ TEST(ControllerTest, PromptDescriptionListsTheTwelveActionsInOrder) {
 
 TEST(ControllerTest, ValidateActionFindsTheActionAndChecksItsParameters) {
   const Controller controller;
-  const Registry& registry = controller.registry();
+  const ActionRegistry& registry = controller.registry();
 
   auto [click, params] =
       registry.ValidateAction("click_element", {{"index", "7"}, {"extra", true}});
@@ -107,7 +107,7 @@ TEST(ControllerTest, ValidateActionFindsTheActionAndChecksItsParameters) {
 }
 
 TEST(ControllerTest, RegistryRefusesASecondActionOfTheSameName) {
-  Registry registry;
+  ActionRegistry registry;
   registry.Register({"noop", "first", nullptr, {}});
   EXPECT_THROW(registry.Register({"noop", "second", nullptr, {}}), Error);
   ASSERT_EQ(registry.actions().size(), 1u);

@@ -109,8 +109,8 @@ TEST(ExecutorTest, RunsASetupScriptAndALoginTestRecordingEveryAction) {
       {{"match", VALIDATION}, {"answer", {{"goal_met", true}, {"reason", "signed in"}, {"final_summary", "logged in"}}}},
   });
   TempDir dir;
-  harness.Run([&](QuavePage_async& page) -> Task<void> {
-    TestDef test_def{
+  harness.Run([&](PageSession& page) -> Task<void> {
+    TestDefinition test_def{
         .script = Script::FromJson({"Enter the password and sign in"}, nullptr),
         .url = site + "/login.html",
         .validation_conditions = "The account page is shown",
@@ -178,8 +178,8 @@ TEST(ExecutorTest, HighlightsSitOnTheElementOfAScrolledPage) {
       StepDone(true),
   });
   TempDir dir;
-  harness.Run([&](QuavePage_async& page) -> Task<void> {
-    const TestDef test_def{.script = Script::FromJson({"Scroll down 500 pixels", "Click the far button"}, nullptr),
+  harness.Run([&](PageSession& page) -> Task<void> {
+    const TestDefinition test_def{.script = Script::FromJson({"Scroll down 500 pixels", "Click the far button"}, nullptr),
                            .url = harness.site().Url127() + "/executor/scrolled-button.html"};
     const TestResult result = co_await Execute(dir.path(), page, test_def, 20);
     EXPECT_TRUE(result.success) << result.reason;
@@ -203,8 +203,8 @@ TEST(ExecutorTest, AFailedActionSkipsAnOptionalStep) {
       StepDone(true),
   });
   TempDir dir;
-  harness.Run([&](QuavePage_async& page) -> Task<void> {
-    const TestDef test_def{.script = Script::FromJson({"  [optional] Clear the user name", "Look at the form"}, nullptr),
+  harness.Run([&](PageSession& page) -> Task<void> {
+    const TestDefinition test_def{.script = Script::FromJson({"  [optional] Clear the user name", "Look at the form"}, nullptr),
                            .url = harness.site().Url127() + "/login.html"};
     RecordingLog log;
     const TestResult result = co_await Execute(dir.path(), page, test_def, 20, MAX_FAILURES, {}, {}, log);
@@ -232,13 +232,13 @@ TEST(ExecutorTest, AFailedActionSkipsAnOptionalStep) {
   EXPECT_TRUE(summarised);
 }
 
-// Runs test_def and returns the ExecError it must raise.
-ExecError ExpectExecError(const TestDef& test_def, const std::filesystem::path& out_dir, int max_actions) {
-  std::optional<ExecError> raised;
-  BrowserHarness::Get().Run([&](QuavePage_async& page) -> Task<void> {
+// Runs test_def and returns the ExecutionError it must raise.
+ExecutionError ExpectExecError(const TestDefinition& test_def, const std::filesystem::path& out_dir, int max_actions) {
+  std::optional<ExecutionError> raised;
+  BrowserHarness::Get().Run([&](PageSession& page) -> Task<void> {
     try {
       co_await Execute(out_dir, page, test_def, max_actions);
-    } catch (const ExecError& error) {
+    } catch (const ExecutionError& error) {
       raised = error;
     }
   });
@@ -252,11 +252,11 @@ TEST(ExecutorTest, TheActionBudgetCountsActionsOverTheWholeTest) {
       StepDone(false, {"1. noop(", "2. noop("}),
       StepDone(true, {"1. noop("}),
   });
-  const TestDef one_step{.script = Script::FromJson({"Look"}, nullptr), .validation_conditions = ""};
+  const TestDefinition one_step{.script = Script::FromJson({"Look"}, nullptr), .validation_conditions = ""};
   {
     SCOPED_TRACE("a budget of 1 allows no action");
     TempDir dir;
-    const ExecError error = ExpectExecError(one_step, dir.path(), 1);
+    const ExecutionError error = ExpectExecError(one_step, dir.path(), 1);
     EXPECT_STREQ(error.what(), "Exceeded max number of actions.");
     EXPECT_EQ(error.step_num, 1);
     EXPECT_EQ(error.step_type, "test");
@@ -267,7 +267,7 @@ TEST(ExecutorTest, TheActionBudgetCountsActionsOverTheWholeTest) {
     TempDir dir;
     // The validation answer comes from the catch-all default ({}), which is no valid answer:
     // reaching it shows that an empty condition still asks for validation.
-    const ExecError error = ExpectExecError(one_step, dir.path(), 3);
+    const ExecutionError error = ExpectExecError(one_step, dir.path(), 3);
     EXPECT_STREQ(error.what(), "Invalid LLM validate testcase result.");
     EXPECT_EQ(error.action_num, 2);
   }
@@ -280,7 +280,7 @@ TEST(ExecutorTest, ASecondActionOnABudgetOfThreeEndsTheTest) {
       StepDone(false),
   });
   TempDir dir;
-  const ExecError error = ExpectExecError({.script = Script::FromJson({"Look twice"}, nullptr)}, dir.path(), 3);
+  const ExecutionError error = ExpectExecError({.script = Script::FromJson({"Look twice"}, nullptr)}, dir.path(), 3);
   EXPECT_STREQ(error.what(), "Exceeded max number of actions.");
   EXPECT_EQ(error.action_num, 3);
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "steps" / "2"));
@@ -290,7 +290,7 @@ TEST(ExecutorTest, ASecondActionOnABudgetOfThreeEndsTheTest) {
 TEST(ExecutorTest, ThreeUnknownIndexesEndTheTestWithOneFolder) {
   FakeAiClient ai({ActionRule(1, Action("click_element", {{"index", 9999}}))});
   TempDir dir;
-  const ExecError error = ExpectExecError({.script = Script::FromJson({"Click it"}, nullptr)}, dir.path(), 20);
+  const ExecutionError error = ExpectExecError({.script = Script::FromJson({"Click it"}, nullptr)}, dir.path(), 20);
   EXPECT_STREQ(error.what(), "Maximum number of failures have occurred.");
   EXPECT_EQ(error.action_num, 1);
   EXPECT_EQ(ai.Requests().size(), 3u);
@@ -304,7 +304,7 @@ TEST(ExecutorTest, ThreeUnknownIndexesEndTheTestWithOneFolder) {
 TEST(ExecutorTest, AFailAnswerEndsTheTestBeforeAnyAction) {
   FakeAiClient ai({ActionRule(1, Action("fail", ordered_json::object()))});
   TempDir dir;
-  const ExecError error = ExpectExecError({.script = Script::FromJson({"Do the impossible"}, nullptr)}, dir.path(), 20);
+  const ExecutionError error = ExpectExecError({.script = Script::FromJson({"Do the impossible"}, nullptr)}, dir.path(), 20);
   EXPECT_STREQ(error.what(), "LLM returned fail code when generating the next action.");
   EXPECT_EQ(error.step_num, 1);
   const ordered_json info = ReadInfo(dir.path() / "steps", 1);
@@ -317,7 +317,7 @@ TEST(ExecutorTest, AFailAnswerEndsTheTestBeforeAnyAction) {
 TEST(ExecutorTest, NoStepsSucceedWithoutTouchingThePageAndABlankStepIsRefused) {
   FakeAiClient ai({});
   TempDir dir;
-  BrowserHarness::Get().Run([&](QuavePage_async& page) -> Task<void> {
+  BrowserHarness::Get().Run([&](PageSession& page) -> Task<void> {
     for (const std::optional<std::string>& url : {std::optional<std::string>(), std::optional<std::string>("http://127.0.0.1:9/x")}) {
       const TestResult result = co_await Execute(dir.path(), page, {.script = Script{}, .url = url}, 20);
       EXPECT_TRUE(result.success);
@@ -330,7 +330,7 @@ TEST(ExecutorTest, NoStepsSucceedWithoutTouchingThePageAndABlankStepIsRefused) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "steps" / "0"));
   EXPECT_TRUE(ai.Requests().empty());
 
-  const ExecError blank = ExpectExecError({.script = Script::FromJson({"Look", " \t "}, nullptr)}, dir.path(), 20);
+  const ExecutionError blank = ExpectExecError({.script = Script::FromJson({"Look", " \t "}, nullptr)}, dir.path(), 20);
   EXPECT_STREQ(blank.what(), "Invalid steps provided; at least one is empty or None");
   EXPECT_FALSE(blank.step_num.has_value());
 }

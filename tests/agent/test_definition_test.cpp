@@ -66,11 +66,11 @@ TEST(TestResultTest, WritesItsKeysInOrderAndMapsExecErrors) {
   const TestResult result{.success = false, .reason = "r", .summary = "s"};
   EXPECT_EQ(ToPromptJson(result.ToJson()), R"({"success": false, "reason": "r", "summary": "s"})");
 
-  const TestResult failed = FailedResult(ExecError(4, "setup", 7, "Exceeded max number of actions."));
+  const TestResult failed = FailedResult(ExecutionError(4, "setup", 7, "Exceeded max number of actions."));
   EXPECT_FALSE(failed.success);
   EXPECT_EQ(failed.reason, "Exceeded max number of actions.");
   EXPECT_EQ(failed.summary, "Setup script failed to execute -> step: 4");
-  EXPECT_EQ(FailedResult(ExecError(std::nullopt, std::nullopt, std::nullopt, "x")).summary,
+  EXPECT_EQ(FailedResult(ExecutionError(std::nullopt, std::nullopt, std::nullopt, "x")).summary,
             "Setup script failed to execute -> step: None");
 }
 
@@ -84,7 +84,7 @@ TEST(ActionHistoryTest, DescribesTheActionItsOutcomeAndElement) {
             {"children", {"33"}}}},
           {"33", {{"tagName", "#text"}, {"direct_text", "Sign in"}, {"is_really_visible", true}}}}}}}};
   const NodeMap nodes = GetMapping(page_data);
-  const DOMNode* button = nodes.at(32).get();
+  const DomNode* button = nodes.at(32).get();
   ASSERT_TRUE(ToStr(*button).has_value());
 
   EXPECT_EQ(HistoryString("click_element", {{"index", 32}}, {"ok", std::nullopt}, button),
@@ -100,10 +100,10 @@ TEST(ActionHistoryTest, DescribesTheActionItsOutcomeAndElement) {
 
 TEST(ActionRecordTest, SavesEachFileOnItsOwnAndReportsWhatFailed) {
   testing::TempDir dir;
-  Data record;
+  AgentActionRecord record;
   record.action_convo = {{"action_name", "noop"}};
   record.action_result = ActionResult{"ok", "noop action taken."};
-  record.action_imgB64 = "not base64!";
+  record.action_screenshot = "not base64!";
   testing::RecordingLog log;
   EXPECT_FALSE(record.Save(dir.path(), 2, 5, "Look", "test", log));
   EXPECT_EQ(log.errors.size(), 1u);
@@ -119,7 +119,7 @@ TEST(ActionRecordTest, SavesEachFileOnItsOwnAndReportsWhatFailed) {
   // A folder that cannot be made fails every write, each reported.
   std::ofstream(dir.path() / "blocker") << "a file";
   testing::RecordingLog blocked;
-  record.action_imgB64.reset();
+  record.action_screenshot.reset();
   EXPECT_FALSE(record.Save(dir.path() / "blocker", 1, 1, "Look", "test", blocked));
   EXPECT_EQ(blocked.errors.size(), 1u);
 }

@@ -68,9 +68,9 @@ class TestWorkerTest : public ::testing::Test {
   }
 
   // Each browser of the batch starts its own driver, as a command's does.
-  void RunBatch(const std::vector<ordered_json>& test_cases, WorkerRun run = {}, BrowserConfig config = {}) {
+  void RunBatch(const std::vector<ordered_json>& test_cases, TestWorkerOptions run = {}, BrowserConfig config = {}) {
     if (!config.executable_path) config = testing::TestBrowserConfig();
-    RunToCompletion(vantrel::Run(log_, config, scratch_.path(), out_.path(), test_cases, run));
+    RunToCompletion(vantrel::RunTestCases(log_, config, scratch_.path(), out_.path(), test_cases, run));
   }
 
   std::filesystem::path ResultsDir(const std::string& id) const { return TestCaseResultsDir(out_.path(), id); }
@@ -81,8 +81,8 @@ class TestWorkerTest : public ::testing::Test {
   RecordingLog log_;
 };
 
-WorkerRun Quiet() {
-  WorkerRun run;
+TestWorkerOptions Quiet() {
+  TestWorkerOptions run;
   run.disable_video = true;
   return run;
 }
@@ -91,7 +91,7 @@ TEST_F(TestWorkerTest, ASecondTestCaseWithTheSameIdReplacesTheFirstsResults) {
   // Left by an earlier run: replaced as well.
   std::filesystem::create_directories(ResultsDir("dup"));
   WriteFile(ResultsDir("dup") / "stale.txt", "old");
-  WorkerRun run = Quiet();
+  TestWorkerOptions run = Quiet();
   run.app_name = "shop";
   run.team = "team-7";
   run.label = "home";
@@ -140,7 +140,7 @@ TEST_F(TestWorkerTest, VideoIsKeptAsReplayUnlessDisabled) {
   for (const bool disable_video : {false, true}) {
     SCOPED_TRACE(disable_video ? "video off" : "video on");
     const std::string id = disable_video ? "no-video" : "video";
-    WorkerRun run;
+    TestWorkerOptions run;
     run.disable_video = disable_video;
     RunBatch({TestCase(id, "video")}, run);
     EXPECT_TRUE(std::filesystem::exists(ResultsDir(id) / "results.json"));

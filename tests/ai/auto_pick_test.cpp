@@ -22,13 +22,13 @@ class AutoPickTest : public ::testing::Test {
   void TearDown() override { ClearClients(); }
 
   // Picks and returns the installed client with its first request sent.
-  Client& PickAndCall(const AIOptions& options) {
+  Client& PickAndCall(const AiOptions& options) {
     script_ = std::make_unique<ScriptedHttp>(
         std::vector<ScriptedReply>{{200, R"({"access_token":"t","expires_in":3600})"}, {500, ""}});
     AutoPick(options, false, script_->Factory());
     Client& client = *GetClient();
     try {
-      RunToCompletion(client.CallAI("Hi"));
+      RunToCompletion(client.CallAi("Hi"));
     } catch (const Error&) {
     }
     return client;
@@ -44,33 +44,33 @@ class AutoPickTest : public ::testing::Test {
 TEST_F(AutoPickTest, TheFirstPresentSourceWinsWithItsDefaultModel) {
   struct Case {
     std::string name;
-    AIOptions options;
+    AiOptions options;
     std::string kind;
     std::string model;
     std::optional<long long> max_tokens;
     std::string url;
   };
-  AIOptions anthropic_and_openai;
+  AiOptions anthropic_and_openai;
   anthropic_and_openai.anthropic_key = "a";
   anthropic_and_openai.openai_key = "o";
-  AIOptions openai_only;
+  AiOptions openai_only;
   openai_only.openai_key = "o";
-  AIOptions azure_over_gemini;
+  AiOptions azure_over_gemini;
   azure_over_gemini.azure_openai_key = "z";
   azure_over_gemini.azure_openai_deployment_name = "dep";
   azure_over_gemini.azure_openai_endpoint = "https://res.openai.azure.com/";
   azure_over_gemini.azure_openai_api_version = "2024-10-21";
   azure_over_gemini.gemini_key = "g";
-  AIOptions gemini_over_account;
+  AiOptions gemini_over_account;
   gemini_over_account.gemini_key = "";  // an empty key counts as present
   gemini_over_account.google_application_credentials = dir_.path() / "key.json";
-  AIOptions account_over_openai;
+  AiOptions account_over_openai;
   account_over_openai.google_application_credentials = dir_.path() / "key.json";
   account_over_openai.openai_key = "o";
-  AIOptions claude_35;
+  AiOptions claude_35;
   claude_35.anthropic_key = "a";
   claude_35.ai_model = "claude-3-5-sonnet-20241022";
-  AIOptions other_claude;
+  AiOptions other_claude;
   other_claude.anthropic_key = "a";
   other_claude.ai_model = "claude-3-haiku-20240307";
 
@@ -112,7 +112,7 @@ TEST_F(AutoPickTest, WithoutCredentialsTheDefaultServiceAccountIsUsedOrItsAbsenc
   std::filesystem::path default_file = DefaultServiceAccountFile();
   if (std::filesystem::exists(default_file)) GTEST_SKIP() << "this build has a default key file";
   try {
-    AutoPick(AIOptions{}, false, unused_.Factory());
+    AutoPick(AiOptions{}, false, unused_.Factory());
     ADD_FAILURE() << "picked without any credentials";
   } catch (const Error& failure) {
     EXPECT_NE(std::string(failure.what()).find(default_file.string()), std::string::npos);
@@ -123,7 +123,7 @@ TEST_F(AutoPickTest, WithoutCredentialsTheDefaultServiceAccountIsUsedOrItsAbsenc
   account_.Write(default_file);
   for (auto [model, location] : {std::pair{"gemini-2.5-flash", "global"},
                                  std::pair{"gemini-2.5-flash-preview-05-20", "us-central1"}}) {
-    AIOptions options;
+    AiOptions options;
     if (std::string(model) != "gemini-2.5-flash") options.ai_model = model;
     Client& client = PickAndCall(options);
     EXPECT_TRUE(client.default_llm());
@@ -135,38 +135,38 @@ TEST_F(AutoPickTest, WithoutCredentialsTheDefaultServiceAccountIsUsedOrItsAbsenc
 }
 
 TEST_F(AutoPickTest, ConfigurationFaultsFailAtClientCreation) {
-  AIOptions base;
+  AiOptions base;
   base.azure_openai_key = "z";
   base.azure_openai_deployment_name = "dep";
   base.azure_openai_endpoint = "https://res.openai.azure.com";
   base.azure_openai_api_version = "2024-10-21";
   struct Case {
     std::string name;
-    std::function<void(AIOptions&)> change;
+    std::function<void(AiOptions&)> change;
     std::string message;
   };
   const Case cases[] = {
-      {"no deployment", [](AIOptions& o) { o.azure_openai_deployment_name.reset(); },
+      {"no deployment", [](AiOptions& o) { o.azure_openai_deployment_name.reset(); },
        "AzureOpenAI requires a deployment name; none given."},
       {"foreign endpoint",
-       [](AIOptions& o) { o.azure_openai_endpoint = "https://openai.azure.com.evil.example"; },
+       [](AiOptions& o) { o.azure_openai_endpoint = "https://openai.azure.com.evil.example"; },
        "Invalid Azure OpenAI endpoint provided; must be from openai.azure.com domain: "
        "https://openai.azure.com.evil.example"},
       {"foreign host behind a loopback-looking user part",
-       [](AIOptions& o) { o.azure_openai_endpoint = "http://127.0.0.1:80@evil.example"; },
+       [](AiOptions& o) { o.azure_openai_endpoint = "http://127.0.0.1:80@evil.example"; },
        "Invalid Azure OpenAI endpoint provided; must be from openai.azure.com domain: "
        "http://127.0.0.1:80@evil.example"},
-      {"no endpoint", [](AIOptions& o) { o.azure_openai_endpoint.reset(); },
+      {"no endpoint", [](AiOptions& o) { o.azure_openai_endpoint.reset(); },
        "LLM client creation failed. Azure OpenAI requires an endpoint (--azure-openai-endpoint or "
        "AZURE_OPENAI_ENDPOINT); none given."},
-      {"no api version", [](AIOptions& o) { o.azure_openai_api_version.reset(); },
+      {"no api version", [](AiOptions& o) { o.azure_openai_api_version.reset(); },
        "LLM client creation failed. Azure OpenAI requires an API version "
        "(--azure-openai-api-version or AZURE_OPENAI_API_VERSION); none given."},
-      {"temperature", [](AIOptions& o) { o.ai_temp = 2.5; }, "Invalid AI temperature: 2.5"},
+      {"temperature", [](AiOptions& o) { o.ai_temp = 2.5; }, "Invalid AI temperature: 2.5"},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
-    AIOptions options = base;
+    AiOptions options = base;
     test.change(options);
     ::testing::internal::CaptureStdout();
     try {
@@ -181,38 +181,38 @@ TEST_F(AutoPickTest, ConfigurationFaultsFailAtClientCreation) {
 }
 
 TEST_F(AutoPickTest, TemperatureAndFlagSettersCheckTheirValues) {
-  AIOptions options;
+  AiOptions options;
   options.openai_key = "o";
   options.ai_temp = 0.2;
   AutoPick(options, true, unused_.Factory());
   Client& client = *GetClient();
   EXPECT_EQ(client.model_config().temperature, 0.2);
   EXPECT_TRUE(client.Debug());
-  EXPECT_EQ(client.AITempSet("1.5"), 1.5);
-  EXPECT_EQ(client.AITempSet(nullptr), std::nullopt);
+  EXPECT_EQ(client.SetTemperature("1.5"), 1.5);
+  EXPECT_EQ(client.SetTemperature(nullptr), std::nullopt);
   EXPECT_EQ(client.model_config().temperature, std::nullopt);
-  EXPECT_EQ(client.AITempSet(2.0), 2.0);
+  EXPECT_EQ(client.SetTemperature(2.0), 2.0);
   for (const ordered_json& bad : {ordered_json(2.5), ordered_json(-0.1), ordered_json("warm")}) {
     try {
-      client.AITempSet(bad);
+      client.SetTemperature(bad);
       ADD_FAILURE() << bad;
     } catch (const Error& failure) {
       EXPECT_EQ(failure.what(), "Invalid AI temperature: " +
                                     (bad.is_string() ? bad.get<std::string>() : bad.dump()));
     }
   }
-  EXPECT_TRUE(client.AIDebug(true));
+  EXPECT_TRUE(client.AiDebug(true));
   try {
     client.Debug("yes");
     ADD_FAILURE();
   } catch (const Error& failure) {
     EXPECT_STREQ(failure.what(), "Invalid non-bool value used to set Debug: \"yes\"");
   }
-  EXPECT_THROW(client.AIDebug(1), Error);
+  EXPECT_THROW(client.AiDebug(1), Error);
 }
 
 TEST_F(AutoPickTest, StatisticsMaskTheKeyAndCountEveryCall) {
-  AIOptions options;
+  AiOptions options;
   options.anthropic_key = "sk-ant-0123456789WXYZ";  // 21 characters
   options.print_ai_stats = true;
   ScriptedHttp script(
@@ -221,8 +221,8 @@ TEST_F(AutoPickTest, StatisticsMaskTheKeyAndCountEveryCall) {
        {429, ""}});
   AutoPick(options, false, script.Factory());
   Client& client = *GetClient();
-  RunToCompletion(client.CallAI("one"));
-  EXPECT_THROW(RunToCompletion(client.CallAI("two")), RetryCall);
+  RunToCompletion(client.CallAi("one"));
+  EXPECT_THROW(RunToCompletion(client.CallAi("two")), RetryCall);
   std::ostringstream out;
   client.PrintStats(out);
   EXPECT_EQ(out.str(),
@@ -245,13 +245,13 @@ TEST_F(AutoPickTest, StatisticsMaskTheKeyAndCountEveryCall) {
 
   // Without --print-ai-stats nothing is recorded and nothing printed; a
   // service account has no key line.
-  AIOptions quiet;
+  AiOptions quiet;
   quiet.openai_key = "o";
   AutoPick(quiet, false, script.Factory());
   std::ostringstream none;
   GetClient()->PrintStats(none);
   EXPECT_EQ(none.str(), "");
-  AIOptions account;
+  AiOptions account;
   account.google_application_credentials = dir_.path() / "key.json";
   account.print_ai_stats = true;
   AutoPick(account, false, script.Factory());

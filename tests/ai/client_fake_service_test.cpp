@@ -27,7 +27,7 @@ TEST(ClientFakeServiceTest, ScreenshotsOfEitherFormatAreAcceptedByEveryService) 
     ClientConfig config = KeyConfig(kind, "model-x", "key-x");
     if (config.azure) config.azure->endpoint = fake.base_url();
     Client client(config);
-    EXPECT_EQ(RunToCompletion(client.CallAI("Compare the screenshots.", png, jpeg)),
+    EXPECT_EQ(RunToCompletion(client.CallAi("Compare the screenshots.", png, jpeg)),
               R"({"seen":true})");
     EXPECT_EQ(fake.Requests().back()["status"], 200);
   }

@@ -68,7 +68,7 @@ TEST_F(ProviderErrorsTest, StatusesRetryGiveNoAnswerOrFailAsEachServiceDefines) 
     switch (test.outcome) {
       case Outcome::kRetry:
         try {
-          RunToCompletion(client.CallAI("Hi"));
+          RunToCompletion(client.CallAi("Hi"));
           ADD_FAILURE() << "no retry signal";
         } catch (const RetryCall& retry) {
           EXPECT_EQ(retry.code(), test.retry_code);
@@ -76,11 +76,11 @@ TEST_F(ProviderErrorsTest, StatusesRetryGiveNoAnswerOrFailAsEachServiceDefines) 
         }
         break;
       case Outcome::kNoAnswer:
-        EXPECT_EQ(RunToCompletion(client.CallAI("Hi")), std::nullopt);
+        EXPECT_EQ(RunToCompletion(client.CallAi("Hi")), std::nullopt);
         break;
       case Outcome::kCallError:
         try {
-          RunToCompletion(client.CallAI("Hi"));
+          RunToCompletion(client.CallAi("Hi"));
           ADD_FAILURE() << "no call error";
         } catch (const RetryCall&) {
           ADD_FAILURE() << "a retry signal";
@@ -92,7 +92,7 @@ TEST_F(ProviderErrorsTest, StatusesRetryGiveNoAnswerOrFailAsEachServiceDefines) 
         break;
       case Outcome::kRefused:
         try {
-          RunToCompletion(client.CallAI("Hi"));
+          RunToCompletion(client.CallAi("Hi"));
           ADD_FAILURE() << "no refusal";
         } catch (const AuthenticationError& refused) {
           EXPECT_EQ(std::string(refused.what()),
@@ -125,7 +125,7 @@ TEST_F(ProviderErrorsTest, AnswersWithoutUsageMoveTheProvidersCounter) {
     SCOPED_TRACE(ProviderKindName(test.kind));
     ScriptedHttp script({{200, test.reply}});
     Client& client = InstallScriptedClient(KeyConfig(test.kind, "model-x", "k"), script);
-    EXPECT_EQ(RunToCompletion(client.CallAI("Hi")), "1");
+    EXPECT_EQ(RunToCompletion(client.CallAi("Hi")), "1");
     EXPECT_EQ(client.usage()->failed_calls, test.failed_calls);
     EXPECT_EQ(client.usage()->no_usage, test.no_usage);
   }
@@ -140,7 +140,7 @@ TEST_F(ProviderErrorsTest, ServiceMessagesInCallErrorsNeverCarryTheKey) {
   ::testing::internal::CaptureStdout();
   std::string message;
   try {
-    RunToCompletion(client.CallAI("Hi"));
+    RunToCompletion(client.CallAi("Hi"));
   } catch (const AuthenticationError& refused) {
     message = refused.what();
   }
@@ -169,7 +169,7 @@ TEST_F(ProviderErrorsTest, ImagesCarryTheMediaTypeOfTheirBytesAndBadImagesFailBe
   };
   for (const auto& test : cases) {
     try {
-      RunToCompletion(client.CallAI("Hi", test.image1, test.image2));
+      RunToCompletion(client.CallAi("Hi", test.image1, test.image2));
       ADD_FAILURE() << "accepted " << test.message;
     } catch (const Error& failure) {
       EXPECT_EQ(failure.what(), test.message);
@@ -179,10 +179,10 @@ TEST_F(ProviderErrorsTest, ImagesCarryTheMediaTypeOfTheirBytesAndBadImagesFailBe
   EXPECT_EQ(client.usage()->num_calls, 0);
 
   // A call without text and images asks nothing and counts nothing.
-  EXPECT_EQ(RunToCompletion(client.CallAI(std::nullopt)), std::nullopt);
+  EXPECT_EQ(RunToCompletion(client.CallAi(std::nullopt)), std::nullopt);
   EXPECT_EQ(client.usage()->num_calls, 0);
 
-  RunToCompletion(client.CallAI(std::nullopt, JPEG_B64, PNG_B64));
+  RunToCompletion(client.CallAi(std::nullopt, JPEG_B64, PNG_B64));
   json sent = json::parse(script.requests.at(0).body);
   EXPECT_EQ(sent["messages"][0]["content"][0]["source"]["media_type"], "image/jpeg");
   EXPECT_EQ(sent["messages"][0]["content"][1]["source"]["media_type"], "image/png");

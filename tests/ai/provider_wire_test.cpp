@@ -102,10 +102,10 @@ TEST_F(ProviderWireTest, EachProviderSendsItsServicesRequestAndReadsItsAnswer) {
     SCOPED_TRACE(wire.name);
     ScriptedHttp script({{200, wire.reply}});
     Client& client = InstallScriptedClient(wire.config, script);
-    client.AITempSet(0.5);
-    client.ModelConfigUpdate("max_tokens", 1000);
+    client.SetTemperature(0.5);
+    client.UpdateModelConfig("max_tokens", 1000);
 
-    auto answer = RunToCompletion(client.CallAI("Describe the page.", PNG_B64, JPEG_B64));
+    auto answer = RunToCompletion(client.CallAi("Describe the page.", PNG_B64, JPEG_B64));
 
     ASSERT_EQ(script.requests.size(), 1u);
     const HttpRequest& sent = script.requests[0];
@@ -139,7 +139,7 @@ TEST_F(ProviderWireTest, UnsetSettingsAreLeftOutAndAnthropicAlwaysSendsMaxTokens
     SCOPED_TRACE(test.model);
     ScriptedHttp script({{503, ""}});  // retryable with every service
     Client& client = InstallScriptedClient(KeyConfig(test.kind, test.model, "k"), script);
-    EXPECT_THROW(RunToCompletion(client.CallAI("Hi")), RetryCall);
+    EXPECT_THROW(RunToCompletion(client.CallAi("Hi")), RetryCall);
     ASSERT_EQ(script.requests.size(), 1u);
     EXPECT_EQ(json::parse(script.requests[0].body), json::parse(test.body));
   }
@@ -162,7 +162,7 @@ TEST_F(ProviderWireTest, BaseAddressesFollowTheirEnvironmentVariables) {
     ScriptedHttp script({{404, ""}});
     Client& client = InstallScriptedClient(KeyConfig(test.kind, "m", "k"), script);
     try {
-      RunToCompletion(client.CallAI("Hi"));
+      RunToCompletion(client.CallAi("Hi"));
     } catch (const Error&) {
     }
     unsetenv(test.variable);
@@ -194,8 +194,8 @@ TEST_F(ProviderWireTest, VertexExchangesASignedJwtAndReusesTheToken) {
                                       {CLOUD_PLATFORM_SCOPE, GENERATIVE_LANGUAGE_SCOPE});
     Client& client = InstallScriptedClient(config, script);
 
-    EXPECT_EQ(RunToCompletion(client.CallAI("Hi")), "[1]");
-    EXPECT_EQ(RunToCompletion(client.CallAI("Again")), "[1]");
+    EXPECT_EQ(RunToCompletion(client.CallAi("Hi")), "[1]");
+    EXPECT_EQ(RunToCompletion(client.CallAi("Again")), "[1]");
 
     ASSERT_EQ(script.requests.size(), 3u);  // one token exchange, two calls
     const HttpRequest& exchange = script.requests[0];

@@ -232,7 +232,7 @@ TEST_F(RequestTest, TheBackOffGrowsExponentiallyWithJitter) {
     double low = std::pow(2.0, n) + n;
     double high = std::pow(2.0, n) - n;
     for (int draw = 0; draw < 200; ++draw) {
-      double wait = CalcSleep(n);
+      double wait = RetryBackoffSeconds(n);
       ASSERT_GE(wait, std::pow(2.0, n) - n);
       ASSERT_LE(wait, std::pow(2.0, n) + n);
       low = std::min(low, wait);

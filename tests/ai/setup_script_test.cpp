@@ -97,7 +97,7 @@ TEST_F(SetupScriptTest, AGivenPromptIsConvertedAndTheFileIgnored) {
   json body = json::parse(script_->requests[0].body);
   EXPECT_EQ(body["messages"][0]["content"].size(), 1u);  // text only
   EXPECT_EQ(body["messages"][0]["content"][0]["text"],
-            GetSetupScriptPrompt("log in", "Be brief.", "Use the staging site."));
+            SetupScriptPrompt("log in", "Be brief.", "Use the staging site."));
 }
 
 TEST_F(SetupScriptTest, AnAnswerThatIsNoScriptFailsTheConversion) {
@@ -118,15 +118,15 @@ TEST_F(SetupScriptTest, AnAnswerThatIsNoScriptFailsTheConversion) {
 }
 
 TEST_F(SetupScriptTest, ThePromptHoldsTheDescriptionRulesExamplesAndExtraInformation) {
-  std::string plain = GetSetupScriptPrompt("log in as a test user", std::nullopt, std::nullopt);
+  std::string plain = SetupScriptPrompt("log in as a test user", std::nullopt, std::nullopt);
   for (const char* part : {"### Description\nlog in as a test user\n", "### Rules",
                            "${variable_name}", "### Example Outputs", "### Output"}) {
     EXPECT_THAT(plain, HasSubstr(part));
   }
   EXPECT_THAT(plain, ::testing::Not(HasSubstr("### Extra Information")));
-  EXPECT_THAT(GetSetupScriptPrompt("x", "Global words.", "Custom words."),
+  EXPECT_THAT(SetupScriptPrompt("x", "Global words.", "Custom words."),
               HasSubstr("### Extra Information\nGlobal words.\nCustom words.\n"));
-  EXPECT_THAT(GetSetupScriptPrompt("x", std::nullopt, "Custom words."),
+  EXPECT_THAT(SetupScriptPrompt("x", std::nullopt, "Custom words."),
               HasSubstr("### Extra Information\nCustom words.\n"));
 }
 

@@ -11,7 +11,7 @@
 
 #include "browser/browser_config.h"
 #include "browser/driver/connection.h"
-#include "browser/quave_page.h"
+#include "browser/page_session.h"
 #include "support/paths.h"
 
 namespace vantrel::testing {
@@ -49,7 +49,7 @@ class TempFolder {
 
 // Subscribes a test observer to the events the driver sends for a page (on
 // its context), after the page wrapper's own handlers.
-inline driver::SubscriptionId ObservePageEvents(const QuavePage_async& page, driver::EventHandler handler) {
+inline driver::SubscriptionId ObservePageEvents(const PageSession& page, driver::EventHandler handler) {
   const auto& connection = page.page().connection();
   return connection->Subscribe(connection->Get(page.page().guid())->parent, std::move(handler));
 }

@@ -72,9 +72,9 @@ TEST_F(InstallTest, SetInstallPathCreatesNestedFoldersAndRefusesFiles) {
   EXPECT_EQ(InstallPath(), nested);
 }
 
-TEST_F(InstallTest, BrowserDictKeepsEnginesAndDetectedChannels) {
+TEST_F(InstallTest, ListInstalledBrowsersKeepsEnginesAndDetectedChannels) {
   SearchPath path((folder_.path() / "bin").string());
-  InstalledBrowsers installed = BrowserDict();
+  InstalledBrowsers installed = ListInstalledBrowsers();
   EXPECT_EQ(installed.browsers, (std::map<std::string, std::string>{{"chromium", "1255"}, {"firefox", "1572"}}));
   ASSERT_EQ(installed.channels.size(), 1u);
   EXPECT_EQ(installed.channels[0].first, "chrome");
@@ -118,7 +118,7 @@ TEST_F(InstallTest, InstallAndUninstallNeedTheInstallFolder) {
   }
 }
 
-TEST(CalledProcessErrorTest, AddsTheOutputBlocksTheChildWrote) {
+TEST(ChildProcessErrorTest, AddsTheOutputBlocksTheChildWrote) {
   struct Case {
     std::string out, err, text;
   };
@@ -129,8 +129,8 @@ TEST(CalledProcessErrorTest, AddsTheOutputBlocksTheChildWrote) {
       {"o", "e", "Failed.\nSTDOUT:\no\n\nSTDERR:\ne\n"},
   };
   for (const auto& c : cases) {
-    CalledProcessError error({"node", "cli.js"}, 1, c.out, c.err);
-    EXPECT_EQ(CalledProcessErrorToStr(error, "Failed."), c.text);
+    ChildProcessError error({"node", "cli.js"}, 1, c.out, c.err);
+    EXPECT_EQ(DescribeChildProcessError(error, "Failed."), c.text);
     EXPECT_STREQ(error.what(), "Command 'node cli.js' returned non-zero exit status 1.");
   }
 }

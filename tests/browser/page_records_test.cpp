@@ -4,7 +4,7 @@
 // malformed messages), and events of other pages.
 #include <gtest/gtest.h>
 
-#include "browser/quave_page.h"
+#include "browser/page_session.h"
 #include "tests/browser/scripted_transport.h"
 
 namespace vantrel {
@@ -46,11 +46,11 @@ class PageRecordsTest : public ::testing::Test {
 
   // Builds the wrapper once the objects exist, lets `events` arrive, and
   // hands the wrapper to `check` before the loop ends.
-  void Play(const std::vector<json>& events, std::function<void(QuavePage_async&)> check) {
+  void Play(const std::vector<json>& events, std::function<void(PageSession&)> check) {
     h_.Run([](ScriptedConnection& h, std::vector<json> events,
-              std::function<void(QuavePage_async&)> check) -> Task<int> {
+              std::function<void(PageSession&)> check) -> Task<int> {
       co_await SleepFor(std::chrono::milliseconds(2));
-      QuavePage_async page(driver::Page(h.connection, "page@1"));
+      PageSession page(driver::Page(h.connection, "page@1"));
       for (const json& event : events) h.script->Push(event);
       co_await SleepFor(std::chrono::milliseconds(20));
       check(page);
@@ -66,14 +66,14 @@ TEST_F(PageRecordsTest, AFinishedRequestWithoutAResponseIsAFailedEntryAndLeavesT
         Event("context@1", "request", {{"request", Ref("request@1")}, {"page", Ref("page@1")}}),
         Event("context@1", "requestFinished",
               {{"request", Ref("request@1")}, {"responseEndTiming", 4.0}, {"page", Ref("page@1")}})},
-       [](QuavePage_async& page) {
+       [](PageSession& page) {
          ASSERT_EQ(page.network_traffic().size(), 2u);
          const auto entries = page.ExtractNetwork(0);
          EXPECT_EQ(entries[0]["type"], "request");
          EXPECT_EQ(entries[0]["resource_type"], "script");
          EXPECT_EQ(entries[1]["type"], "failed");
          EXPECT_TRUE(entries[1]["failure"].is_null());
-         EXPECT_TRUE(page.network_stability_tracking().pending_requests.empty());
+         EXPECT_TRUE(page.network_quiet_tracking().pending_requests.empty());
          EXPECT_TRUE(page.errors().empty());
        });
 }
@@ -93,13 +93,13 @@ TEST_F(PageRecordsTest, AnUnreadableBodyGivesAnErrorEntryAndStillEndsTracking) {
         Event("context@1", "requestFinished",
               {{"request", Ref("request@2")}, {"response", Ref("response@2")}, {"responseEndTiming", 4.0},
                {"page", Ref("page@1")}})},
-       [](QuavePage_async& page) {
+       [](PageSession& page) {
          EXPECT_EQ(page.network_traffic().size(), 1u) << "only the request entry";
          ASSERT_EQ(page.errors().size(), 1u);
          EXPECT_EQ(page.errors().begin()->second,
                    (std::pair<std::string, std::string>{
                        "network", "An error occurred while handling page response: Response body is unavailable"}));
-         EXPECT_TRUE(page.network_stability_tracking().pending_requests.empty());
+         EXPECT_TRUE(page.network_quiet_tracking().pending_requests.empty());
        });
 }
 
@@ -115,7 +115,7 @@ TEST_F(PageRecordsTest, AReadableBodyGivesAFinishedEntryWithItsSizeAndTiming) {
         Event("context@1", "requestFinished",
               {{"request", Ref("request@3")}, {"response", Ref("response@3")}, {"responseEndTiming", 4.5},
                {"page", Ref("page@1")}})},
-       [](QuavePage_async& page) {
+       [](PageSession& page) {
          const auto entries = page.ExtractNetwork(0);
          ASSERT_EQ(entries.size(), 2u);
          EXPECT_EQ(entries[1].dump(),
@@ -145,7 +145,7 @@ TEST_F(PageRecordsTest, OtherPagesEventsAreIgnoredAndBrokenOnesBecomeErrorEntrie
                {{"page", Ref("page@1")}, {"type", "alert"}, {"message", "hi"}, {"defaultValue", ""}}),
         Event("context@1", "dialog", {{"dialog", Ref("dialog@1")}}),
         Event("context@1", "request", {{"request", Ref("request@gone")}, {"page", Ref("page@1")}})},
-       [](QuavePage_async& page) {
+       [](PageSession& page) {
          EXPECT_EQ(page.ExtractConsole(0), std::vector<std::string>{"here"});
          std::vector<std::string> kinds;
          for (const auto& [key, error] : page.errors()) kinds.push_back(error.first);
@@ -198,7 +198,7 @@ TEST_F(PageRecordsTest, ATransientCaptureRefusalIsRetriedAndOtherFailuresAreNot)
       [](ScriptedConnection& h, std::size_t& current, int& calls,
          std::size_t count) -> Task<std::vector<std::pair<int, bool>>> {
         co_await SleepFor(std::chrono::milliseconds(2));
-        QuavePage_async page(driver::Page(h.connection, "page@1"));
+        PageSession page(driver::Page(h.connection, "page@1"));
         std::vector<std::pair<int, bool>> seen;
         for (current = 0; current < count; ++current) {
           calls = 0;

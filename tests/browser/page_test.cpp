@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "browser/driver/driver_error.h"
-#include "browser/quave_browser.h"
+#include "browser/browser_session.h"
 #include "support/base64.h"
 #include "support/time_util.h"
 #include "tests/browser/browser_test_support.h"
@@ -21,8 +21,8 @@ class PageTest : public ::testing::Test {
   // closed afterwards whatever happens.
   template <typename Body>
   void WithPage(Body body, BrowserConfig config = TestBrowserConfig()) {
-    RunToCompletion(WithBrowserSession([&](QuaveBrowser_async& session) -> Task<void> {
-      co_await session.CreateCtx(config);
+    RunToCompletion(WithBrowserSession([&](BrowserSession& session) -> Task<void> {
+      co_await session.CreateContext(config);
       auto page = co_await session.NewPage();
       co_await body(*page);
     }));
@@ -37,7 +37,7 @@ class PageTest : public ::testing::Test {
     co_return done();
   }
 
-  static int CountTraffic(const QuavePage_async& page, const std::string& type, const std::string& url_part) {
+  static int CountTraffic(const PageSession& page, const std::string& type, const std::string& url_part) {
     int count = 0;
     for (const auto& [key, entry] : page.network_traffic()) {
       if (entry["type"] == type && entry["url"].get<std::string>().find(url_part) != std::string::npos) ++count;
@@ -49,11 +49,11 @@ class PageTest : public ::testing::Test {
 };
 
 TEST_F(PageTest, APageThatKeepsPollingStillBecomesQuiet) {
-  WithPage([&](QuavePage_async& page) -> Task<void> {
+  WithPage([&](PageSession& page) -> Task<void> {
     auto [start, record] = co_await page.GoTo(site_.Url127() + "/polling.html", 20000, true);
     EXPECT_TRUE(record.domcontentloaded_timing && record.load_timing && record.network_stable_timing);
     EXPECT_TRUE(co_await Eventually([&] { return CountTraffic(page, "request", "/api/poll") >= 2; }));
-    EXPECT_TRUE(page.network_stability_tracking().pending_requests.empty());
+    EXPECT_TRUE(page.network_quiet_tracking().pending_requests.empty());
     EXPECT_TRUE(page.IsNetworkStable(0));
     co_await page.WaitNetwork(0.3, 5);
     EXPECT_TRUE(page.IsNetworkStable(0.3)) << "polls are recorded but never tracked";
@@ -62,14 +62,14 @@ TEST_F(PageTest, APageThatKeepsPollingStillBecomesQuiet) {
 }
 
 TEST_F(PageTest, AnAnalyticsUrlIsNeverTrackedWhileAnOrdinaryImageIs) {
-  WithPage([&](QuavePage_async& page) -> Task<void> {
+  WithPage([&](PageSession& page) -> Task<void> {
     co_await page.GoTo(site_.Url127() + "/target.html");
     std::map<std::string, bool> pending_at_request;
     auto observer = ObservePageEvents(page, [&](const std::string& method, const json& params) {
       if (method != "request") return;
       auto request = page.page().connection()->Get(params["request"]["guid"]);
       pending_at_request[request->initializer["url"]] =
-          page.network_stability_tracking().pending_requests.contains(request->guid);
+          page.network_quiet_tracking().pending_requests.contains(request->guid);
     });
     co_await page.Evaluate(
         "() => { for (const tag of ['analytics', 'control']) {"
@@ -78,12 +78,12 @@ TEST_F(PageTest, AnAnalyticsUrlIsNeverTrackedWhileAnOrdinaryImageIs) {
     page.page().connection()->Unsubscribe(observer);
     EXPECT_FALSE(pending_at_request[site_.Url127() + "/slow?ms=300&tag=analytics"]);
     EXPECT_TRUE(pending_at_request[site_.Url127() + "/slow?ms=300&tag=control"]);
-    EXPECT_TRUE(co_await Eventually([&] { return page.network_stability_tracking().pending_requests.empty(); }));
+    EXPECT_TRUE(co_await Eventually([&] { return page.network_quiet_tracking().pending_requests.empty(); }));
   });
 }
 
 TEST_F(PageTest, AScriptServedAsPlainTextIsUntrackedAtResponseWithoutMovingLastActivity) {
-  WithPage([&](QuavePage_async& page) -> Task<void> {
+  WithPage([&](PageSession& page) -> Task<void> {
     co_await page.GoTo(site_.Url127() + "/target.html");
     // Nothing else may move last_activity while the script is watched.
     co_await page.WaitNetwork(0.3, 5);
@@ -91,7 +91,7 @@ TEST_F(PageTest, AScriptServedAsPlainTextIsUntrackedAtResponseWithoutMovingLastA
     std::optional<bool> pending_at_request, pending_at_response;
     double activity_at_request = -1, activity_at_response = -2;
     auto observer = ObservePageEvents(page, [&](const std::string& method, const json& params) {
-      const auto& tracking = page.network_stability_tracking();
+      const auto& tracking = page.network_quiet_tracking();
       if (method == "request") {
         auto request = page.page().connection()->Get(params["request"]["guid"]);
         if (request->initializer["url"].get<std::string>().find("plain-text.js") == std::string::npos) return;
@@ -113,13 +113,13 @@ TEST_F(PageTest, AScriptServedAsPlainTextIsUntrackedAtResponseWithoutMovingLastA
     EXPECT_EQ(pending_at_request, true) << "a script is tracked when requested";
     EXPECT_EQ(pending_at_response, false) << "text/plain is not a relevant content type";
     EXPECT_EQ(activity_at_response, activity_at_request);
-    EXPECT_EQ(page.network_stability_tracking().last_activity, activity_at_request)
+    EXPECT_EQ(page.network_quiet_tracking().last_activity, activity_at_request)
         << "finishing an untracked request does not move last_activity either";
   });
 }
 
 TEST_F(PageTest, FailedRequestsGiveFailedEntriesAndLeaveNothingPending) {
-  WithPage([&](QuavePage_async& page) -> Task<void> {
+  WithPage([&](PageSession& page) -> Task<void> {
     co_await page.GoTo(site_.Url127() + "/failing-requests.html", 20000, true);
     EXPECT_TRUE(co_await Eventually([&] { return CountTraffic(page, "failed", "127.0.0.1:1/refused") == 1; }));
     EXPECT_TRUE(co_await Eventually([&] { return CountTraffic(page, "failed", "/abort") == 1; }));
@@ -140,13 +140,13 @@ TEST_F(PageTest, FailedRequestsGiveFailedEntriesAndLeaveNothingPending) {
       return false;
     };
     EXPECT_TRUE(co_await Eventually(saw_404));
-    EXPECT_TRUE(co_await Eventually([&] { return page.network_stability_tracking().pending_requests.empty(); }));
+    EXPECT_TRUE(co_await Eventually([&] { return page.network_quiet_tracking().pending_requests.empty(); }));
   });
 }
 
 TEST_F(PageTest, FinishedEntriesCarryResourceTimingAndBodySize) {
-  WithPage([&](QuavePage_async& page) -> Task<void> {
-    const double before = GetNowUTCTimestamp();
+  WithPage([&](PageSession& page) -> Task<void> {
+    const double before = UtcNowSeconds();
     co_await page.GoTo(site_.Url127() + "/target.html", 20000, true);
     EXPECT_TRUE(co_await Eventually([&] { return CountTraffic(page, "finished", "/target.html") == 1; }));
     for (const auto& [key, entry] : page.network_traffic()) {
@@ -164,7 +164,7 @@ TEST_F(PageTest, FinishedEntriesCarryResourceTimingAndBodySize) {
 }
 
 TEST_F(PageTest, RedirectsFillRedirectFromAndDirectNavigationsDoNot) {
-  WithPage([&](QuavePage_async& page) -> Task<void> {
+  WithPage([&](PageSession& page) -> Task<void> {
     const std::string asked = site_.Url127() + "/redirect?to=/target.html";
     auto [start, redirected] = co_await page.GoTo(asked);
     EXPECT_EQ(redirected.redirect_from, asked);
@@ -181,7 +181,7 @@ TEST_F(PageTest, RedirectsFillRedirectFromAndDirectNavigationsDoNot) {
 }
 
 TEST_F(PageTest, ANavigationPastItsTimeoutReturnsWithNullTimings) {
-  WithPage([&](QuavePage_async& page) -> Task<void> {
+  WithPage([&](PageSession& page) -> Task<void> {
     auto [start, record] = co_await page.GoTo(site_.Url127() + "/slow?ms=4000", 500, true);
     EXPECT_FALSE(record.domcontentloaded_timing);
     EXPECT_FALSE(record.load_timing);
@@ -195,7 +195,7 @@ TEST_F(PageTest, ANavigationPastItsTimeoutReturnsWithNullTimings) {
 }
 
 TEST_F(PageTest, ExtractReadersIncludeTheLowerKeyAndExcludeTheUpperKey) {
-  WithPage([&](QuavePage_async& page) -> Task<void> {
+  WithPage([&](PageSession& page) -> Task<void> {
     co_await page.GoTo(site_.Url127() + "/console.html", 20000, true);
     co_await page.GoTo(site_.Url127() + "/failing-requests.html", 20000, true);
     EXPECT_TRUE(co_await Eventually([&] { return page.network_traffic().size() >= 3; }));
@@ -218,7 +218,7 @@ TEST_F(PageTest, ExtractReadersIncludeTheLowerKeyAndExcludeTheUpperKey) {
 }
 
 TEST_F(PageTest, ADialogIsDismissedWithoutAnyCallerAction) {
-  WithPage([&](QuavePage_async& page) -> Task<void> {
+  WithPage([&](PageSession& page) -> Task<void> {
     auto [start, record] = co_await page.GoTo(site_.Url127() + "/dialog.html", 15000);
     EXPECT_TRUE(record.load_timing) << "an alert left open would block the load event";
     EXPECT_EQ(co_await page.Evaluate("document.getElementById('dialog-state').textContent"), "after alert");
@@ -230,7 +230,7 @@ TEST_F(PageTest, ScreenshotsScrollInfoViewportEvaluationAndHistory) {
   BrowserConfig config = TestBrowserConfig();
   config.viewport_dims = {800, 600};
   WithPage(
-      [&](QuavePage_async& page) -> Task<void> {
+      [&](PageSession& page) -> Task<void> {
         co_await page.GoTo(site_.Url127() + "/long-page.html");
         const auto box = co_await page.ViewportBox();
         EXPECT_EQ(box, (std::array<int, 4>{0, 0, 800, 600}));
@@ -273,7 +273,7 @@ TEST_F(PageTest, ScreenshotsScrollInfoViewportEvaluationAndHistory) {
 }
 
 TEST_F(PageTest, WaitForEventSeesThePageCloseAndCloseEmptiesTheRecords) {
-  WithPage([&](QuavePage_async& page) -> Task<void> {
+  WithPage([&](PageSession& page) -> Task<void> {
     co_await page.GoTo(site_.Url127() + "/target.html");
     // Closed from elsewhere, as a user closes a window.
     auto close_later = [](driver::Page target) -> Task<void> {
@@ -294,7 +294,7 @@ TEST_F(PageTest, WaitForEventSeesThePageCloseAndCloseEmptiesTheRecords) {
 }
 
 TEST_F(PageTest, AWaitForLoadEndsAsTargetClosedWhenThePageCloses) {
-  WithPage([&](QuavePage_async& page) -> Task<void> {
+  WithPage([&](PageSession& page) -> Task<void> {
     // The page's slow request holds network idle back for seconds.
     co_await page.GoTo(site_.Url127() + "/slow.html?ms=5000");
     auto close_later = [](driver::Page target) -> Task<void> {
@@ -316,7 +316,7 @@ TEST_F(PageTest, AWaitForLoadEndsAsTargetClosedWhenThePageCloses) {
 }
 
 TEST_F(PageTest, WaitForEventTimesOutWithTheDriversErrorName) {
-  WithPage([&](QuavePage_async& page) -> Task<void> {
+  WithPage([&](PageSession& page) -> Task<void> {
     try {
       co_await page.WaitForEvent("dialog", 100);
       ADD_FAILURE() << "no dialog was opened";

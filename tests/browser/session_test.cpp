@@ -12,7 +12,7 @@
 #include "browser/browser_names.h"
 #include "browser/driver/driver.h"
 #include "browser/driver/driver_error.h"
-#include "browser/quave_browser.h"
+#include "browser/browser_session.h"
 #include "tests/browser/browser_test_support.h"
 #include "tests/support/fixture_site_process.h"
 
@@ -105,8 +105,8 @@ TEST_F(SessionTest, AiKeysStayOutOfTheDriverAndBrowserProcesses) {
                               "GEMINI_API_KEY"};
   for (const char* key : keys) setenv(key, "sk-vantrel-test-secret", 1);
   std::vector<int> processes;
-  RunToCompletion(WithBrowserSession([&](QuaveBrowser_async& session) -> Task<void> {
-    co_await session.CreateCtx(TestBrowserConfig());
+  RunToCompletion(WithBrowserSession([&](BrowserSession& session) -> Task<void> {
+    co_await session.CreateContext(TestBrowserConfig());
     auto page = co_await session.NewPage();
     co_await page->GoTo(site_.Url127() + "/long-page.html");
     processes = DescendantPids();
@@ -132,8 +132,8 @@ TEST_F(SessionTest, VideoRecordingLeavesOneDecodableVideoPerPageAtTheViewportSiz
   BrowserConfig config = TestBrowserConfig();
   config.viewport_dims = {640, 360};
   config.record_video_path = videos.path();
-  RunToCompletion(WithBrowserSession([&](QuaveBrowser_async& session) -> Task<void> {
-    co_await session.CreateCtx(config);
+  RunToCompletion(WithBrowserSession([&](BrowserSession& session) -> Task<void> {
+    co_await session.CreateContext(config);
     EXPECT_TRUE(session.recording());
     for (int i = 0; i < 2; ++i) {
       auto page = co_await session.NewPage();
@@ -163,8 +163,8 @@ TEST_F(SessionTest, APersistentProfileClosesItsInitialPageAndDeletesThatPagesVid
   config.viewport_dims = {480, 320};
   std::string kept_video;
   std::vector<std::filesystem::path> deleted;
-  RunToCompletion(WithBrowserSession([&](QuaveBrowser_async& session) -> Task<void> {
-    const auto context = co_await session.CreateCtx(config);
+  RunToCompletion(WithBrowserSession([&](BrowserSession& session) -> Task<void> {
+    const auto context = co_await session.CreateContext(config);
     EXPECT_EQ(context.Pages().size(), 1u) << "the profile's own page";
     auto page = co_await session.NewPage();
     co_await page->GoTo(site_.Url127() + "/target.html");
@@ -184,10 +184,10 @@ TEST_F(SessionTest, APersistentProfileClosesItsInitialPageAndDeletesThatPagesVid
 
 TEST_F(SessionTest, CloseTwiceAndCloseOfAnEmptySessionAreHarmless) {
   RunToCompletion([&]() -> Task<void> {
-    QuaveBrowser_async empty;
+    BrowserSession empty;
     co_await empty.Close();
-    QuaveBrowser_async session;
-    co_await session.CreateCtx(TestBrowserConfig());
+    BrowserSession session;
+    co_await session.CreateContext(TestBrowserConfig());
     auto page = co_await session.NewPage();
     const int pid = session.driver()->pid();
     EXPECT_GT(pid, 0);
@@ -203,10 +203,10 @@ TEST_F(SessionTest, ASharedDriverOutlivesItsSessionsAndServesOneAfterAnother) {
   RunToCompletion([&]() -> Task<void> {
     DriverHandle driver = co_await driver::Driver::Start();
     BrowserConfig config = TestBrowserConfig();
-    config.driver_async_handle = driver;
+    config.shared_driver = driver;
     for (int run = 0; run < 2; ++run) {
-      co_await WithBrowserSession([&](QuaveBrowser_async& session) -> Task<void> {
-        co_await session.CreateCtx(config);
+      co_await WithBrowserSession([&](BrowserSession& session) -> Task<void> {
+        co_await session.CreateContext(config);
         auto page = co_await session.NewPage();
         auto [start, record] = co_await page->GoTo(site_.Url127() + "/target.html");
         EXPECT_TRUE(record.load_timing);
@@ -235,9 +235,9 @@ TEST_F(SessionTest, ConfigurationErrorsLaunchNothing) {
     config.browser_name = c.browser;
     int driver_pid = -1;
     EXPECT_EQ(ErrorOf([&]() -> Task<void> {
-                QuaveBrowser_async session;
+                BrowserSession session;
                 try {
-                  co_await session.CreateCtx(config);
+                  co_await session.CreateContext(config);
                 } catch (...) {
                   EXPECT_FALSE(session.context());
                   driver_pid = session.driver() ? session.driver()->pid() : 0;
@@ -248,9 +248,9 @@ TEST_F(SessionTest, ConfigurationErrorsLaunchNothing) {
     EXPECT_EQ(driver_pid, 0) << "the driver started for the check is stopped again";
   }
   EXPECT_EQ(ErrorOf([]() -> Task<void> {
-              co_await WithBrowserSession([](QuaveBrowser_async& session) -> Task<void> {
-                co_await session.CreateCtx(TestBrowserConfig());
-                co_await session.CreateCtx(TestBrowserConfig());
+              co_await WithBrowserSession([](BrowserSession& session) -> Task<void> {
+                co_await session.CreateContext(TestBrowserConfig());
+                co_await session.CreateContext(TestBrowserConfig());
               });
             }()),
             "Trying to call CreateCtx on already created QuaveBrowser_async.");
@@ -259,8 +259,8 @@ TEST_F(SessionTest, ConfigurationErrorsLaunchNothing) {
 TEST_F(SessionTest, AnExplicitExecutableThatFailsIsReportedAsItIsWithoutAnInstall) {
   BrowserConfig config = TestBrowserConfig();
   config.executable_path = "/nonexistent/chromium";
-  const std::string message = ErrorOf(WithBrowserSession([&](QuaveBrowser_async& session) -> Task<void> {
-    co_await session.CreateCtx(config);
+  const std::string message = ErrorOf(WithBrowserSession([&](BrowserSession& session) -> Task<void> {
+    co_await session.CreateContext(config);
   }));
   EXPECT_NE(message.find("/nonexistent/chromium"), std::string::npos) << message;
   EXPECT_EQ(message.find("installation"), std::string::npos) << message;
@@ -288,8 +288,8 @@ TEST_F(SessionTest, UserAgentDeviceViewportHeadersAndCookiesReachThePage) {
     config.viewport_dims = c.viewport;
     config.headers = {{"X-Vantrel-Test", "header value"}};
     config.cookies = json::array({{{"name", "flavour"}, {"value", "oat"}, {"url", site_.Url127()}}});
-    RunToCompletion(WithBrowserSession([&](QuaveBrowser_async& session) -> Task<void> {
-      co_await session.CreateCtx(config);
+    RunToCompletion(WithBrowserSession([&](BrowserSession& session) -> Task<void> {
+      co_await session.CreateContext(config);
       auto page = co_await session.NewPage();
       co_await page->GoTo(site_.Url127() + "/echo");
       const json echo = json::parse((co_await page->Evaluate("document.body.innerText")).get<std::string>());
@@ -307,8 +307,8 @@ TEST_F(SessionTest, UserAgentDeviceViewportHeadersAndCookiesReachThePage) {
 TEST_F(SessionTest, AWindowPositionIsPassedToChromium) {
   BrowserConfig config = TestBrowserConfig();
   config.window_pos = {10.9, 20.2};
-  RunToCompletion(WithBrowserSession([&](QuaveBrowser_async& session) -> Task<void> {
-    co_await session.CreateCtx(config);
+  RunToCompletion(WithBrowserSession([&](BrowserSession& session) -> Task<void> {
+    co_await session.CreateContext(config);
     auto page = co_await session.NewPage();
     co_await page->GoTo(site_.Url127() + "/target.html");
     EXPECT_EQ(co_await page->Evaluate("[window.screenX, window.screenY]"), json({10, 20})) << "truncated";

@@ -169,10 +169,10 @@ TEST_F(BrowserGroupTest, InvalidValuesFailWithMessagesThatRepeatThem) {
 }
 
 TEST_F(BrowserGroupTest, PairsAcceptBlanksButNothingElse) {
-  EXPECT_EQ(browser_group::StrToDims(" 1280, 720"), std::make_pair(1280, 720));
-  EXPECT_EQ(browser_group::StrToDims("-5,0"), std::make_pair(-5, 0));
+  EXPECT_EQ(browser_group::ParseDimensions(" 1280, 720"), std::make_pair(1280, 720));
+  EXPECT_EQ(browser_group::ParseDimensions("-5,0"), std::make_pair(-5, 0));
   for (const char* bad : {"", ",", "1,", "1,2,3", "1;2", "a,b", "1.0,2", "1 2,3"}) {
-    EXPECT_THROW(browser_group::StrToDims(bad), std::invalid_argument) << bad;
+    EXPECT_THROW(browser_group::ParseDimensions(bad), std::invalid_argument) << bad;
   }
   EXPECT_EQ(Extract({"--viewport-dims", " 1280, 720"}).second.viewport_dims, std::make_pair(1280, 720));
   EXPECT_EQ(Extract({}, {{"window_pos", "5,6"}}).second.window_pos, std::make_pair(5.0, 6.0));

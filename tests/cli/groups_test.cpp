@@ -92,12 +92,12 @@ TEST(ConfigTypesTest, TextAndSwitchSettingsMustHaveTheirType) {
   EXPECT_TRUE(ai_group::Extract(Parse({}), {{"ai", {{"print_ai_stats", true}}}}).print_ai_stats);
 }
 
-TEST(AIGroupTest, NullKeysSkipTheEnvironmentAndMissingCredentialFilesAreAbsent) {
+TEST(AiGroupTest, NullKeysSkipTheEnvironmentAndMissingCredentialFilesAreAbsent) {
   setenv("OPENAI_API_KEY", "env-openai", 1);
   setenv("GEMINI_API_KEY", "", 1);
   setenv("GOOGLE_APPLICATION_CREDENTIALS", "/no/such/file.json", 1);
   ordered_json source = {{"ai", {{"openai_key", nullptr}, {"ai_temp", 0.5}}}};
-  AIOptions options = ai_group::Extract(Parse({"--print-ai-stats"}), source);
+  AiOptions options = ai_group::Extract(Parse({"--print-ai-stats"}), source);
   EXPECT_FALSE(options.openai_key);
   EXPECT_EQ(options.gemini_key, "");
   EXPECT_FALSE(options.google_application_credentials);
@@ -110,7 +110,7 @@ TEST(AIGroupTest, NullKeysSkipTheEnvironmentAndMissingCredentialFilesAreAbsent) 
 }
 
 // The range is the client's to check; the group only reads numbers.
-TEST(AIGroupTest, TemperatureIsANumberFromEitherSource) {
+TEST(AiGroupTest, TemperatureIsANumberFromEitherSource) {
   EXPECT_THROW(Parse({"--ai-temp", "warm"}), CLI::ParseError);
   EXPECT_EQ(ai_group::Extract(Parse({"--ai-temp", "2.5"}), {}).ai_temp, 2.5);
   EXPECT_EQ(ai_group::Extract(Parse({}), {{"ai", {{"ai_temp", "1.5"}}}}).ai_temp, 1.5);

@@ -9,16 +9,16 @@
 
 namespace vantrel::testing {
 
-inline Task<NodeMap> MapOfPage(QuavePage_async& page, int viewport_expansion = -1) {
+inline Task<NodeMap> MapOfPage(PageSession& page, int viewport_expansion = -1) {
   ordered_json page_data;
-  page_data["dom_content"] = co_await ExtractDOM(page, viewport_expansion);
+  page_data["dom_content"] = co_await ExtractDom(page, viewport_expansion);
   co_return GetMapping(page_data);
 }
 
 // The first element whose id attribute is id; raises when there is none.
-inline const DOMElementNode& ElementById(const NodeMap& nodes, const std::string& id) {
+inline const DomElementNode& ElementById(const NodeMap& nodes, const std::string& id) {
   for (const auto& [node_id, node] : nodes) {
-    auto* element = dynamic_cast<const DOMElementNode*>(node.get());
+    auto* element = dynamic_cast<const DomElementNode*>(node.get());
     if (element != nullptr && element->id == id) return *element;
   }
   throw std::runtime_error("no element with id " + id);

@@ -37,7 +37,7 @@ TEST(CaptureTest, UrlCaptureHasTimingsAndLeavesOutOwnServiceTraffic) {
   ASSERT_FALSE(EXCLUDED_TRAFFIC_HOSTS.empty());
   const std::string own_host = EXCLUDED_TRAFFIC_HOSTS.front();
   auto& harness = BrowserHarness::Get();
-  harness.Run([&](QuavePage_async& page) -> Task<void> {
+  harness.Run([&](PageSession& page) -> Task<void> {
     const std::string url = harness.site().Url127() + "/capture/traffic.html";
     CaptureOptions options;
     options.min_wait_secs = 1.0;  // the page's requests end within the window
@@ -73,7 +73,7 @@ TEST(CaptureTest, TheMinimumWaitDecidesWhetherLateTrafficIsInTheWindow) {
   auto& harness = BrowserHarness::Get();
   for (double min_wait : {0.0, 2.5}) {
     SCOPED_TRACE(min_wait);
-    harness.Run([&](QuavePage_async& page) -> Task<void> {
+    harness.Run([&](PageSession& page) -> Task<void> {
       const std::string url = harness.site().Url127() + "/capture/late-request.html";
       CaptureOptions options;
       options.min_wait_secs = min_wait;
@@ -94,7 +94,7 @@ TEST(CaptureTest, TheMinimumWaitDecidesWhetherLateTrafficIsInTheWindow) {
 
 TEST(CaptureTest, ActionCaptureReturnsTheResultAndTheWindowAfterIt) {
   auto& harness = BrowserHarness::Get();
-  harness.Run([&](QuavePage_async& page) -> Task<void> {
+  harness.Run([&](PageSession& page) -> Task<void> {
     co_await page.GoTo(harness.site().Url127() + "/capture/interaction.html");
     const double before = page.console().empty() ? 0 : page.console().rbegin()->first;
     auto operation = [&page]() -> Task<json> {
@@ -120,7 +120,7 @@ TEST(CaptureTest, LoadingCheckWaitsWhileTheAiSeesALoadingPage) {
        {{"match", "still loading"}, {"answer", {{"is_loading", false}, {"reason", "ready"}}}}});
   auto& harness = BrowserHarness::Get();
   RecordingLog log;
-  harness.Run([&](QuavePage_async& page) -> Task<void> {
+  harness.Run([&](PageSession& page) -> Task<void> {
     const PageData data = co_await ExtractContentWithTimingAndLogs(
         page, harness.site().Url127() + "/capture/visibility.html", false, true, NoWait(), log);
     EXPECT_FALSE(data["dom_content"]["map"].empty());
@@ -137,10 +137,10 @@ TEST(CaptureTest, LoadingCheckWaitsWhileTheAiSeesALoadingPage) {
 
 TEST(CaptureTest, AScriptThatAlwaysFailsGivesTheFailureResultAfterFourTries) {
   auto& harness = BrowserHarness::Get();
-  harness.Run([&](QuavePage_async& page) -> Task<void> {
+  harness.Run([&](PageSession& page) -> Task<void> {
     co_await page.GoTo(harness.site().Url127() + "/capture/hostile.html");
     RecordingLog log;
-    const ordered_json dom = co_await ExtractDOM(page, -1, log);
+    const ordered_json dom = co_await ExtractDom(page, -1, log);
     EXPECT_TRUE(dom["rootId"].is_null());
     EXPECT_EQ(dom["map"], ordered_json::object());
     EXPECT_EQ(dom["counters"], ordered_json({{"error", "evaluate_failed"}}));
@@ -159,7 +159,7 @@ TEST(CaptureTest, AScriptThatAlwaysFailsGivesTheFailureResultAfterFourTries) {
 
 TEST(CaptureTest, ASavedSnapshotReloadsWithTheSameMapAndPixels) {
   auto& harness = BrowserHarness::Get();
-  harness.Run([&](QuavePage_async& page) -> Task<void> {
+  harness.Run([&](PageSession& page) -> Task<void> {
     co_await page.GoTo(harness.site().Url127() + "/capture/visibility.html");
     const PageData data = co_await ExtractContent(page);
     testing::TempDir dir;
@@ -188,7 +188,7 @@ std::array<int, 3> PixelAt(const std::string& png, int x, int y) {
 
 TEST(HighlightTest, ViewportBoxesStayOnTheViewportOfAScrolledPage) {
   auto& harness = BrowserHarness::Get();
-  harness.Run([&](QuavePage_async& page) -> Task<void> {
+  harness.Run([&](PageSession& page) -> Task<void> {
     co_await page.GoTo(harness.site().Url127() + "/capture/scrolled.html");
     co_await page.Evaluate("window.scrollTo(0, 1000)");
     const std::string shot = co_await HighlightAndScreenshot(page, {{100, 100, 200, 80}});

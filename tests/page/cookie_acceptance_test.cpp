@@ -26,7 +26,7 @@ const char* const THROWING_SCRIPT = "throw new Error('no banner found by the scr
 bool AcceptOn(const std::string& path, RecordingLog& log) {
   bool gone = false;
   auto& harness = BrowserHarness::Get();
-  harness.Run([&](QuavePage_async& page) -> Task<void> {
+  harness.Run([&](PageSession& page) -> Task<void> {
     co_await page.GoTo(harness.site().Url127() + path);
     co_await page.WaitForLoadState("load");
     co_await AcceptCookies(page, co_await page.Screenshot(), log);

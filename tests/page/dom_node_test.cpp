@@ -40,15 +40,15 @@ TEST(ToStrTest, RendersEachKindOfNode) {
 TEST(GetMappingTest, LinksChildrenAndSkipsNullAndUnknownEntries) {
   const NodeMap nodes = LoadMapping("rendering.json");
   EXPECT_FALSE(nodes.count(20));  // a null entry makes no node
-  const DOMNode& body = *nodes.at(1);
+  const DomNode& body = *nodes.at(1);
   std::vector<int> children;
-  for (const DOMNode* child : body.children) children.push_back(child->node_id);
+  for (const DomNode* child : body.children) children.push_back(child->node_id);
   // "99" has no entry and is skipped; the order is the entry's.
   EXPECT_EQ(children, (std::vector<int>{2, 4, 6, 8, 10, 11, 14, 18}));
   EXPECT_EQ(nodes.at(2)->parent, &body);
   EXPECT_EQ(body.parent, nullptr);
 
-  auto* frame = dynamic_cast<const DOMElementNode*>(nodes.at(6).get());
+  auto* frame = dynamic_cast<const DomElementNode*>(nodes.at(6).get());
   ASSERT_NE(frame, nullptr);
   EXPECT_EQ(frame->id, "frame");
   EXPECT_EQ(frame->attributes.at("src"), "/inner.html");

@@ -24,9 +24,9 @@ std::map<std::string, ordered_json> EntriesById(const ordered_json& dom) {
 
 TEST(DomScriptTest, AnswersVisibilityInteractivityAndViewport) {
   auto& harness = BrowserHarness::Get();
-  harness.Run([&](QuavePage_async& page) -> Task<void> {
+  harness.Run([&](PageSession& page) -> Task<void> {
     co_await page.GoTo(harness.site().Url127() + "/capture/visibility.html");
-    const ordered_json dom = co_await ExtractDOM(page, 0);
+    const ordered_json dom = co_await ExtractDom(page, 0);
     const auto entries = EntriesById(dom);
 
     struct Case {
@@ -81,15 +81,15 @@ TEST(DomScriptTest, AnswersVisibilityInteractivityAndViewport) {
 
 TEST(DomScriptTest, ResultHasIntegerIdsMetaAndPageText) {
   auto& harness = BrowserHarness::Get();
-  harness.Run([&](QuavePage_async& page) -> Task<void> {
+  harness.Run([&](PageSession& page) -> Task<void> {
     // A page that was never navigated has a map too.
-    const ordered_json blank = co_await ExtractDOM(page);
+    const ordered_json blank = co_await ExtractDom(page);
     EXPECT_TRUE(blank["rootId"].is_number_integer());
     EXPECT_EQ(blank["snapshot_meta"]["url"], "about:blank");
 
     const std::string url = harness.site().Url127() + "/capture/visibility.html";
     co_await page.GoTo(url);
-    const ordered_json dom = co_await ExtractDOM(page);
+    const ordered_json dom = co_await ExtractDom(page);
     EXPECT_TRUE(dom["rootId"].is_number_integer());
     const auto& root = dom["map"][std::to_string(dom["rootId"].get<int>())];
     EXPECT_EQ(root["tagName"], "html");
@@ -111,10 +111,10 @@ TEST(DomScriptTest, ResultHasIntegerIdsMetaAndPageText) {
 
 TEST(DomScriptTest, WalksSameOriginFramesAndOpenShadowRoots) {
   auto& harness = BrowserHarness::Get();
-  harness.Run([&](QuavePage_async& page) -> Task<void> {
+  harness.Run([&](PageSession& page) -> Task<void> {
     co_await page.GoTo(harness.site().Url127() + "/capture/interaction.html");
     co_await page.WaitForLoadState("load");
-    const ordered_json dom = co_await ExtractDOM(page);
+    const ordered_json dom = co_await ExtractDom(page);
     const auto entries = EntriesById(dom);
 
     const auto& frame_input = entries.at("frame-input");

@@ -17,7 +17,7 @@ const ordered_json CLICK = {{"type", "click"}};
 
 ordered_json SetText(const std::string& value) { return {{"type", "set_text"}, {"value", value}}; }
 
-Task<void> OpenInteractionPage(QuavePage_async& page) {
+Task<void> OpenInteractionPage(PageSession& page) {
   co_await page.GoTo(BrowserHarness::Get().site().Url127() + "/capture/interaction.html");
   co_await page.WaitForLoadState("load");
 }
@@ -30,7 +30,7 @@ void ExpectOutcome(const InteractionOutcome& outcome, const std::string& status,
 
 TEST(InteractWithElementTest, LoginFormListIdsAreTheOnesInteractionFinds) {
   auto& harness = BrowserHarness::Get();
-  harness.Run([&](QuavePage_async& page) -> Task<void> {
+  harness.Run([&](PageSession& page) -> Task<void> {
     co_await page.GoTo(harness.site().Url127() + "/login.html");
     const NodeMap nodes = co_await MapOfPage(page, 0);
     std::vector<std::string> listed;
@@ -51,7 +51,7 @@ TEST(InteractWithElementTest, LoginFormListIdsAreTheOnesInteractionFinds) {
 
     ExpectOutcome(co_await InteractWithElement(page, username, SetText("tester")), INTERACTION_OK);
     ExpectOutcome(co_await InteractWithElement(page, password, SetText("secret")), INTERACTION_OK);
-    auto* button = dynamic_cast<const DOMElementNode*>(nodes.at(password.node_id + 1).get());
+    auto* button = dynamic_cast<const DomElementNode*>(nodes.at(password.node_id + 1).get());
     EXPECT_NE(button, nullptr);
     if (button == nullptr) co_return;
     ExpectOutcome(co_await InteractWithElement(page, *button, CLICK), INTERACTION_OK);
@@ -64,7 +64,7 @@ TEST(InteractWithElementTest, LoginFormListIdsAreTheOnesInteractionFinds) {
 }
 
 TEST(InteractWithElementTest, TypingReplacesTheValueWithInputAndChangeButNoKeyEvents) {
-  BrowserHarness::Get().Run([&](QuavePage_async& page) -> Task<void> {
+  BrowserHarness::Get().Run([&](PageSession& page) -> Task<void> {
     co_await OpenInteractionPage(page);
     const NodeMap nodes = co_await MapOfPage(page);
     const auto& username = ElementById(nodes, "username");
@@ -87,7 +87,7 @@ TEST(InteractWithElementTest, TypingReplacesTheValueWithInputAndChangeButNoKeyEv
 }
 
 TEST(InteractWithElementTest, ReachesFramesAndShadowRoots) {
-  BrowserHarness::Get().Run([&](QuavePage_async& page) -> Task<void> {
+  BrowserHarness::Get().Run([&](PageSession& page) -> Task<void> {
     co_await OpenInteractionPage(page);
     const NodeMap nodes = co_await MapOfPage(page);
     const char* frame_doc = "document.getElementById('same-frame').contentDocument";
@@ -119,7 +119,7 @@ TEST(InteractWithElementTest, ReachesFramesAndShadowRoots) {
 }
 
 TEST(InteractWithElementTest, RefusalsAndFailuresMapToTheirStatuses) {
-  BrowserHarness::Get().Run([&](QuavePage_async& page) -> Task<void> {
+  BrowserHarness::Get().Run([&](PageSession& page) -> Task<void> {
     co_await OpenInteractionPage(page);
     const NodeMap nodes = co_await MapOfPage(page);
 
@@ -138,13 +138,13 @@ TEST(InteractWithElementTest, RefusalsAndFailuresMapToTheirStatuses) {
     ExpectOutcome(co_await InteractWithElement(page, ElementById(nodes, "doomed"), CLICK),
                   INTERACTION_RETRY, "Target element not found");
 
-    DOMElementNode missing_frame = ElementById(nodes, "frame-button");
+    DomElementNode missing_frame = ElementById(nodes, "frame-button");
     missing_frame.frame_chain = std::vector<std::string>{"/html/body/iframe[9]"};
     ExpectOutcome(co_await InteractWithElement(page, missing_frame, CLICK), INTERACTION_RETRY,
                   "Frame element not found: /html/body/iframe[9]");
 
     // The cross-origin frame's content is not in the map; its locator is.
-    DOMElementNode cross = ElementById(nodes, "frame-button");
+    DomElementNode cross = ElementById(nodes, "frame-button");
     cross.frame_chain = std::vector<std::string>{"/html/body/iframe[2]"};
     const InteractionOutcome outcome = co_await InteractWithElement(page, cross, CLICK);
     EXPECT_EQ(outcome.status, INTERACTION_HARD_FAIL);
@@ -155,7 +155,7 @@ TEST(InteractWithElementTest, RefusalsAndFailuresMapToTheirStatuses) {
 }
 
 TEST(InteractWithElementTest, ALinkClickThatNavigatesIsOk) {
-  BrowserHarness::Get().Run([&](QuavePage_async& page) -> Task<void> {
+  BrowserHarness::Get().Run([&](PageSession& page) -> Task<void> {
     co_await OpenInteractionPage(page);
     const NodeMap nodes = co_await MapOfPage(page);
     ExpectOutcome(co_await InteractWithElement(page, ElementById(nodes, "nav-link"), CLICK),

@@ -97,7 +97,7 @@ TEST(AuditRequestTest, EachAuditGetsItsImageTesterAndData) {
     ShardRequest request = BuildShardRequest(c.shard, page.context);
     EXPECT_EQ(request.image, c.image) << c.shard.audit;
     EXPECT_EQ(request.tester, c.tester) << c.shard.audit;
-    std::string tail = JSONInstructions() + c.data;
+    std::string tail = JsonInstructions() + c.data;
     ASSERT_GE(request.prompt.size(), tail.size());
     EXPECT_EQ(request.prompt.substr(request.prompt.size() - tail.size()), tail) << c.shard.audit;
     EXPECT_NE(request.prompt.find(ManagerPrompt("Focus on the checkout.")), std::string::npos);
@@ -114,20 +114,20 @@ TEST(CheckPromptsTest, ManagerBlockAndAnswerFormat) {
       block.starts_with("\nIMPORTANT MESSAGE FROM YOUR MANAGER:\nOnly report contrast.\n\n"));
   EXPECT_TRUE(block.ends_with("\n"));
 
-  std::string format = JSONInstructions();
+  std::string format = JsonInstructions();
   for (const char* part :
        {"CRITICAL INSTRUCTIONS:", "IGNORE THESE ISSUES (DO NOT REPORT):", "\"Skip to content\"",
         "IMPORTANT: Return any issues you find in this exact JSON format:",
         "\"image_url\": \"screenshot.png\"", "If no issues are found, return an empty array: []"}) {
     EXPECT_NE(format.find(part), std::string::npos) << part;
   }
-  std::string detect = GetDetectPageTypesPrompt("Be brief.");
+  std::string detect = DetectPageTypesPrompt("Be brief.");
   EXPECT_NE(detect.find("HIGH CONFIDENCE"), std::string::npos);
   EXPECT_LT(detect.find("\"contains_form\""), detect.find("\"contains_addresses_shipping\""));
   EXPECT_TRUE(detect.ends_with(ManagerPrompt("Be brief.")));
-  EXPECT_TRUE(dedupe_issues_prompt(ordered_json::array(), "Merge more.")
+  EXPECT_TRUE(DeduplicationPrompt(ordered_json::array(), "Merge more.")
                   .ends_with("\n\nMANAGER INSTRUCTION:\nMerge more."));
-  EXPECT_TRUE(executive_summary_prompt(ordered_json::array(), "Be short.")
+  EXPECT_TRUE(ExecutiveSummaryPrompt(ordered_json::array(), "Be short.")
                   .ends_with("\n\nMANAGER INSTRUCTION: Be short."));
 }
 

@@ -35,7 +35,7 @@ TEST(ConcurrencyBoundsTest, AtMostThirtyAuditsThenTwentyReviewsInFlight) {
                        {"console", {"warning"}},
                        {"network_traffic", {{{"url", "http://127.0.0.1:9/a.js"}}}}};
   testing::TempDir dir;
-  RunToCompletion(Exec(page, dir.path(), 0, 9, std::nullopt, std::nullopt, std::nullopt, nullptr));
+  RunToCompletion(RunStaticChecks(page, dir.path(), 0, 9, std::nullopt, std::nullopt, std::nullopt, nullptr));
 
   int audits = 0, reviews = 0, audit_peak = 0, review_peak = 0;
   for (const auto& request : fake.Requests()) {

@@ -113,7 +113,7 @@ TEST(ReviewTest, ScoreReading) {
 }
 
 TEST(ReviewTest, ConfidencePromptListsTheIssue) {
-  std::string prompt = create_confidence_evaluation_prompt({{"bug_title", "Tiny text"},
+  std::string prompt = ConfidenceEvaluationPrompt({{"bug_title", "Tiny text"},
                                                             {"bug_type", {"UI", "Accessibility"}},
                                                             {"tester", "Aiden"},
                                                             {"byline", "Automated Analysis"},
@@ -128,7 +128,7 @@ TEST(ReviewTest, ConfidencePromptListsTheIssue) {
         "IMPORTANT GUIDELINES:"}) {
     EXPECT_NE(prompt.find(line), std::string::npos) << line;
   }
-  EXPECT_NE(create_confidence_evaluation_prompt(ordered_json::object()).find("- Bug Type: \n"),
+  EXPECT_NE(ConfidenceEvaluationPrompt(ordered_json::object()).find("- Bug Type: \n"),
             std::string::npos);
 }
 

@@ -57,7 +57,7 @@ PageData Page() {
 
 ordered_json RunExec(const TempDir& dir, int panel, std::vector<ordered_json> personas,
                      RecordingLog& log) {
-  RunToCompletion(feedback::Exec(Page(), dir.path(), panel, std::move(personas), std::nullopt,
+  RunToCompletion(feedback::RunFeedback(Page(), dir.path(), panel, std::move(personas), std::nullopt,
                                  std::nullopt, &log));
   return ReadJsonFile(dir.path() / "feedback.json");
 }
@@ -103,7 +103,7 @@ TEST(FeedbackContextTest, ElementsPastTheLimitAreSkippedAndShorterLaterOnesKept)
 }
 
 TEST(FeedbackPromptTest, PromptsStateTheLocalYearAndDateAndCarryThePageContext) {
-  const std::string now = GetTimestampString();
+  const std::string now = LocalTimestamp();
   const std::string hint = feedback::ImportOverallHint();
   EXPECT_THAT(hint, HasSubstr("current year is " + now.substr(0, 4)));
   EXPECT_THAT(hint, HasSubstr("The current date and time is: " + now.substr(0, 10)));
@@ -219,7 +219,7 @@ TEST(FeedbackExecTest, ThePageTextIsCutToTheLimit) {
   TempDir dir;
   PageData page = Page();
   page["page_text"] = std::string(250000, 'p');
-  RunToCompletion(feedback::Exec(page, dir.path(), 1, {}, std::nullopt, std::nullopt, nullptr));
+  RunToCompletion(feedback::RunFeedback(page, dir.path(), 1, {}, std::nullopt, std::nullopt, nullptr));
   auto requests = ai.Requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_THAT(requests[0]["prompt"].get<std::string>(),

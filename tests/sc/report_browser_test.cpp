@@ -108,7 +108,7 @@ TEST(ReportBrowserTest, OpensWithEveryPictureAndNoNetworkRequest) {
   const std::string address = RenderedRun(run.path());
   std::vector<std::string> requests;
   std::vector<std::string> failed;
-  BrowserHarness::Get().Run([&](QuavePage_async& page) -> Task<void> {
+  BrowserHarness::Get().Run([&](PageSession& page) -> Task<void> {
     auto subscription = ObservePageEvents(page, [&](const std::string& method, const json& params) {
       if (method == "request" || method == "requestFailed") {
         (method == "request" ? requests : failed).push_back(params.dump());

@@ -71,17 +71,17 @@ TEST(ScrapeBrowserTest, ExecCapturesOnACopyOfTheProfileAndKeepsTheVideo) {
   RecordingLog log;
   const std::string url = site.Url127() + "/target.html";
   PageData page_data = RunToCompletion([&]() -> Task<PageData> {
-    config.driver_async_handle = co_await driver::Driver::Start();
+    config.shared_driver = co_await driver::Driver::Start();
     std::exception_ptr failure;
     std::optional<PageData> captured;
     try {
-      captured = co_await Exec(config, false, run.path(), run.path() / "scratch", url, false,
+      captured = co_await RunScrapePhase(config, false, run.path(), run.path() / "scratch", url, false,
                                std::nullopt, DEFAULT_MAX_ACTIONS, std::nullopt, log);
     } catch (...) {
       failure = std::current_exception();
     }
-    co_await config.driver_async_handle->Stop();
-    config.driver_async_handle.reset();  // its pipes belong to this loop
+    co_await config.shared_driver->Stop();
+    config.shared_driver.reset();  // its pipes belong to this loop
     if (failure) std::rethrow_exception(failure);
     co_return std::move(*captured);
   }());

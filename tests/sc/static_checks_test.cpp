@@ -49,7 +49,7 @@ std::vector<std::string> Strings(const ordered_json& array) {
 // Runs the phase against the fake on a fresh loop.
 void RunExec(const ordered_json& page_data, const std::filesystem::path& dir, Log* log,
              int report_max = 0, int threshold = 9, std::optional<Flags> flags = std::nullopt) {
-  RunToCompletion(Exec(page_data, dir, report_max, threshold, std::move(flags), std::nullopt,
+  RunToCompletion(RunStaticChecks(page_data, dir, report_max, threshold, std::move(flags), std::nullopt,
                        std::nullopt, log));
 }
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "browser/driver/driver.h"
-#include "browser/quave_page.h"
+#include "browser/page_session.h"
 #include "support/event_loop.h"
 #include "tests/support/fixture_site_process.h"
 
@@ -21,7 +21,7 @@ namespace vantrel::testing {
 
 class BrowserHarness : public ::testing::Environment {
  public:
-  using Body = std::function<Task<void>(QuavePage_async& page)>;
+  using Body = std::function<Task<void>(PageSession& page)>;
 
   static BrowserHarness& Get() {
     static BrowserHarness* harness = [] {
@@ -49,7 +49,7 @@ class BrowserHarness : public ::testing::Environment {
       driver::Page page = co_await context.NewPage();
       std::exception_ptr failure;
       {
-        QuavePage_async wrapper(page);
+        PageSession wrapper(page);
         try {
           co_await body(wrapper);
         } catch (...) {

@@ -29,7 +29,7 @@ class FakeAiClient {
  public:
   explicit FakeAiClient(std::vector<ordered_json> rules) : fake_(Scenario(std::move(rules))) {
     setenv("ANTHROPIC_BASE_URL", fake_.base_url().c_str(), 1);
-    AIOptions options;
+    AiOptions options;
     options.anthropic_key = FAKE_ANTHROPIC_KEY;
     AutoPick(options, false);
   }

@@ -33,19 +33,19 @@ class ScopedTimeZone {
 
 TEST(TimeUtilTest, FormatsAndTheLocalOffset) {
   ScopedTimeZone zone("XYZ-05");  // five hours ahead of UTC
-  std::string local = GetNowString();
-  std::string utc = GetNowUTCTimestampString();
+  std::string local = LocalFileTimestamp();
+  std::string utc = UtcFileTimestamp();
   EXPECT_TRUE(std::regex_match(local, std::regex(R"(\d{8}_\d{6})"))) << local;
   EXPECT_TRUE(
-      std::regex_match(GetTimestampString(), std::regex(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})")));
+      std::regex_match(LocalTimestamp(), std::regex(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})")));
   auto hour = [](const std::string& stamp) { return std::stoi(stamp.substr(9, 2)); };
   EXPECT_EQ((hour(utc) + 5) % 24, hour(local)) << utc << " vs " << local;
 }
 
 TEST(TimeUtilTest, UtcTimestampHasAFraction) {
-  double now = GetNowUTCTimestamp();
+  double now = UtcNowSeconds();
   EXPECT_NEAR(now, static_cast<double>(std::time(nullptr)), 2.0);
-  double later = GetNowUTCTimestamp();
+  double later = UtcNowSeconds();
   EXPECT_GE(later, now);
 }
 

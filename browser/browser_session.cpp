@@ -1,4 +1,4 @@
-#include "browser/quave_browser.h"
+#include "browser/browser_session.h"
 
 #include <algorithm>
 #include <iostream>
@@ -37,20 +37,20 @@ Task<void> CloseQuietly(Task<void> step, std::exception_ptr& first_failure) {
 
 }  // namespace
 
-QuaveBrowser_async::~QuaveBrowser_async() {
+BrowserSession::~BrowserSession() {
   // Close() was not awaited: the driver handle's release ends a driver this
   // session started; its browsers end with it.
   std::error_code ignored;
   for (const auto& video : videos_to_delete_) std::filesystem::remove(video, ignored);
 }
 
-Task<driver::BrowserContext> QuaveBrowser_async::CreateCtx(const BrowserConfig& config) {
+Task<driver::BrowserContext> BrowserSession::CreateContext(const BrowserConfig& config) {
   if (driver_ || browser_ || context_) {
     throw Error("Trying to call CreateCtx on already created QuaveBrowser_async.");
   }
   DriverHandle started;
-  if (!config.driver_async_handle) started = co_await driver::Driver::Start();
-  const DriverHandle& driver = config.driver_async_handle ? config.driver_async_handle : started;
+  if (!config.shared_driver) started = co_await driver::Driver::Start();
+  const DriverHandle& driver = config.shared_driver ? config.shared_driver : started;
   std::exception_ptr failure;
   try {
     // Device descriptor: the context options and a default engine.
@@ -151,7 +151,7 @@ Task<driver::BrowserContext> QuaveBrowser_async::CreateCtx(const BrowserConfig& 
   co_return *context_;
 }
 
-Task<void> QuaveBrowser_async::Launch(const driver::BrowserType& engine, const json& launch_options,
+Task<void> BrowserSession::Launch(const driver::BrowserType& engine, const json& launch_options,
                                       const json& context_options,
                                       const std::optional<std::filesystem::path>& user_data_path) {
   browser_.reset();
@@ -168,10 +168,10 @@ Task<void> QuaveBrowser_async::Launch(const driver::BrowserType& engine, const j
   remove_first_ = true;
 }
 
-Task<std::shared_ptr<QuavePage_async>> QuaveBrowser_async::NewPage() {
+Task<std::shared_ptr<PageSession>> BrowserSession::NewPage() {
   if (!context_) throw Error("NewPage needs a context: call CreateCtx first.");
   const driver::Page page = co_await context_->NewPage();
-  auto wrapper = std::make_shared<QuavePage_async>(page);
+  auto wrapper = std::make_shared<PageSession>(page);
   co_await wrapper->GoTo("about:blank", 60000, false);
   if (remove_first_) {
     // A persistent profile opens with a page of its own; only the new one stays.
@@ -188,7 +188,7 @@ Task<std::shared_ptr<QuavePage_async>> QuaveBrowser_async::NewPage() {
   co_return wrapper;
 }
 
-Task<void> QuaveBrowser_async::Close() {
+Task<void> BrowserSession::Close() {
   std::exception_ptr failure;
   if (context_) {
     const driver::BrowserContext context = *context_;

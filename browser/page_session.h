@@ -1,4 +1,4 @@
-// QuavePage_async wraps one page of the driver. From construction on it
+// PageSession wraps one page of the driver. From construction on it
 // records the page's console messages, its own handler failures, the network
 // traffic and an action log, all keyed by wall-clock time; it runs
 // navigations and agent actions through TakeAction, which measures how long
@@ -6,10 +6,10 @@
 // it decides when the network is quiet by tracking only the requests that
 // shape the rendered page (browser/network_quiet.h).
 //
-// Owned by the session that created it (QuaveBrowser_async::NewPage) or by
+// Owned by the session that created it (BrowserSession::NewPage) or by
 // the caller; used by one task at a time on the command's event loop, where
 // its event handlers also run. The page's context must have its page events
-// switched on (QuaveBrowser_async does this when it creates the context).
+// switched on (BrowserSession does this when it creates the context).
 #pragma once
 
 #include <array>
@@ -29,7 +29,7 @@
 namespace vantrel {
 
 // One TakeAction, as stored in page snapshots (keys in this order).
-struct ActionRecord {
+struct TimedAction {
   std::string action;
   std::optional<double> domcontentloaded_timing;
   double final_time = 0;
@@ -45,7 +45,7 @@ struct ActionRecord {
 
 // The network-quiet tracker: requests that hold up quiet, and the last time
 // (monotonic seconds) one started or ended.
-struct NetworkStabilityTracking {
+struct NetworkQuietTracking {
   std::set<std::string> pending_requests;
   double last_activity = 0;
 };
@@ -55,16 +55,16 @@ struct ScrollInfo {
   double pixels_below = 0;
 };
 
-class QuavePage_async {
+class PageSession {
  public:
   using Operation = std::function<Task<json>()>;
 
   // Subscribes at once to the page's console, dialog, request, response,
   // request-finished and request-failed events.
-  explicit QuavePage_async(driver::Page page);
-  ~QuavePage_async();
-  QuavePage_async(const QuavePage_async&) = delete;
-  QuavePage_async& operator=(const QuavePage_async&) = delete;
+  explicit PageSession(driver::Page page);
+  ~PageSession();
+  PageSession(const PageSession&) = delete;
+  PageSession& operator=(const PageSession&) = delete;
 
   // Unsubscribes, empties the records and drops the page; safe to repeat.
   void Close();
@@ -73,15 +73,15 @@ class QuavePage_async {
   // by selector, the video file path).
   const driver::Page& page() const { return page_; }
 
-  Task<std::pair<std::optional<json>, ActionRecord>> TakeAction(const std::string& action_name, Operation operation,
+  Task<std::pair<std::optional<json>, TimedAction>> TakeAction(const std::string& action_name, Operation operation,
                                                                 double timeout_secs = 60,
                                                                 std::optional<std::string> url = std::nullopt,
                                                                 bool wait_network = false);
   // Each returns (start time, action record); `timeout` is in milliseconds.
-  Task<std::pair<double, ActionRecord>> GoTo(const std::string& url, double timeout = 60000,
+  Task<std::pair<double, TimedAction>> GoTo(const std::string& url, double timeout = 60000,
                                              bool wait_network = false);
-  Task<std::pair<double, ActionRecord>> GoBack(double timeout = 60000, bool wait_network = false);
-  Task<std::pair<double, ActionRecord>> GoForward(double timeout = 60000, bool wait_network = false);
+  Task<std::pair<double, TimedAction>> GoBack(double timeout = 60000, bool wait_network = false);
+  Task<std::pair<double, TimedAction>> GoForward(double timeout = 60000, bool wait_network = false);
 
   // A PNG as base64 text.
   Task<std::string> Screenshot(bool full_page = false);
@@ -94,7 +94,7 @@ class QuavePage_async {
 
   Task<json> Evaluate(const std::string& script, std::optional<json> args = std::nullopt);
   // The caller disposes of the handle.
-  Task<driver::JSHandle> EvaluateHandle(const std::string& script, std::optional<json> args = std::nullopt);
+  Task<driver::JsHandle> EvaluateHandle(const std::string& script, std::optional<json> args = std::nullopt);
   // Waits for one page event ("close", "console", "dialog", "request",
   // "response", "requestfinished", "requestfailed", "load",
   // "domcontentloaded", "crash", "pageerror", "download", "popup") and
@@ -116,8 +116,8 @@ class QuavePage_async {
   const std::map<double, std::string>& console() const { return console_; }
   const std::map<double, std::pair<std::string, std::string>>& errors() const { return errors_; }
   const std::map<double, ordered_json>& network_traffic() const { return network_traffic_; }
-  const std::map<double, ActionRecord>& actions() const { return actions_; }
-  const NetworkStabilityTracking& network_stability_tracking() const { return tracking_; }
+  const std::map<double, TimedAction>& actions() const { return actions_; }
+  const NetworkQuietTracking& network_quiet_tracking() const { return tracking_; }
 
  private:
   struct Alive;
@@ -130,7 +130,7 @@ class QuavePage_async {
   void OnRequestFailed(double t, const json& params);
   void RecordFailed(double t, const driver::Request& request, const std::optional<std::string>& failure);
   void EndTracking(const std::string& request_guid);
-  const ActionRecord& AddAction(ActionRecord record);
+  const TimedAction& AddAction(TimedAction record);
   bool IsOwnPage(const json& params) const;
   void Spawn(Task<void> task);
 
@@ -144,8 +144,8 @@ class QuavePage_async {
   std::map<double, std::string> console_;
   std::map<double, std::pair<std::string, std::string>> errors_;
   std::map<double, ordered_json> network_traffic_;
-  std::map<double, ActionRecord> actions_;
-  NetworkStabilityTracking tracking_;
+  std::map<double, TimedAction> actions_;
+  NetworkQuietTracking tracking_;
 };
 
 }  // namespace vantrel

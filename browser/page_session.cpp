@@ -1,4 +1,4 @@
-#include "browser/quave_page.h"
+#include "browser/page_session.h"
 
 #include <chrono>
 #include <string_view>
@@ -11,7 +11,7 @@ namespace vantrel {
 
 // Set to false when the wrapper closes; handlers that waited check it
 // before touching the wrapper again.
-struct QuavePage_async::Alive {
+struct PageSession::Alive {
   bool alive = true;
 };
 
@@ -51,7 +51,7 @@ const char* const RESPONSE_ERROR = "An error occurred while handling page respon
 
 }  // namespace
 
-ordered_json ActionRecord::ToJson() const {
+ordered_json TimedAction::ToJson() const {
   auto optional = [](const auto& value) { return value ? ordered_json(*value) : ordered_json(nullptr); };
   ordered_json record;
   record["action"] = action;
@@ -66,7 +66,7 @@ ordered_json ActionRecord::ToJson() const {
   return record;
 }
 
-QuavePage_async::QuavePage_async(driver::Page page)
+PageSession::PageSession(driver::Page page)
     : page_(std::move(page)),
       main_frame_(page_.MainFrame()),
       page_guid_(page_.guid()),
@@ -79,9 +79,9 @@ QuavePage_async::QuavePage_async(driver::Page page)
       context_guid, [this](const std::string& method, const json& params) { OnContextEvent(method, params); });
 }
 
-QuavePage_async::~QuavePage_async() { Close(); }
+PageSession::~PageSession() { Close(); }
 
-void QuavePage_async::Close() {
+void PageSession::Close() {
   if (subscription_) {
     connection_->Unsubscribe(*subscription_);
     subscription_.reset();
@@ -97,14 +97,14 @@ void QuavePage_async::Close() {
   main_frame_ = driver::Frame();
 }
 
-bool QuavePage_async::IsOwnPage(const json& params) const { return RefGuid(params, "page") == page_guid_; }
+bool PageSession::IsOwnPage(const json& params) const { return RefGuid(params, "page") == page_guid_; }
 
-void QuavePage_async::Spawn(Task<void> task) {
+void PageSession::Spawn(Task<void> task) {
   asio::co_spawn(connection_->executor(), std::move(task), [](std::exception_ptr) {});
 }
 
-void QuavePage_async::OnContextEvent(const std::string& method, const json& params) {
-  const double t = GetNowUTCTimestamp();
+void PageSession::OnContextEvent(const std::string& method, const json& params) {
+  const double t = UtcNowSeconds();
   if (method == "dialog") {
     OnDialog(t, params);
     return;
@@ -123,7 +123,7 @@ void QuavePage_async::OnContextEvent(const std::string& method, const json& para
   }
 }
 
-void QuavePage_async::OnConsole(double t, const json& params) {
+void PageSession::OnConsole(double t, const json& params) {
   try {
     console_[t] = driver::ConsoleMessage::FromEvent(params).text;
   } catch (const std::exception& failure) {
@@ -131,7 +131,7 @@ void QuavePage_async::OnConsole(double t, const json& params) {
   }
 }
 
-void QuavePage_async::OnDialog(double t, const json& params) {
+void PageSession::OnDialog(double t, const json& params) {
   std::optional<driver::Dialog> dialog;
   try {
     dialog.emplace(connection_, RefGuid(params, "dialog"));
@@ -140,7 +140,7 @@ void QuavePage_async::OnDialog(double t, const json& params) {
     errors_[t] = {"dialog", DIALOG_ERROR + std::string(failure.what())};
     return;
   }
-  Spawn([](QuavePage_async* self, std::shared_ptr<Alive> alive, driver::Dialog dialog, double t) -> Task<void> {
+  Spawn([](PageSession* self, std::shared_ptr<Alive> alive, driver::Dialog dialog, double t) -> Task<void> {
     try {
       co_await dialog.Dismiss();
     } catch (const std::exception& failure) {
@@ -149,7 +149,7 @@ void QuavePage_async::OnDialog(double t, const json& params) {
   }(this, alive_, *dialog, t));
 }
 
-void QuavePage_async::OnRequest(double t, const json& params) {
+void PageSession::OnRequest(double t, const json& params) {
   try {
     driver::Request request(connection_, RefGuid(params, "request"));
     ordered_json entry;
@@ -169,7 +169,7 @@ void QuavePage_async::OnRequest(double t, const json& params) {
   }
 }
 
-void QuavePage_async::OnResponse(const json& params) {
+void PageSession::OnResponse(const json& params) {
   try {
     driver::Response response(connection_, RefGuid(params, "response"));
     const std::string request = RefGuid(response.initializer(), "request");
@@ -179,11 +179,11 @@ void QuavePage_async::OnResponse(const json& params) {
       tracking_.pending_requests.erase(request);
     }
   } catch (const std::exception& failure) {
-    errors_[GetNowUTCTimestamp()] = {"network", RESPONSE_ERROR + std::string(failure.what())};
+    errors_[UtcNowSeconds()] = {"network", RESPONSE_ERROR + std::string(failure.what())};
   }
 }
 
-Task<void> QuavePage_async::OnRequestFinished(double t, json params) {
+Task<void> PageSession::OnRequestFinished(double t, json params) {
   auto alive = alive_;
   const std::string request_guid = RefGuid(params, "request");
   const std::string response_guid = RefGuid(params, "response");
@@ -215,7 +215,7 @@ Task<void> QuavePage_async::OnRequestFinished(double t, json params) {
   EndTracking(request_guid);
 }
 
-void QuavePage_async::OnRequestFailed(double t, const json& params) {
+void PageSession::OnRequestFailed(double t, const json& params) {
   const std::string request_guid = RefGuid(params, "request");
   try {
     driver::Request request(connection_, request_guid);
@@ -228,7 +228,7 @@ void QuavePage_async::OnRequestFailed(double t, const json& params) {
   }
 }
 
-void QuavePage_async::RecordFailed(double t, const driver::Request& request,
+void PageSession::RecordFailed(double t, const driver::Request& request,
                                    const std::optional<std::string>& failure) {
   ordered_json entry;
   entry["type"] = "failed";
@@ -241,25 +241,25 @@ void QuavePage_async::RecordFailed(double t, const driver::Request& request,
   EndTracking(request.guid());
 }
 
-void QuavePage_async::EndTracking(const std::string& request_guid) {
+void PageSession::EndTracking(const std::string& request_guid) {
   if (tracking_.pending_requests.erase(request_guid) > 0) tracking_.last_activity = MonotonicNow();
 }
 
-const ActionRecord& QuavePage_async::AddAction(ActionRecord record) {
+const TimedAction& PageSession::AddAction(TimedAction record) {
   auto& stored = actions_[record.start_time];
   stored = std::move(record);
   return stored;
 }
 
-Task<std::pair<std::optional<json>, ActionRecord>> QuavePage_async::TakeAction(const std::string& action_name,
+Task<std::pair<std::optional<json>, TimedAction>> PageSession::TakeAction(const std::string& action_name,
                                                                                Operation operation,
                                                                                double timeout_secs,
                                                                                std::optional<std::string> url,
                                                                                bool wait_network) {
-  ActionRecord record;
+  TimedAction record;
   record.action = action_name;
   record.url_a = Url();
-  record.start_time = GetNowUTCTimestamp();
+  record.start_time = UtcNowSeconds();
   const double m0 = MonotonicNow();
   auto elapsed = [m0] { return MonotonicNow() - m0; };
   std::optional<json> result;
@@ -282,13 +282,13 @@ Task<std::pair<std::optional<json>, ActionRecord>> QuavePage_async::TakeAction(c
     // A time-out ends the sequence and is no error; the rest propagates.
     if (!driver::IsTimeoutError(failure)) throw;
   }
-  record.final_time = GetNowUTCTimestamp();
+  record.final_time = UtcNowSeconds();
   record.url_b = Url();
   if (url && *url != record.url_b) record.redirect_from = url;
   co_return std::make_pair(std::move(result), AddAction(std::move(record)));
 }
 
-Task<std::pair<double, ActionRecord>> QuavePage_async::GoTo(const std::string& url, double timeout,
+Task<std::pair<double, TimedAction>> PageSession::GoTo(const std::string& url, double timeout,
                                                             bool wait_network) {
   const driver::Frame frame = main_frame_;
   auto [result, record] = co_await TakeAction(
@@ -301,7 +301,7 @@ Task<std::pair<double, ActionRecord>> QuavePage_async::GoTo(const std::string& u
   co_return std::make_pair(record.start_time, record);
 }
 
-Task<std::pair<double, ActionRecord>> QuavePage_async::GoBack(double timeout, bool wait_network) {
+Task<std::pair<double, TimedAction>> PageSession::GoBack(double timeout, bool wait_network) {
   const driver::Page page = page_;
   auto [result, record] = co_await TakeAction(
       "back",
@@ -313,7 +313,7 @@ Task<std::pair<double, ActionRecord>> QuavePage_async::GoBack(double timeout, bo
   co_return std::make_pair(record.start_time, record);
 }
 
-Task<std::pair<double, ActionRecord>> QuavePage_async::GoForward(double timeout, bool wait_network) {
+Task<std::pair<double, TimedAction>> PageSession::GoForward(double timeout, bool wait_network) {
   const driver::Page page = page_;
   auto [result, record] = co_await TakeAction(
       "forward",
@@ -339,7 +339,7 @@ bool IsTransientCaptureFailure(const std::exception& failure) {
 
 }  // namespace
 
-Task<std::string> QuavePage_async::Screenshot(bool full_page) {
+Task<std::string> PageSession::Screenshot(bool full_page) {
   for (int attempt = 1;; ++attempt) {
     try {
       co_return co_await page_.Screenshot(full_page);
@@ -350,7 +350,7 @@ Task<std::string> QuavePage_async::Screenshot(bool full_page) {
   }
 }
 
-Task<ordered_json> QuavePage_async::ScreenshotWithInfo(bool full_page) {
+Task<ordered_json> PageSession::ScreenshotWithInfo(bool full_page) {
   ordered_json shot;
   shot["image"] = co_await Screenshot(full_page);
   const ScrollInfo scroll = co_await GetScrollInfo();
@@ -359,31 +359,31 @@ Task<ordered_json> QuavePage_async::ScreenshotWithInfo(bool full_page) {
   co_return shot;
 }
 
-Task<ScrollInfo> QuavePage_async::GetScrollInfo() {
+Task<ScrollInfo> PageSession::GetScrollInfo() {
   const double offset = (co_await Evaluate("window.scrollY")).get<double>();
   const double inner_height = (co_await Evaluate("window.innerHeight")).get<double>();
   const double scroll_height = (co_await Evaluate("document.documentElement.scrollHeight")).get<double>();
   co_return ScrollInfo{offset, scroll_height - (offset + inner_height)};
 }
 
-Task<std::array<int, 4>> QuavePage_async::ViewportBox() {
+Task<std::array<int, 4>> PageSession::ViewportBox() {
   if (auto size = page_.ViewportSize()) co_return std::array<int, 4>{0, 0, size->first, size->second};
   // Without an emulated viewport the window decides its size.
   const json size = co_await Evaluate("[window.innerWidth, window.innerHeight]");
   co_return std::array<int, 4>{0, 0, size.at(0).get<int>(), size.at(1).get<int>()};
 }
 
-std::string QuavePage_async::Url() const { return page_ ? main_frame_.Url() : std::string(); }
+std::string PageSession::Url() const { return page_ ? main_frame_.Url() : std::string(); }
 
-Task<json> QuavePage_async::Evaluate(const std::string& script, std::optional<json> args) {
+Task<json> PageSession::Evaluate(const std::string& script, std::optional<json> args) {
   co_return co_await main_frame_.Evaluate(script, args);
 }
 
-Task<driver::JSHandle> QuavePage_async::EvaluateHandle(const std::string& script, std::optional<json> args) {
+Task<driver::JsHandle> PageSession::EvaluateHandle(const std::string& script, std::optional<json> args) {
   co_return co_await main_frame_.EvaluateHandle(script, args);
 }
 
-Task<json> QuavePage_async::WaitForEvent(const std::string& event_name, std::optional<double> timeout) {
+Task<json> PageSession::WaitForEvent(const std::string& event_name, std::optional<double> timeout) {
   const double timeout_ms = timeout.value_or(30000);
   const std::string message =
       "Timeout " + std::to_string(static_cast<long long>(timeout_ms)) + "ms exceeded while waiting for event \"" +
@@ -414,15 +414,15 @@ Task<json> QuavePage_async::WaitForEvent(const std::string& event_name, std::opt
                                                timeout_ms, message);
 }
 
-Task<void> QuavePage_async::WaitForLoadState(const std::string& state, double timeout_ms) {
+Task<void> PageSession::WaitForLoadState(const std::string& state, double timeout_ms) {
   co_await main_frame_.WaitForLoadState(state, timeout_ms, page_guid_);
 }
 
-bool QuavePage_async::IsNetworkStable(double num_secs_after) const {
+bool PageSession::IsNetworkStable(double num_secs_after) const {
   return tracking_.pending_requests.empty() && MonotonicNow() - tracking_.last_activity >= num_secs_after;
 }
 
-Task<void> QuavePage_async::WaitNetwork(double num_secs_after, std::optional<double> max_wait_time) {
+Task<void> PageSession::WaitNetwork(double num_secs_after, std::optional<double> max_wait_time) {
   const double start = MonotonicNow();
   while (true) {
     if (IsNetworkStable(num_secs_after)) co_return;
@@ -431,14 +431,14 @@ Task<void> QuavePage_async::WaitNetwork(double num_secs_after, std::optional<dou
   }
 }
 
-std::vector<std::string> QuavePage_async::ExtractConsole(double t1, std::optional<double> t2) const {
+std::vector<std::string> PageSession::ExtractConsole(double t1, std::optional<double> t2) const {
   std::vector<std::string> values;
   auto [begin, end] = KeyRange(console_, t1, t2);
   for (auto it = begin; it != end; ++it) values.push_back(it->second);
   return values;
 }
 
-std::vector<std::pair<std::string, std::string>> QuavePage_async::ExtractErrors(double t1,
+std::vector<std::pair<std::string, std::string>> PageSession::ExtractErrors(double t1,
                                                                                 std::optional<double> t2) const {
   std::vector<std::pair<std::string, std::string>> values;
   auto [begin, end] = KeyRange(errors_, t1, t2);
@@ -446,7 +446,7 @@ std::vector<std::pair<std::string, std::string>> QuavePage_async::ExtractErrors(
   return values;
 }
 
-std::vector<ordered_json> QuavePage_async::ExtractNetwork(double t1, std::optional<double> t2) const {
+std::vector<ordered_json> PageSession::ExtractNetwork(double t1, std::optional<double> t2) const {
   std::vector<ordered_json> values;
   auto [begin, end] = KeyRange(network_traffic_, t1, t2);
   for (auto it = begin; it != end; ++it) values.push_back(it->second);

@@ -1,4 +1,4 @@
-// QuaveBrowser_async, a browser session: launches one browser (or one
+// BrowserSession, a browser session: launches one browser (or one
 // persistent profile) through the driver, gives it exactly one context with
 // the configured device, viewport, user agent, headers, cookies and video
 // recording, and hands out page wrappers. Used by one task at a time on the
@@ -17,27 +17,27 @@
 
 #include "browser/browser_config.h"
 #include "browser/driver/objects.h"
-#include "browser/quave_page.h"
+#include "browser/page_session.h"
 #include "support/event_loop.h"
 
 namespace vantrel {
 
-class QuaveBrowser_async {
+class BrowserSession {
  public:
-  QuaveBrowser_async() = default;
-  ~QuaveBrowser_async();
-  QuaveBrowser_async(const QuaveBrowser_async&) = delete;
-  QuaveBrowser_async& operator=(const QuaveBrowser_async&) = delete;
+  BrowserSession() = default;
+  ~BrowserSession();
+  BrowserSession(const BrowserSession&) = delete;
+  BrowserSession& operator=(const BrowserSession&) = delete;
 
   // Launches the browser and returns its context. Called once per session.
-  Task<driver::BrowserContext> CreateCtx(const BrowserConfig& config);
+  Task<driver::BrowserContext> CreateContext(const BrowserConfig& config);
   // A new page wrapper on the context, already at "about:blank".
-  Task<std::shared_ptr<QuavePage_async>> NewPage();
+  Task<std::shared_ptr<PageSession>> NewPage();
   // Closes the context, the browser and the session's own driver, then
   // deletes the videos of closed initial pages. Safe to call more than once.
   Task<void> Close();
 
-  const std::vector<std::shared_ptr<QuavePage_async>>& pages() const { return pages_; }
+  const std::vector<std::shared_ptr<PageSession>>& pages() const { return pages_; }
   const std::optional<driver::BrowserContext>& context() const { return context_; }
   const DriverHandle& driver() const { return driver_; }
   bool recording() const { return recording_; }
@@ -51,7 +51,7 @@ class QuaveBrowser_async {
   DriverHandle owned_driver_;  // set when this session started it
   std::optional<driver::Browser> browser_;
   std::optional<driver::BrowserContext> context_;
-  std::vector<std::shared_ptr<QuavePage_async>> pages_;
+  std::vector<std::shared_ptr<PageSession>> pages_;
   bool remove_first_ = false;
   bool recording_ = false;
   std::vector<std::filesystem::path> videos_to_delete_;
@@ -60,8 +60,8 @@ class QuaveBrowser_async {
 // Runs `body(session)` on a fresh session and closes the session afterwards,
 // also when the body fails.
 template <typename Body>
-auto WithBrowserSession(Body body) -> decltype(body(std::declval<QuaveBrowser_async&>())) {
-  QuaveBrowser_async session;
+auto WithBrowserSession(Body body) -> decltype(body(std::declval<BrowserSession&>())) {
+  BrowserSession session;
   std::exception_ptr failure;
   using Result = typename decltype(body(session))::value_type;
   if constexpr (std::is_void_v<Result>) {
