@@ -37,11 +37,7 @@ ProviderAnswer ReadAnswer(const ordered_json& body) {
       answer.text = first["text"].get<std::string>();
     }
   }
-  const auto usage = body.find("usage");
-  if (usage != body.end() && usage->is_object()) {
-    answer.usage =
-        TokenUsage{usage->value("input_tokens", 0LL), usage->value("output_tokens", 0LL)};
-  }
+  answer.usage = ReadTokenUsage(body, "usage", "input_tokens", "output_tokens");
   return answer;
 }
 

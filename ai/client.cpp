@@ -210,6 +210,7 @@ std::optional<double> Client::SetTemperature(const ordered_json& new_temp) {
       double parsed = std::stod(text, &used);
       if (used == text.size()) value = parsed;
     } catch (const std::exception&) {
+      // Not a number: refused just below as an invalid temperature.
     }
   }
   if (!value || !(*value >= 0.0 && *value <= 2.0)) {

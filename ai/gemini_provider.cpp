@@ -40,11 +40,7 @@ ProviderAnswer ReadAnswer(const ordered_json& body) {
     }
     answer.text = std::move(text);
   }
-  const auto usage = body.find("usageMetadata");
-  if (usage != body.end() && usage->is_object()) {
-    answer.usage = TokenUsage{usage->value("promptTokenCount", 0LL),
-                              usage->value("candidatesTokenCount", 0LL)};
-  }
+  answer.usage = ReadTokenUsage(body, "usageMetadata", "promptTokenCount", "candidatesTokenCount");
   return answer;
 }
 

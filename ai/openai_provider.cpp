@@ -34,11 +34,7 @@ ProviderAnswer ReadAnswer(const ordered_json& body) {
       }
     }
   }
-  const auto usage = body.find("usage");
-  if (usage != body.end() && usage->is_object()) {
-    answer.usage =
-        TokenUsage{usage->value("prompt_tokens", 0LL), usage->value("completion_tokens", 0LL)};
-  }
+  answer.usage = ReadTokenUsage(body, "usage", "prompt_tokens", "completion_tokens");
   return answer;
 }
 

@@ -32,6 +32,11 @@ struct ProviderAnswer {
   std::optional<TokenUsage> usage;
 };
 
+// The usage object body[usage_key] with its two counts (0 when missing);
+// nothing when the body has no such object. Each service names them its way.
+std::optional<TokenUsage> ReadTokenUsage(const ordered_json& body, const char* usage_key,
+                                         const char* input_key, const char* output_key);
+
 // Which counter an answer without usage moves.
 enum class MissingUsage { kFailedCall, kNoUsage };
 

@@ -98,4 +98,15 @@ Task<std::optional<ordered_json>> Request(std::optional<std::string> text_prompt
   co_return std::nullopt;
 }
 
+Task<std::optional<ordered_json>> RequestObject(std::string prompt,
+                                                std::optional<std::string> base64_image, Log& log) {
+  RequestOptions options;
+  options.as_json = true;
+  options.log = &log;
+  std::optional<ordered_json> answer =
+      co_await Request(std::move(prompt), std::move(base64_image), std::nullopt, options);
+  if (!answer || !answer->is_object()) co_return std::nullopt;
+  co_return answer;
+}
+
 }  // namespace vantrel

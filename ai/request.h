@@ -41,6 +41,13 @@ Task<std::optional<ordered_json>> Request(std::optional<std::string> text_prompt
                                           std::optional<std::string> base64_image2 = std::nullopt,
                                           RequestOptions options = {});
 
+// The answer read as JSON when it is an object; nothing when the request
+// yields nothing or the answer is some other value. Never raises for the
+// answer itself (the request's own rules apply).
+Task<std::optional<ordered_json>> RequestObject(std::string prompt,
+                                                std::optional<std::string> base64_image,
+                                                Log& log = Log::Silent());
+
 // The JSON value of an answer, nothing for an absent or empty text; text
 // without JSON gives an empty text value. Raises JsonError when the repair
 // fails.

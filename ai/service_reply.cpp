@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "ai/client.h"
+#include "ai/provider.h"
 #include "support/errors.h"
 
 namespace vantrel {
@@ -89,6 +90,13 @@ void CheckCredentials(const HttpResponse& response, const std::string& service,
 void RaiseCallFailure(const HttpResponse& response, const std::string& service,
                       const std::string& secret) {
   throw Error(DescribeErrorStatus(response, service, secret));
+}
+
+std::optional<TokenUsage> ReadTokenUsage(const ordered_json& body, const char* usage_key,
+                                         const char* input_key, const char* output_key) {
+  const auto usage = body.find(usage_key);
+  if (usage == body.end() || !usage->is_object()) return std::nullopt;
+  return TokenUsage{usage->value(input_key, 0LL), usage->value(output_key, 0LL)};
 }
 
 }  // namespace vantrel

@@ -52,6 +52,7 @@ double TemperatureOf(const ordered_json& value) {
     double number = std::stod(text, &used);
     if (used == text.size()) return number;
   } catch (const std::exception&) {
+    // Not a number: refused just below.
   }
   throw ConfigError("Invalid AI temperature: " + text);
 }

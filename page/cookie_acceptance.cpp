@@ -45,13 +45,9 @@ Task<void> ClickFallbackSelector(PageSession& page) {
 Task<void> AcceptCookies(PageSession& page, std::string screenshot, Log& log) {
   try {
     log.Write("Attempting to dismiss cookie dialog...");
-    RequestOptions options;
-    options.as_json = true;
-    options.log = &log;
     std::optional<ordered_json> answer =
-        co_await Request(CookiePrompt(), std::move(screenshot), std::nullopt, options);
-    if (!answer || !answer->is_object() || !answer->contains("has_cookie_dialog") ||
-        !answer->contains("script")) {
+        co_await RequestObject(CookiePrompt(), std::move(screenshot), log);
+    if (!answer || !answer->contains("has_cookie_dialog") || !answer->contains("script")) {
       log.Write("Failed to process the LLM response for cookie dismissal ... skipping.");
       co_return;
     }

@@ -54,12 +54,9 @@ double LoadingWaitTime(const ordered_json* wait_time) {
 Task<std::optional<ordered_json>> CheckLoading(std::string screenshot, Log& log) {
   try {
     log.Write("Attempting to check if the page is still loading...");
-    RequestOptions options;
-    options.as_json = true;
-    options.log = &log;
     std::optional<ordered_json> answer =
-        co_await Request(LoadingPrompt(), std::move(screenshot), std::nullopt, options);
-    if (!answer || !answer->is_object() || !answer->contains("is_loading")) {
+        co_await RequestObject(LoadingPrompt(), std::move(screenshot), log);
+    if (!answer || !answer->contains("is_loading")) {
       throw Error("The loading check's answer has no is_loading.");
     }
     if (!answer->contains("reason")) (*answer)["reason"] = "No reason provided.";

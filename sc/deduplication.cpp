@@ -67,11 +67,8 @@ Task<DeduplicationResult> DeduplicateIssues(const std::vector<ordered_json>& all
   try {
     std::string prompt =
         DeduplicationPrompt(DescribeIssuesForDeduplication(all_issues), manager_prompt);
-    RequestOptions options;
-    options.as_json = true;
-    if (log) options.log = log;
-    auto answer = co_await Request(prompt, screenshot, std::nullopt, options);
-    if (!answer || !answer->is_object()) {
+    auto answer = co_await RequestObject(std::move(prompt), screenshot, log ? *log : Log::Silent());
+    if (!answer) {
       Print("❌ Deduplication failed", log, AGENT);
       co_return unchanged;
     }

@@ -126,11 +126,8 @@ Task<ordered_json> CreateExecutiveSummary(const std::vector<ordered_json>& issue
     Print("📊 Creating executive summary for " + std::to_string(issues.size()) + " issues...", log,
           AGENT);
     std::string prompt = ExecutiveSummaryPrompt(DescribeIssuesForSummary(issues), manager_prompt);
-    RequestOptions options;
-    options.as_json = true;
-    if (log) options.log = log;
-    auto answer = co_await Request(prompt, screenshot, std::nullopt, options);
-    if (!answer || !answer->is_object()) {
+    auto answer = co_await RequestObject(std::move(prompt), screenshot, log ? *log : Log::Silent());
+    if (!answer) {
       Print("❌ Executive summary", log, AGENT);
       co_return fallback;
     }
