@@ -3,8 +3,15 @@
 #include <system_error>
 
 #include "support/errors.h"
+#include "support/short_id.h"
 
 namespace vantrel {
+namespace {
+
+// Draws of a generated run id until one whose folder is free.
+constexpr int MAX_RUN_ID_DRAWS = 50;
+
+}  // namespace
 
 std::filesystem::path ScRunDirectory(const std::filesystem::path& data_dir, const std::string& team,
                                      const std::string& app_name, const std::string& start_time,
@@ -47,6 +54,21 @@ bool CreateNewRunDirectory(const std::filesystem::path& folder, bool fail_if_exi
   }
   if (fail_if_exists) throw Error("Output directory already exists: " + folder.string());
   return false;
+}
+
+std::pair<std::string, std::filesystem::path> NewRunFolder(const std::filesystem::path& data_dir,
+                                                           const std::optional<std::string>& given) {
+  if (given && !given->empty()) {
+    std::filesystem::path folder = PhaseRunDirectory(data_dir, *given);
+    CreateNewRunDirectory(folder);
+    return {*given, folder};
+  }
+  // The last draw raises when its folder is taken too.
+  for (int draw = 1;; ++draw) {
+    std::string run_id = NewShortId();
+    std::filesystem::path folder = PhaseRunDirectory(data_dir, run_id);
+    if (CreateNewRunDirectory(folder, draw == MAX_RUN_ID_DRAWS)) return {run_id, folder};
+  }
 }
 
 }  // namespace vantrel

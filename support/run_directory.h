@@ -1,4 +1,4 @@
-// Where a run keeps its files. `sc` runs live under
+// Where a run keeps its files, and the ids and folders of new runs. `sc` runs live under
 // data_dir/team/app_name/<start time>[:run_id]/pages/label; the phase
 // commands address a run as data_dir/run_id.
 #pragma once
@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace vantrel {
 
@@ -30,5 +31,12 @@ void CheckRunId(const std::string& run_id);
 // "Output directory already exists: <folder>"; returns false only then when
 // fail_if_exists is false (so a caller can draw another id).
 bool CreateNewRunDirectory(const std::filesystem::path& folder, bool fail_if_exists = true);
+
+// The run id (given, or newly drawn when none or empty) and its folder
+// data_dir/run_id, created with its parents so that of two runs with the same
+// id exactly one gets it; the other gets "Output directory already exists:
+// <folder>". A drawn id is redrawn while its folder is taken.
+std::pair<std::string, std::filesystem::path> NewRunFolder(const std::filesystem::path& data_dir,
+                                                           const std::optional<std::string>& given);
 
 }  // namespace vantrel

@@ -15,7 +15,6 @@
 #include "support/errors.h"
 #include "support/paths.h"
 #include "support/run_directory.h"
-#include "support/short_id.h"
 #include "support/url_validation.h"
 
 namespace vantrel {
@@ -24,9 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::vector<std::string> COMMANDS = {"scrape"};
-
-// Draws of a generated run id until one whose folder is free.
-constexpr int MAX_RUN_ID_DRAWS = 50;
 
 std::vector<std::string> Parser(CLI::App& root, Args& args) {
   CLI::App* command = root.add_subcommand("scrape", "Scrape the provided URL");
@@ -69,21 +65,6 @@ int MaxActions(const ordered_json& value) {
   return max_actions == 0 ? DEFAULT_MAX_ACTIONS : static_cast<int>(max_actions);
 }
 
-// The run id (given, or newly drawn) and its folder, created with its parents
-// so that of two runs with the same id exactly one gets it.
-std::pair<std::string, fs::path> NewRunFolder(const fs::path& data_dir,
-                                              const std::optional<std::string>& given) {
-  if (given && !given->empty()) {
-    fs::path folder = PhaseRunDirectory(data_dir, *given);
-    CreateNewRunDirectory(folder);
-    return {*given, folder};
-  }
-  // The last draw raises when its folder is taken too.
-  for (int draw = 1;; ++draw) {
-    std::string run_id = NewShortId();
-    fs::path folder = PhaseRunDirectory(data_dir, run_id);
-    if (CreateNewRunDirectory(folder, draw == MAX_RUN_ID_DRAWS)) return {run_id, folder};
-  }
 }
 
 void Process(const std::string& command, const Args& args) {
