@@ -19,12 +19,18 @@ namespace vantrel {
 
 inline constexpr int MAX_FAILURES = 3;
 
-// Runs test_def in page, recording into out_dir. Returns the TestResult or
-// raises ExecutionError; failures of the browser, the capture or the AI client
-// pass through unchanged.
-Task<TestResult> Execute(const std::optional<std::filesystem::path>& out_dir, PageSession& page,
-                         const TestDefinition& test_def, int max_actions, int max_failures = MAX_FAILURES,
-                         std::optional<std::string> custom_prompt = std::nullopt,
-                         std::optional<std::string> global_prompt = std::nullopt, Log& log = Log::Silent());
+struct ExecuteOptions {
+  std::optional<std::filesystem::path> out_dir;  // none or empty raises ExecutionError
+  int max_actions = 0;                           // each caller sets its own budget
+  int max_failures = MAX_FAILURES;
+  std::optional<std::string> custom_prompt;
+  std::optional<std::string> global_prompt;
+};
+
+// Runs test_def in page, recording into options.out_dir. Returns the
+// TestResult or raises ExecutionError; failures of the browser, the capture
+// or the AI client pass through unchanged.
+Task<TestResult> Execute(PageSession& page, const TestDefinition& test_def, ExecuteOptions options,
+                         Log& log = Log::Silent());
 
 }  // namespace vantrel

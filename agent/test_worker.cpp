@@ -8,8 +8,10 @@
 #include "agent/test_case_folder.h"
 #include "agent/test_case_info_page.h"
 #include "agent/test_definition.h"
-#include "browser/profile_copy.h"
 #include "browser/browser_session.h"
+#include "browser/profile_copy.h"
+#include "support/blocking_job.h"
+#include "support/cleanup.h"
 #include "support/errors.h"
 #include "support/json_write.h"
 
@@ -98,8 +100,8 @@ bool ClearResultsDir(const std::filesystem::path& results_dir, Log& log) {
 
 // Closes the browser and names the page's video replay.mp4; the results
 // are already written, so a failure here only gets reported.
-Task<void> CloseAndKeepVideo(BrowserSession& session, const PageSession& page,
-                             bool recording, Log& log) {
+Task<void> CloseAndKeepVideo(BrowserSession& session, const PageSession& page, bool recording,
+                             Log& log) {
   try {
     std::optional<std::filesystem::path> video;
     if (recording) {
@@ -115,7 +117,6 @@ Task<void> CloseAndKeepVideo(BrowserSession& session, const PageSession& page,
 
 // From the launch to the closed browser; the caller cleans up on every path.
 Task<void> RunInBrowser(BrowserSession& session, Log& log, const BrowserConfig& config,
-                        const std::filesystem::path& scratch_dir,
                         const std::filesystem::path& results_dir, const std::string& test_case_id,
                         const TestCaseFields& fields, const TestWorkerOptions& run) {
   std::unique_ptr<FileLog> test_log = OpenTestLog(results_dir / "exec.log", log);
@@ -125,7 +126,7 @@ Task<void> RunInBrowser(BrowserSession& session, Log& log, const BrowserConfig& 
   test_log->Write("New page created.");
 
   const std::filesystem::path info_page =
-      RenderTestCaseInfoPage(scratch_dir, test_case_id,
+      RenderTestCaseInfoPage(run.scratch_dir, test_case_id,
                              TestCaseInfoValues(fields.title, fields.description, fields.url), log);
   bool shown = false;
   try {
@@ -142,8 +143,8 @@ Task<void> RunInBrowser(BrowserSession& session, Log& log, const BrowserConfig& 
 
   TestResult result;
   try {
-    result = co_await Execute(results_dir, *page, fields.test_def, run.max_actions, MAX_FAILURES,
-                              std::nullopt, std::nullopt, *test_log);
+    result = co_await Execute(*page, fields.test_def,
+                              {.out_dir = results_dir, .max_actions = run.max_actions}, *test_log);
   } catch (const ExecutionError& failure) {
     result = FailedResult(failure);
   }
@@ -153,12 +154,9 @@ Task<void> RunInBrowser(BrowserSession& session, Log& log, const BrowserConfig& 
   co_await CloseAndKeepVideo(session, *page, config.record_video_path.has_value(), log);
 }
 
-Task<void> RunTestCase(Log& log, const BrowserConfig& browser_cfg,
-                       const std::filesystem::path& scratch_dir,
-                       const std::filesystem::path& out_dir, const ordered_json& test_case,
-                       const TestWorkerOptions& run) {
+Task<void> RunTestCase(const ordered_json& test_case, const TestWorkerOptions& run, Log& log) {
   const std::string test_case_id = RequiredString(test_case, "test_case_id");
-  const std::filesystem::path results_dir = TestCaseResultsDir(out_dir, test_case_id);
+  const std::filesystem::path results_dir = TestCaseResultsDir(run.out_dir, test_case_id);
   if (!ClearResultsDir(results_dir, log)) co_return;
   std::filesystem::create_directories(results_dir);
   ordered_json info = {{"test_case", test_case},
@@ -168,36 +166,39 @@ Task<void> RunTestCase(Log& log, const BrowserConfig& browser_cfg,
   WriteJsonFile(results_dir / "test_info.json", info);
   const TestCaseFields fields = ReadTestCase(test_case, run.setup_script);
 
-  BrowserConfig config = browser_cfg;
+  BrowserConfig config = run.browser;
   config.record_video_path = run.disable_video ? std::nullopt : std::optional(results_dir);
   std::optional<std::filesystem::path> profile_copy;
-  if (browser_cfg.user_data_path) {
-    profile_copy = scratch_dir / ("user_data_copy_" + TestCaseFolderName(test_case_id));
+  if (run.browser.user_data_path) {
+    profile_copy = run.scratch_dir / ("user_data_copy_" + TestCaseFolderName(test_case_id));
     config.user_data_path = profile_copy;
   }
 
   BrowserSession session;
-  std::exception_ptr failure;
-  try {
-    if (profile_copy) CopyBrowserProfile(*browser_cfg.user_data_path, *profile_copy);
-    co_await RunInBrowser(session, log, config, scratch_dir, results_dir, test_case_id, fields,
-                          run);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  try {
-    co_await session.Close();
-  } catch (const std::exception& close_failure) {
-    ReportFailure(log, "Failed to close the browser.", close_failure);
-  }
-  if (profile_copy) {
-    std::error_code error;
-    std::filesystem::remove_all(*profile_copy, error);
-    if (error)
-      log.OnError({.msg = "Failed to remove the profile copy " + profile_copy->string() + ": " +
-                          error.message()});
-  }
-  if (failure) std::rethrow_exception(failure);
+  co_await Finally(
+      [&]() -> Task<void> {
+        if (profile_copy) {
+          co_await RunBlocking([profile = *run.browser.user_data_path, copy = *profile_copy] {
+            CopyBrowserProfile(profile, copy);
+          });
+        }
+        co_await RunInBrowser(session, log, config, results_dir, test_case_id, fields, run);
+      },
+      [&]() -> Task<void> {
+        try {
+          co_await session.Close();
+        } catch (const std::exception& close_failure) {
+          ReportFailure(log, "Failed to close the browser.", close_failure);
+        }
+        if (profile_copy) {
+          std::error_code error;
+          std::filesystem::remove_all(*profile_copy, error);
+          if (error) {
+            log.OnError({.msg = "Failed to remove the profile copy " + profile_copy->string() +
+                                ": " + error.message()});
+          }
+        }
+      });
 }
 
 }  // namespace
@@ -207,12 +208,9 @@ void CheckTestCase(const ordered_json& test_case) {
   ReadTestCase(test_case, std::nullopt);
 }
 
-Task<void> RunTestCases(Log& log, const BrowserConfig& browser_cfg, const std::filesystem::path& scratch_dir,
-               const std::filesystem::path& out_dir, const std::vector<ordered_json>& test_cases,
-               const TestWorkerOptions& run) {
-  for (const ordered_json& test_case : test_cases) {
-    co_await RunTestCase(log, browser_cfg, scratch_dir, out_dir, test_case, run);
-  }
+Task<void> RunTestCases(const std::vector<ordered_json>& test_cases,
+                        const TestWorkerOptions& options, Log& log) {
+  for (const ordered_json& test_case : test_cases) co_await RunTestCase(test_case, options, log);
 }
 
 }  // namespace vantrel

@@ -19,6 +19,9 @@ namespace vantrel {
 inline constexpr int DEFAULT_WORKER_MAX_ACTIONS = 10;
 
 struct TestWorkerOptions {
+  BrowserConfig browser;
+  std::filesystem::path scratch_dir;  // must exist
+  std::filesystem::path out_dir;
   std::string app_name;
   std::string team;
   std::string label;
@@ -33,11 +36,10 @@ struct TestWorkerOptions {
 void CheckTestCase(const ordered_json& test_case);
 
 // test_cases: TestCase objects (test_case_id, url and overall_description
-// required). scratch_dir must exist. Results are on disk; a test case whose
-// folder cannot be cleared or whose information page cannot be opened is
-// skipped with a logged error, any other failure ends the batch.
-Task<void> RunTestCases(Log& log, const BrowserConfig& browser_cfg, const std::filesystem::path& scratch_dir,
-               const std::filesystem::path& out_dir, const std::vector<ordered_json>& test_cases,
-               const TestWorkerOptions& run);
+// required). Results are on disk; a test case whose folder cannot be
+// cleared or whose information page cannot be opened is skipped with a
+// logged error, any other failure ends the batch.
+Task<void> RunTestCases(const std::vector<ordered_json>& test_cases,
+                        const TestWorkerOptions& options, Log& log);
 
 }  // namespace vantrel

@@ -16,8 +16,8 @@
 #include "support/base64.h"
 #include "support/fan_out.h"
 #include "support/image.h"
-#include "tests/support/fake_ai_process.h"
 #include "tests/sc/sc_test_support.h"
+#include "tests/support/fake_ai_process.h"
 #include "tests/support/test_files.h"
 
 namespace vantrel {
@@ -96,7 +96,7 @@ int main() {
   testing::TempDir dir;
   auto began = std::chrono::steady_clock::now();
   RunToCompletion(
-      RunStaticChecks(BenchPage(), dir.path(), 0, 9, std::nullopt, std::nullopt, std::nullopt, nullptr));
+      RunStaticChecks(BenchPage(), dir.path(), {.report_max = 0, .report_threshold = 9}, nullptr));
   double measured = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   SetSpacingObserver({});
 

@@ -1,6 +1,7 @@
 #include "page/highlight.h"
 
 #include "page/page_script.h"
+#include "support/cleanup.h"
 
 namespace vantrel {
 namespace {
@@ -23,23 +24,16 @@ Task<std::string> HighlightAndScreenshot(PageSession& page,
                          {"fixed", coordinates == BoxCoordinates::kViewport}};
   driver::JsHandle overlays = co_await page.EvaluateHandle(PageScript(HIGHLIGHT_SCRIPT), argument);
 
-  std::string screenshot;
-  std::exception_ptr failure;
-  try {
-    co_await page.Evaluate(NEXT_FRAME_SCRIPT);
-    screenshot = co_await page.Screenshot(full_page);
-  } catch (...) {
-    failure = std::current_exception();
-  }
   // The overlays go also when the screenshot failed, so the page is left as found.
-  try {
-    co_await overlays.Evaluate(REMOVE_OVERLAYS_SCRIPT);
-    co_await overlays.Dispose();
-  } catch (...) {
-    if (!failure) failure = std::current_exception();
-  }
-  if (failure) std::rethrow_exception(failure);
-  co_return screenshot;
+  co_return co_await Finally(
+      [&]() -> Task<std::string> {
+        co_await page.Evaluate(NEXT_FRAME_SCRIPT);
+        co_return co_await page.Screenshot(full_page);
+      },
+      [&]() -> Task<void> {
+        co_await overlays.Evaluate(REMOVE_OVERLAYS_SCRIPT);
+        co_await overlays.Dispose();
+      });
 }
 
 }  // namespace vantrel

@@ -1,16 +1,17 @@
 #include "sc/scrape.h"
 
-#include <exception>
 #include <system_error>
 #include <utility>
 
 #include "agent/executor.h"
 #include "agent/setup_script.h"
+#include "browser/browser_session.h"
 #include "browser/driver/driver.h"
 #include "browser/profile_copy.h"
-#include "browser/browser_session.h"
 #include "page/timed_capture.h"
 #include "sc/run_meta.h"
+#include "support/blocking_job.h"
+#include "support/cleanup.h"
 #include "support/errors.h"
 #include "support/json_write.h"
 #include "support/time_util.h"
@@ -69,8 +70,10 @@ Task<void> RunSetupScript(PageSession& page, fs::path folder, std::string url,
   test_def.setup_script = std::move(setup_script);
   TestResult result;
   try {
-    result = co_await Execute(folder, page, test_def, max_actions, MAX_FAILURES,
-                              std::move(custom_prompt), std::nullopt, log);
+    result = co_await Execute(
+        page, test_def,
+        {.out_dir = folder, .max_actions = max_actions, .custom_prompt = std::move(custom_prompt)},
+        log);
   } catch (const ExecutionError& failure) {
     result = FailedResult(failure);
   }
@@ -84,92 +87,94 @@ Task<void> RunSetupScript(PageSession& page, fs::path folder, std::string url,
 
 }  // namespace
 
-Task<PageData> RunScrapePhase(BrowserConfig browser_cfg, bool disable_video, fs::path out_dir,
-                    fs::path scratch_dir, std::string url, bool auto_accept_cookies,
-                    std::optional<std::string> custom_prompt, int max_actions,
-                    std::optional<ordered_json> setup_script, Log& log) {
-  BrowserConfig config = std::move(browser_cfg);
+Task<PageData> RunScrapePhase(ScrapePhaseOptions options, Log& log) {
+  BrowserConfig config = std::move(options.browser);
+  config.shared_driver = options.driver;
   config.record_video_path.reset();
-  if (!disable_video) config.record_video_path = out_dir;
+  if (!options.disable_video) config.record_video_path = options.out_dir;
 
   BrowserSession session;
   std::optional<fs::path> profile_copy;
-  std::optional<PageData> page_data;
-  std::exception_ptr failure;
-  try {
-    if (config.user_data_path) {
-      log.Write("Creating copy of browser session data.");
-      profile_copy = scratch_dir / PROFILE_COPY_FOLDER;
-      CopyBrowserProfile(*config.user_data_path, *profile_copy);
-      config.user_data_path = *profile_copy;
-    }
-    log.Write("Launching browser.");
-    co_await session.CreateContext(config);
-    std::shared_ptr<PageSession> page = co_await session.NewPage();
-    if (setup_script) {
-      co_await RunSetupScript(*page, out_dir / SETUP_SCRIPT_FOLDER, url, std::move(*setup_script),
-                              max_actions, custom_prompt, log);
-    }
-    log.Write("Extracting page data.");
-    CaptureOptions capture{.full_page = true, .min_wait_secs = 0, .viewport_expansion = 0};
-    page_data = co_await ExtractContentWithTimingAndLogs(*page, url, auto_accept_cookies, true,
-                                                         capture, log);
-    // The path is known from the start; the file is complete once the session closes.
-    std::optional<fs::path> video;
-    if (config.record_video_path) {
-      if (auto artifact = page->page().Video()) video = artifact->AbsolutePath();
-    }
-    const bool closed = co_await CloseSession(session, log);
-    if (video && closed) RenameVideo(*video, log);
-    log.Write("Content extraction complete.");
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) co_await CloseSession(session, log);
-  if (profile_copy) RemoveProfileCopy(*profile_copy, log);
-  if (failure) std::rethrow_exception(failure);
-  co_return std::move(*page_data);
+  co_return co_await Finally(
+      [&]() -> Task<PageData> {
+        if (config.user_data_path) {
+          log.Write("Creating copy of browser session data.");
+          profile_copy = options.scratch_dir / PROFILE_COPY_FOLDER;
+          co_await RunBlocking([profile = *config.user_data_path, copy = *profile_copy] {
+            CopyBrowserProfile(profile, copy);
+          });
+          config.user_data_path = *profile_copy;
+        }
+        log.Write("Launching browser.");
+        co_await session.CreateContext(config);
+        std::shared_ptr<PageSession> page = co_await session.NewPage();
+        if (options.setup_script) {
+          co_await RunSetupScript(*page, options.out_dir / SETUP_SCRIPT_FOLDER, options.url,
+                                  std::move(*options.setup_script), options.max_actions,
+                                  options.custom_prompt, log);
+        }
+        log.Write("Extracting page data.");
+        CaptureOptions capture{.full_page = true, .min_wait_secs = 0, .viewport_expansion = 0};
+        PageData page_data = co_await ExtractContentWithTimingAndLogs(
+            *page, options.url, options.auto_accept_cookies, true, capture, log);
+        // The path is known from the start; the file is complete once the session closes.
+        std::optional<fs::path> video;
+        if (config.record_video_path) {
+          if (auto artifact = page->page().Video()) video = artifact->AbsolutePath();
+        }
+        const bool closed = co_await CloseSession(session, log);
+        if (video && closed) RenameVideo(*video, log);
+        log.Write("Content extraction complete.");
+        co_return page_data;
+      },
+      [&]() -> Task<void> {
+        // Closing again after the body closed the session does nothing.
+        co_await CloseSession(session, log);
+        if (profile_copy) RemoveProfileCopy(*profile_copy, log);
+      });
 }
 
-Task<void> Scrape(BrowserConfig& browser_cfg, bool disable_video, RunConfig run_cfg,
-                  fs::path out_dir, std::string team, std::string url, bool auto_accept_cookies,
-                  int max_actions, std::optional<fs::path> setup_script_file_path,
-                  std::optional<std::string> setup_script_prompt, bool debug,
-                  bool include_console) {
-  FileLog log(out_dir / SCRAPE_LOG_FILE, DEFAULT_LOG_AGENT, debug, false, include_console);
-  ordered_json meta = NewRunMeta(run_cfg, team);
+Task<void> Scrape(ScrapeOptions options) {
+  const fs::path& out_dir = options.out_dir;
+  FileLog log(out_dir / SCRAPE_LOG_FILE, DEFAULT_LOG_AGENT, options.debug, false,
+              options.include_console);
+  ordered_json meta = NewRunMeta(options.run, options.team);
   WriteRunMeta(out_dir, meta);
   std::optional<ordered_json> setup_script =
-      co_await Prepare(std::move(setup_script_prompt), std::move(setup_script_file_path),
-                       run_cfg.global_prompt, run_cfg.custom_prompt, log);
+      co_await Prepare(std::move(options.setup_script_prompt), std::move(options.setup_script_file),
+                       options.run.global_prompt, options.run.custom_prompt, log);
 
-  const DriverHandle previous_driver = browser_cfg.shared_driver;
   const fs::path scratch = out_dir / SCRATCH_FOLDER;
   DriverHandle driver;
-  std::exception_ptr failure;
-  try {
-    driver = co_await driver::Driver::Start();
-    browser_cfg.shared_driver = driver;
-    fs::create_directories(scratch);
-    PageData page_data =
-        co_await RunScrapePhase(browser_cfg, disable_video, out_dir, scratch, url, auto_accept_cookies,
-                      run_cfg.custom_prompt, max_actions, std::move(setup_script), log);
-    meta["scrape_time"] = UtcNowSeconds();
-    for (const auto& field : meta.items()) page_data[field.key()] = field.value();
-    page_data::Save(page_data, out_dir);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  RemoveScratch(scratch, log);
-  if (driver) {
-    try {
-      co_await driver->Stop();
-    } catch (const std::exception& stop_failure) {
-      log.OnError({.msg = "Failed to stop the browser driver.", .exp = &stop_failure});
-    }
-  }
-  browser_cfg.shared_driver = previous_driver;
-  if (failure) std::rethrow_exception(failure);
+  co_await Finally(
+      [&]() -> Task<void> {
+        driver = co_await driver::Driver::Start();
+        fs::create_directories(scratch);
+        PageData page_data =
+            co_await RunScrapePhase({.browser = options.browser,
+                                     .driver = driver,
+                                     .disable_video = options.disable_video,
+                                     .out_dir = out_dir,
+                                     .scratch_dir = scratch,
+                                     .url = options.url,
+                                     .auto_accept_cookies = options.auto_accept_cookies,
+                                     .custom_prompt = options.run.custom_prompt,
+                                     .max_actions = options.max_actions,
+                                     .setup_script = std::move(setup_script)},
+                                    log);
+        meta["scrape_time"] = UtcNowSeconds();
+        for (const auto& field : meta.items()) page_data[field.key()] = field.value();
+        page_data::Save(page_data, out_dir);
+      },
+      [&]() -> Task<void> {
+        RemoveScratch(scratch, log);
+        if (!driver) co_return;
+        try {
+          co_await driver->Stop();
+        } catch (const std::exception& stop_failure) {
+          log.OnError({.msg = "Failed to stop the browser driver.", .exp = &stop_failure});
+        }
+      });
   WriteRunMeta(out_dir, meta);
 }
 

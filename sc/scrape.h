@@ -26,30 +26,47 @@ inline constexpr const char* SCRATCH_FOLDER = "scratch";
 inline constexpr const char* PROFILE_COPY_FOLDER = "user_data_copy_static";
 inline constexpr int DEFAULT_MAX_ACTIONS = 20;
 
-// The phase itself. browser_cfg must carry a driver handle; scratch_dir
-// must exist and belongs to the caller. The browser session and the profile
-// copy (scratch_dir/user_data_copy_static) are released on every path; the
+// What one scrape phase works with. `driver` is required: the phase's
+// browser runs on it, and the caller, who started it, stops it.
+struct ScrapePhaseOptions {
+  BrowserConfig browser;  // its own shared_driver is not used
+  DriverHandle driver;
+  bool disable_video = false;
+  std::filesystem::path out_dir;
+  std::filesystem::path scratch_dir;  // must exist; belongs to the caller
+  std::string url;
+  bool auto_accept_cookies = false;
+  std::optional<std::string> custom_prompt;
+  int max_actions = DEFAULT_MAX_ACTIONS;
+  std::optional<ordered_json> setup_script;
+};
+
+// The phase itself. The browser session and the profile copy
+// (scratch_dir/user_data_copy_static) are released on every path; the
 // configured profile is never touched. A failed setup script raises
 // "Setup script failed, unable to continue ..." after its results.json is
 // written.
-Task<PageData> RunScrapePhase(BrowserConfig browser_cfg, bool disable_video, std::filesystem::path out_dir,
-                    std::filesystem::path scratch_dir, std::string url,
-                    bool auto_accept_cookies = false,
-                    std::optional<std::string> custom_prompt = std::nullopt,
-                    int max_actions = DEFAULT_MAX_ACTIONS,
-                    std::optional<ordered_json> setup_script = std::nullopt,
-                    Log& log = Log::Silent());
+Task<PageData> RunScrapePhase(ScrapePhaseOptions options, Log& log = Log::Silent());
+
+struct ScrapeOptions {
+  BrowserConfig browser;
+  bool disable_video = false;
+  RunConfig run;
+  std::filesystem::path out_dir;  // must exist
+  std::string team;
+  std::string url;
+  bool auto_accept_cookies = false;
+  int max_actions = DEFAULT_MAX_ACTIONS;
+  std::optional<std::filesystem::path> setup_script_file;
+  std::optional<std::string> setup_script_prompt;
+  bool debug = false;
+  bool include_console = false;
+};
 
 // The body of the `scrape` command, into the existing folder out_dir:
 // scrape.log, meta.json, the snapshot with the meta fields, the video and
-// the setup script's folder. Starts the driver for the phase and puts its
-// handle into browser_cfg, restoring the previous handle at the end;
-// browser_cfg must outlive the task.
-Task<void> Scrape(BrowserConfig& browser_cfg, bool disable_video, RunConfig run_cfg,
-                  std::filesystem::path out_dir, std::string team, std::string url,
-                  bool auto_accept_cookies = false, int max_actions = DEFAULT_MAX_ACTIONS,
-                  std::optional<std::filesystem::path> setup_script_file_path = std::nullopt,
-                  std::optional<std::string> setup_script_prompt = std::nullopt,
-                  bool debug = false, bool include_console = false);
+// the setup script's folder. Starts the driver for the phase and stops it
+// at the end.
+Task<void> Scrape(ScrapeOptions options);
 
 }  // namespace vantrel

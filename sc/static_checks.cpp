@@ -19,6 +19,7 @@ void StampMeta(const std::filesystem::path& out_dir) {
     meta["static_checks_time"] = UtcNowSeconds();
     WriteJsonFile(path, meta);
   } catch (const std::exception&) {
+    // The stamp is best effort: an unreadable meta.json keeps the results written above.
   }
 }
 
@@ -35,13 +36,10 @@ ordered_json IssueArray(const std::vector<ordered_json>& issues) {
 
 }  // namespace
 
-Task<void> RunStaticChecks(ordered_json page_data, std::filesystem::path out_dir, int report_max,
-                int report_threshold, std::optional<Flags> checks,
-                std::optional<std::string> custom_prompt, std::optional<std::string> global_prompt,
-                Log* log) {
-  (void)global_prompt;
+Task<void> RunStaticChecks(ordered_json page_data, std::filesystem::path out_dir,
+                           StaticChecksOptions options, Log* log) {
   Note(log, "Performing static checks.");
-  IssueChecker checker(log, custom_prompt, 3, 100, std::move(checks));
+  IssueChecker checker(log, options.custom_prompt, 3, 100, std::move(options.checks));
   CheckResult result = co_await checker.CheckIssues(page_data);
   WriteJsonFile(out_dir / "all_issues.json", IssueArray(result.all_issues));
   WriteJsonFile(out_dir / "check_summary.json", result.check_summary);
@@ -53,8 +51,9 @@ Task<void> RunStaticChecks(ordered_json page_data, std::filesystem::path out_dir
 
   std::optional<std::string> full = NonEmptyText(page_data, "full_imgB64");
   IssueReviewer reviewer(log);
-  auto reviewed = co_await reviewer.ReviewIssues(result.check_summary, result.deduplicated_issues,
-                                                 report_max, full, report_threshold);
+  auto reviewed =
+      co_await reviewer.ReviewIssues(result.check_summary, result.deduplicated_issues,
+                                     options.report_max, full, options.report_threshold);
   WriteJsonFile(out_dir / "issues_reviewed.json", reviewed.value_or(ordered_json(nullptr)));
   Note(log, "Review complete.");
   StampMeta(out_dir);

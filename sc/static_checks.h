@@ -14,13 +14,17 @@
 
 namespace vantrel {
 
-// custom_prompt becomes the manager prompt of every checker prompt;
-// global_prompt is accepted and not inserted anywhere. checks: all enabled
-// when none. Failures of the checker or the review propagate; the files
-// already written stay.
-Task<void> RunStaticChecks(ordered_json page_data, std::filesystem::path out_dir, int report_max,
-                int report_threshold, std::optional<Flags> checks,
-                std::optional<std::string> custom_prompt, std::optional<std::string> global_prompt,
-                Log* log);
+struct StaticChecksOptions {
+  int report_max = 0;                        // the review's cap on reported issues
+  int report_threshold = 0;                  // the review's confidence threshold
+  std::optional<Flags> checks;               // all enabled when none
+  std::optional<std::string> custom_prompt;  // the manager prompt of every checker prompt
+  std::optional<std::string> global_prompt;  // accepted and not inserted anywhere
+};
+
+// Failures of the checker or the review propagate; the files already
+// written stay. log may be null.
+Task<void> RunStaticChecks(ordered_json page_data, std::filesystem::path out_dir,
+                           StaticChecksOptions options, Log* log);
 
 }  // namespace vantrel

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <thread>
 
+#include "support/blocking_job.h"
 #include "support/child_environment.h"
 #include "support/errors.h"
 #include "support/paths.h"
@@ -146,8 +147,12 @@ Task<void> DriverProcess::Stop() {
     if (!running()) co_return;
     if (grace == std::chrono::milliseconds(5000)) state->child->request_exit(ignored);
   }
-  state->child->terminate(ignored);
-  state->child->wait(ignored);
+  // Reaping the killed child waits on it: done off the loop.
+  co_await RunBlocking([state] {
+    boost::system::error_code ignored;
+    state->child->terminate(ignored);
+    state->child->wait(ignored);
+  });
   state->exited = true;
 }
 

@@ -87,9 +87,18 @@ void Process(const std::string& command, const Args& args) {
   run_cfg.run_id = run_id;
 
   std::cout << "Scraping ..." << std::endl;
-  RunToCompletion(Scrape(browser_cfg, disable_video, run_cfg, out_dir, base.team, url,
-                         auto_accept_cookies, max_actions, setup.file_path, setup.prompt,
-                         base.debug, base.print));
+  RunToCompletion(Scrape({.browser = browser_cfg,
+                          .disable_video = disable_video,
+                          .run = run_cfg,
+                          .out_dir = out_dir,
+                          .team = base.team,
+                          .url = url,
+                          .auto_accept_cookies = auto_accept_cookies,
+                          .max_actions = max_actions,
+                          .setup_script_file = setup.file_path,
+                          .setup_script_prompt = setup.prompt,
+                          .debug = base.debug,
+                          .include_console = base.print}));
   std::cout << "Scrape complete." << std::endl;
   std::cout << "run_id: " << run_id << std::endl;
 }

@@ -78,8 +78,12 @@ void Process(const std::string& command, const Args& args) {
   std::cout << "Running ..." << std::endl;
   {
     FileLog log(run_dir / "static_checks.log", DEFAULT_LOG_AGENT, base.debug, false, base.print);
-    RunToCompletion(RunStaticChecks(std::move(page_data), run_dir, report_max, report_threshold, std::nullopt,
-                         run_cfg.custom_prompt, run_cfg.global_prompt, &log));
+    RunToCompletion(RunStaticChecks(std::move(page_data), run_dir,
+                                    {.report_max = report_max,
+                                     .report_threshold = report_threshold,
+                                     .custom_prompt = run_cfg.custom_prompt,
+                                     .global_prompt = run_cfg.global_prompt},
+                                    &log));
   }
   std::cout << "Static checks complete." << std::endl;
 }

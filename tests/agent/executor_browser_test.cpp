@@ -28,7 +28,10 @@ constexpr const char* STEP_CHECK = "### PREVIOUS PAGE DATA";
 constexpr const char* VALIDATION = "### TEST DEFINITION";
 
 ordered_json Action(const std::string& name, ordered_json params) {
-  return {{"action_name", name}, {"params", std::move(params)}, {"reason", "next"}, {"memory", "noted"}};
+  return {{"action_name", name},
+          {"params", std::move(params)},
+          {"reason", "next"},
+          {"memory", "noted"}};
 }
 
 // The agent's answer for an action request of one step (the n-th time).
@@ -42,7 +45,8 @@ ordered_json StepDone(bool complete, std::vector<std::string> match = {}) {
   ordered_json texts = {STEP_CHECK};
   for (auto& text : match) texts.push_back(std::move(text));
   return {{"match", texts},
-          {"answer", {{"step_complete", complete}, {"reason", "judged"}, {"step_summary", "did the step"}}}};
+          {"answer",
+           {{"step_complete", complete}, {"reason", "judged"}, {"step_summary", "did the step"}}}};
 }
 
 ordered_json ReadInfo(const std::filesystem::path& steps, int action) {
@@ -100,13 +104,17 @@ TEST(ExecutorTest, RunsASetupScriptAndALoginTestRecordingEveryAction) {
   const std::string site = harness.site().Url127();
   FakeAiClient ai({
       ActionRule(1, Action("go_to_url", {{"url", site + "/login.html"}})),
-      ActionRule(2, Action("input_text", {{"index", "{{element:id=\"username\"}}"}, {"text", "tester"}})),
-      ActionRule(3, Action("click_element", {{"index", "{{element:Sign in}}"}}), {"1. input_text("}),
-      ActionRule(3, Action("input_text", {{"index", "{{element:id=\"password\"}}"}, {"text", "secret"}})),
+      ActionRule(
+          2, Action("input_text", {{"index", "{{element:id=\"username\"}}"}, {"text", "tester"}})),
+      ActionRule(3, Action("click_element", {{"index", "{{element:Sign in}}"}}),
+                 {"1. input_text("}),
+      ActionRule(
+          3, Action("input_text", {{"index", "{{element:id=\"password\"}}"}, {"text", "secret"}})),
       StepDone(true, {"2. click_element("}),
       StepDone(false, {"Current Step: 3"}),
       StepDone(true),
-      {{"match", VALIDATION}, {"answer", {{"goal_met", true}, {"reason", "signed in"}, {"final_summary", "logged in"}}}},
+      {{"match", VALIDATION},
+       {"answer", {{"goal_met", true}, {"reason", "signed in"}, {"final_summary", "logged in"}}}},
   });
   TempDir dir;
   harness.Run([&](PageSession& page) -> Task<void> {
@@ -114,10 +122,12 @@ TEST(ExecutorTest, RunsASetupScriptAndALoginTestRecordingEveryAction) {
         .script = Script::FromJson({"Enter the password and sign in"}, nullptr),
         .url = site + "/login.html",
         .validation_conditions = "The account page is shown",
-        .setup_script = ordered_json{{"steps", {"Enter the user name ${user}"}},
-                                     {"expected_test_input_parameters", {{{"name", "user"}, {"value", "tester"}}}}}};
+        .setup_script = ordered_json{
+            {"steps", {"Enter the user name ${user}"}},
+            {"expected_test_input_parameters", {{{"name", "user"}, {"value", "tester"}}}}}};
     RecordingLog log;
-    const TestResult result = co_await Execute(dir.path(), page, test_def, 20, MAX_FAILURES, {}, {}, log);
+    const TestResult result =
+        co_await Execute(page, test_def, {.out_dir = dir.path(), .max_actions = 20}, log);
     EXPECT_TRUE(result.success);
     EXPECT_EQ(result.reason, "signed in");
     EXPECT_EQ(result.summary, "logged in");
@@ -125,11 +135,17 @@ TEST(ExecutorTest, RunsASetupScriptAndALoginTestRecordingEveryAction) {
     EXPECT_TRUE(log.Wrote("Prepare test to execute."));
   });
 
-  EXPECT_EQ(ReadJsonFile(dir.path() / "setup_script.json")["steps"][0], "Enter the user name ${user}");
+  EXPECT_EQ(ReadJsonFile(dir.path() / "setup_script.json")["steps"][0],
+            "Enter the user name ${user}");
   const auto steps = dir.path() / "steps";
-  const std::vector<std::string> keys = {"generation_conversation", "exec_result", "ai_memory",
-                                         "step_done_conversation", "step_num", "action_num",
-                                         "step_text", "step_type"};
+  const std::vector<std::string> keys = {"generation_conversation",
+                                         "exec_result",
+                                         "ai_memory",
+                                         "step_done_conversation",
+                                         "step_num",
+                                         "action_num",
+                                         "step_text",
+                                         "step_type"};
   const ordered_json initial = ReadInfo(steps, 0);
   EXPECT_EQ(initial["step_text"], "go_to_url: " + site + "/login.html");
   EXPECT_EQ(initial["step_type"], "setup");
@@ -146,8 +162,10 @@ TEST(ExecutorTest, RunsASetupScriptAndALoginTestRecordingEveryAction) {
     EXPECT_EQ(info["generation_conversation"]["action_name"], name);
     EXPECT_EQ(info["exec_result"]["status"], "ok");
     EXPECT_EQ(info["ai_memory"], "noted");
-    EXPECT_TRUE(std::filesystem::is_regular_file(steps / std::to_string(action) / "screenshot.png"));
-    EXPECT_TRUE(std::filesystem::is_regular_file(steps / std::to_string(action) / "action_screenshot.png"));
+    EXPECT_TRUE(
+        std::filesystem::is_regular_file(steps / std::to_string(action) / "screenshot.png"));
+    EXPECT_TRUE(
+        std::filesystem::is_regular_file(steps / std::to_string(action) / "action_screenshot.png"));
     EXPECT_FALSE(std::filesystem::exists(steps / std::to_string(action) / "screenshot_full.png"));
   }
   EXPECT_FALSE(std::filesystem::exists(steps / "5"));
@@ -155,7 +173,8 @@ TEST(ExecutorTest, RunsASetupScriptAndALoginTestRecordingEveryAction) {
   EXPECT_EQ(ReadInfo(steps, 2)["step_type"], "setup");
   EXPECT_EQ(ReadInfo(steps, 3)["step_type"], "test");
   EXPECT_EQ(ReadInfo(steps, 3)["step_done_conversation"]["step_complete"], false);
-  EXPECT_TRUE(ReadInfo(steps, 4)["exec_result"]["reason"].is_null());  // a click that worked has no reason
+  EXPECT_TRUE(
+      ReadInfo(steps, 4)["exec_result"]["reason"].is_null());  // a click that worked has no reason
 
   // The click was planned on the state of action 3: its screenshot shows the
   // red box on the button, that state's own screenshot has none.
@@ -165,23 +184,27 @@ TEST(ExecutorTest, RunsASetupScriptAndALoginTestRecordingEveryAction) {
   EXPECT_EQ(RedOnRim(Screenshot(steps, 4, "screenshot.png"), button), 0);
   // Typing is shot afterwards: the field differs from the state before the action.
   const auto username = ViewBoxOf(steps / "1", "id=\"username\"");
-  EXPECT_TRUE(RegionDiffers(Screenshot(steps, 2, "action_screenshot.png"), Screenshot(steps, 1, "screenshot.png"),
+  EXPECT_TRUE(RegionDiffers(Screenshot(steps, 2, "action_screenshot.png"),
+                            Screenshot(steps, 1, "screenshot.png"),
                             {username[0] + 4, username[1] + 4, username[2] - 8, username[3] - 8}));
 }
 
 TEST(ExecutorTest, HighlightsSitOnTheElementOfAScrolledPage) {
   auto& harness = BrowserHarness::Get();
   FakeAiClient ai({
-      ActionRule(1, Action("go_to_url", {{"url", harness.site().Url127() + "/executor/scrolled-button.html"}})),
+      ActionRule(1, Action("go_to_url",
+                           {{"url", harness.site().Url127() + "/executor/scrolled-button.html"}})),
       ActionRule(2, Action("scroll_down", {{"amount", 500}})),
       ActionRule(3, Action("click_element", {{"index", "{{element:Far button}}"}})),
       StepDone(true),
   });
   TempDir dir;
   harness.Run([&](PageSession& page) -> Task<void> {
-    const TestDefinition test_def{.script = Script::FromJson({"Scroll down 500 pixels", "Click the far button"}, nullptr),
-                           .url = harness.site().Url127() + "/executor/scrolled-button.html"};
-    const TestResult result = co_await Execute(dir.path(), page, test_def, 20);
+    const TestDefinition test_def{
+        .script = Script::FromJson({"Scroll down 500 pixels", "Click the far button"}, nullptr),
+        .url = harness.site().Url127() + "/executor/scrolled-button.html"};
+    const TestResult result =
+        co_await Execute(page, test_def, {.out_dir = dir.path(), .max_actions = 20});
     EXPECT_TRUE(result.success) << result.reason;
     EXPECT_EQ(result.summary, "All steps complete and no validation provided.");
     EXPECT_EQ(co_await page.Evaluate("window.scrollY"), 500);
@@ -204,21 +227,29 @@ TEST(ExecutorTest, AFailedActionSkipsAnOptionalStep) {
   });
   TempDir dir;
   harness.Run([&](PageSession& page) -> Task<void> {
-    const TestDefinition test_def{.script = Script::FromJson({"  [optional] Clear the user name", "Look at the form"}, nullptr),
-                           .url = harness.site().Url127() + "/login.html"};
+    const TestDefinition test_def{
+        .script =
+            Script::FromJson({"  [optional] Clear the user name", "Look at the form"}, nullptr),
+        .url = harness.site().Url127() + "/login.html"};
     RecordingLog log;
-    const TestResult result = co_await Execute(dir.path(), page, test_def, 20, MAX_FAILURES, {}, {}, log);
+    const TestResult result =
+        co_await Execute(page, test_def, {.out_dir = dir.path(), .max_actions = 20}, log);
     EXPECT_TRUE(result.success) << result.reason;
-    EXPECT_TRUE(log.Wrote("Skipping optional step 2: [optional] Clear the user name because action failed."));
+    EXPECT_TRUE(log.Wrote(
+        "Skipping optional step 2: [optional] Clear the user name because action failed."));
   });
   const ordered_json skipped = ReadInfo(dir.path() / "steps", 2);
-  EXPECT_EQ(skipped["exec_result"], ordered_json({{"status", "skip"}, {"reason", "Optional step skipped."}}));
-  EXPECT_EQ(skipped["step_done_conversation"],
-            ordered_json({{"step_complete", true},
-                          {"reason",
-                           "Optional step marked complete after failed action.  Original status: retry -- reason: "
-                           "No input provided for text entry."},
-                          {"step_summary", "[optional skipped] Optional step skipped: [optional] Clear the user name"}}));
+  EXPECT_EQ(skipped["exec_result"],
+            ordered_json({{"status", "skip"}, {"reason", "Optional step skipped."}}));
+  EXPECT_EQ(
+      skipped["step_done_conversation"],
+      ordered_json(
+          {{"step_complete", true},
+           {"reason",
+            "Optional step marked complete after failed action.  Original status: retry -- reason: "
+            "No input provided for text entry."},
+           {"step_summary",
+            "[optional skipped] Optional step skipped: [optional] Clear the user name"}}));
   EXPECT_EQ(ReadInfo(dir.path() / "steps", 3)["exec_result"]["status"], "ok");
   // The next step's prompt carries the substitute summary.
   bool summarised = false;
@@ -233,11 +264,12 @@ TEST(ExecutorTest, AFailedActionSkipsAnOptionalStep) {
 }
 
 // Runs test_def and returns the ExecutionError it must raise.
-ExecutionError ExpectExecError(const TestDefinition& test_def, const std::filesystem::path& out_dir, int max_actions) {
+ExecutionError ExpectExecError(const TestDefinition& test_def, const std::filesystem::path& out_dir,
+                               int max_actions) {
   std::optional<ExecutionError> raised;
   BrowserHarness::Get().Run([&](PageSession& page) -> Task<void> {
     try {
-      co_await Execute(out_dir, page, test_def, max_actions);
+      co_await Execute(page, test_def, {.out_dir = out_dir, .max_actions = max_actions});
     } catch (const ExecutionError& error) {
       raised = error;
     }
@@ -252,7 +284,8 @@ TEST(ExecutorTest, TheActionBudgetCountsActionsOverTheWholeTest) {
       StepDone(false, {"1. noop(", "2. noop("}),
       StepDone(true, {"1. noop("}),
   });
-  const TestDefinition one_step{.script = Script::FromJson({"Look"}, nullptr), .validation_conditions = ""};
+  const TestDefinition one_step{.script = Script::FromJson({"Look"}, nullptr),
+                                .validation_conditions = ""};
   {
     SCOPED_TRACE("a budget of 1 allows no action");
     TempDir dir;
@@ -280,7 +313,8 @@ TEST(ExecutorTest, ASecondActionOnABudgetOfThreeEndsTheTest) {
       StepDone(false),
   });
   TempDir dir;
-  const ExecutionError error = ExpectExecError({.script = Script::FromJson({"Look twice"}, nullptr)}, dir.path(), 3);
+  const ExecutionError error =
+      ExpectExecError({.script = Script::FromJson({"Look twice"}, nullptr)}, dir.path(), 3);
   EXPECT_STREQ(error.what(), "Exceeded max number of actions.");
   EXPECT_EQ(error.action_num, 3);
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "steps" / "2"));
@@ -290,27 +324,31 @@ TEST(ExecutorTest, ASecondActionOnABudgetOfThreeEndsTheTest) {
 TEST(ExecutorTest, ThreeUnknownIndexesEndTheTestWithOneFolder) {
   FakeAiClient ai({ActionRule(1, Action("click_element", {{"index", 9999}}))});
   TempDir dir;
-  const ExecutionError error = ExpectExecError({.script = Script::FromJson({"Click it"}, nullptr)}, dir.path(), 20);
+  const ExecutionError error =
+      ExpectExecError({.script = Script::FromJson({"Click it"}, nullptr)}, dir.path(), 20);
   EXPECT_STREQ(error.what(), "Maximum number of failures have occurred.");
   EXPECT_EQ(error.action_num, 1);
   EXPECT_EQ(ai.Requests().size(), 3u);
   const ordered_json info = ReadInfo(dir.path() / "steps", 1);
   EXPECT_EQ(info["generation_conversation"]["params"]["index"], 9999);
   EXPECT_TRUE(info["exec_result"].is_null());
-  EXPECT_TRUE(std::filesystem::is_regular_file(dir.path() / "steps" / "1" / "action_screenshot.png"));
+  EXPECT_TRUE(
+      std::filesystem::is_regular_file(dir.path() / "steps" / "1" / "action_screenshot.png"));
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "steps" / "2"));
 }
 
 TEST(ExecutorTest, AFailAnswerEndsTheTestBeforeAnyAction) {
   FakeAiClient ai({ActionRule(1, Action("fail", ordered_json::object()))});
   TempDir dir;
-  const ExecutionError error = ExpectExecError({.script = Script::FromJson({"Do the impossible"}, nullptr)}, dir.path(), 20);
+  const ExecutionError error =
+      ExpectExecError({.script = Script::FromJson({"Do the impossible"}, nullptr)}, dir.path(), 20);
   EXPECT_STREQ(error.what(), "LLM returned fail code when generating the next action.");
   EXPECT_EQ(error.step_num, 1);
   const ordered_json info = ReadInfo(dir.path() / "steps", 1);
   EXPECT_EQ(info["generation_conversation"]["action_name"], "fail");
   EXPECT_TRUE(info["exec_result"].is_null());
-  EXPECT_TRUE(std::filesystem::is_regular_file(dir.path() / "steps" / "1" / "action_screenshot.png"));
+  EXPECT_TRUE(
+      std::filesystem::is_regular_file(dir.path() / "steps" / "1" / "action_screenshot.png"));
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "steps" / "1" / "page_data.json"));
 }
 
@@ -318,8 +356,10 @@ TEST(ExecutorTest, NoStepsSucceedWithoutTouchingThePageAndABlankStepIsRefused) {
   FakeAiClient ai({});
   TempDir dir;
   BrowserHarness::Get().Run([&](PageSession& page) -> Task<void> {
-    for (const std::optional<std::string>& url : {std::optional<std::string>(), std::optional<std::string>("http://127.0.0.1:9/x")}) {
-      const TestResult result = co_await Execute(dir.path(), page, {.script = Script{}, .url = url}, 20);
+    for (const std::optional<std::string>& url :
+         {std::optional<std::string>(), std::optional<std::string>("http://127.0.0.1:9/x")}) {
+      const TestResult result = co_await Execute(page, {.script = Script{}, .url = url},
+                                                 {.out_dir = dir.path(), .max_actions = 20});
       EXPECT_TRUE(result.success);
       EXPECT_EQ(result.reason, "All steps complete.");
       EXPECT_EQ(result.summary, "No steps provided.");
@@ -330,7 +370,8 @@ TEST(ExecutorTest, NoStepsSucceedWithoutTouchingThePageAndABlankStepIsRefused) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "steps" / "0"));
   EXPECT_TRUE(ai.Requests().empty());
 
-  const ExecutionError blank = ExpectExecError({.script = Script::FromJson({"Look", " \t "}, nullptr)}, dir.path(), 20);
+  const ExecutionError blank =
+      ExpectExecError({.script = Script::FromJson({"Look", " \t "}, nullptr)}, dir.path(), 20);
   EXPECT_STREQ(blank.what(), "Invalid steps provided; at least one is empty or None");
   EXPECT_FALSE(blank.step_num.has_value());
 }

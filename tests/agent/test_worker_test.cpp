@@ -1,5 +1,7 @@
 // The test worker on real Chromium: results folders, records, the
 // information page, video and profile copies.
+#include "agent/test_worker.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 
 #include "agent/test_case_folder.h"
 #include "agent/test_case_info_page.h"
-#include "agent/test_worker.h"
 #include "support/json_write.h"
 #include "tests/browser/browser_test_support.h"
 #include "tests/support/fake_ai_client.h"
@@ -23,7 +24,8 @@ using testing::RecordingLog;
 using testing::TempFolder;
 using testing::WriteFile;
 
-std::vector<std::string> FileNamesWithExtension(const std::filesystem::path& folder, const std::string& extension) {
+std::vector<std::string> FileNamesWithExtension(const std::filesystem::path& folder,
+                                                const std::string& extension) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     if (entry.path().extension() == extension) names.push_back(entry.path().filename().string());
@@ -68,12 +70,18 @@ class TestWorkerTest : public ::testing::Test {
   }
 
   // Each browser of the batch starts its own driver, as a command's does.
-  void RunBatch(const std::vector<ordered_json>& test_cases, TestWorkerOptions run = {}, BrowserConfig config = {}) {
+  void RunBatch(const std::vector<ordered_json>& test_cases, TestWorkerOptions run = {},
+                BrowserConfig config = {}) {
     if (!config.executable_path) config = testing::TestBrowserConfig();
-    RunToCompletion(vantrel::RunTestCases(log_, config, scratch_.path(), out_.path(), test_cases, run));
+    run.browser = config;
+    run.scratch_dir = scratch_.path();
+    run.out_dir = out_.path();
+    RunToCompletion(vantrel::RunTestCases(test_cases, run, log_));
   }
 
-  std::filesystem::path ResultsDir(const std::string& id) const { return TestCaseResultsDir(out_.path(), id); }
+  std::filesystem::path ResultsDir(const std::string& id) const {
+    return TestCaseResultsDir(out_.path(), id);
+  }
 
   testing::FixtureSiteProcess site_;
   TempFolder scratch_;
@@ -98,15 +106,19 @@ TEST_F(TestWorkerTest, ASecondTestCaseWithTheSameIdReplacesTheFirstsResults) {
   RunBatch({TestCase("dup", "first"), TestCase("dup", "second")}, run);
 
   const ordered_json info = ReadJsonFile(ResultsDir("dup") / "test_info.json");
-  const ordered_json expected = {
-      {"test_case", TestCase("dup", "second")}, {"app_name", "shop"}, {"label", "home"}, {"team", "team-7"}};
+  const ordered_json expected = {{"test_case", TestCase("dup", "second")},
+                                 {"app_name", "shop"},
+                                 {"label", "home"},
+                                 {"team", "team-7"}};
   EXPECT_EQ(info.dump(), expected.dump());
   EXPECT_FALSE(std::filesystem::exists(ResultsDir("dup") / "stale.txt"));
   EXPECT_EQ(ReadFile(ResultsDir("dup") / "results.json"),
-            ToFileJson({{"success", true}, {"reason", "All steps complete."}, {"summary", "No steps provided."}}));
+            ToFileJson({{"success", true},
+                        {"reason", "All steps complete."},
+                        {"summary", "No steps provided."}}));
   const std::vector<std::string> messages = {"Kicking browser.", "New page created.",
-                                             "Test case info web page rendered and displayed.", "Begin execution.",
-                                             "Execution complete."};
+                                             "Test case info web page rendered and displayed.",
+                                             "Begin execution.", "Execution complete."};
   // The executor's own lines come between them.
   const std::vector<std::string> written = LogMessages(ResultsDir("dup") / "exec.log");
   auto next = written.begin();
@@ -118,7 +130,8 @@ TEST_F(TestWorkerTest, ASecondTestCaseWithTheSameIdReplacesTheFirstsResults) {
   EXPECT_EQ(written.back(), messages.back());
   EXPECT_EQ(log_.lines, std::vector<std::string>(2, "Executing test."));
   EXPECT_TRUE(log_.errors.empty());
-  EXPECT_NE(ReadFile(scratch_.path() / "dc_info_branded_dup.html").find("second"), std::string::npos);
+  EXPECT_NE(ReadFile(scratch_.path() / "dc_info_branded_dup.html").find("second"),
+            std::string::npos);
 }
 
 TEST_F(TestWorkerTest, AnIdentifierThatClimbsStaysInsideTheResultsFolder) {
@@ -160,8 +173,10 @@ TEST_F(TestWorkerTest, AnUntitledTestCaseShowsUntitledWithTheAgentPicture) {
   const std::string html = ReadFile(page);
   EXPECT_NE(html.find(">Untitled</h1>"), std::string::npos);
   std::smatch picture;
-  ASSERT_TRUE(std::regex_search(html, picture, std::regex(R"re(<img id="agent-picture" src="([^"]+)")re")));
-  EXPECT_TRUE(std::filesystem::is_regular_file(page.parent_path() / picture[1].str())) << picture[1];
+  ASSERT_TRUE(
+      std::regex_search(html, picture, std::regex(R"re(<img id="agent-picture" src="([^"]+)")re")));
+  EXPECT_TRUE(std::filesystem::is_regular_file(page.parent_path() / picture[1].str()))
+      << picture[1];
 }
 
 TEST_F(TestWorkerTest, AProfileFolderIsCopiedForTheTestAndLeftUnchanged) {

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "sc/static_checks.h"
-#include "tests/support/fake_ai_client.h"
 #include "tests/sc/sc_test_support.h"
+#include "tests/support/fake_ai_client.h"
 #include "tests/support/test_files.h"
 
 namespace vantrel {
@@ -35,7 +35,8 @@ TEST(ConcurrencyBoundsTest, AtMostThirtyAuditsThenTwentyReviewsInFlight) {
                        {"console", {"warning"}},
                        {"network_traffic", {{{"url", "http://127.0.0.1:9/a.js"}}}}};
   testing::TempDir dir;
-  RunToCompletion(RunStaticChecks(page, dir.path(), 0, 9, std::nullopt, std::nullopt, std::nullopt, nullptr));
+  RunToCompletion(
+      RunStaticChecks(page, dir.path(), {.report_max = 0, .report_threshold = 9}, nullptr));
 
   int audits = 0, reviews = 0, audit_peak = 0, review_peak = 0;
   for (const auto& request : fake.Requests()) {

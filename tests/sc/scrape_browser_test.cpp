@@ -9,9 +9,9 @@
 #include "browser/driver/driver.h"
 #include "page/page_data.h"
 #include "sc/scrape.h"
+#include "support/cleanup.h"
 #include "support/json_write.h"
 #include "tests/browser/browser_test_support.h"
-#include "tests/support/fake_ai_client.h"
 #include "tests/support/fake_ai_client.h"
 #include "tests/support/fixture_site_process.h"
 #include "tests/support/run_program.h"
@@ -71,29 +71,30 @@ TEST(ScrapeBrowserTest, ExecCapturesOnACopyOfTheProfileAndKeepsTheVideo) {
   RecordingLog log;
   const std::string url = site.Url127() + "/target.html";
   PageData page_data = RunToCompletion([&]() -> Task<PageData> {
-    config.shared_driver = co_await driver::Driver::Start();
-    std::exception_ptr failure;
-    std::optional<PageData> captured;
-    try {
-      captured = co_await RunScrapePhase(config, false, run.path(), run.path() / "scratch", url, false,
-                               std::nullopt, DEFAULT_MAX_ACTIONS, std::nullopt, log);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    co_await config.shared_driver->Stop();
-    config.shared_driver.reset();  // its pipes belong to this loop
-    if (failure) std::rethrow_exception(failure);
-    co_return std::move(*captured);
+    DriverHandle driver = co_await driver::Driver::Start();
+    co_return co_await Finally(
+        [&] {
+          return RunScrapePhase({.browser = config,
+                                 .driver = driver,
+                                 .out_dir = run.path(),
+                                 .scratch_dir = run.path() / "scratch",
+                                 .url = url},
+                                log);
+        },
+        [&]() -> Task<void> {
+          co_await driver->Stop();
+          driver.reset();  // its pipes belong to this loop
+        });
   }());
 
   EXPECT_EQ(page_data["url"], url);
   EXPECT_FALSE(page_data["imgB64"].get<std::string>().empty());
   EXPECT_FALSE(page_data["full_imgB64"].get<std::string>().empty());
-  EXPECT_THAT(log.lines, ElementsAre("Creating copy of browser session data.", "Launching browser.",
-                                     "Extracting page data.",
-                                     "Attempting to check if the page is still loading...",
-                                     "Content extraction complete.",
-                                     "Cleaned up browser session data."));
+  EXPECT_THAT(
+      log.lines,
+      ElementsAre("Creating copy of browser session data.", "Launching browser.",
+                  "Extracting page data.", "Attempting to check if the page is still loading...",
+                  "Content extraction complete.", "Cleaned up browser session data."));
   EXPECT_EQ(Tree(profile), profile_before) << "the configured profile is never used";
   EXPECT_TRUE(fs::is_empty(run.path() / "scratch")) << "the copy is gone";
   EXPECT_THAT(Names(run.path()), ElementsAre("scrape_replay.mp4", "scratch"));
@@ -114,13 +115,14 @@ TEST(ScrapeBrowserTest, CommandWithoutVideoLeavesTheSnapshotWithItsMetaFields) {
   FakeAiProcess fake(Scenario({PageIsReady()}));
   TempDir data;
   const std::string url = site.Url127() + "/target.html";
-  auto result = RunProgram(ScrapeCommand(fake, data) + url + " --run-id r1 --disable-video-recording");
+  auto result =
+      RunProgram(ScrapeCommand(fake, data) + url + " --run-id r1 --disable-video-recording");
   ASSERT_EQ(result.status, 0) << result.out << result.err;
   EXPECT_THAT(result.out, HasSubstr("Begin scrape process.\nPreparing information.\nScraping ...\n"
                                     "Scrape complete.\nrun_id: r1\n"));
   const fs::path run = data.path() / "r1";
-  EXPECT_THAT(Names(run), ElementsAre("meta.json", "page_data.json", "scrape.log",
-                                      "screenshot.png", "screenshot_full.png"));
+  EXPECT_THAT(Names(run), ElementsAre("meta.json", "page_data.json", "scrape.log", "screenshot.png",
+                                      "screenshot_full.png"));
   ordered_json meta = ReadJsonFile(run / "meta.json");
   ASSERT_TRUE(meta["scrape_time"].is_number());
   EXPECT_GE(meta["scrape_time"].get<double>(), meta["created"].get<double>());
@@ -138,9 +140,10 @@ TEST(ScrapeBrowserTest, CommandWithoutVideoLeavesTheSnapshotWithItsMetaFields) {
 }
 
 ordered_json AgentAction(int step, const std::string& name, ordered_json params) {
-  return {{"match", {"### ALLOWED ACTIONS", "Current Step: " + std::to_string(step)}},
-          {"answer",
-           {{"action_name", name}, {"params", std::move(params)}, {"reason", "next"}, {"memory", ""}}}};
+  return {
+      {"match", {"### ALLOWED ACTIONS", "Current Step: " + std::to_string(step)}},
+      {"answer",
+       {{"action_name", name}, {"params", std::move(params)}, {"reason", "next"}, {"memory", ""}}}};
 }
 
 // The fake AI converts the setup prompt into a login script and plays the
@@ -149,8 +152,9 @@ TEST(ScrapeBrowserTest, SetupPromptLogsInBeforeThePageIsCaptured) {
   FixtureSiteProcess site;
   const std::string url = site.Url127() + "/account";  // the login page until signed in
   ordered_json login_script = {
-      {"steps", {"Enter the user name ${username}", "Enter the password ${password}",
-                 "Click the sign in button"}},
+      {"steps",
+       {"Enter the user name ${username}", "Enter the password ${password}",
+        "Click the sign in button"}},
       {"expected_test_input_parameters",
        {{{"name", "username"}, {"value", "tester"}, {"reason", "demo user"}},
         {{"name", "password"}, {"value", "secret"}, {"reason", "demo user"}}}}};
@@ -165,15 +169,15 @@ TEST(ScrapeBrowserTest, SetupPromptLogsInBeforeThePageIsCaptured) {
       {{"match", "log in as the demo user"}, {"answer", login_script}},
   }));
   TempDir data;
-  const std::string command = ScrapeCommand(fake, data) + url +
-                              " --setup-prompt 'log in as the demo user' --run-id r1";
+  const std::string command =
+      ScrapeCommand(fake, data) + url + " --setup-prompt 'log in as the demo user' --run-id r1";
   auto result = RunProgram(command);
   ASSERT_EQ(result.status, 0) << result.out << result.err;
   EXPECT_THAT(result.out, HasSubstr("Scrape complete.\nrun_id: r1\n"));
   const fs::path run = data.path() / "r1";
-  EXPECT_THAT(Names(run), ElementsAre("meta.json", "page_data.json", "scrape.log",
-                                      "scrape_replay.mp4", "screenshot.png",
-                                      "screenshot_full.png", "setup_script"));
+  EXPECT_THAT(Names(run),
+              ElementsAre("meta.json", "page_data.json", "scrape.log", "scrape_replay.mp4",
+                          "screenshot.png", "screenshot_full.png", "setup_script"));
   ordered_json setup_result = ReadJsonFile(run / "setup_script" / "results.json");
   EXPECT_EQ(setup_result["success"], true) << setup_result.dump();
   ordered_json page_data = ReadJsonFile(run / "page_data.json");
@@ -198,7 +202,8 @@ TEST(ScrapeBrowserTest, AFailedSetupScriptEndsTheRunAfterItsResultIsWritten) {
                            " --setup-script-file '" + script.string() + "' --user-data-path '" +
                            (files.path() / "profile").string() + "'");
   EXPECT_EQ(result.status, 3);
-  EXPECT_THAT(result.out, HasSubstr("Error details: Setup script failed, unable to continue ...\n"));
+  EXPECT_THAT(result.out,
+              HasSubstr("Error details: Setup script failed, unable to continue ...\n"));
   const fs::path run = data.path() / "r1";
   EXPECT_EQ(ReadJsonFile(run / "setup_script" / "results.json"),
             ordered_json({{"success", false},

@@ -6,8 +6,8 @@
 
 #include "sc/issue_checker.h"
 #include "support/json_write.h"
-#include "tests/support/fake_ai_client.h"
 #include "tests/sc/sc_test_support.h"
+#include "tests/support/fake_ai_client.h"
 #include "tests/support/test_files.h"
 
 namespace vantrel {
@@ -49,8 +49,9 @@ std::vector<std::string> Strings(const ordered_json& array) {
 // Runs the phase against the fake on a fresh loop.
 void RunExec(const ordered_json& page_data, const std::filesystem::path& dir, Log* log,
              int report_max = 0, int threshold = 9, std::optional<Flags> flags = std::nullopt) {
-  RunToCompletion(RunStaticChecks(page_data, dir, report_max, threshold, std::move(flags), std::nullopt,
-                       std::nullopt, log));
+  RunToCompletion(RunStaticChecks(
+      page_data, dir,
+      {.report_max = report_max, .report_threshold = threshold, .checks = std::move(flags)}, log));
 }
 
 TEST(StaticChecksTest, WritesTheSixFilesAndSendsEachRequestItsImage) {
