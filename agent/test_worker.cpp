@@ -10,6 +10,7 @@
 #include "agent/test_definition.h"
 #include "browser/browser_session.h"
 #include "browser/profile_copy.h"
+#include "support/interruption.h"
 #include "support/blocking_job.h"
 #include "support/cleanup.h"
 #include "support/errors.h"
@@ -124,6 +125,11 @@ Task<void> RunInBrowser(BrowserSession& session, Log& log, const BrowserConfig& 
   co_await session.CreateContext(config);
   std::shared_ptr<PageSession> page = co_await session.NewPage();
   test_log->Write("New page created.");
+  // An interrupted test leaves no half-recorded video behind.
+  interruption::RemovedOnInterrupt partial_video;
+  if (config.record_video_path) {
+    if (auto artifact = page->page().Video()) partial_video.Reset(artifact->AbsolutePath());
+  }
 
   const std::filesystem::path info_page =
       RenderTestCaseInfoPage(run.scratch_dir, test_case_id,

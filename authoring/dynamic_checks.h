@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "browser/browser_config.h"
 #include "page/page_data.h"
@@ -18,6 +19,12 @@ namespace vantrel::dynamic_checks {
 
 inline constexpr const char* GENERATED_FILE = "ai_gen_dynamic_checks.json";
 inline constexpr const char* LOG_FILE = "dynamic_checks.log";
+
+// The generated test cases of the page, tied to the run's application and
+// label, also written as run_dir/ai_gen_dynamic_checks.json.
+Task<std::vector<ordered_json>> GenerateForRun(const PageData& page_data, const RunConfig& run_cfg,
+                                               int max_tests, const std::filesystem::path& run_dir,
+                                               Log& log);
 
 // Stamps dynamic_time into an existing run_dir/meta.json; run_dir/scratch
 // is removed afterwards, on failure too, unless it existed before.

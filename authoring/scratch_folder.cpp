@@ -7,6 +7,7 @@ namespace vantrel {
 ScratchFolder::ScratchFolder(std::filesystem::path path, Log& log)
     : path_(std::move(path)), log_(log), existed_(std::filesystem::exists(path_)) {
   std::filesystem::create_directories(path_);
+  if (!existed_) on_interrupt_.Reset(path_);
 }
 
 ScratchFolder::~ScratchFolder() {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "support/interruption.h"
 #include "support/log.h"
 
 namespace vantrel {
@@ -25,6 +26,7 @@ class ScratchFolder {
   std::filesystem::path path_;
   Log& log_;
   bool existed_;
+  interruption::RemovedOnInterrupt on_interrupt_;  // when this created it
 };
 
 }  // namespace vantrel

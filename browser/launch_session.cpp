@@ -7,6 +7,7 @@
 
 #include "browser/driver/driver_error.h"
 #include "browser/browser_session.h"
+#include "support/interruption.h"
 
 namespace vantrel {
 namespace {
@@ -34,6 +35,7 @@ Task<bool> LaunchUntilClosed(BrowserConfig config, std::string url) {
   // Handled from the start, so that a signal during the launch still closes
   // the session instead of ending the process around its children.
   asio::signal_set signals(co_await asio::this_coro::executor, SIGINT, SIGTERM);
+  const interruption::LeftToCommand graceful_stop;
   bool stop = false;
   signals.async_wait([&stop](const boost::system::error_code& error, int) {
     if (!error) stop = true;

@@ -9,6 +9,7 @@
 #include "cli/commands/gen_setup_script_command.h"
 #include "cli/commands/import_command.h"
 #include "cli/commands/report_command.h"
+#include "cli/commands/sc_command.h"
 #include "cli/commands/scrape_command.h"
 #include "cli/commands/static_checks_command.h"
 #include "cli/commands/version_command.h"
@@ -19,7 +20,7 @@ std::vector<CommandModule> CommandTable() {
   return {
       BrowsersCommand(),   CustomTestsCommand(), DynamicChecksCommand(),  FeedbackCommand(),
       GenAiTestsCommand(), GenRecordCommands(),  GenSetupScriptCommand(), ImportCommand(),
-      ReportCommand(),     ScrapeCommand(),      StaticChecksCommand(),   VersionCommand(),
+      ReportCommand(),     ScrapeCommand(),      ScCommand(),      StaticChecksCommand(),   VersionCommand(),
   };
 }
 

@@ -7,6 +7,7 @@
 #include "agent/action_record.h"
 #include "agent/test_case_folder.h"
 #include "sc/feedback.h"
+#include "support/errors.h"
 #include "support/json_write.h"
 #include "support/version.h"
 
@@ -137,6 +138,16 @@ ordered_json TestEntry(const fs::path& test_dir, bool& passed) {
 }
 
 }  // namespace
+
+std::optional<ordered_json> ReadReviewedIssues(const fs::path& run_dir) {
+  const fs::path path = run_dir / REVIEWED_ISSUES_FILE;
+  std::error_code error;
+  if (!fs::exists(path, error)) return std::nullopt;
+  if (!fs::is_regular_file(path, error)) {
+    throw Error("Attempting to load reviewed issues. Exists but is not a file: " + path.string());
+  }
+  return ReadJsonFile(path);
+}
 
 ordered_json Generate(const ReportInputs& inputs) {
   const std::string screenshot_url = fs::absolute(inputs.screenshot_path).string();

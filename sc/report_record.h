@@ -29,6 +29,13 @@ struct ReportInputs {
   std::optional<std::string> target_icon_url;
 };
 
+inline constexpr const char* REVIEWED_ISSUES_FILE = "issues_reviewed.json";
+
+// The reviewed-issues record of a run (it may be null: no issue passed), or
+// nothing when the run has none. Raises "Attempting to load reviewed issues.
+// Exists but is not a file: <path>".
+std::optional<ordered_json> ReadReviewedIssues(const std::filesystem::path& run_dir);
+
 // The 14 keys of report.json in their order. Reads feedback.json and the
 // test result folders of out_dir; a missing part gives its empty value.
 ordered_json Generate(const ReportInputs& inputs);

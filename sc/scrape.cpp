@@ -10,6 +10,7 @@
 #include "browser/profile_copy.h"
 #include "page/timed_capture.h"
 #include "sc/run_meta.h"
+#include "support/interruption.h"
 #include "support/blocking_job.h"
 #include "support/cleanup.h"
 #include "support/errors.h"
@@ -108,6 +109,11 @@ Task<PageData> RunScrapePhase(ScrapePhaseOptions options, Log& log) {
         log.Write("Launching browser.");
         co_await session.CreateContext(config);
         std::shared_ptr<PageSession> page = co_await session.NewPage();
+        // An interrupted capture leaves no half-recorded video behind.
+        interruption::RemovedOnInterrupt partial_video;
+        if (config.record_video_path) {
+          if (auto artifact = page->page().Video()) partial_video.Reset(artifact->AbsolutePath());
+        }
         if (options.setup_script) {
           co_await RunSetupScript(*page, options.out_dir / SETUP_SCRIPT_FOLDER, options.url,
                                   std::move(*options.setup_script), options.max_actions,
@@ -145,6 +151,7 @@ Task<void> Scrape(ScrapeOptions options) {
                        options.run.global_prompt, options.run.custom_prompt, log);
 
   const fs::path scratch = out_dir / SCRATCH_FOLDER;
+  const interruption::RemovedOnInterrupt scratch_on_interrupt(scratch);
   DriverHandle driver;
   co_await Finally(
       [&]() -> Task<void> {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <csignal>
 #include <exception>
 #include <optional>
 #include <type_traits>
@@ -11,9 +12,11 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
+
 
 namespace vantrel {
 
@@ -21,14 +24,23 @@ namespace asio = boost::asio;
 template <typename T = void>
 using Task = asio::awaitable<T>;
 
+// On SIGINT or SIGTERM: the clean-up of support/interruption.h, then the
+// program ends with 128 + the signal's number (unless a command that stops
+// gracefully takes the first signal). Until the set is cancelled.
+void WatchForInterrupts(asio::signal_set& interrupts);
+
 // Runs `task` on a fresh io_context until all work on it has finished and
-// returns its result; a failure of the task is raised here.
+// returns its result; a failure of the task is raised here. SIGINT or SIGTERM
+// meanwhile ends the program after the clean-up of support/interruption.h.
 template <typename T>
 T RunToCompletion(Task<T> task) {
   asio::io_context loop;
+  asio::signal_set interrupts(loop, SIGINT, SIGTERM);
+  WatchForInterrupts(interrupts);
   std::exception_ptr failure;
   std::optional<std::conditional_t<std::is_void_v<T>, int, T>> result;
   asio::co_spawn(loop, std::move(task), [&](std::exception_ptr error, auto... value) {
+    interrupts.cancel();
     failure = error;
     if constexpr (!std::is_void_v<T>) {
       if (!error) result.emplace(std::move(value)...);

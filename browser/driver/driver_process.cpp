@@ -9,11 +9,13 @@
 #include <boost/process/v2/process.hpp>
 #include <boost/process/v2/stdio.hpp>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "support/blocking_job.h"
 #include "support/child_environment.h"
 #include "support/errors.h"
+#include "support/interruption.h"
 #include "support/paths.h"
 
 namespace vantrel::driver {
@@ -31,6 +33,13 @@ struct DriverProcess::State {
   bool closing = false;
   bool exited = false;
   asio::steady_timer wake;
+  // Dropped once the child is reaped: its pid may then be another process's.
+  std::optional<interruption::StoppedOnInterrupt> interrupt_watch;
+
+  void Exited() {
+    exited = true;
+    interrupt_watch.reset();
+  }
 };
 
 namespace {
@@ -58,6 +67,7 @@ DriverProcess::DriverProcess(asio::any_io_executor executor)
   state_->child = std::make_unique<bp::process>(
       executor, node.string(), std::vector<std::string>{script.string(), "run-driver"},
       bp::process_stdio{state_->in, state_->out, {}}, bp::process_environment(DriverEnvironment()));
+  state_->interrupt_watch.emplace(state_->child->id());
 }
 
 DriverProcess::~DriverProcess() {
@@ -72,6 +82,7 @@ DriverProcess::~DriverProcess() {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   if (running()) state_->child->terminate(ignored);
   state_->child->wait(ignored);
+  state_->Exited();
 }
 
 int DriverProcess::pid() const { return state_->child ? state_->child->id() : 0; }
@@ -80,7 +91,7 @@ bool DriverProcess::running() {
   if (!state_->child || state_->exited) return false;
   boost::system::error_code error;
   const bool alive = state_->child->running(error);
-  if (!alive) state_->exited = true;
+  if (!alive) state_->Exited();
   return alive && !error;
 }
 
@@ -153,7 +164,7 @@ Task<void> DriverProcess::Stop() {
     state->child->terminate(ignored);
     state->child->wait(ignored);
   });
-  state->exited = true;
+  state->Exited();
 }
 
 }  // namespace vantrel::driver

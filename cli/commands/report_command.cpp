@@ -48,15 +48,6 @@ std::optional<std::string> TargetIcon(std::optional<std::string> icon) {
   return fs::absolute(*icon).string();
 }
 
-ordered_json ReviewedIssues(const fs::path& run_dir) {
-  const fs::path path = run_dir / "issues_reviewed.json";
-  if (!fs::exists(path)) return nullptr;
-  if (!fs::is_regular_file(path)) {
-    throw Error("Attempting to load reviewed issues. Exists but is not a file: " + path.string());
-  }
-  return ReadJsonFile(path);
-}
-
 void StampMeta(const fs::path& run_dir) {
   const fs::path path = run_dir / "meta.json";
   if (!fs::is_regular_file(path)) return;
@@ -87,7 +78,7 @@ void Process(const std::string& command, const Args& args) {
   if (!fs::is_regular_file(screenshot)) {
     throw Error("Cannot generate report, scrape screenshot is missing: " + screenshot.string());
   }
-  const ordered_json issues_reviewed = ReviewedIssues(run_dir);
+  const ordered_json issues_reviewed = report::ReadReviewedIssues(run_dir).value_or(nullptr);
   const bool open_in_browser = args.Flag("open_in_browser");
   auto target_name = OptionalText(ExtractArgThenKey(args, base.cfg, "target_name"));
   auto target_icon = TargetIcon(OptionalText(ExtractArgThenKey(args, base.cfg, "target_icon_url")));

@@ -65,8 +65,6 @@ int MaxActions(const ordered_json& value) {
   return max_actions == 0 ? DEFAULT_MAX_ACTIONS : static_cast<int>(max_actions);
 }
 
-}
-
 void Process(const std::string& command, const Args& args) {
   CheckCommand(command, COMMANDS);
   std::cout << "Begin scrape process." << std::endl;

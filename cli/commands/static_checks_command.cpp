@@ -8,6 +8,7 @@
 #include "cli/base_group.h"
 #include "cli/option_builder.h"
 #include "cli/precedence.h"
+#include "cli/review_settings.h"
 #include "cli/run_config_group.h"
 #include "page/page_data.h"
 #include "sc/static_checks.h"
@@ -38,21 +39,6 @@ std::vector<std::string> Parser(CLI::App& root, Args& args) {
                     ValueKind::kInteger),
       "--report-threshold", 9);
   return COMMANDS;
-}
-
-int ReportMax(const ordered_json& value) {
-  if (!value.is_number_integer()) {
-    throw Error("Invalid report max (" + value.dump() + "); must be an integer.");
-  }
-  return value.get<long long>() < 1 ? 0 : static_cast<int>(value.get<long long>());
-}
-
-int ReportThreshold(const ordered_json& value) {
-  if (!value.is_number_integer() || value.get<long long>() < 1 || value.get<long long>() > 10) {
-    std::string shown = value.is_string() ? value.get<std::string>() : value.dump();
-    throw Error("Invalid report threshold (" + shown + "); must be between 1 and 10.");
-  }
-  return static_cast<int>(value.get<long long>());
 }
 
 void Process(const std::string& command, const Args& args) {

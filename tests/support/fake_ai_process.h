@@ -27,6 +27,7 @@ class FakeAiProcess {
       : process_(Arguments(scenario, options)) {}
 
   int port() const { return process_.port(); }
+  pid_t pid() const { return process_.pid(); }
   // http://127.0.0.1:<port>, without a trailing slash: the base address of
   // Anthropic, Gemini, Vertex and the Azure endpoint; OpenAI's is base_url() + "/v1".
   std::string base_url() const { return "http://127.0.0.1:" + std::to_string(port()); }

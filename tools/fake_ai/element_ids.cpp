@@ -6,7 +6,34 @@ namespace vantrel::fake_ai {
 namespace {
 
 constexpr std::string_view OPEN = "{{element:";
+constexpr std::string_view WORD_OPEN = "{{word-after:";
 constexpr std::string_view CLOSE = "}}";
+
+// The prompt's word right after marker: up to a blank, a quote or a '<'.
+std::string WordAfterOrThrow(std::string_view prompt, std::string_view marker) {
+  const size_t at = prompt.find(marker);
+  if (at == std::string_view::npos)
+    throw UnknownElement("fake_ai: no \"" + std::string(marker) + "\" in the prompt");
+  const size_t begin = at + marker.size();
+  size_t end = begin;
+  while (end < prompt.size() && !std::isspace(static_cast<unsigned char>(prompt[end])) &&
+         prompt[end] != '"' && prompt[end] != '<')
+    ++end;
+  return std::string(prompt.substr(begin, end - begin));
+}
+
+std::string FillWords(std::string text, std::string_view prompt) {
+  for (size_t at = text.find(WORD_OPEN); at != std::string::npos; at = text.find(WORD_OPEN, at)) {
+    size_t close = text.find(CLOSE, at + WORD_OPEN.size());
+    if (close == std::string::npos) break;
+    std::string word = WordAfterOrThrow(
+        prompt, std::string_view(text).substr(at + WORD_OPEN.size(),
+                                              close - at - WORD_OPEN.size()));
+    text.replace(at, close + CLOSE.size() - at, word);
+    at += word.size();
+  }
+  return text;
+}
 
 long IdOrThrow(std::string_view prompt, std::string_view text) {
   std::optional<long> id = FindElementId(prompt, text);
@@ -52,7 +79,7 @@ std::string FillElementIds(std::string text, std::string_view prompt) {
     text.replace(at, close + CLOSE.size() - at, id);
     at += id.size();
   }
-  return text;
+  return FillWords(std::move(text), prompt);
 }
 
 nlohmann::ordered_json FillElementIds(nlohmann::ordered_json value, std::string_view prompt) {

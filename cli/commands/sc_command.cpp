@@ -1,0 +1,65 @@
+#include "cli/commands/sc_command.h"
+
+#include <filesystem>
+#include <iostream>
+
+#include "ai/auto_pick.h"
+#include "cli/ai_group.h"
+#include "cli/base_group.h"
+#include "cli/browser_group.h"
+#include "cli/run_config_group.h"
+#include "cli/sc_group.h"
+#include "sc/standard_checks.h"
+#include "support/paths.h"
+#include "support/run_directory.h"
+#include "support/time_util.h"
+
+namespace vantrel {
+namespace {
+
+const std::vector<std::string> COMMANDS = {"sc"};
+
+std::vector<std::string> Parser(CLI::App& root, Args& args) {
+  CLI::App* command = root.add_subcommand("sc", "Run standard checks on a specific URL");
+  base_group::GetParser(*command, args);
+  run_config_group::GetParser(*command, args, DefaultDataPath());
+  sc_group::GetParser(*command, args);
+  ai_group::GetParser(*command, args);
+  browser_group::GetParser(*command, args);
+  return COMMANDS;
+}
+
+void Process(const std::string& command, const Args& args) {
+  CheckCommand(command, COMMANDS);
+  BaseCfg base = base_group::Extract(args);
+  AiOptions ai_opts = ai_group::Extract(args, base.cfg);
+  auto [disable_video, browser_cfg] = browser_group::Extract(args, base.cfg, base.debug);
+  RunConfig run_cfg = run_config_group::Extract(args, DefaultDataPath(), base.cfg);
+  ScConfig sc_cfg = sc_group::Extract(args, base.cfg);
+
+  std::filesystem::create_directories(run_cfg.data_dir);
+  // The AI client first: a missing key must leave no run folder behind.
+  AutoPick(ai_opts, base.debug);
+  const std::filesystem::path run_dir =
+      ScRunDirectory(run_cfg.data_dir, run_cfg.team, run_cfg.app_name, LocalFileTimestamp(),
+                     run_cfg.run_id, run_cfg.label);
+  // Two runs started in the same second must not share a folder.
+  CreateNewRunDirectory(run_dir);
+
+  const std::optional<std::string> report =
+      RunToCompletion(StandardChecks({.browser = browser_cfg,
+                                      .disable_video = disable_video,
+                                      .run = run_cfg,
+                                      .sc = std::move(sc_cfg),
+                                      .out_dir = run_dir,
+                                      .debug = base.debug,
+                                      .include_console = base.print}));
+  std::cout << "Report: " << report.value_or("(not written)") << std::endl;
+  std::cout << "Run folder: " << run_dir.string() << std::endl;
+}
+
+}  // namespace
+
+CommandModule ScCommand() { return {Parser, Process}; }
+
+}  // namespace vantrel

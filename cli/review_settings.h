@@ -1,0 +1,17 @@
+// The review's two settings, shared by `sc` and `static-checks`: how many
+// reviewed issues the report keeps and the confidence an issue needs.
+#pragma once
+
+#include "support/json.h"
+
+namespace vantrel {
+
+// Values below 1 mean no cap (0). Raises "Invalid report max (<value>);
+// must be an integer." for anything but an integer.
+int ReportMax(const ordered_json& value);
+
+// Raises "Invalid report threshold (<value>); must be between 1 and 10."
+// for anything but an integer from 1 to 10.
+int ReportThreshold(const ordered_json& value);
+
+}  // namespace vantrel

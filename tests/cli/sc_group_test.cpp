@@ -1,0 +1,124 @@
+// The sc option group: every rule of its extraction, and the refusals that
+// stop `sc` before anything is created.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "cli/sc_group.h"
+#include "support/errors.h"
+#include "tests/support/run_program.h"
+#include "tests/support/test_files.h"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+ScConfig Extract(std::vector<std::string> words, const ordered_json& source = {}) {
+  CLI::App app("test");
+  Args args;
+  sc_group::GetParser(app, args);
+  std::vector<std::string> reversed(words.rbegin(), words.rend());
+  app.parse(reversed);
+  return sc_group::Extract(args, source.is_null() ? ordered_json::object() : source);
+}
+
+const std::string ALL_CHECKS =
+    "['accessibility', 'console-logs', 'content', 'element-accessibility', 'element-privacy', "
+    "'element-security', 'gdpr', 'genai', 'mobile', 'network-traffic', 'owasp', 'privacy', "
+    "'security', 'ui', 'wcag']";
+
+TEST(ScGroupTest, DefaultsAndTheRulesThatAdjustValues) {
+  const ScConfig defaults = Extract({});
+  EXPECT_EQ(defaults.url, sc_group::DEFAULT_TARGET_URL);
+  EXPECT_EQ(defaults.max_actions, 20);
+  EXPECT_EQ(defaults.max_tests, 20);
+  EXPECT_EQ(defaults.num_feedback, 3);
+  EXPECT_EQ(defaults.report_max, 0);
+  EXPECT_EQ(defaults.report_threshold, 9);
+  EXPECT_EQ(defaults.checks.EnabledSet().size(), 15u);
+  EXPECT_FALSE(defaults.setup_prompt || defaults.setup_script_file_path ||
+               defaults.personas_file_path || defaults.target_icon_url);
+
+  const ScConfig adjusted = Extract({"example.com/shop", "--max-actions", "0", "--num-feedback",
+                                     "0", "--report-max", "-1", "--max-tests", "120"});
+  EXPECT_EQ(adjusted.url, "https://example.com/shop");
+  EXPECT_EQ(adjusted.max_actions, 20);
+  EXPECT_EQ(adjusted.num_feedback, 3);
+  EXPECT_EQ(adjusted.report_max, 0);
+  EXPECT_EQ(adjusted.max_tests, 120);  // no upper limit
+
+  const ScConfig two = Extract({"--checks", "ui,wcag"});
+  EXPECT_EQ(two.checks.EnabledSet(), (std::set<std::string>{"ui", "wcag"}));
+
+  // The configuration file's keys, when the command line is silent.
+  const ScConfig configured =
+      Extract({}, {{"url", "http://127.0.0.1:8080/a"}, {"max_tests", 4}, {"checks", "gdpr"}});
+  EXPECT_EQ(configured.url, "http://127.0.0.1:8080/a");
+  EXPECT_EQ(configured.max_tests, 4);
+  EXPECT_EQ(configured.checks.EnabledSet(), (std::set<std::string>{"gdpr"}));
+}
+
+TEST(ScGroupTest, LocalFilesBecomeAbsoluteAndTheIconAFileAddress) {
+  testing::TempDir dir;
+  testing::WriteFile(dir.path() / "icon.png", "png");
+  testing::WriteFile(dir.path() / "personas.json", "{}");
+  testing::WriteFile(dir.path() / "setup.json", "{}");
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir.path());
+  const ScConfig sc = Extract({"--target-icon-url", "icon.png", "--personas-file", "personas.json",
+                               "--setup-script-file", "./setup.json"});
+  fs::current_path(previous);
+  EXPECT_EQ(sc.target_icon_url, "file://" + (dir.path() / "icon.png").string());
+  EXPECT_EQ(sc.personas_file_path, dir.path() / "personas.json");
+  EXPECT_EQ(sc.setup_script_file_path, dir.path() / "setup.json");
+  EXPECT_EQ(Extract({"--target-icon-url", "https://cdn.example.com/i.png"}).target_icon_url,
+            "https://cdn.example.com/i.png");
+}
+
+TEST(ScGroupTest, RefusalsNameTheValue) {
+  testing::TempDir dir;
+  const std::string missing = (dir.path() / "missing.json").string();
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--checks", "ui, wcag"}, "Invalid static check:  wcag\\Available Checks: " + ALL_CHECKS},
+      {{"--checks", "foo"}, "Invalid static check: foo\\Available Checks: " + ALL_CHECKS},
+      {{"--checks", ""}, "Invalid static check: \\Available Checks: " + ALL_CHECKS},
+      {{"--max-tests", "0"}, "Max tests must be a positive value: 0"},
+      {{"--max-tests", "-2"}, "Max tests must be a positive value: -2"},
+      {{"--report-threshold", "11"}, "Invalid report threshold (11); must be between 1 and 10."},
+      {{"--report-threshold", "0"}, "Invalid report threshold (0); must be between 1 and 10."},
+      {{"--personas-file", missing},
+       "Custom personas file was specified but was not found or not a file: " + missing},
+      {{"--setup-script-file", dir.path().string()},
+       "Setup script file was specified but was not found or not a file: " + dir.path().string()},
+      {{"--target-icon-url", "http://"}, "Invalid url provided for target icon url: http://"},
+      {{"--target-icon-url", "no-such-icon.png"},
+       "Invalid or missing local file for target icon url: no-such-icon.png"},
+      {{"not a host"}, "Invalid url provided: https://not a host"},
+  };
+  for (const auto& [words, message] : cases) {
+    try {
+      Extract(words);
+      ADD_FAILURE() << "accepted: " << words.front();
+    } catch (const Error& refusal) {
+      EXPECT_EQ(refusal.what(), message);
+    }
+  }
+}
+
+// The built program: a refused option leaves no data folder and asks no AI.
+TEST(ScGroupTest, OptionErrorsStopTheCommandBeforeAnythingIsCreated) {
+  testing::TempDir dir;
+  const fs::path data = dir.path() / "data";
+  for (const std::string options : {"--max-tests 0", "--report-threshold 11", "--checks nope",
+                                    "--run-id ../outside", "'not a host'"}) {
+    const testing::ProgramResult result = testing::RunProgram(
+        "env ANTHROPIC_API_KEY=sk-ant-unused ANTHROPIC_BASE_URL=http://127.0.0.1:9 " VANTREL_BINARY
+        " sc --headless --data-dir '" + data.string() + "' " + options);
+    EXPECT_NE(result.status, 0) << options;
+    EXPECT_THAT(result.out + result.err, ::testing::HasSubstr("ERROR")) << options;
+    EXPECT_FALSE(fs::exists(data)) << options;
+  }
+}
+
+}  // namespace
+}  // namespace vantrel

@@ -1,0 +1,320 @@
+// The `sc` command end to end, as a user runs the built program: real
+// Chromium on the fixture website, the fake AI answering from the site-check
+// scenario that the demo uses. A full run, a run whose AI key is refused
+// half-way, and runs interrupted by SIGINT or SIGTERM.
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <thread>
+
+#include "support/json_write.h"
+#include "tests/browser/browser_test_support.h"
+#include "tests/support/fake_ai_process.h"
+#include "tests/support/fixture_site_process.h"
+#include "tests/support/process_tree.h"
+#include "tests/support/run_program.h"
+#include "tests/support/test_files.h"
+
+namespace vantrel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using ::testing::HasSubstr;
+
+ordered_json SiteCheckScenario() { return ReadJsonFile(SITE_CHECK_SCENARIO); }
+
+std::vector<std::string> ScWords(const std::string& url, const fs::path& data) {
+  return {VANTREL_BINARY, "sc", url, "--headless", "--browser-executable", CHROMIUM_EXECUTABLE,
+          "--data-dir", data.string(), "--app-name", "DemoApp", "--label", "Login",
+          "--target-name", "Fixture login"};
+}
+
+// CI set: the report is never opened in a desktop browser.
+std::string Environment(const FakeAiProcess& fake, const std::string& key = "sk-ant-demo") {
+  return "env -u OPENAI_API_KEY -u GEMINI_API_KEY -u AZURE_OPENAI_API_KEY "
+         "-u GOOGLE_APPLICATION_CREDENTIALS CI=1 ANTHROPIC_API_KEY=" + key +
+         " ANTHROPIC_BASE_URL=" + fake.base_url() + " ";
+}
+
+std::string ShellWords(const std::vector<std::string>& words) {
+  std::string line;
+  for (const auto& word : words) line += "'" + word + "' ";
+  return line;
+}
+
+// The one run folder below data: TEAM/DemoApp/<time>/pages/Login.
+fs::path RunFolder(const fs::path& data) {
+  std::vector<fs::path> times;
+  for (const auto& entry : fs::directory_iterator(data / "TEAM" / "DemoApp")) {
+    times.push_back(entry.path());
+  }
+  EXPECT_EQ(times.size(), 1u);
+  return times.empty() ? fs::path() : times.front() / "pages" / "Login";
+}
+
+std::vector<std::string> Keys(const ordered_json& object) {
+  std::vector<std::string> keys;
+  for (const auto& item : object.items()) keys.push_back(item.key());
+  return keys;
+}
+
+// Orphans of the program come to the test, so that none can hide from the
+// checks below by losing its parent.
+class StandardChecksTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(CHROMIUM_EXECUTABLE)) GTEST_SKIP() << "Debian's chromium is not installed";
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  }
+  void TearDown() override { prctl(PR_SET_CHILD_SUBREAPER, 0); }
+
+  // Processes below the test that are not the test's own servers.
+  std::map<pid_t, ProcessInfo> Leftovers(const std::set<pid_t>& servers) {
+    for (auto deadline = std::chrono::steady_clock::now() + 3s;;) {
+      while (waitpid(-1, nullptr, WNOHANG) > 0) {
+      }
+      std::map<pid_t, ProcessInfo> left;
+      for (const auto& [pid, info] : Descendants(getpid())) {
+        if (!servers.contains(pid) && info.state != 'Z') left[pid] = info;
+      }
+      if (left.empty() || std::chrono::steady_clock::now() > deadline) return left;
+      std::this_thread::sleep_for(100ms);
+    }
+  }
+};
+
+TEST_F(StandardChecksTest, AFullRunLeavesEveryFileOfTheRunAndNoProcess) {
+  FixtureSiteProcess site;
+  FakeAiProcess fake(SiteCheckScenario());
+  TempDir data;
+  const ProgramResult result = RunProgram(
+      Environment(fake) + ShellWords(ScWords(site.Url127() + "/login.html", data.path())) +
+      "--run-id nightly");
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_THAT(result.out, HasSubstr("Start static checks.\nContent extraction complete.\n"
+                                    "Static checks complete.\nStart feedback.\nFeedback complete.\n"
+                                    "Begin dynamic checks.\nTotal dynamic checks: 2\n"
+                                    "Dynamic checks complete.\nGenerating final report.\n"
+                                    "Report generation complete.\n"));
+
+  const fs::path run = RunFolder(data.path());
+  EXPECT_TRUE(run.parent_path().parent_path().filename().string().ends_with(":nightly")) << run;
+  EXPECT_THAT(result.out, HasSubstr("Report: file://" + (run / "report.html").string() + "\n"));
+  EXPECT_THAT(result.out, HasSubstr("Run folder: " + run.string() + "\n"));
+  for (const char* entry :
+       {"standard_checks.log", "meta.json", "scratch/images", "scrape_replay.mp4", "page_data.json",
+        "screenshot.png", "screenshot_full.png", "all_issues.json", "check_summary.json",
+        "deduplicated_issues.json", "dupe_issues.json", "executive_summary.json",
+        "issues_reviewed.json", "feedback.json", "ai_gen_dynamic_checks.json", "ai_exec_results",
+        "summary.json", "report.json", "report_pdf.html", "report_full.html", "report.html",
+        "images"}) {
+    EXPECT_TRUE(fs::exists(run / entry)) << entry;
+  }
+
+  const ordered_json meta = ReadJsonFile(run / "meta.json");
+  EXPECT_EQ(Keys(meta), (std::vector<std::string>{"app_name", "label", "run_id", "team", "version",
+                                                  "created", "last_updated", "scrape_time",
+                                                  "static_time", "feedback_time", "dynamic_time",
+                                                  "summary_time", "report_time"}));
+  EXPECT_EQ(meta["last_updated"], meta["created"]);
+  EXPECT_EQ(meta["run_id"], "nightly");
+  EXPECT_EQ(ReadJsonFile(run / "page_data.json")["scrape_time"], meta["scrape_time"]);
+
+  // The executed tests really signed in and were refused as the scenario says.
+  for (const char* id : {"login_valid_credentials", "login_wrong_password"}) {
+    const ordered_json results = ReadJsonFile(run / "ai_exec_results" / id / "results.json");
+    EXPECT_EQ(results["success"], true) << id << results.dump();
+  }
+  EXPECT_EQ(ReadJsonFile(run / "summary.json")["letter_grade"], "B-");
+
+  const std::string report = ReadFile(run / "report.html");
+  for (const char* name :
+       {"Login error is hidden from screen readers", "No way to recover a forgotten password",
+        "Sign-in form posts credentials over plain HTTP", "Priya Raman", "Tom Becker",
+        "Lucía Ortega", "Login - Sign in with valid credentials",
+        "Login - Wrong password is refused", "Fixture login"}) {
+    EXPECT_THAT(report, HasSubstr(name));
+  }
+  // Self-contained: every address is embedded or on the web.
+  const std::regex local(R"re((src|href)\s*=\s*"(?!data:|https?:|mailto:|#)[^"]+")re");
+  std::smatch found;
+  EXPECT_FALSE(std::regex_search(report, found, local)) << found.str();
+
+  EXPECT_TRUE(Leftovers({site.pid(), fake.pid()}).empty());
+}
+
+// A refusal half-way ends the run: what the ended phases wrote stays,
+// meta.json holds their stamps only, and no process is left.
+TEST_F(StandardChecksTest, ARefusedKeyAfterTheCaptureEndsTheRunWithItsStamps) {
+  FixtureSiteProcess site;
+  ordered_json scenario = SiteCheckScenario();
+  const ordered_json refusal = {{"match", "You are a SKEPTICAL QA tester"}, {"status", 401}};
+  scenario["rules"].insert(scenario["rules"].begin(), refusal);
+  FakeAiProcess fake(scenario);
+  TempDir data;
+  const ProgramResult result =
+      RunProgram(Environment(fake) +
+                 ShellWords(ScWords(site.Url127() + "/login.html", data.path())) +
+                 "--disable-video-recording");
+  EXPECT_EQ(result.status, 3) << result.out << result.err;
+  EXPECT_THAT(result.err, HasSubstr("ERROR: Anthropic refused the credentials"));
+  EXPECT_THAT(result.out, HasSubstr("Content extraction complete.\n"));
+  EXPECT_THAT(result.out, ::testing::Not(HasSubstr("Static checks complete.")));
+
+  const fs::path run = RunFolder(data.path());
+  const ordered_json meta = ReadJsonFile(run / "meta.json");
+  EXPECT_TRUE(meta["scrape_time"].is_number());
+  EXPECT_FALSE(meta.contains("static_time"));
+  EXPECT_TRUE(fs::is_regular_file(run / "page_data.json"));
+  EXPECT_TRUE(fs::is_regular_file(run / "all_issues.json"));
+  EXPECT_FALSE(fs::exists(run / "report.html"));
+  EXPECT_TRUE(Leftovers({site.pid(), fake.pid()}).empty());
+}
+
+// The program started directly, so that the test can signal it.
+class Spawned {
+ public:
+  Spawned(const std::vector<std::string>& words, const std::vector<std::string>& environment,
+          const fs::path& output) {
+    std::vector<std::string> all = words;
+    std::vector<char*> argv, envp;
+    for (auto& word : all) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    environment_ = environment;
+    for (auto& entry : environment_) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    EXPECT_EQ(posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Spawned() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  pid_t pid() const { return pid_; }
+
+  // The exit code, or -1 when it did not end within limit.
+  int WaitForExit(std::chrono::milliseconds limit) {
+    for (auto deadline = std::chrono::steady_clock::now() + limit;
+         std::chrono::steady_clock::now() < deadline;) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::vector<std::string> environment_;
+};
+
+bool WaitForText(const fs::path& file, const std::string& text, std::chrono::seconds limit) {
+  for (auto deadline = std::chrono::steady_clock::now() + limit;
+       std::chrono::steady_clock::now() < deadline;) {
+    if (fs::exists(file) && ReadFile(file).find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return false;
+}
+
+bool AllJsonParses(const fs::path& folder, std::string& broken) {
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.path().extension() != ".json") continue;
+    try {
+      (void)ordered_json::parse(ReadFile(entry.path()));
+    } catch (const std::exception&) {
+      broken = entry.path().string();
+      return false;
+    }
+  }
+  return true;
+}
+
+TEST_F(StandardChecksTest, AnInterruptedRunStopsWithinFiveSecondsAndLeavesNothingRunning) {
+  struct Case {
+    int signal;
+    int exit_code;
+    const char* page;        // what the run works on when the signal comes
+    const char* log_line;    // the line of standard_checks.log that says it got there
+  };
+  const std::vector<Case> cases = {
+      {SIGINT, 130, "/slow.html?ms=8000", "Extracting page data."},  // mid-capture
+      {SIGTERM, 143, "/login.html", "Executing test."},              // mid-test
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.log_line);
+    FixtureSiteProcess site;
+    ordered_json scenario = SiteCheckScenario();
+    // The test's first action waits, so the signal finds the agent at work.
+    const ordered_json slow_agent = {{"match", "### ALLOWED ACTIONS"},
+                                     {"delay_ms", 10000},
+                                     {"answer", {{"action_name", "noop"}}}};
+    scenario["rules"].insert(scenario["rules"].begin(), slow_agent);
+    FakeAiProcess fake(scenario);
+    TempDir data;
+    std::vector<std::string> environment = {"CI=1", "ANTHROPIC_API_KEY=sk-ant-demo",
+                                            "ANTHROPIC_BASE_URL=" + fake.base_url(),
+                                            "PATH=" + std::string(getenv("PATH")),
+                                            "HOME=" + data.path().string()};
+    const fs::path output = data.path() / "output.txt";
+    fs::create_directories(data.path() / "data");
+    Spawned program(ScWords(site.Url127() + c.page, data.path() / "data"), environment, output);
+
+    fs::path log;
+    for (auto deadline = std::chrono::steady_clock::now() + 60s;
+         log.empty() && std::chrono::steady_clock::now() < deadline;) {
+      std::error_code error;
+      for (const auto& entry : fs::recursive_directory_iterator(data.path() / "data", error)) {
+        if (entry.path().filename() == "standard_checks.log") log = entry.path();
+      }
+      std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_FALSE(log.empty()) << ReadFile(output);
+    ASSERT_TRUE(WaitForText(log, c.log_line, 90s)) << ReadFile(log);
+    const std::map<pid_t, ProcessInfo> started = Descendants(program.pid());
+    EXPECT_TRUE(std::any_of(started.begin(), started.end(), [](const auto& entry) {
+      return entry.second.name.find("chrom") != std::string::npos;
+    })) << "no browser was running";
+
+    ASSERT_EQ(kill(program.pid(), c.signal), 0);
+    EXPECT_EQ(program.WaitForExit(5s), c.exit_code) << ReadFile(output);
+    for (const auto& [pid, info] : started) {
+      EXPECT_FALSE(StillRunning(pid, info)) << info.name << " " << pid;
+    }
+    EXPECT_TRUE(Leftovers({site.pid(), fake.pid()}).empty());
+
+    const fs::path run = log.parent_path();
+    std::string broken;
+    EXPECT_TRUE(AllJsonParses(run, broken)) << broken;
+    EXPECT_FALSE(fs::exists(run / "scratch"));
+    for (const auto& entry : fs::recursive_directory_iterator(run)) {
+      EXPECT_NE(entry.path().extension(), ".webm") << entry.path();
+    }
+    EXPECT_TRUE(ReadJsonFile(run / "meta.json").is_object());
+  }
+}
+
+}  // namespace
+}  // namespace vantrel::testing
