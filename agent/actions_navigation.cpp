@@ -10,6 +10,12 @@ namespace {
 
 constexpr double NAVIGATION_TIMEOUT_MS = 60000;
 
+// The agent goes on with the page as it is, and learns that it may be incomplete.
+std::string WithTimeOut(std::string reason, const TimedAction& navigation) {
+  if (navigation.timed_out) reason += " (" + *navigation.timed_out + ")";
+  return reason;
+}
+
 Task<ActionResult> GoToUrl(const ordered_json& params, const ActionContext& ctx) {
   const std::string& url = params["url"].get_ref<const std::string&>();
   // The page under test can talk the AI into any address; only web pages
@@ -19,18 +25,18 @@ Task<ActionResult> GoToUrl(const ordered_json& params, const ActionContext& ctx)
     co_return ActionResult{INTERACTION_SKIP, "Only http and https addresses can be opened: " + url};
   }
   if (!ValidateUrl(url)) co_return ActionResult{INTERACTION_RETRY, "Action url was invalid."};
-  co_await ctx.page.GoTo(url, NAVIGATION_TIMEOUT_MS, true);
-  co_return ActionResult{INTERACTION_OK, "Loaded " + url};
+  const auto [start, record] = co_await ctx.page.GoTo(url, NAVIGATION_TIMEOUT_MS, true);
+  co_return ActionResult{INTERACTION_OK, WithTimeOut("Loaded " + url, record)};
 }
 
 Task<ActionResult> GoBack(const ordered_json&, const ActionContext& ctx) {
-  co_await ctx.page.GoBack(NAVIGATION_TIMEOUT_MS, true);
-  co_return ActionResult{INTERACTION_OK, "Go back successful."};
+  const auto [start, record] = co_await ctx.page.GoBack(NAVIGATION_TIMEOUT_MS, true);
+  co_return ActionResult{INTERACTION_OK, WithTimeOut("Go back successful.", record)};
 }
 
 Task<ActionResult> GoForward(const ordered_json&, const ActionContext& ctx) {
-  co_await ctx.page.GoForward(NAVIGATION_TIMEOUT_MS, true);
-  co_return ActionResult{INTERACTION_OK, "Go forward successful."};
+  const auto [start, record] = co_await ctx.page.GoForward(NAVIGATION_TIMEOUT_MS, true);
+  co_return ActionResult{INTERACTION_OK, WithTimeOut("Go forward successful.", record)};
 }
 
 }  // namespace

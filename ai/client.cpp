@@ -109,6 +109,9 @@ std::map<std::string, std::unique_ptr<Client>>& Registry() {
 RetryCall::RetryCall(int code, std::optional<double> retry_after)
     : Error("AI resource unavailable, please retry."), code_(code), retry_after_(retry_after) {}
 
+CallError::CallError(std::string cause)
+    : Error("LLM client call error."), cause_(std::move(cause)) {}
+
 Client::Client(ClientConfig config, HttpClientFactory http_factory)
     : config_(std::move(config)), http_factory_(std::move(http_factory)) {
   if (!http_factory_) http_factory_ = MakeCurlHttpClient;
@@ -192,7 +195,7 @@ void Client::CountRetriedCall() {
 void Client::FailCall(const std::exception& failure) {
   if (usage_) ++usage_->failed_calls;
   OnError("Failed to call LLM client.", debug_, nullptr, &failure, TraceOf(failure));
-  throw Error("LLM client call error.");
+  throw CallError(failure.what());
 }
 
 std::optional<double> Client::SetTemperature(const ordered_json& new_temp) {

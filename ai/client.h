@@ -43,6 +43,18 @@ class AuthenticationError : public Error {
   using Error::Error;
 };
 
+// A call that failed for another reason than the service's passing trouble
+// or a refused key; cause() is the underlying failure's text (no secret: the
+// service's error texts are scrubbed of the key).
+class CallError : public Error {
+ public:
+  explicit CallError(std::string cause);
+  const std::string& cause() const { return cause_; }
+
+ private:
+  std::string cause_;
+};
+
 // Time-outs of one AI call.
 inline constexpr std::chrono::seconds DEFAULT_AI_TIMEOUT{120};
 inline constexpr std::chrono::seconds AI_CONNECT_TIMEOUT{15};
@@ -103,7 +115,7 @@ class Client {
   // The answer text, or nothing (no prompt at all, an empty answer, or an
   // error status that gives no answer). Raises RetryCall for retryable
   // service errors and time-outs, AuthenticationError for refused
-  // credentials and Error("LLM client call error.") for other failures.
+  // credentials and CallError ("LLM client call error.") for other failures.
   Task<std::optional<std::string>> CallAi(std::optional<std::string> text_prompt,
                                           std::optional<std::string> base64_image1 = std::nullopt,
                                           std::optional<std::string> base64_image2 = std::nullopt);

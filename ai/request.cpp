@@ -24,6 +24,16 @@ std::mt19937_64& Random() {
   return engine;
 }
 
+// Why one attempt gave no usable answer, for the reason of a request that
+// gives up.
+std::string AttemptFailure(const RetryCall& signal) {
+  return signal.code() > 0 ? "error " + std::to_string(signal.code()) : "no answer in time";
+}
+
+void Explain(const RequestOptions& options, std::string reason) {
+  if (options.failure != nullptr) *options.failure = std::move(reason);
+}
+
 }  // namespace
 
 JsonError::JsonError() : Error("Failed to parse or repair JSON string.") {}
@@ -62,12 +72,15 @@ Task<std::optional<ordered_json>> Request(std::optional<std::string> text_prompt
   if (client == nullptr) throw Error("AI Engine client not initialized.");
   Log& log = options.log != nullptr ? *options.log : Log::Silent();
 
-  for (int retries = 0;;) {
+  std::string last_failure;
+  int retries = 0;
+  for (;;) {
     bool retry = false;
     std::optional<double> asked_wait;
     try {
       std::optional<std::string> answer =
           co_await client->CallAi(text_prompt, base64_image1, base64_image2);
+      if (!answer) Explain(options, "the AI service gave an empty answer");
       if (!options.as_json) {
         co_return answer ? std::optional<ordered_json>(*answer) : std::nullopt;
       }
@@ -76,36 +89,56 @@ Task<std::optional<ordered_json>> Request(std::optional<std::string> text_prompt
       } catch (const JsonError&) {
         client->CountRetry();
         retry = true;
+        last_failure = "an answer that is not JSON";
       }
     } catch (const RetryCall& signal) {
       retry = true;
       asked_wait = signal.retry_after();
+      last_failure = AttemptFailure(signal);
     } catch (const AuthenticationError&) {
       throw;  // no retry helps a refused key, and the command must stop
+    } catch (const CallError& failure) {
+      if (options.should_raise) throw;
+      log.OnError(
+          {.msg = "Request failed to LLM.", .exp = &failure, .trace_info = TraceOf(failure)});
+      last_failure = "the call failed: " + failure.cause();
     } catch (const std::exception& failure) {
       if (options.should_raise) throw;
       log.OnError(
           {.msg = "Request failed to LLM.", .exp = &failure, .trace_info = TraceOf(failure)});
+      last_failure = failure.what();
     }
-    if (!retry || ++retries > options.num_retries) break;
+    if (!retry) break;
+    if (++retries > options.num_retries) {
+      last_failure = "no usable answer in " + std::to_string(retries) +
+                     " attempts (the last: " + last_failure + ")";
+      break;
+    }
     // The wait suspends this request only; its caller's slot stays held. A
     // wait the service asked for is honoured up to the back-off's longest.
     const double longest = std::pow(2.0, options.num_retries) + options.num_retries;
-    co_await CurrentRetryWait()(asked_wait ? std::min(*asked_wait, longest) : RetryBackoffSeconds(retries));
+    co_await CurrentRetryWait()(asked_wait ? std::min(*asked_wait, longest)
+                                           : RetryBackoffSeconds(retries));
   }
   client->CountExtractFailed();
   log.OnError({.msg = "Request failed to retrieve a valid JSON response."});
+  Explain(options, std::move(last_failure));
   co_return std::nullopt;
 }
 
 Task<std::optional<ordered_json>> RequestObject(std::string prompt,
-                                                std::optional<std::string> base64_image, Log& log) {
+                                                std::optional<std::string> base64_image, Log& log,
+                                                std::string* failure) {
   RequestOptions options;
   options.as_json = true;
   options.log = &log;
+  options.failure = failure;
   std::optional<ordered_json> answer =
       co_await Request(std::move(prompt), std::move(base64_image), std::nullopt, options);
-  if (!answer || !answer->is_object()) co_return std::nullopt;
+  if (!answer || !answer->is_object()) {
+    if (answer && failure != nullptr) *failure = "the answer is not a JSON object";
+    co_return std::nullopt;
+  }
   co_return answer;
 }
 

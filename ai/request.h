@@ -31,6 +31,9 @@ struct RequestOptions {
   // Pass unexpected failures on instead of logging them.
   bool should_raise = false;
   Log* log = &Log::Silent();
+  // When the request yields nothing, receives why (a phase counts its failed
+  // requests and reports the first reason); left alone when it answers.
+  std::string* failure = nullptr;
 };
 
 // The answer text (as_json false; a JSON string value) or the parsed JSON
@@ -42,11 +45,13 @@ Task<std::optional<ordered_json>> Request(std::optional<std::string> text_prompt
                                           RequestOptions options = {});
 
 // The answer read as JSON when it is an object; nothing when the request
-// yields nothing or the answer is some other value. Never raises for the
-// answer itself (the request's own rules apply).
+// yields nothing or the answer is some other value (failure, when given,
+// then receives why). Never raises for the answer itself (the request's own
+// rules apply).
 Task<std::optional<ordered_json>> RequestObject(std::string prompt,
                                                 std::optional<std::string> base64_image,
-                                                Log& log = Log::Silent());
+                                                Log& log = Log::Silent(),
+                                                std::string* failure = nullptr);
 
 // The JSON value of an answer, nothing for an absent or empty text; text
 // without JSON gives an empty text value. Raises JsonError when the repair

@@ -49,10 +49,16 @@ Task<std::vector<ordered_json>> GenerateGuided(std::optional<std::string> img_b6
   if (max_tests < 0)
     throw Error("Invalid number of max tests to generate: " + std::to_string(max_tests));
   if (max_tests == 0) max_tests = DEFAULT_MAX_TESTS;
+  std::string why_nothing;
+  RequestOptions options = JsonAnswers();
+  options.failure = &why_nothing;
   std::optional<ordered_json> answer = co_await Request(
       TestGenerationPrompt(max_tests, url, website_type, page_type, test_type, custom_prompt),
-      std::move(img_b64), std::nullopt, JsonAnswers());
-  if (!answer || !answer->is_array()) throw Error("Failed to generate tests.");
+      std::move(img_b64), std::nullopt, options);
+  // A request that gave nothing is told apart from an answer of the wrong shape.
+  if (!answer)
+    throw Error("Failed to generate tests: the test generation request failed: " + why_nothing);
+  if (!answer->is_array()) throw Error("Failed to generate tests.");
   std::vector<ordered_json> kept;
   for (const auto& entry : *answer) {
     if (kept.size() == static_cast<std::size_t>(max_tests)) break;

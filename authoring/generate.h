@@ -24,8 +24,9 @@ Task<std::pair<std::string, std::string>> ClassifyWebsiteAndPage(
 
 // The AI's test cases, at most max_tests (0 means 20) in its order. Raises
 // "Invalid number of max tests to generate: <n>" for a negative number,
-// "Failed to generate tests." when the answer is no list, and for a kept
-// entry that is not an object.
+// "Failed to generate tests." when the answer is no list ("Failed to
+// generate tests: the test generation request failed: <reason>" when the
+// request gave none), and for a kept entry that is not an object.
 Task<std::vector<ordered_json>> GenerateGuided(std::optional<std::string> img_b64,
                                                std::string test_type, std::string page_type,
                                                std::string website_type, int max_tests,

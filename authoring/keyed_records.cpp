@@ -17,8 +17,8 @@ ordered_json LoadKeyedRecords(const std::filesystem::path& path, const std::stri
   ordered_json records;
   try {
     records = ReadJsonFile(path);
-  } catch (const ordered_json::exception& failure) {
-    throw Error(what + " is not valid JSON: " + path.string() + "\n" + failure.what());
+  } catch (const JsonFileError& failure) {
+    throw Error(what + " is not valid JSON: " + path.string() + "\n" + failure.detail());
   }
   if (!records.is_object())
     throw Error(what + " does not hold a JSON object of key to record: " + path.string());

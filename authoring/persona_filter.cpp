@@ -56,9 +56,9 @@ std::vector<ordered_json> ExtractCustomPersonas(
   ordered_json content;
   try {
     content = ReadJsonFile(*file_path);
-  } catch (const ordered_json::exception& failure) {
+  } catch (const JsonFileError& failure) {
     throw Error("Custom personas file is not valid JSON: " + file_path->string() + "\n" +
-                failure.what());
+                failure.detail());
   }
   try {
     return SelectCustomPersonas(content, selection);

@@ -1,6 +1,7 @@
 #include "browser/page_session.h"
 
 #include <chrono>
+#include <cstdio>
 #include <string_view>
 
 #include "browser/driver/driver_error.h"
@@ -50,6 +51,14 @@ const char* const REQUEST_ERROR = "An error occurred while handling page request
 const char* const RESPONSE_ERROR = "An error occurred while handling page response: ";
 
 }  // namespace
+
+std::string TimeOutMessage(const std::string& action, const std::optional<std::string>& url,
+                           double timeout_secs, double waited_secs) {
+  char waited[32];
+  std::snprintf(waited, sizeof waited, "%.2f", waited_secs);
+  return action + (url ? " " + *url : std::string()) + " timed out after " + waited + " s (time-out " +
+         SecondsText(timeout_secs) + " s)";
+}
 
 ordered_json TimedAction::ToJson() const {
   auto optional = [](const auto& value) { return value ? ordered_json(*value) : ordered_json(nullptr); };
@@ -263,6 +272,7 @@ Task<std::pair<std::optional<json>, TimedAction>> PageSession::TakeAction(const 
   const double m0 = MonotonicNow();
   auto elapsed = [m0] { return MonotonicNow() - m0; };
   std::optional<json> result;
+  bool timed_out = true;
   try {
     result = co_await operation();
     const double dt1 = elapsed();
@@ -272,6 +282,7 @@ Task<std::pair<std::optional<json>, TimedAction>> PageSession::TakeAction(const 
       const double dt2 = elapsed();
       if (dt2 < timeout_secs) {
         record.load_timing = dt2;
+        timed_out = false;
         if (wait_network) {
           co_await WaitNetwork(0, timeout_secs - dt2);
           record.network_stable_timing = elapsed();
@@ -282,6 +293,9 @@ Task<std::pair<std::optional<json>, TimedAction>> PageSession::TakeAction(const 
     // A time-out ends the sequence and is no error; the rest propagates.
     if (!driver::IsTimeoutError(failure)) throw;
   }
+  // Measured here, not taken from the budget: the driver's own deadline and
+  // the loop's load can make the real wait differ from the configured one.
+  if (timed_out) record.timed_out = TimeOutMessage(action_name, url, timeout_secs, elapsed());
   record.final_time = UtcNowSeconds();
   record.url_b = Url();
   if (url && *url != record.url_b) record.redirect_from = url;
@@ -294,10 +308,11 @@ Task<std::pair<double, TimedAction>> PageSession::GoTo(const std::string& url, d
   auto [result, record] = co_await TakeAction(
       "goto",
       [frame, url, timeout]() -> Task<json> {
-        co_await frame.Goto(url, "domcontentloaded", timeout);
-        co_return json();
+        std::optional<driver::Response> response = co_await frame.Goto(url, "domcontentloaded", timeout);
+        co_return response ? json(response->Status()) : json();
       },
       timeout / 1000, url, wait_network);
+  if (result && result->is_number_integer()) record.status = result->get<int>();
   co_return std::make_pair(record.start_time, record);
 }
 

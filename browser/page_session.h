@@ -39,6 +39,11 @@ struct TimedAction {
   double start_time = 0;
   std::string url_a;
   std::string url_b;
+  // Not part of the record: what a caller tells the user about the action.
+  // The time-out that ended it, naming the configured time-out and how long
+  // it really waited; the HTTP status of a navigation's main document.
+  std::optional<std::string> timed_out;
+  std::optional<int> status;
 
   ordered_json ToJson() const;
 };
@@ -54,6 +59,10 @@ struct ScrollInfo {
   double pixels_above = 0;
   double pixels_below = 0;
 };
+
+// "<action> [<url>] timed out after <waited, 2 decimals> s (time-out <timeout> s)".
+std::string TimeOutMessage(const std::string& action, const std::optional<std::string>& url,
+                           double timeout_secs, double waited_secs);
 
 class PageSession {
  public:

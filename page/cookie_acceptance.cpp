@@ -9,6 +9,8 @@
 namespace vantrel {
 namespace {
 
+const std::string SKIPPED = "WARNING: Skipped the cookie banner acceptance: ";
+
 std::string CookiePrompt() {
   return "Look at the screenshot of a web page. Does it show a cookie consent dialog or banner?\n"
          "If it does, write working vanilla JavaScript that finds the button or link that accepts "
@@ -45,10 +47,12 @@ Task<void> ClickFallbackSelector(PageSession& page) {
 Task<void> AcceptCookies(PageSession& page, std::string screenshot, Log& log) {
   try {
     log.Write("Attempting to dismiss cookie dialog...");
+    std::string why_nothing;
     std::optional<ordered_json> answer =
-        co_await RequestObject(CookiePrompt(), std::move(screenshot), log);
+        co_await RequestObject(CookiePrompt(), std::move(screenshot), log, &why_nothing);
     if (!answer || !answer->contains("has_cookie_dialog") || !answer->contains("script")) {
       log.Write("Failed to process the LLM response for cookie dismissal ... skipping.");
+      log.Warn(SKIPPED + (answer ? "the answer lacks has_cookie_dialog or script" : why_nothing));
       co_return;
     }
     const std::string script = ScriptText((*answer)["script"]);
@@ -66,6 +70,7 @@ Task<void> AcceptCookies(PageSession& page, std::string screenshot, Log& log) {
   } catch (const std::exception& failure) {
     log.Write("Failed to dismiss cookie.");
     log.OnError({.exp = &failure, .trace_info = TraceOf(failure)});
+    log.Warn(SKIPPED + failure.what());
   }
 }
 

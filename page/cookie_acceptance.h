@@ -18,8 +18,8 @@ inline const std::vector<std::string> COOKIE_ACCEPT_SELECTORS = {
     R"(button:has-text("Allow"))", R"([aria-label*="accept" i])"};
 inline constexpr double COOKIE_SELECTOR_TIMEOUT_MS = 1000;
 
-// Never raises: a bad answer or any failure is logged and the page is left
-// as it is.
+// Never raises: a bad answer or any failure is logged, with a warning that
+// the acceptance was skipped and why, and the page is left as it is.
 Task<void> AcceptCookies(PageSession& page, std::string screenshot, Log& log = Log::Silent());
 
 }  // namespace vantrel

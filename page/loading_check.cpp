@@ -54,9 +54,11 @@ double LoadingWaitTime(const ordered_json* wait_time) {
 Task<std::optional<ordered_json>> CheckLoading(std::string screenshot, Log& log) {
   try {
     log.Write("Attempting to check if the page is still loading...");
+    std::string why_nothing;
     std::optional<ordered_json> answer =
-        co_await RequestObject(LoadingPrompt(), std::move(screenshot), log);
-    if (!answer || !answer->contains("is_loading")) {
+        co_await RequestObject(LoadingPrompt(), std::move(screenshot), log, &why_nothing);
+    if (!answer) throw Error(why_nothing);
+    if (!answer->contains("is_loading")) {
       throw Error("The loading check's answer has no is_loading.");
     }
     if (!answer->contains("reason")) (*answer)["reason"] = "No reason provided.";
@@ -68,6 +70,7 @@ Task<std::optional<ordered_json>> CheckLoading(std::string screenshot, Log& log)
   } catch (const std::exception& failure) {
     log.Write("LLM failed to check if page is loading ... skipping check.");
     log.OnError({.exp = &failure, .trace_info = TraceOf(failure)});
+    log.Warn(std::string("WARNING: Skipped the loading check: ") + failure.what());
   }
   co_return std::nullopt;
 }

@@ -17,7 +17,7 @@ inline constexpr double LOADING_MAX_WAIT = 3.0;
 
 // The answer {is_loading, reason, wait_time} with reason and wait_time made
 // usable (wait_time a number of seconds in [0.1, 3.0]); nothing when the
-// check failed. Never raises.
+// check failed, after a warning that names the reason. Never raises.
 Task<std::optional<ordered_json>> CheckLoading(std::string screenshot, Log& log = Log::Silent());
 
 // The seconds to wait for an answer's wait_time value (a number, a number

@@ -83,6 +83,14 @@ Task<PageData> ExtractContentWithTimingAndLogs(PageSession& page, const std::str
                                                bool auto_accept_cookies, bool check_loading,
                                                CaptureOptions options, Log& log) {
   auto [start_time, record] = co_await page.GoTo(url, NAVIGATION_TIMEOUT_MS, true);
+  // Neither ends the capture: an error page or a page still loading is what
+  // the user's visitors see too, but the user must know.
+  if (record.timed_out)
+    log.Warn("WARNING: " + *record.timed_out + "; capturing the page as it is.");
+  if (record.status && *record.status >= 400) {
+    log.Warn("WARNING: " + url + " answered with HTTP status " + std::to_string(*record.status) +
+             "; capturing the page it shows.");
+  }
   const double t0 = start_time;
   co_await WaitOutMinimum(t0, options.min_wait_secs);
   const double t1 = UtcNowSeconds();

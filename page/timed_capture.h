@@ -33,7 +33,9 @@ std::vector<ordered_json> WithoutOwnTraffic(std::vector<ordered_json> entries,
 // Navigates to url (540 s budget, waiting for network quiet), waits out
 // min_wait_secs, optionally waits while the AI sees a loading page (at most
 // 300 s) and lets the AI accept a cookie banner, then captures the page.
-// The PageData carries the navigation's action record fields too.
+// The PageData carries the navigation's action record fields too. A
+// navigation that timed out and a main document answering 4xx or 5xx are
+// captured all the same, each with a warning.
 Task<PageData> ExtractContentWithTimingAndLogs(PageSession& page, const std::string& url,
                                                bool auto_accept_cookies = false,
                                                bool check_loading = false,

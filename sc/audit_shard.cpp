@@ -81,13 +81,15 @@ std::optional<std::vector<ordered_json>> ParseAuditAnswer(const std::optional<or
 
 Task<ShardResult> RunAuditAnalysis(Shard shard, const AuditContext& context,
                                    CountingPrint& progress, Log* log) {
-  ShardResult result{shard.audit, {}};
+  ShardResult result{shard.audit, {}, std::nullopt};
   std::string outcome;
   try {
     ShardRequest request = BuildShardRequest(shard, context);
+    std::string why_nothing;
     RequestOptions options;
     options.as_json = true;
     if (log) options.log = log;
+    options.failure = &why_nothing;
     auto answer = co_await Request(request.prompt, request.image, std::nullopt, options);
     auto issues = ParseAuditAnswer(answer, shard.audit, request.tester, context);
     if (issues) {
@@ -95,11 +97,13 @@ Task<ShardResult> RunAuditAnalysis(Shard shard, const AuditContext& context,
       outcome = shard.audit + " complete.";
     } else {
       outcome = "FAILED.";
+      result.failure = answer ? "the answer is neither a list nor an object" : why_nothing;
     }
   } catch (const AuthenticationError&) {
     throw;  // a refused key ends the command, it is no failed audit
   } catch (const std::exception& failure) {
     result.issues.clear();
+    result.failure = failure.what();
     outcome = "FAILED";
     if (log) log->OnError({.msg = shard.audit + " failed.", .exp = &failure, .agent = "corwin"});
   }

@@ -44,10 +44,11 @@ std::optional<std::vector<ordered_json>> ParseAuditAnswer(const std::optional<or
 struct ShardResult {
   std::string audit;
   std::vector<ordered_json> issues;
+  std::optional<std::string> failure;  // why the shard gave no answer, when it failed
 };
 
 // Sends the shard's request and reports one progress line; never raises for
-// the shard's own failures (they give no issues).
+// the shard's own failures (they give no issues and say why).
 Task<ShardResult> RunAuditAnalysis(Shard shard, const AuditContext& context,
                                    CountingPrint& progress, Log* log);
 

@@ -117,7 +117,7 @@ ordered_json DescribeIssuesForSummary(const std::vector<ordered_json>& issues) {
 Task<ordered_json> CreateExecutiveSummary(const std::vector<ordered_json>& issues,
                                           std::optional<std::string> screenshot,
                                           const std::optional<std::string>& manager_prompt,
-                                          Log* log) {
+                                          Log* log, std::string* why_failed) {
   if (issues.empty()) co_return NoIssueSummary();
   ordered_json fallback = FallbackSummary(issues);
   std::optional<std::string> error;
@@ -126,9 +126,12 @@ Task<ordered_json> CreateExecutiveSummary(const std::vector<ordered_json>& issue
     Print("📊 Creating executive summary for " + std::to_string(issues.size()) + " issues...", log,
           AGENT);
     std::string prompt = ExecutiveSummaryPrompt(DescribeIssuesForSummary(issues), manager_prompt);
-    auto answer = co_await RequestObject(std::move(prompt), screenshot, log ? *log : Log::Silent());
+    std::string why_nothing;
+    auto answer = co_await RequestObject(std::move(prompt), screenshot, log ? *log : Log::Silent(),
+                                         &why_nothing);
     if (!answer) {
       Print("❌ Executive summary", log, AGENT);
+      if (why_failed) *why_failed = why_nothing;
       co_return fallback;
     }
     summary = CompleteSummary(*answer, fallback);
@@ -140,6 +143,7 @@ Task<ordered_json> CreateExecutiveSummary(const std::vector<ordered_json>& issue
   }
   if (error) {
     Print("❌ Error in executive summary creation: " + *error, log, AGENT);
+    if (why_failed) *why_failed = *error;
     co_return fallback;
   }
   co_return summary;

@@ -27,9 +27,11 @@ ordered_json CompleteSummary(const ordered_json& answer, const ordered_json& fal
 // The descriptions the prompt carries.
 ordered_json DescribeIssuesForSummary(const std::vector<ordered_json>& issues);
 
+// The AI's summary, or the fallback when its call failed; why_failed, when
+// given, then receives why.
 Task<ordered_json> CreateExecutiveSummary(const std::vector<ordered_json>& issues,
                                           std::optional<std::string> screenshot,
                                           const std::optional<std::string>& manager_prompt,
-                                          Log* log);
+                                          Log* log, std::string* why_failed = nullptr);
 
 }  // namespace vantrel

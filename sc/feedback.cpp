@@ -3,6 +3,7 @@
 #include "agent/agent_prompts.h"
 #include "ai/client.h"
 #include "ai/request.h"
+#include "ai/request_tally.h"
 #include "sc/feedback_context.h"
 #include "sc/feedback_prompts.h"
 #include "sc/issue_fields.h"
@@ -36,6 +37,7 @@ struct FeedbackTask {
 struct TaskOutcome {
   std::optional<ordered_json> answer;  // the answer object with its entries completed
   std::string error_text;
+  std::string failure;  // why the prompt gave no feedback, in one line
 };
 
 void Note(Log* log, const std::string& line) {
@@ -113,16 +115,19 @@ Task<TaskOutcome> RunTask(const PromptContext& context, const FeedbackTask& task
                           CountingPrint& progress, Log* log) {
   const std::string id = PersonaId(task);
   TaskOutcome outcome;
+  std::string why_nothing;
   try {
-    auto answer =
-        co_await Request(Prompt(context, task, panel_size), context.viewport, context.full_page,
-                         {.as_json = true, .log = log ? log : &Log::Silent()});
+    auto answer = co_await Request(
+        Prompt(context, task, panel_size), context.viewport, context.full_page,
+        {.as_json = true, .log = log ? log : &Log::Silent(), .failure = &why_nothing});
     outcome.answer = CheckedAnswer(std::move(answer), task);
     progress(id + " success");
   } catch (const AuthenticationError&) {
     throw;  // a refused key ends the command, it is no failed persona
   } catch (const std::exception& failure) {
     progress(id + " failed");
+    // A request that gave nothing says why; a wrong answer is its own reason.
+    outcome.failure = id + ": " + (why_nothing.empty() ? failure.what() : why_nothing);
     outcome.error_text = std::string("    There was an issue generating results for ") +
                          (task.persona ? "custom feedback" : "general feedback") + "\n\n    " +
                          failure.what() + "\n\n    " + TraceOf(failure) + "\n    ";
@@ -187,8 +192,9 @@ void StampMeta(const std::filesystem::path& out_dir) {
 }  // namespace
 
 Task<void> RunFeedback(PageData page_data, std::filesystem::path out_dir, int num_feedback,
-                std::vector<ordered_json> custom_personas, std::optional<std::string> custom_prompt,
-                std::optional<std::string> global_prompt, Log* log) {
+                       std::vector<ordered_json> custom_personas,
+                       std::optional<std::string> custom_prompt,
+                       std::optional<std::string> global_prompt, Log* log) {
   Note(log, "Begin generating feedback.");
   Note(log, "Extracting relevant page data.");
   const PromptContext context = BuildContext(page_data, custom_prompt, global_prompt);
@@ -207,18 +213,26 @@ Task<void> RunFeedback(PageData page_data, std::filesystem::path out_dir, int nu
       [&](std::size_t i) { return RunTask(context, tasks[i], num_feedback, progress, log); });
   Note(log, "Feedback tasks complete.");
 
-  bool any_failed = false;
+  RequestTally tally({"feedback request", "feedback requests"});
   for (std::size_t i = 0; i < outcomes.size(); ++i) {
-    if (outcomes[i].answer) continue;
-    if (!any_failed) Note(log, "Errors encountered:");
-    any_failed = true;
+    if (outcomes[i].answer) {
+      tally.Succeeded();
+      continue;
+    }
+    if (tally.failed() == 0) Note(log, "Errors encountered:");
+    tally.Failed(outcomes[i].failure);
     if (log) {
       log->OnError({.msg = "Custom Persona (" + PersonaId(tasks[i]) +
                            ") Failed: " + outcomes[i].error_text});
     }
   }
+  // No feedback at all is no feedback.json: an empty one would read as a page nobody minded.
+  tally.RaiseWhenAllFailed();
+  tally.WarnWhenSomeFailed(log ? *log : Log::Silent());
 
-  WriteJsonFile(out_dir / FEEDBACK_FILE, MergeRecord(outcomes, with_panel));
+  ordered_json record = MergeRecord(outcomes, with_panel);
+  if (tally.failed() > 0) record["failed_feedback_requests"] = tally.failed();
+  WriteJsonFile(out_dir / FEEDBACK_FILE, record);
   StampMeta(out_dir);
   Note(log, "Feedback generation complete.");
 }

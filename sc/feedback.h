@@ -27,10 +27,13 @@ inline constexpr const char* PANEL_DEFAULT_IMAGE = "images/sharon.jpg";
 // out_dir/feedback.json: the panel's answer whose user_persona_feedback
 // holds the panel's entries and then the custom personas' in list order
 // (only the custom entries when the panel did not run or failed). A failed
-// prompt leaves its personas out and is logged. Stamps feedback_time into an
-// existing meta.json.
+// prompt leaves its personas out, is logged, and is counted in the record's
+// failed_feedback_requests (present only then); when every prompt failed,
+// raises "all <n> feedback requests failed: <reason>" and writes nothing.
+// Stamps feedback_time into an existing meta.json.
 Task<void> RunFeedback(PageData page_data, std::filesystem::path out_dir, int num_feedback,
-                std::vector<ordered_json> custom_personas, std::optional<std::string> custom_prompt,
-                std::optional<std::string> global_prompt, Log* log);
+                       std::vector<ordered_json> custom_personas,
+                       std::optional<std::string> custom_prompt,
+                       std::optional<std::string> global_prompt, Log* log);
 
 }  // namespace vantrel::feedback

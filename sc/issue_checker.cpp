@@ -1,6 +1,7 @@
 #include "sc/issue_checker.h"
 
 #include "ai/request.h"
+#include "ai/request_tally.h"
 #include "sc/audit_selection.h"
 #include "sc/audit_shard.h"
 #include "sc/check_prompts.h"
@@ -106,8 +107,8 @@ Task<std::vector<std::string>> IssueChecker::DetectPageTypes(
   RequestOptions options;
   options.as_json = true;
   if (log_) options.log = log_;
-  auto answer = co_await Request(DetectPageTypesPrompt(manager_prompt_), screenshot,
-                                 std::nullopt, options);
+  auto answer =
+      co_await Request(DetectPageTypesPrompt(manager_prompt_), screenshot, std::nullopt, options);
   if (!answer || !answer->is_object()) {
     Print("❌ Page type detection failed.", log_, AGENT);
     co_return std::vector<std::string>{};
@@ -171,10 +172,16 @@ Task<CheckResult> IssueChecker::CheckIssues(const ordered_json& page_data) {
       });
 
   print.Heading("📊 AUDIT RESULTS SUMMARY");
+  RequestTally audits({"audit", "audits"});
   for (auto& shard : shard_results) {
     print("\n🔍 " + shard.audit + ":");
     print("  ✅ Completed");
     summary["checks_performed"].push_back(shard.audit);
+    if (shard.failure) {
+      audits.Failed(shard.audit + ": " + *shard.failure);
+      continue;
+    }
+    audits.Succeeded();
     if (shard.issues.empty()) continue;
     std::vector<std::string> titles;
     for (const auto& issue : shard.issues)
@@ -187,6 +194,11 @@ Task<CheckResult> IssueChecker::CheckIssues(const ordered_json& page_data) {
     summary["checks_with_issues"].push_back(std::move(entry));
     for (auto& issue : shard.issues) result.all_issues.push_back(std::move(issue));
   }
+  // Without a single answer there is nothing to merge, summarise or review:
+  // an empty result would read as a page without issues.
+  audits.RaiseWhenAllFailed();
+  Log& warnings = log_ ? *log_ : Log::Silent();
+  audits.WarnWhenSomeFailed(warnings);
   for (auto& issue : result.all_issues) {
     issue["image_url"] = GetProfileImage(FieldText(issue, "tester", ""));
   }
@@ -211,10 +223,18 @@ Task<CheckResult> IssueChecker::CheckIssues(const ordered_json& page_data) {
   summary["deduplicated_issues_found"] = kept;
   summary["duplicates_removed"] = total - kept;
   summary["duplicate_groups"] = result.duplicate_groups.size();
+  summary["failed_audits"] = audits.failed();
 
   print.Heading("📊 AI-POWERED EXECUTIVE SUMMARY");
-  result.executive_summary =
-      co_await CreateExecutiveSummary(result.deduplicated_issues, viewport, manager_prompt_, log_);
+  std::string summary_failure;
+  result.executive_summary = co_await CreateExecutiveSummary(
+      result.deduplicated_issues, viewport, manager_prompt_, log_, &summary_failure);
+  // The computed stand-in reports the real issues; the reader learns it is one.
+  summary["executive_summary_computed"] = !summary_failure.empty();
+  if (!summary_failure.empty()) {
+    warnings.Warn("WARNING: the executive summary request failed (" + summary_failure +
+                  "); the summary is computed from the issues.");
+  }
   LogExecutiveSummary(print, result.executive_summary);
   co_return result;
 }

@@ -4,6 +4,7 @@
 
 #include "ai/client.h"
 #include "ai/request.h"
+#include "ai/request_tally.h"
 #include "sc/confidence_prompt.h"
 #include "sc/issue_fields.h"
 #include "support/fan_out.h"
@@ -70,20 +71,23 @@ void IssueReviewer::LogReview(const ordered_json& review) const {
 
 Task<std::optional<ReviewResult>> IssueReviewer::ReviewSingleIssue(
     ordered_json& issue, const std::optional<std::string>& full_screenshot,
-    CountingPrint& print_on_complete) {
+    CountingPrint& print_on_complete, std::string* why_failed) {
   std::optional<std::string> error;
   std::optional<ReviewResult> result;
+  std::string why_nothing;
   try {
     LogIssue(issue);
     RequestOptions options;
     options.as_json = true;
     if (log_) options.log = log_;
-    auto answer = co_await Request(ConfidenceEvaluationPrompt(issue), full_screenshot,
-                                   std::nullopt, options);
+    options.failure = &why_nothing;
+    auto answer =
+        co_await Request(ConfidenceEvaluationPrompt(issue), full_screenshot, std::nullopt, options);
     bool empty_array = false;
     if (answer && answer->is_array()) {
       if (answer->empty()) {
         Print("❌ Empty JSON array received", log_, AGENT);
+        why_nothing = "an empty JSON array";
         empty_array = true;
         answer.reset();
       } else {
@@ -93,6 +97,7 @@ Task<std::optional<ReviewResult>> IssueReviewer::ReviewSingleIssue(
     }
     if (!empty_array && (!answer || !answer->is_object())) {
       Print("❌ Review answer is not a JSON object", log_, AGENT);
+      if (answer) why_nothing = "the answer is not a JSON object";
       answer.reset();
     }
     if (answer) {
@@ -113,7 +118,11 @@ Task<std::optional<ReviewResult>> IssueReviewer::ReviewSingleIssue(
     error = failure.what();
     result.reset();
   }
-  if (error) Print("❌ Error during AI review: " + *error, log_, AGENT);
+  if (error) {
+    Print("❌ Error during AI review: " + *error, log_, AGENT);
+    why_nothing = *error;
+  }
+  if (!result && why_failed) *why_failed = why_nothing;
   print_on_complete(result ? "Completed" : "Failed");
   co_return result;
 }
@@ -133,9 +142,20 @@ Task<std::optional<ordered_json>> IssueReviewer::ReviewIssues(
   if (max_issues > 0) count = std::min(count, static_cast<std::size_t>(max_issues));
   AsyncSemaphore semaphore(MAX_CONCURRENT_REVIEWS);
   CountingPrint progress(log_, static_cast<int>(count), AGENT);
+  std::vector<std::string> failures(count);
   auto reviews = co_await FanOut<std::optional<ReviewResult>>(count, semaphore, [&](std::size_t i) {
-    return ReviewSingleIssue(all_issues[i], full_screenshot, progress);
+    return ReviewSingleIssue(all_issues[i], full_screenshot, progress, &failures[i]);
   });
+
+  RequestTally tally({"review", "reviews"});
+  for (std::size_t i = 0; i < count; ++i) {
+    if (reviews[i]) {
+      tally.Succeeded();
+    } else {
+      tally.Failed(FieldText(all_issues[i], "bug_title", "Unknown") + ": " + failures[i]);
+    }
+  }
+  tally.RaiseWhenAllFailed();
 
   ordered_json passed = ordered_json::array();
   int reviewed = 0, failed = 0;
@@ -169,19 +189,23 @@ Task<std::optional<ordered_json>> IssueReviewer::ReviewIssues(
   Print("  ❌ Failed Review (<" + threshold + "/10): " + std::to_string(failed) + " issues", log_,
         AGENT);
   Print("  📊 Total Reviewed: " + std::to_string(reviewed) + " issues", log_, AGENT);
+  tally.WarnWhenSomeFailed(log_ ? *log_ : Log::Silent());
 
+  const bool none_passed = passed.empty();
   std::optional<ordered_json> record;
-  if (!passed.empty()) {
+  if (!none_passed || tally.failed() > 0) {
     ordered_json metadata = ordered_json::object();
     metadata["timestamp"] = LocalTimestamp();
     metadata["confidence_threshold"] = confidence_threshold;
     metadata["total_issues_reviewed"] = reviewed;
     metadata["issues_passed"] = passed.size();
     metadata["issues_failed"] = failed;
+    metadata["failed_reviews"] = tally.failed();
     record = ordered_json::object();
     (*record)["review_metadata"] = std::move(metadata);
     (*record)["passed_issues"] = std::move(passed);
-  } else {
+  }
+  if (none_passed) {
     Print("\n⚠️  No issues passed the confidence threshold of " + threshold + "/10", log_,
           AGENT);
   }

@@ -36,17 +36,21 @@ class IssueReviewer {
 
   // Reviews the first max_issues issues (all for 0); each reviewed issue's
   // bug_confidence becomes its score. Returns the record, or nothing when no
-  // issue passed.
+  // issue passed and every review was made. When some reviews failed, the
+  // record is always written and its review_metadata counts them in
+  // failed_reviews, so that a failed review never reads as a rejected issue;
+  // when every review failed, raises "all <n> reviews failed: <reason>".
   Task<std::optional<ordered_json>> ReviewIssues(
       const ordered_json& check_summary, std::vector<ordered_json>& all_issues, int max_issues,
       std::optional<std::string> full_screenshot,
       int confidence_threshold = DEFAULT_CONFIDENCE_THRESHOLD);
 
   // Reviews one issue while the fan-out holds a review slot for it. Nothing
-  // when the review failed; never raises for the issue's own failures.
-  Task<std::optional<ReviewResult>> ReviewSingleIssue(ordered_json& issue,
-                                                      const std::optional<std::string>& full_screenshot,
-                                                      CountingPrint& print_on_complete);
+  // when the review failed (why_failed, when given, then receives why); never
+  // raises for the issue's own failures.
+  Task<std::optional<ReviewResult>> ReviewSingleIssue(
+      ordered_json& issue, const std::optional<std::string>& full_screenshot,
+      CountingPrint& print_on_complete, std::string* why_failed = nullptr);
 
  private:
   void LogIssue(const ordered_json& issue) const;

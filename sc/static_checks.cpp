@@ -49,6 +49,9 @@ Task<void> RunStaticChecks(ordered_json page_data, std::filesystem::path out_dir
   Note(log, "Static checks complete.");
   Note(log, "Reviewing issues found by static checks.");
 
+  // A review that fails must not leave an earlier run's result beside the new issues.
+  std::error_code ignored;
+  std::filesystem::remove(out_dir / "issues_reviewed.json", ignored);
   std::optional<std::string> full = NonEmptyText(page_data, "full_imgB64");
   IssueReviewer reviewer(log);
   auto reviewed =

@@ -1,6 +1,7 @@
 #include "sc/summary.h"
 
 #include "ai/request.h"
+#include "support/errors.h"
 #include "support/json_write.h"
 
 namespace vantrel::summary {
@@ -92,10 +93,14 @@ Task<ordered_json> Generate(std::string label, ordered_json domcontentloaded_tim
                             std::optional<std::string> custom_prompt, Log* log) {
   const ordered_json input =
       SummaryInput(label, domcontentloaded_timing, issues_reviewed.value_or(ordered_json(nullptr)));
+  std::string why_nothing;
   auto answer = co_await Request(
       SummaryPrompt(input, global_prompt.value_or(""), custom_prompt.value_or("")), std::nullopt,
-      std::nullopt, {.as_json = true, .log = log ? log : &Log::Silent()});
-  if (!answer || !answer->is_object()) co_return ordered_json::object();
+      std::nullopt, {.as_json = true, .log = log ? log : &Log::Silent(), .failure = &why_nothing});
+  if (!answer || !answer->is_object()) {
+    throw Error("the summary request failed: " +
+                (answer ? std::string("the answer is not a JSON object") : why_nothing));
+  }
   co_return std::move(*answer);
 }
 

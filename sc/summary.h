@@ -25,8 +25,8 @@ std::string SummaryPrompt(const ordered_json& reviewed_issues,
                           const std::string& final_global_prompt,
                           const std::string& final_custom_prompt);
 
-// The AI's answer object unchanged, or an empty object when the request gave
-// no object.
+// The AI's answer object unchanged. Raises "the summary request failed:
+// <reason>" when the request gave no object: an empty summary is no grade.
 Task<ordered_json> Generate(std::string label, ordered_json domcontentloaded_timing,
                             std::optional<ordered_json> issues_reviewed,
                             std::optional<std::string> global_prompt,

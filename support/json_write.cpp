@@ -58,10 +58,22 @@ void WriteJsonFile(const std::filesystem::path& path, const ordered_json& value)
   if (!file) throw Error("Failed to write JSON file: " + path.string());
 }
 
+JsonFileError::JsonFileError(const std::filesystem::path& path, std::string detail)
+    : Error(path.string() + " is not valid JSON: " + detail), detail_(std::move(detail)) {}
+
 ordered_json ReadJsonFile(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) throw Error("Failed to open JSON file: " + path.string());
-  return ordered_json::parse(file);
+  try {
+    return ordered_json::parse(file);
+  } catch (const ordered_json::exception& failure) {
+    // The parser's text starts with its own tag ("[json.exception.parse_error.101] ").
+    std::string detail = failure.what();
+    if (detail.starts_with("[json.exception.")) {
+      if (auto end = detail.find("] "); end != std::string::npos) detail.erase(0, end + 2);
+    }
+    throw JsonFileError(path, std::move(detail));
+  }
 }
 
 }  // namespace vantrel

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/errors.h"
 #include "support/json.h"
 
 namespace vantrel {
@@ -16,7 +17,22 @@ std::string ToPromptJson(const ordered_json& value, bool sort_keys = false);
 // Writes ToFileJson(value) to path (UTF-8, replacing any existing file).
 void WriteJsonFile(const std::filesystem::path& path, const ordered_json& value);
 
-// Reads a JSON file keeping its key order; raises nlohmann's parse error.
+// A file that could not be read as JSON. The message names the file and
+// what is wrong ("<path> is not valid JSON: parse error at line 3, column
+// 7: ..."); detail() is the parser's part alone, for callers that word the
+// message themselves.
+class JsonFileError : public Error {
+ public:
+  JsonFileError(const std::filesystem::path& path, std::string detail);
+  const std::string& detail() const { return detail_; }
+
+ private:
+  std::string detail_;
+};
+
+// Reads a JSON file keeping its key order. Raises an Error naming the file
+// when it cannot be opened, and JsonFileError when it does not hold one JSON
+// value (a run file cut short, for instance).
 ordered_json ReadJsonFile(const std::filesystem::path& path);
 
 }  // namespace vantrel

@@ -42,6 +42,14 @@ void ConsoleLog::Write(const std::string& msg, const std::string& agent) {
   }
 }
 
+void ConsoleLog::Warn(const std::string& msg, const std::string& agent) {
+  if (agent.empty()) {
+    std::cerr << msg << std::endl;
+  } else {
+    std::cerr << '[' << agent << "] " << msg << std::endl;
+  }
+}
+
 FileLog::FileLog(const std::filesystem::path& path, std::string agent, bool debug, bool ai_debug,
                  bool include_console)
     : PrintingLog(std::move(agent), debug, ai_debug), include_console_(include_console) {
@@ -66,11 +74,17 @@ void FileLog::Close() {
 
 void FileLog::Write(const std::string& msg, const std::string& agent) {
   if (!file_) return;
-  std::string line = "[" + UtcFileTimestamp() + " - " +
-                     (agent.empty() ? this->agent() : agent) + "] " + msg;
+  std::string line =
+      "[" + UtcFileTimestamp() + " - " + (agent.empty() ? this->agent() : agent) + "] " + msg;
   if (include_console_) std::cout << line << std::endl;
   // Each line reaches the file at once, so a run that is killed keeps its log.
   *file_ << line << '\n' << std::flush;
+}
+
+void FileLog::Warn(const std::string& msg, const std::string& agent) {
+  Write(msg, agent);
+  if (!include_console_)
+    std::cerr << '[' << (agent.empty() ? this->agent() : agent) << "] " << msg << std::endl;
 }
 
 }  // namespace vantrel

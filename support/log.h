@@ -31,6 +31,10 @@ class Log {
     (void)agent;
   }
   virtual void OnError(const ErrorReport& report) { (void)report; }
+  // A line the user must see even when the log keeps to a file (a failure
+  // that the run survives, a check that was skipped): written like any line,
+  // and also to standard error by the logs that would not show it.
+  virtual void Warn(const std::string& msg, const std::string& agent = "") { Write(msg, agent); }
 
   // The shared silent log, the default of every log parameter.
   static Log& Silent();
@@ -57,6 +61,8 @@ class ConsoleLog : public PrintingLog {
  public:
   explicit ConsoleLog(std::string agent = "", bool debug = false, bool ai_debug = false);
   void Write(const std::string& msg, const std::string& agent = "") override;
+  // To standard error, where warnings belong.
+  void Warn(const std::string& msg, const std::string& agent = "") override;
 };
 
 // Writes "[<UTC time> - agent] message" lines to a file that it truncates on
@@ -71,6 +77,8 @@ class FileLog : public PrintingLog {
 
   void Close() override;
   void Write(const std::string& msg, const std::string& agent = "") override;
+  // Into the file and, unless every line is echoed already, to standard error.
+  void Warn(const std::string& msg, const std::string& agent = "") override;
   bool include_console() const { return include_console_; }
 
  private:

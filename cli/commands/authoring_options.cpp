@@ -86,9 +86,9 @@ ordered_json Metadata(const Args& args, const std::string& app_name, const std::
       ordered_json loaded;
       try {
         loaded = ReadJsonFile(path);
-      } catch (const ordered_json::exception& failure) {
+      } catch (const JsonFileError& failure) {
         throw Error("Metadata JSON file is not valid JSON: " + path.string() + "\n" +
-                    failure.what());
+                    failure.detail());
       }
       if (!loaded.is_null() && !loaded.is_object()) {
         throw Error("Metadata JSON file does not hold a JSON object: " + path.string());

@@ -79,8 +79,8 @@ fs::path TestsFile(const Args& args) {
 ordered_json LoadTests(const fs::path& path) {
   try {
     return ReadJsonFile(path);
-  } catch (const ordered_json::exception& failure) {
-    throw Error("Tests file is not valid JSON: " + path.string() + "\n" + failure.what());
+  } catch (const JsonFileError& failure) {
+    throw Error("Tests file is not valid JSON: " + path.string() + "\n" + failure.detail());
   }
 }
 

@@ -49,7 +49,7 @@ std::vector<std::string> InFileTexts(const Args& args) {
   ordered_json list;
   try {
     list = ReadJsonFile(path);
-  } catch (const ordered_json::exception&) {
+  } catch (const JsonFileError&) {
     throw Error("Input tests file had invalid data; data not in list format: " + path.string());
   }
   if (!list.is_array())

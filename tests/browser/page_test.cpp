@@ -2,6 +2,8 @@
 // network quiet, TakeAction timings and the page operations.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "browser/driver/driver_error.h"
 #include "browser/browser_session.h"
 #include "support/base64.h"
@@ -192,6 +194,49 @@ TEST_F(PageTest, ANavigationPastItsTimeoutReturnsWithNullTimings) {
     EXPECT_TRUE(stored["domcontentloaded_timing"].is_null());
     EXPECT_EQ(stored.begin().key(), "action");
   });
+}
+
+// What a caller tells the user about a navigation: the main document's
+// status, and for a time-out the configured limit and the wait it measured.
+TEST_F(PageTest, ANavigationReportsItsStatusOrHowLongItWaitedBeforeTimingOut) {
+  struct Case {
+    std::string path;
+    double timeout_ms;
+    std::optional<int> status;
+    std::optional<std::string> time_out;  // the configured time-out as the message shows it
+  };
+  const Case cases[] = {
+      {"/target.html", 20000, 200, std::nullopt},
+      {"/error-page?code=404", 20000, 404, std::nullopt},
+      {"/error-page?code=500", 20000, 500, std::nullopt},
+      {"/redirect?to=/target.html", 20000, 200, std::nullopt},
+      {"/slow?ms=4000", 500, std::nullopt, "0.5"},
+      {"/slow?ms=4000", 1200, std::nullopt, "1.2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    WithPage([&](PageSession& page) -> Task<void> {
+      const std::string url = site_.Url127() + c.path;
+      auto [start, record] = co_await page.GoTo(url, c.timeout_ms, true);
+      EXPECT_EQ(record.status, c.status);
+      if (!c.time_out) {
+        EXPECT_FALSE(record.timed_out) << record.timed_out.value_or("");
+        co_return;
+      }
+      const std::string prefix = "goto " + url + " timed out after ";
+      const std::string message = record.timed_out.value_or("");
+      const std::string rest = message.starts_with(prefix) ? message.substr(prefix.size()) : "";
+      std::smatch parts;
+      if (!std::regex_match(rest, parts,
+                            std::regex(R"(([0-9]+\.[0-9]{2}) s \(time-out )" + *c.time_out +
+                                       R"( s\))"))) {
+        ADD_FAILURE() << "message: " << message;
+        co_return;
+      }
+      // It really waited out the time-out: the figure is measured, not the limit repeated.
+      EXPECT_GE(std::stod(parts[1]), c.timeout_ms / 1000 - 0.005);
+    });
+  }
 }
 
 TEST_F(PageTest, ExtractReadersIncludeTheLowerKeyAndExcludeTheUpperKey) {

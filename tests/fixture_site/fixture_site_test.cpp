@@ -85,6 +85,27 @@ TEST(FixtureSiteTest, SlowWaitsAndAbortDropsTheConnectionMidBody) {
   EXPECT_EQ(client.Get("/favicon.ico")->status, 204);
 }
 
+TEST(FixtureSiteTest, ErrorPagesAnswerTheirStatusWithHtml) {
+  testing::FixtureSiteProcess site;
+  httplib::Client client(site.Url127());
+  const struct {
+    const char* path;
+    int status;
+  } cases[] = {{"/error-page?code=404", 404},
+               {"/error-page?code=500", 500},
+               {"/error-page?code=503", 503},
+               {"/error-page?code=200", 404},  // only error statuses
+               {"/error-page", 404}};
+  for (const auto& c : cases) {
+    auto res = client.Get(c.path);
+    ASSERT_TRUE(res) << c.path;
+    EXPECT_EQ(res->status, c.status) << c.path;
+    EXPECT_EQ(res->get_header_value("Content-Type"), "text/html") << c.path;
+    EXPECT_NE(res->body.find("<h1>Error " + std::to_string(c.status) + "</h1>"), std::string::npos)
+        << c.path;
+  }
+}
+
 TEST(FixtureSiteTest, EchoesTheRequestHeadersAsJson) {
   testing::FixtureSiteProcess site;
   httplib::Client client(site.UrlLocalhost());

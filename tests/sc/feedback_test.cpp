@@ -57,8 +57,8 @@ PageData Page() {
 
 ordered_json RunExec(const TempDir& dir, int panel, std::vector<ordered_json> personas,
                      RecordingLog& log) {
-  RunToCompletion(feedback::RunFeedback(Page(), dir.path(), panel, std::move(personas), std::nullopt,
-                                 std::nullopt, &log));
+  RunToCompletion(feedback::RunFeedback(Page(), dir.path(), panel, std::move(personas),
+                                        std::nullopt, std::nullopt, &log));
   return ReadJsonFile(dir.path() / "feedback.json");
 }
 
@@ -206,8 +206,16 @@ TEST(FeedbackExecTest, AnAnswerWithoutAPersonaListFailsWithTheAnswerShown) {
   FakeAiClient ai({Rule(PANEL_PROMPT, {{"overall_score", 3}}), Rule(CUSTOM_PROMPT, "just text")});
   TempDir dir;
   RecordingLog log;
-  ordered_json record = RunExec(dir, 2, {Persona("k-1", "One")}, log);
-  EXPECT_EQ(record, ordered_json({{"user_persona_feedback", ordered_json::array()}}));
+  // Both prompts failed: no feedback.json that would read as feedback nobody gave.
+  try {
+    RunExec(dir, 2, {Persona("k-1", "One")}, log);
+    ADD_FAILURE() << "no error";
+  } catch (const Error& failure) {
+    EXPECT_STREQ(failure.what(),
+                 "all 2 feedback requests failed: GENERAL: LLM response is invalid: "
+                 "{\"overall_score\": 3}");
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "feedback.json"));
   ASSERT_EQ(log.errors.size(), 2u);
   EXPECT_THAT(log.errors[0], HasSubstr("LLM response is invalid: {\"overall_score\": 3}"));
   EXPECT_THAT(log.errors[1], HasSubstr("Custom Persona (k-1) Failed:     There was an issue "
@@ -219,7 +227,8 @@ TEST(FeedbackExecTest, ThePageTextIsCutToTheLimit) {
   TempDir dir;
   PageData page = Page();
   page["page_text"] = std::string(250000, 'p');
-  RunToCompletion(feedback::RunFeedback(page, dir.path(), 1, {}, std::nullopt, std::nullopt, nullptr));
+  RunToCompletion(
+      feedback::RunFeedback(page, dir.path(), 1, {}, std::nullopt, std::nullopt, nullptr));
   auto requests = ai.Requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_THAT(requests[0]["prompt"].get<std::string>(),

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/fake_ai_client.h"
 #include "tests/sc/sc_test_support.h"
+#include "tests/support/fake_ai_client.h"
 
 namespace vantrel {
 namespace {
@@ -48,6 +48,7 @@ TEST(IssueReviewerTest, ThresholdMissingScoresAndArrayAnswers) {
   EXPECT_EQ(metadata["total_issues_reviewed"], 4);
   EXPECT_EQ(metadata["issues_passed"], 2);
   EXPECT_EQ(metadata["issues_failed"], 2);
+  EXPECT_EQ(metadata["failed_reviews"], 1);  // the empty array: no review, not a rejection
   const ordered_json& passed = (*record)["passed_issues"];
   ASSERT_EQ(passed.size(), 2u);
   EXPECT_EQ(passed[0]["issue"]["bug_title"], "nine");

@@ -6,12 +6,14 @@
 
 #include <map>
 
+#include "ai/request.h"
 #include "browser/driver/driver.h"
 #include "page/page_data.h"
 #include "sc/scrape.h"
 #include "support/cleanup.h"
 #include "support/json_write.h"
 #include "tests/browser/browser_test_support.h"
+#include "tests/sc/sc_test_support.h"
 #include "tests/support/fake_ai_client.h"
 #include "tests/support/fixture_site_process.h"
 #include "tests/support/run_program.h"
@@ -99,6 +101,109 @@ TEST(ScrapeBrowserTest, ExecCapturesOnACopyOfTheProfileAndKeepsTheVideo) {
   EXPECT_TRUE(fs::is_empty(run.path() / "scratch")) << "the copy is gone";
   EXPECT_THAT(Names(run.path()), ElementsAre("scrape_replay.mp4", "scratch"));
   EXPECT_GT(fs::file_size(run.path() / "scrape_replay.mp4"), 0u);
+}
+
+constexpr const char* LOADING_PROMPT = "Decide whether the page is still loading";
+constexpr const char* COOKIE_PROMPT = "Does it show a cookie consent dialog or banner?";
+
+ordered_json Status(const char* match, int status) {
+  return {{"match", match}, {"status", status}};
+}
+
+std::vector<std::string> Warnings(const std::vector<std::string>& lines) {
+  std::vector<std::string> warnings;
+  for (const auto& line : lines) {
+    if (line.starts_with("WARNING: ")) warnings.push_back(line);
+  }
+  return warnings;
+}
+
+// A page the user's visitors would see is captured whatever went wrong
+// around it; each thing that went wrong is one warning.
+TEST(ScrapeBrowserTest, ErrorPagesAndAiChecksThatCouldNotRunStillGiveACaptureWithAWarning) {
+  FixtureSiteProcess site;
+  const RetryWait previous = SetRetryWait([](double) -> Task<void> { co_return; });
+  struct Case {
+    std::string name;
+    std::string path;
+    std::vector<ordered_json> rules;
+    bool accept_cookies;
+    std::string page_text;
+    std::vector<std::string> warnings;  // each the start of one warning line, in order
+  };
+  const Case cases[] = {
+      {"a main document answering 404",
+       "/error-page?code=404",
+       {PageIsReady()},
+       false,
+       "Error 404",
+       {"WARNING: " + site.Url127() +
+        "/error-page?code=404 answered with HTTP status "
+        "404; capturing the page it shows."}},
+      {"a main document answering 500",
+       "/error-page?code=500",
+       {PageIsReady()},
+       false,
+       "Error 500",
+       {"WARNING: " + site.Url127() +
+        "/error-page?code=500 answered with HTTP status "
+        "500; capturing the page it shows."}},
+      {"both AI checks without an answer",
+       "/target.html",
+       {Status(LOADING_PROMPT, 500), Status(COOKIE_PROMPT, 400)},
+       true,
+       "arrived",
+       {"WARNING: Skipped the loading check: no usable answer in 6 attempts (the last: error 500)",
+        "WARNING: Skipped the cookie banner acceptance: the call failed: Anthropic error 400"}},
+      {"both AI checks with answers they cannot use",
+       "/target.html",
+       {Rule(LOADING_PROMPT, {{"ready", true}}), Rule(COOKIE_PROMPT, {{"banner", false}})},
+       true,
+       "arrived",
+       {"WARNING: Skipped the loading check: The loading check's answer has no is_loading.",
+        "WARNING: Skipped the cookie banner acceptance: the answer lacks has_cookie_dialog or "
+        "script"}},
+      {"nothing wrong",
+       "/target.html",
+       {PageIsReady(), Rule(COOKIE_PROMPT, {{"has_cookie_dialog", false}, {"script", ""}})},
+       true,
+       "arrived",
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeAiClient ai(c.rules);
+    TempDir run;
+    fs::create_directories(run.path() / "scratch");
+    RecordingLog log;
+    PageData page_data = RunToCompletion([&]() -> Task<PageData> {
+      DriverHandle driver = co_await driver::Driver::Start();
+      co_return co_await Finally(
+          [&] {
+            return RunScrapePhase({.browser = TestBrowserConfig(),
+                                   .driver = driver,
+                                   .disable_video = true,
+                                   .out_dir = run.path(),
+                                   .scratch_dir = run.path() / "scratch",
+                                   .url = site.Url127() + c.path,
+                                   .auto_accept_cookies = c.accept_cookies},
+                                  log);
+          },
+          [&]() -> Task<void> {
+            co_await driver->Stop();
+            driver.reset();  // its pipes belong to this loop
+          });
+    }());
+    EXPECT_FALSE(page_data["imgB64"].get<std::string>().empty());
+    EXPECT_THAT(page_data["page_text"].get<std::string>(), HasSubstr(c.page_text));
+    const auto warnings = Warnings(log.lines);
+    ASSERT_EQ(warnings.size(), c.warnings.size()) << ::testing::PrintToString(warnings);
+    for (std::size_t i = 0; i < warnings.size(); ++i) {
+      EXPECT_THAT(warnings[i], ::testing::StartsWith(c.warnings[i]));
+    }
+    EXPECT_TRUE(log.Wrote("Content extraction complete."));
+  }
+  SetRetryWait(previous);
 }
 
 // No credentials in the environment; the Anthropic address is the fake's.
@@ -217,6 +322,32 @@ TEST(ScrapeBrowserTest, AFailedSetupScriptEndsTheRunAfterItsResultIsWritten) {
   EXPECT_THAT(log, HasSubstr("] Loading setup script.\n"));
   EXPECT_THAT(log, HasSubstr("] Setup script failed, unable to continue ...\n"));
   EXPECT_THAT(log, HasSubstr("] Cleaned up browser session data.\n"));
+}
+
+// The console of a run that kept to its log file still shows what went wrong.
+TEST(ScrapeBrowserTest, TheCommandSaysOnTheConsoleWhatItCapturedDespite) {
+  FixtureSiteProcess site;
+  FakeAiProcess fake(Scenario({Status(LOADING_PROMPT, 400), Status(COOKIE_PROMPT, 400)}));
+  TempDir data;
+  const std::string url = site.Url127() + "/error-page?code=404";
+  auto result = RunProgram(ScrapeCommand(fake, data) + "'" + url +
+                           "' --run-id r1 --disable-video-recording --auto-accept-cookies");
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_THAT(result.out, HasSubstr("Scrape complete.\nrun_id: r1\n"));
+  for (const std::string line :
+       {"[Corwin] WARNING: " + url +
+            " answered with HTTP status 404; capturing the page it shows.\n",
+        std::string(
+            "[Corwin] WARNING: Skipped the loading check: the call failed: Anthropic error 400"),
+        std::string("[Corwin] WARNING: Skipped the cookie banner acceptance: the call failed: "
+                    "Anthropic error 400")}) {
+    EXPECT_THAT(result.err, HasSubstr(line));
+  }
+  const fs::path run = data.path() / "r1";
+  EXPECT_THAT(ReadJsonFile(run / "page_data.json")["page_text"].get<std::string>(),
+              HasSubstr("Error 404"));
+  EXPECT_THAT(ReadFile(run / "scrape.log"),
+              HasSubstr(" - Corwin] WARNING: Skipped the loading check: "));
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 
 #include "page/page_data.h"
 #include "support/json_write.h"
-#include "tests/support/fake_ai_client.h"
 #include "tests/sc/sc_test_support.h"
+#include "tests/support/fake_ai_client.h"
 #include "tests/support/run_program.h"
 
 namespace vantrel::testing {
@@ -72,8 +72,8 @@ TEST(StaticChecksCommandTest, ARefusedKeyStopsTheCommandWithOneLineAndNoRetries)
   FakeAiProcess fake(Scenario({Rule(AUDIT_PROMPT, {{"bug_title", "Overlap"}})}));
   TempDir data;
   auto run = SavedRun(data, {{"app_name", "APP"}});
-  auto result = RunProgram(Command(fake, "--anthropic-key sk-ant-wrong-key-0000") + " --data-dir '" +
-                           data.path().string() + "' --run-id " + RUN_ID);
+  auto result = RunProgram(Command(fake, "--anthropic-key sk-ant-wrong-key-0000") +
+                           " --data-dir '" + data.path().string() + "' --run-id " + RUN_ID);
   EXPECT_EQ(result.status, 3);
   EXPECT_THAT(result.err, HasSubstr("ERROR: Anthropic refused the credentials (error 401: invalid "
                                     "x-api-key); the key came from the --anthropic-key option.\n"));
@@ -82,6 +82,24 @@ TEST(StaticChecksCommandTest, ARefusedKeyStopsTheCommandWithOneLineAndNoRetries)
   // Only the first wave of audits, already on its way, reached the service.
   EXPECT_LE(fake.Requests().size(), 30u);
   EXPECT_THAT(result.err + result.out, ::testing::Not(HasSubstr("sk-ant-wrong-key-0000")));
+}
+
+// An AI that answers nothing usable must not give a green run whose
+// executive summary says the page has no issues.
+TEST(StaticChecksCommandTest, WhenEveryAuditFailsTheCommandFailsAndWritesNoResult) {
+  FakeAiProcess fake(Scenario({{{"match", ""}, {"status", 400}, {"error_message", "overloaded"}}}));
+  TempDir data;
+  auto run = SavedRun(data, {{"app_name", "APP"}});
+  auto result = RunProgram(Command(fake, std::string("--anthropic-key ") + FAKE_ANTHROPIC_KEY) +
+                           " --data-dir '" + data.path().string() + "' --run-id " + RUN_ID);
+  EXPECT_EQ(result.status, 3) << result.out << result.err;
+  EXPECT_THAT(result.out, HasSubstr("all 10 audits failed: Accessibility Audit: the call failed: "
+                                    "Anthropic error 400: overloaded"));
+  EXPECT_THAT(result.out, ::testing::Not(HasSubstr("Static checks complete.")));
+  for (const char* file : {"all_issues.json", "check_summary.json", "executive_summary.json",
+                           "issues_reviewed.json"}) {
+    EXPECT_FALSE(std::filesystem::exists(run / file)) << file;
+  }
 }
 
 TEST(StaticChecksCommandTest, BadArgumentsFailBeforeAnyRequest) {

@@ -1,5 +1,6 @@
 #include "sc/static_checks.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -234,19 +235,22 @@ TEST(IssueCheckerTest, FailedShardsAreListedWithoutIssues) {
   testing::FakeAiClient fake({
       Rule(DETECTION_PROMPT, "not an object"),
       {{"match", "UI quality auditor"}, {"garbage", true}},
+      Rule(AUDIT_PROMPT, ordered_json::array()),
   });
-  std::map<std::string, bool> ui_only;
-  for (const auto& check : Flags().AllSet()) ui_only[check] = check == "ui";
+  std::map<std::string, bool> two;
+  for (const auto& check : Flags().AllSet()) two[check] = check == "ui" || check == "content";
   RecordingLog log;
-  IssueChecker checker(&log, std::nullopt, 3, 100, Flags(ui_only));
+  IssueChecker checker(&log, std::nullopt, 3, 100, Flags(two));
   CheckResult result = RunToCompletion(checker.CheckIssues(CapturedPage()));
   EXPECT_TRUE(result.all_issues.empty());
   EXPECT_EQ(Strings(result.check_summary["checks_performed"]),
-            std::vector<std::string>{"UI Audit"});
+            (std::vector<std::string>{"Content Audit", "UI Audit"}));
+  EXPECT_EQ(result.check_summary["failed_audits"], 1);
   EXPECT_TRUE(log.Wrote("[corwin] ❌ Page type detection failed."));
-  EXPECT_TRUE(log.Wrote("[corwin] 1 / 1 - FAILED."));
+  EXPECT_THAT(log.lines,
+              ::testing::Contains(::testing::MatchesRegex("\\[corwin\\] [12] / 2 - FAILED\\.")));
   EXPECT_TRUE(log.Wrote(
-      "[corwin]   🚫 Disabled audits: accessibility, console-logs, content, element-accessibility, "
+      "[corwin]   🚫 Disabled audits: accessibility, console-logs, element-accessibility, "
       "element-privacy, element-security, gdpr, genai, mobile, network-traffic, owasp, privacy, "
       "security, wcag"));
 }

@@ -1,5 +1,5 @@
 // The graded summary: one text-only request over the reviewed issues, and
-// an empty object when the request gives no object.
+// an error when the request gives no object.
 #include "sc/summary.h"
 
 #include <gmock/gmock.h>
@@ -30,11 +30,15 @@ TEST(SummaryTest, OneTextOnlyRequestOverThePassedIssues) {
   EXPECT_TRUE(prompt.ends_with("GLOBAL\nCUSTOM\n"));
 }
 
-TEST(SummaryTest, AnAnswerThatIsNoObjectGivesAnEmptySummary) {
+// An empty summary would be written as if the page had been graded.
+TEST(SummaryTest, AnAnswerThatIsNoObjectFailsTheSummary) {
   FakeAiClient ai({Rule("The page issue data is: ", ordered_json::array({"A"}))});
-  EXPECT_EQ(
-      RunToCompletion(summary::Generate("HOME", nullptr, std::nullopt, std::nullopt, std::nullopt)),
-      ordered_json::object());
+  try {
+    RunToCompletion(summary::Generate("HOME", nullptr, std::nullopt, std::nullopt, std::nullopt));
+    ADD_FAILURE() << "no error";
+  } catch (const Error& failure) {
+    EXPECT_STREQ(failure.what(), "the summary request failed: the answer is not a JSON object");
+  }
   const std::string prompt = ai.Requests().at(0)["prompt"];
   EXPECT_THAT(prompt, HasSubstr("\"bugs\": [], \"bugcount\": 0}"));
 }

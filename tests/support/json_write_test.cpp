@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/test_files.h"
+
 namespace vantrel {
 namespace {
 
@@ -51,7 +53,40 @@ TEST(JsonWriteTest, TableOfScalars) {
 }
 
 TEST(JsonWriteTest, InvalidUtf8IsReplacedRatherThanRaising) {
-  EXPECT_EQ(ToPromptJson("a\xFF" "b"), "\"a\xEF\xBF\xBD" "b\"");
+  EXPECT_EQ(ToPromptJson("a\xFF"
+                         "b"),
+            "\"a\xEF\xBF\xBD"
+            "b\"");
+}
+
+// Every run file is read here, so every reader names the file that broke.
+TEST(JsonWriteTest, AFileThatDoesNotParseIsAnErrorNamingItAndWhereItBreaks) {
+  testing::TempDir dir;
+  const struct {
+    const char* content;
+    const char* detail;
+  } cases[] = {
+      {"{\n    \"url\": \"http://127.0.0.1/\",\n    \"page_text\": \"Wel",
+       "parse error at line 3, column 22: syntax error while parsing value - invalid string: "
+       "missing closing quote; last read: '\"Wel'"},
+      {"{\"a\": [1, 2",
+       "parse error at line 1, column 12: syntax error while parsing array - "
+       "unexpected end of input; expected ']'"},
+      {"",
+       "parse error at line 1, column 1: syntax error while parsing value - unexpected end "
+       "of input; expected '[', '{', or a literal"},
+  };
+  for (const auto& c : cases) {
+    const std::filesystem::path file = dir.path() / "page_data.json";
+    testing::WriteFile(file, c.content);
+    try {
+      ReadJsonFile(file);
+      ADD_FAILURE() << c.content;
+    } catch (const JsonFileError& failure) {
+      EXPECT_EQ(failure.detail(), c.detail);
+      EXPECT_EQ(std::string(failure.what()), file.string() + " is not valid JSON: " + c.detail);
+    }
+  }
 }
 
 }  // namespace

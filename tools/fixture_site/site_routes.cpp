@@ -145,12 +145,25 @@ void AddTrafficRoutes(httplib::Server& server) {
     res.status = code;
     res.set_content("status " + std::to_string(code) + "\n", "text/plain");
   });
+  // An error page as sites send them: the status, and HTML a browser shows.
+  server.Get("/error-page", [](const httplib::Request& req, httplib::Response& res) {
+    int code = 0;
+    try {
+      code = std::stoi(req.get_param_value("code"));
+    } catch (const std::exception&) {
+    }
+    if (code < 400 || code > 599) code = 404;
+    res.status = code;
+    const std::string title = "Error " + std::to_string(code);
+    res.set_content("<!doctype html><html><head><title>" + title + "</title></head><body><h1>" +
+                        title + "</h1><p>The page could not be served.</p></body></html>",
+                    "text/html");
+  });
   server.Get("/redirect", [](const httplib::Request& req, httplib::Response& res) {
     const std::string to = req.get_param_value("to");
     if (!IsLoopbackTarget(to)) {
       res.status = 400;
-      return res.set_content("to must be a path of this site or a loopback URL\n",
-                             "text/plain");
+      return res.set_content("to must be a path of this site or a loopback URL\n", "text/plain");
     }
     res.status = 302;
     res.set_header("Location", to);
