@@ -80,7 +80,8 @@ Task<std::optional<ordered_json>> Request(std::optional<std::string> text_prompt
     try {
       std::optional<std::string> answer =
           co_await client->CallAi(text_prompt, base64_image1, base64_image2);
-      if (!answer) Explain(options, "the AI service gave an empty answer");
+      // An empty answer, or an error status the service's client turns into none.
+      if (!answer) Explain(options, "the AI service gave no answer");
       if (!options.as_json) {
         co_return answer ? std::optional<ordered_json>(*answer) : std::nullopt;
       }

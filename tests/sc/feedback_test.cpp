@@ -187,7 +187,8 @@ TEST(FeedbackExecTest, AFailedPanelLeavesOnlyTheCustomEntriesAndIsLogged) {
   ordered_json nokey = Persona("", "Nokey");
   nokey.erase("key");
   ordered_json record = RunExec(dir, 3, {Persona("k-ben", "Ben"), nokey}, log);
-  ASSERT_EQ(record.size(), 1u);
+  ASSERT_EQ(record.size(), 2u);
+  EXPECT_EQ(record["failed_feedback_requests"], 1);
   ASSERT_EQ(record["user_persona_feedback"].size(), 2u);
   EXPECT_EQ(record["user_persona_feedback"][0]["key"], "k-ben");
   // A custom answer object is always wrapped, so the persona without a key answers too.
@@ -223,7 +224,7 @@ TEST(FeedbackExecTest, AnAnswerWithoutAPersonaListFailsWithTheAnswerShown) {
 }
 
 TEST(FeedbackExecTest, ThePageTextIsCutToTheLimit) {
-  FakeAiClient ai({});
+  FakeAiClient ai({Rule(PANEL_PROMPT, PanelAnswer())});
   TempDir dir;
   PageData page = Page();
   page["page_text"] = std::string(250000, 'p');

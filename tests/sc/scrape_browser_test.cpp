@@ -154,7 +154,7 @@ TEST(ScrapeBrowserTest, ErrorPagesAndAiChecksThatCouldNotRunStillGiveACaptureWit
        true,
        "arrived",
        {"WARNING: Skipped the loading check: no usable answer in 6 attempts (the last: error 500)",
-        "WARNING: Skipped the cookie banner acceptance: the call failed: Anthropic error 400"}},
+        "WARNING: Skipped the cookie banner acceptance: the AI service gave no answer"}},
       {"both AI checks with answers they cannot use",
        "/target.html",
        {Rule(LOADING_PROMPT, {{"ready", true}}), Rule(COOKIE_PROMPT, {{"banner", false}})},
@@ -327,20 +327,21 @@ TEST(ScrapeBrowserTest, AFailedSetupScriptEndsTheRunAfterItsResultIsWritten) {
 // The console of a run that kept to its log file still shows what went wrong.
 TEST(ScrapeBrowserTest, TheCommandSaysOnTheConsoleWhatItCapturedDespite) {
   FixtureSiteProcess site;
-  FakeAiProcess fake(Scenario({Status(LOADING_PROMPT, 400), Status(COOKIE_PROMPT, 400)}));
+  FakeAiProcess fake(Scenario(
+      {Status(LOADING_PROMPT, 400), {{"match", COOKIE_PROMPT}, {"garbage", true}}}));
   TempDir data;
   const std::string url = site.Url127() + "/error-page?code=404";
   auto result = RunProgram(ScrapeCommand(fake, data) + "'" + url +
                            "' --run-id r1 --disable-video-recording --auto-accept-cookies");
   ASSERT_EQ(result.status, 0) << result.out << result.err;
   EXPECT_THAT(result.out, HasSubstr("Scrape complete.\nrun_id: r1\n"));
-  for (const std::string line :
+  for (const std::string& line :
        {"[Corwin] WARNING: " + url +
             " answered with HTTP status 404; capturing the page it shows.\n",
         std::string(
-            "[Corwin] WARNING: Skipped the loading check: the call failed: Anthropic error 400"),
-        std::string("[Corwin] WARNING: Skipped the cookie banner acceptance: the call failed: "
-                    "Anthropic error 400")}) {
+            "[Corwin] WARNING: Skipped the loading check: the AI service gave no answer"),
+        std::string("[Corwin] WARNING: Skipped the cookie banner acceptance: the answer is not a "
+                    "JSON object\n")}) {
     EXPECT_THAT(result.err, HasSubstr(line));
   }
   const fs::path run = data.path() / "r1";
