@@ -10,10 +10,10 @@
 #include "browser/profile_copy.h"
 #include "page/timed_capture.h"
 #include "sc/run_meta.h"
-#include "support/interruption.h"
 #include "support/blocking_job.h"
 #include "support/cleanup.h"
 #include "support/errors.h"
+#include "support/interruption.h"
 #include "support/json_write.h"
 #include "support/time_util.h"
 

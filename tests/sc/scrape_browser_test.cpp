@@ -327,8 +327,8 @@ TEST(ScrapeBrowserTest, AFailedSetupScriptEndsTheRunAfterItsResultIsWritten) {
 // The console of a run that kept to its log file still shows what went wrong.
 TEST(ScrapeBrowserTest, TheCommandSaysOnTheConsoleWhatItCapturedDespite) {
   FixtureSiteProcess site;
-  FakeAiProcess fake(Scenario(
-      {Status(LOADING_PROMPT, 400), {{"match", COOKIE_PROMPT}, {"garbage", true}}}));
+  FakeAiProcess fake(
+      Scenario({Status(LOADING_PROMPT, 400), {{"match", COOKIE_PROMPT}, {"garbage", true}}}));
   TempDir data;
   const std::string url = site.Url127() + "/error-page?code=404";
   auto result = RunProgram(ScrapeCommand(fake, data) + "'" + url +
@@ -338,8 +338,7 @@ TEST(ScrapeBrowserTest, TheCommandSaysOnTheConsoleWhatItCapturedDespite) {
   for (const std::string& line :
        {"[Corwin] WARNING: " + url +
             " answered with HTTP status 404; capturing the page it shows.\n",
-        std::string(
-            "[Corwin] WARNING: Skipped the loading check: the AI service gave no answer"),
+        std::string("[Corwin] WARNING: Skipped the loading check: the AI service gave no answer"),
         std::string("[Corwin] WARNING: Skipped the cookie banner acceptance: the answer is not a "
                     "JSON object\n")}) {
     EXPECT_THAT(result.err, HasSubstr(line));
