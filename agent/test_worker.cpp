@@ -13,6 +13,7 @@
 #include "support/interruption.h"
 #include "support/blocking_job.h"
 #include "support/cleanup.h"
+#include "support/command_progress.h"
 #include "support/errors.h"
 #include "support/json_write.h"
 
@@ -69,6 +70,18 @@ TestCaseFields ReadTestCase(const ordered_json& test_case,
   fields.test_def.validation_conditions = OptionalString(test_case, "validation_conditions");
   fields.test_def.setup_script = setup_script;
   return fields;
+}
+
+// How the progress display names a test case: its name as generation and
+// import write it, else its title, else its identifier.
+std::string TestCaseLabel(const ordered_json& test_case) {
+  for (const char* key : {"test_case_name", "title", "test_case_id"}) {
+    const ordered_json* value = test_case.is_object() ? FindValue(test_case, key) : nullptr;
+    if (value && value->is_string() && !value->get<std::string>().empty()) {
+      return value->get<std::string>();
+    }
+  }
+  return "Untitled";
 }
 
 // exec.log follows the caller's log: its debug flags, and console echo when
@@ -216,7 +229,13 @@ void CheckTestCase(const ordered_json& test_case) {
 
 Task<void> RunTestCases(const std::vector<ordered_json>& test_cases,
                         const TestWorkerOptions& options, Log& log) {
-  for (const ordered_json& test_case : test_cases) co_await RunTestCase(test_case, options, log);
+  Progress& progress = CurrentProgress();
+  progress.BeginSteps("test", static_cast<int>(test_cases.size()));
+  for (const ordered_json& test_case : test_cases) {
+    progress.StepStarted(TestCaseLabel(test_case));
+    co_await RunTestCase(test_case, options, log);
+    progress.StepDone();
+  }
 }
 
 }  // namespace vantrel

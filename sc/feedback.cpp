@@ -7,6 +7,7 @@
 #include "sc/feedback_prompts.h"
 #include "sc/issue_fields.h"
 #include "support/async_semaphore.h"
+#include "support/command_progress.h"
 #include "support/errors.h"
 #include "support/fan_out.h"
 #include "support/json_write.h"
@@ -187,8 +188,9 @@ void StampMeta(const std::filesystem::path& out_dir) {
 }  // namespace
 
 Task<void> RunFeedback(PageData page_data, std::filesystem::path out_dir, int num_feedback,
-                std::vector<ordered_json> custom_personas, std::optional<std::string> custom_prompt,
-                std::optional<std::string> global_prompt, Log* log) {
+                       std::vector<ordered_json> custom_personas,
+                       std::optional<std::string> custom_prompt,
+                       std::optional<std::string> global_prompt, Log* log) {
   Note(log, "Begin generating feedback.");
   Note(log, "Extracting relevant page data.");
   const PromptContext context = BuildContext(page_data, custom_prompt, global_prompt);
@@ -201,6 +203,7 @@ Task<void> RunFeedback(PageData page_data, std::filesystem::path out_dir, int nu
     tasks.push_back({&custom_personas[i], i});
   // The total counts the prompts really sent, so the last line reads n / n.
   CountingPrint progress(log, static_cast<int>(tasks.size()));
+  progress.ShowOn(CurrentProgress(), "feedback");
   AsyncSemaphore semaphore(MAX_FEEDBACK_IN_FLIGHT);
   std::vector<TaskOutcome> outcomes = co_await FanOut<TaskOutcome>(
       tasks.size(), semaphore,

@@ -8,6 +8,7 @@
 #include "sc/executive_summary.h"
 #include "sc/issue_fields.h"
 #include "support/agent_mapping.h"
+#include "support/command_progress.h"
 #include "support/errors.h"
 #include "support/fan_out.h"
 #include "support/print.h"
@@ -106,8 +107,8 @@ Task<std::vector<std::string>> IssueChecker::DetectPageTypes(
   RequestOptions options;
   options.as_json = true;
   if (log_) options.log = log_;
-  auto answer = co_await Request(DetectPageTypesPrompt(manager_prompt_), screenshot,
-                                 std::nullopt, options);
+  auto answer =
+      co_await Request(DetectPageTypesPrompt(manager_prompt_), screenshot, std::nullopt, options);
   if (!answer || !answer->is_object()) {
     Print("❌ Page type detection failed.", log_, AGENT);
     co_return std::vector<std::string>{};
@@ -146,6 +147,7 @@ Task<CheckResult> IssueChecker::CheckIssues(const ordered_json& page_data) {
   summary["checks_performed"] = ordered_json::array();
   summary["checks_with_issues"] = ordered_json::array();
 
+  CurrentProgress().Activity("detecting page types");
   print("\n🔍 Detecting page types for specialized audits...");
   auto detected = co_await DetectPageTypes(context.main_screenshot);
   std::vector<std::string> labels;
@@ -165,6 +167,7 @@ Task<CheckResult> IssueChecker::CheckIssues(const ordered_json& page_data) {
 
   AsyncSemaphore semaphore(MAX_CONCURRENT_AUDITS);
   CountingPrint progress(log_, static_cast<int>(selection.shards.size()), AGENT);
+  progress.ShowOn(CurrentProgress(), "audits");
   auto shard_results =
       co_await FanOut<ShardResult>(selection.shards.size(), semaphore, [&](std::size_t i) {
         return RunAuditAnalysis(selection.shards[i], context, progress, log_);
@@ -197,6 +200,7 @@ Task<CheckResult> IssueChecker::CheckIssues(const ordered_json& page_data) {
 
   auto viewport = NonEmptyText(page_data, "imgB64");
   print.Heading("🔍 AI-POWERED ISSUE DEDUPLICATION");
+  CurrentProgress().Activity("deduplicating issues");
   auto deduplicated =
       co_await DeduplicateIssues(result.all_issues, viewport, manager_prompt_, log_);
   result.deduplicated_issues = std::move(deduplicated.issues);
@@ -213,6 +217,7 @@ Task<CheckResult> IssueChecker::CheckIssues(const ordered_json& page_data) {
   summary["duplicate_groups"] = result.duplicate_groups.size();
 
   print.Heading("📊 AI-POWERED EXECUTIVE SUMMARY");
+  CurrentProgress().Activity("writing the executive summary");
   result.executive_summary =
       co_await CreateExecutiveSummary(result.deduplicated_issues, viewport, manager_prompt_, log_);
   LogExecutiveSummary(print, result.executive_summary);

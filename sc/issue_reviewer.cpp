@@ -6,6 +6,7 @@
 #include "ai/request.h"
 #include "sc/confidence_prompt.h"
 #include "sc/issue_fields.h"
+#include "support/command_progress.h"
 #include "support/fan_out.h"
 #include "support/time_util.h"
 
@@ -78,8 +79,8 @@ Task<std::optional<ReviewResult>> IssueReviewer::ReviewSingleIssue(
     RequestOptions options;
     options.as_json = true;
     if (log_) options.log = log_;
-    auto answer = co_await Request(ConfidenceEvaluationPrompt(issue), full_screenshot,
-                                   std::nullopt, options);
+    auto answer =
+        co_await Request(ConfidenceEvaluationPrompt(issue), full_screenshot, std::nullopt, options);
     bool empty_array = false;
     if (answer && answer->is_array()) {
       if (answer->empty()) {
@@ -133,6 +134,7 @@ Task<std::optional<ordered_json>> IssueReviewer::ReviewIssues(
   if (max_issues > 0) count = std::min(count, static_cast<std::size_t>(max_issues));
   AsyncSemaphore semaphore(MAX_CONCURRENT_REVIEWS);
   CountingPrint progress(log_, static_cast<int>(count), AGENT);
+  progress.ShowOn(CurrentProgress(), "reviews");
   auto reviews = co_await FanOut<std::optional<ReviewResult>>(count, semaphore, [&](std::size_t i) {
     return ReviewSingleIssue(all_issues[i], full_screenshot, progress);
   });

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <sstream>
 
+#include "support/command_progress.h"
 #include "tests/ai/ai_test_support.h"
 #include "tests/support/fake_ai_process.h"
 
@@ -75,6 +77,30 @@ TEST_F(RequestTest, OneRateLimitThenAnAnswerGivesTheObjectAfterOneWait) {
   EXPECT_LE(waits_[0], 3.0);
 }
 
+// Each wait shows on the progress display while it lasts, worded after its
+// cause, and is gone once the request has its answer.
+TEST_F(RequestTest, RetryWaitsShowOnTheProgressDisplayWhileTheyLast) {
+  std::ostringstream log;
+  Progress progress({.mode = ProgressMode::kLines}, log);
+  InstalledProgress installed(progress);
+  progress.BeginPhase("Static checks");
+  std::vector<std::string> shown;
+  SetRetryWait([&](double) -> Task<void> {
+    shown.push_back(progress.Line());
+    co_return;
+  });
+  Install({{429, "", {}, {{"retry-after", "3"}}},
+           {503, "", {}, {{"retry-after", "2"}}},
+           {529, "", {}, {{"retry-after", "1"}}},
+           Answer(R"({"ok": true})")});
+  EXPECT_EQ(Json(), ordered_json::parse(R"({"ok": true})"));
+  EXPECT_EQ(shown, (std::vector<std::string>{
+                       "Static checks · rate-limited, retrying in 3 s (retry 1/5)",
+                       "Static checks · service error 503, retrying in 2 s (retry 2/5)",
+                       "Static checks · rate-limited, retrying in 1 s (retry 3/5)"}));
+  EXPECT_EQ(progress.Line(), "Static checks");
+}
+
 TEST_F(RequestTest, ARequestWaitingToRetryLetsTheOthersInFlightGoOn) {
   // A real timer, scaled down: the first retry waits 20 to 60 ms.
   SetRetryWait([](double seconds) {
@@ -101,11 +127,12 @@ TEST_F(RequestTest, ARequestWaitingToRetryLetsTheOthersInFlightGoOn) {
 // The service's Retry-After replaces the back-off's wait, in either of its
 // forms, never longer than the back-off's longest wait.
 TEST_F(RequestTest, RetryAfterIsHonouredUpToTheLongestBackOff) {
-  const auto in_ten_seconds = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now() +
-                                                                   std::chrono::seconds(10));
+  const auto in_ten_seconds = std::chrono::system_clock::to_time_t(
+      std::chrono::system_clock::now() + std::chrono::seconds(10));
   char date[64];
   std::strftime(date, sizeof date, "%a, %d %b %Y %H:%M:%S GMT", std::gmtime(&in_ten_seconds));
-  const std::string limited = R"({"type":"error","error":{"type":"rate_limit_error","message":"x"}})";
+  const std::string limited =
+      R"({"type":"error","error":{"type":"rate_limit_error","message":"x"}})";
   Install({{429, limited, {}, {{"retry-after", "3"}}},
            {529, limited, {}, {{"Retry-After", date}}},
            {429, limited, {}, {{"retry-after", "3600"}}},
@@ -124,14 +151,17 @@ TEST_F(RequestTest, RetryAfterIsHonouredUpToTheLongestBackOff) {
 // A refused key is final: no retry, no wait, and every later request fails
 // the same way without reaching the service.
 TEST_F(RequestTest, ARefusedKeyRaisesAtOnceAndStaysRefused) {
-  Install({{401, R"({"type":"error","error":{"type":"authentication_error","message":"authentication failed"}})"}});
+  Install(
+      {{401,
+        R"({"type":"error","error":{"type":"authentication_error","message":"authentication failed"}})"}});
   GetClient()->Debug(false);
   for (int attempt = 0; attempt < 2; ++attempt) {
     try {
       Json();
       ADD_FAILURE() << "no refusal";
     } catch (const AuthenticationError& refused) {
-      EXPECT_STREQ(refused.what(), "Anthropic refused the credentials (error 401: authentication failed).");
+      EXPECT_STREQ(refused.what(),
+                   "Anthropic refused the credentials (error 401: authentication failed).");
     }
   }
   EXPECT_EQ(script_->requests.size(), 1u);
