@@ -37,7 +37,7 @@ Task<ActionResult> Verify(const ordered_json& params, const ActionContext& ctx) 
   if (text.empty()) co_return ActionResult{INTERACTION_RETRY, "No text provided for verification."};
   const std::string prompt =
       ActionVerifyPrompt(text, ctx.page_data_prompt, ctx.ai_memory_prompt,
-                                ctx.action_history_prompt, ctx.script_def_prompt, ctx.step_num);
+                         ctx.action_history_prompt, ctx.script_def_prompt, ctx.step_num);
   RequestOptions options;
   options.as_json = true;
   const std::optional<ordered_json> answer =

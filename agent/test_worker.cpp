@@ -10,11 +10,11 @@
 #include "agent/test_definition.h"
 #include "browser/browser_session.h"
 #include "browser/profile_copy.h"
-#include "support/interruption.h"
 #include "support/blocking_job.h"
 #include "support/cleanup.h"
 #include "support/command_progress.h"
 #include "support/errors.h"
+#include "support/interruption.h"
 #include "support/json_write.h"
 
 namespace vantrel {

@@ -152,8 +152,8 @@ Task<driver::BrowserContext> BrowserSession::CreateContext(const BrowserConfig& 
 }
 
 Task<void> BrowserSession::Launch(const driver::BrowserType& engine, const json& launch_options,
-                                      const json& context_options,
-                                      const std::optional<std::filesystem::path>& user_data_path) {
+                                  const json& context_options,
+                                  const std::optional<std::filesystem::path>& user_data_path) {
   browser_.reset();
   context_.reset();
   if (!user_data_path) {

@@ -44,7 +44,8 @@ class BrowserSession {
   const std::vector<std::filesystem::path>& videos_to_delete() const { return videos_to_delete_; }
 
  private:
-  Task<void> Launch(const driver::BrowserType& engine, const json& launch_options, const json& context_options,
+  Task<void> Launch(const driver::BrowserType& engine, const json& launch_options,
+                    const json& context_options,
                     const std::optional<std::filesystem::path>& user_data_path);
 
   DriverHandle driver_;        // the driver in use

@@ -1,12 +1,11 @@
 #include "browser/launch_session.h"
 
+#include <boost/asio/signal_set.hpp>
 #include <csignal>
 #include <iostream>
 
-#include <boost/asio/signal_set.hpp>
-
-#include "browser/driver/driver_error.h"
 #include "browser/browser_session.h"
+#include "browser/driver/driver_error.h"
 #include "support/interruption.h"
 
 namespace vantrel {

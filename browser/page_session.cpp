@@ -52,7 +52,9 @@ const char* const RESPONSE_ERROR = "An error occurred while handling page respon
 }  // namespace
 
 ordered_json TimedAction::ToJson() const {
-  auto optional = [](const auto& value) { return value ? ordered_json(*value) : ordered_json(nullptr); };
+  auto optional = [](const auto& value) {
+    return value ? ordered_json(*value) : ordered_json(nullptr);
+  };
   ordered_json record;
   record["action"] = action;
   record["domcontentloaded_timing"] = optional(domcontentloaded_timing);
@@ -76,7 +78,8 @@ PageSession::PageSession(driver::Page page)
   // The driver sends page events on the page's context, naming the page.
   const std::string context_guid = connection_->Get(page_guid_)->parent;
   subscription_ = connection_->Subscribe(
-      context_guid, [this](const std::string& method, const json& params) { OnContextEvent(method, params); });
+      context_guid,
+      [this](const std::string& method, const json& params) { OnContextEvent(method, params); });
 }
 
 PageSession::~PageSession() { Close(); }
@@ -97,7 +100,9 @@ void PageSession::Close() {
   main_frame_ = driver::Frame();
 }
 
-bool PageSession::IsOwnPage(const json& params) const { return RefGuid(params, "page") == page_guid_; }
+bool PageSession::IsOwnPage(const json& params) const {
+  return RefGuid(params, "page") == page_guid_;
+}
 
 void PageSession::Spawn(Task<void> task) {
   asio::co_spawn(connection_->executor(), std::move(task), [](std::exception_ptr) {});
@@ -140,7 +145,8 @@ void PageSession::OnDialog(double t, const json& params) {
     errors_[t] = {"dialog", DIALOG_ERROR + std::string(failure.what())};
     return;
   }
-  Spawn([](PageSession* self, std::shared_ptr<Alive> alive, driver::Dialog dialog, double t) -> Task<void> {
+  Spawn([](PageSession* self, std::shared_ptr<Alive> alive, driver::Dialog dialog,
+           double t) -> Task<void> {
     try {
       co_await dialog.Dismiss();
     } catch (const std::exception& failure) {
@@ -175,7 +181,8 @@ void PageSession::OnResponse(const json& params) {
     const std::string request = RefGuid(response.initializer(), "request");
     if (!tracking_.pending_requests.contains(request)) return;
     // Untracking here leaves last_activity alone: the request ends quietly.
-    if (!KeepsTrackingResponse(response.Header("content-type"), response.Header("content-length"))) {
+    if (!KeepsTrackingResponse(response.Header("content-type"),
+                               response.Header("content-length"))) {
       tracking_.pending_requests.erase(request);
     }
   } catch (const std::exception& failure) {
@@ -220,7 +227,8 @@ void PageSession::OnRequestFailed(double t, const json& params) {
   try {
     driver::Request request(connection_, request_guid);
     std::optional<std::string> failure;
-    if (auto text = params.find("failureText"); text != params.end() && text->is_string()) failure = *text;
+    if (auto text = params.find("failureText"); text != params.end() && text->is_string())
+      failure = *text;
     RecordFailed(t, request, failure);
   } catch (const std::exception& failure) {
     errors_[t] = {"network", REQUEST_ERROR + std::string(failure.what())};
@@ -229,7 +237,7 @@ void PageSession::OnRequestFailed(double t, const json& params) {
 }
 
 void PageSession::RecordFailed(double t, const driver::Request& request,
-                                   const std::optional<std::string>& failure) {
+                               const std::optional<std::string>& failure) {
   ordered_json entry;
   entry["type"] = "failed";
   entry["url"] = request.Url();
@@ -251,11 +259,9 @@ const TimedAction& PageSession::AddAction(TimedAction record) {
   return stored;
 }
 
-Task<std::pair<std::optional<json>, TimedAction>> PageSession::TakeAction(const std::string& action_name,
-                                                                               Operation operation,
-                                                                               double timeout_secs,
-                                                                               std::optional<std::string> url,
-                                                                               bool wait_network) {
+Task<std::pair<std::optional<json>, TimedAction>> PageSession::TakeAction(
+    const std::string& action_name, Operation operation, double timeout_secs,
+    std::optional<std::string> url, bool wait_network) {
   TimedAction record;
   record.action = action_name;
   record.url_a = Url();
@@ -289,7 +295,7 @@ Task<std::pair<std::optional<json>, TimedAction>> PageSession::TakeAction(const 
 }
 
 Task<std::pair<double, TimedAction>> PageSession::GoTo(const std::string& url, double timeout,
-                                                            bool wait_network) {
+                                                       bool wait_network) {
   const driver::Frame frame = main_frame_;
   auto [result, record] = co_await TakeAction(
       "goto",
@@ -362,12 +368,14 @@ Task<ordered_json> PageSession::ScreenshotWithInfo(bool full_page) {
 Task<ScrollInfo> PageSession::GetScrollInfo() {
   const double offset = (co_await Evaluate("window.scrollY")).get<double>();
   const double inner_height = (co_await Evaluate("window.innerHeight")).get<double>();
-  const double scroll_height = (co_await Evaluate("document.documentElement.scrollHeight")).get<double>();
+  const double scroll_height =
+      (co_await Evaluate("document.documentElement.scrollHeight")).get<double>();
   co_return ScrollInfo{offset, scroll_height - (offset + inner_height)};
 }
 
 Task<std::array<int, 4>> PageSession::ViewportBox() {
-  if (auto size = page_.ViewportSize()) co_return std::array<int, 4>{0, 0, size->first, size->second};
+  if (auto size = page_.ViewportSize())
+    co_return std::array<int, 4>{0, 0, size->first, size->second};
   // Without an emulated viewport the window decides its size.
   const json size = co_await Evaluate("[window.innerWidth, window.innerHeight]");
   co_return std::array<int, 4>{0, 0, size.at(0).get<int>(), size.at(1).get<int>()};
@@ -379,15 +387,15 @@ Task<json> PageSession::Evaluate(const std::string& script, std::optional<json> 
   co_return co_await main_frame_.Evaluate(script, args);
 }
 
-Task<driver::JsHandle> PageSession::EvaluateHandle(const std::string& script, std::optional<json> args) {
+Task<driver::JsHandle> PageSession::EvaluateHandle(const std::string& script,
+                                                   std::optional<json> args) {
   co_return co_await main_frame_.EvaluateHandle(script, args);
 }
 
 Task<json> PageSession::WaitForEvent(const std::string& event_name, std::optional<double> timeout) {
   const double timeout_ms = timeout.value_or(30000);
-  const std::string message =
-      "Timeout " + std::to_string(static_cast<long long>(timeout_ms)) + "ms exceeded while waiting for event \"" +
-      event_name + "\"";
+  const std::string message = "Timeout " + std::to_string(static_cast<long long>(timeout_ms)) +
+                              "ms exceeded while waiting for event \"" + event_name + "\"";
   const std::string page_guid = page_guid_;
   if (event_name == "close" && page_.IsClosed()) co_return json::object();
   if (event_name == "load" || event_name == "domcontentloaded") {
@@ -397,10 +405,15 @@ Task<json> PageSession::WaitForEvent(const std::string& event_name, std::optiona
   static const std::map<std::string, std::string> PAGE_EVENTS = {
       {"close", "close"}, {"crash", "crash"}, {"pageerror", "pageError"}, {"download", "download"}};
   static const std::map<std::string, std::string> CONTEXT_EVENTS = {
-      {"console", "console"}, {"request", "request"}, {"response", "response"},
-      {"requestfinished", "requestFinished"}, {"requestfailed", "requestFailed"}, {"dialog", "dialog"}};
+      {"console", "console"},
+      {"request", "request"},
+      {"response", "response"},
+      {"requestfinished", "requestFinished"},
+      {"requestfailed", "requestFailed"},
+      {"dialog", "dialog"}};
   if (auto found = PAGE_EVENTS.find(event_name); found != PAGE_EVENTS.end()) {
-    co_return co_await connection_->WaitForEvent(page_guid, found->second, nullptr, timeout_ms, message);
+    co_return co_await connection_->WaitForEvent(page_guid, found->second, nullptr, timeout_ms,
+                                                 message);
   }
   auto found = CONTEXT_EVENTS.find(event_name);
   if (found == CONTEXT_EVENTS.end()) throw Error("Unsupported page event: " + event_name);
@@ -410,8 +423,8 @@ Task<json> PageSession::WaitForEvent(const std::string& event_name, std::optiona
     auto object = connection->Find(RefGuid(params, "dialog"));
     return object && RefGuid(object->initializer, "page") == page_guid;
   };
-  co_return co_await connection_->WaitForEvent(connection->Get(page_guid)->parent, found->second, own_page,
-                                               timeout_ms, message);
+  co_return co_await connection_->WaitForEvent(connection->Get(page_guid)->parent, found->second,
+                                               own_page, timeout_ms, message);
 }
 
 Task<void> PageSession::WaitForLoadState(const std::string& state, double timeout_ms) {
@@ -419,7 +432,8 @@ Task<void> PageSession::WaitForLoadState(const std::string& state, double timeou
 }
 
 bool PageSession::IsNetworkStable(double num_secs_after) const {
-  return tracking_.pending_requests.empty() && MonotonicNow() - tracking_.last_activity >= num_secs_after;
+  return tracking_.pending_requests.empty() &&
+         MonotonicNow() - tracking_.last_activity >= num_secs_after;
 }
 
 Task<void> PageSession::WaitNetwork(double num_secs_after, std::optional<double> max_wait_time) {
@@ -438,8 +452,8 @@ std::vector<std::string> PageSession::ExtractConsole(double t1, std::optional<do
   return values;
 }
 
-std::vector<std::pair<std::string, std::string>> PageSession::ExtractErrors(double t1,
-                                                                                std::optional<double> t2) const {
+std::vector<std::pair<std::string, std::string>> PageSession::ExtractErrors(
+    double t1, std::optional<double> t2) const {
   std::vector<std::pair<std::string, std::string>> values;
   auto [begin, end] = KeyRange(errors_, t1, t2);
   for (auto it = begin; it != end; ++it) values.push_back(it->second);

@@ -73,13 +73,12 @@ class PageSession {
   // by selector, the video file path).
   const driver::Page& page() const { return page_; }
 
-  Task<std::pair<std::optional<json>, TimedAction>> TakeAction(const std::string& action_name, Operation operation,
-                                                                double timeout_secs = 60,
-                                                                std::optional<std::string> url = std::nullopt,
-                                                                bool wait_network = false);
+  Task<std::pair<std::optional<json>, TimedAction>> TakeAction(
+      const std::string& action_name, Operation operation, double timeout_secs = 60,
+      std::optional<std::string> url = std::nullopt, bool wait_network = false);
   // Each returns (start time, action record); `timeout` is in milliseconds.
   Task<std::pair<double, TimedAction>> GoTo(const std::string& url, double timeout = 60000,
-                                             bool wait_network = false);
+                                            bool wait_network = false);
   Task<std::pair<double, TimedAction>> GoBack(double timeout = 60000, bool wait_network = false);
   Task<std::pair<double, TimedAction>> GoForward(double timeout = 60000, bool wait_network = false);
 
@@ -94,12 +93,14 @@ class PageSession {
 
   Task<json> Evaluate(const std::string& script, std::optional<json> args = std::nullopt);
   // The caller disposes of the handle.
-  Task<driver::JsHandle> EvaluateHandle(const std::string& script, std::optional<json> args = std::nullopt);
+  Task<driver::JsHandle> EvaluateHandle(const std::string& script,
+                                        std::optional<json> args = std::nullopt);
   // Waits for one page event ("close", "console", "dialog", "request",
   // "response", "requestfinished", "requestfailed", "load",
   // "domcontentloaded", "crash", "pageerror", "download", "popup") and
   // returns its parameters; none waits up to 30 s, 0 without limit.
-  Task<json> WaitForEvent(const std::string& event_name, std::optional<double> timeout = std::nullopt);
+  Task<json> WaitForEvent(const std::string& event_name,
+                          std::optional<double> timeout = std::nullopt);
   // TimeoutError after timeout_ms; TargetClosedError when the page closes first.
   Task<void> WaitForLoadState(const std::string& state = "load", double timeout_ms = 30000);
 
@@ -108,9 +109,10 @@ class PageSession {
 
   // Values keyed t1 <= k < t2 (no upper bound without t2), ascending.
   std::vector<std::string> ExtractConsole(double t1, std::optional<double> t2 = std::nullopt) const;
-  std::vector<std::pair<std::string, std::string>> ExtractErrors(double t1,
-                                                                 std::optional<double> t2 = std::nullopt) const;
-  std::vector<ordered_json> ExtractNetwork(double t1, std::optional<double> t2 = std::nullopt) const;
+  std::vector<std::pair<std::string, std::string>> ExtractErrors(
+      double t1, std::optional<double> t2 = std::nullopt) const;
+  std::vector<ordered_json> ExtractNetwork(double t1,
+                                           std::optional<double> t2 = std::nullopt) const;
 
   // The records, keyed by wall-clock seconds.
   const std::map<double, std::string>& console() const { return console_; }
@@ -128,7 +130,8 @@ class PageSession {
   void OnResponse(const json& params);
   Task<void> OnRequestFinished(double t, json params);
   void OnRequestFailed(double t, const json& params);
-  void RecordFailed(double t, const driver::Request& request, const std::optional<std::string>& failure);
+  void RecordFailed(double t, const driver::Request& request,
+                    const std::optional<std::string>& failure);
   void EndTracking(const std::string& request_guid);
   const TimedAction& AddAction(TimedAction record);
   bool IsOwnPage(const json& params) const;

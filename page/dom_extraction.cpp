@@ -22,8 +22,7 @@ std::string ElapsedSeconds(std::chrono::steady_clock::time_point start) {
 }
 
 // Evaluates the script, waiting for the page to settle between attempts.
-Task<json> EvaluateDomScript(PageSession& page, const std::string& script,
-                             int viewport_expansion) {
+Task<json> EvaluateDomScript(PageSession& page, const std::string& script, int viewport_expansion) {
   const json argument = {{"viewportExpansion", viewport_expansion}};
   for (int attempt = 1;; ++attempt) {
     bool failed = false;
@@ -73,8 +72,7 @@ Task<ordered_json> ExtractDom(PageSession& page, int viewport_expansion, Log& lo
   co_return FailedDomResult();
 }
 
-Task<PageData> ExtractContent(PageSession& page, bool full_page, int viewport_expansion,
-                              Log& log) {
+Task<PageData> ExtractContent(PageSession& page, bool full_page, int viewport_expansion, Log& log) {
   PageData page_data;
   page_data["create_time"] = UtcFileTimestamp();
 

@@ -10,11 +10,11 @@
 #include "browser/profile_copy.h"
 #include "page/timed_capture.h"
 #include "sc/run_meta.h"
-#include "support/interruption.h"
 #include "support/blocking_job.h"
 #include "support/cleanup.h"
 #include "support/command_progress.h"
 #include "support/errors.h"
+#include "support/interruption.h"
 #include "support/json_write.h"
 #include "support/time_util.h"
 

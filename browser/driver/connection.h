@@ -40,7 +40,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
  public:
   // `report` receives messages that fail to decode or that name unknown
   // objects (with their text); by default they go to standard error.
-  static std::shared_ptr<Connection> Create(asio::any_io_executor executor, std::unique_ptr<Transport> transport,
+  static std::shared_ptr<Connection> Create(asio::any_io_executor executor,
+                                            std::unique_ptr<Transport> transport,
                                             std::function<void(const std::string&)> report = {});
   ~Connection();
   Connection(const Connection&) = delete;
@@ -61,7 +62,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
     std::string method;
   };
   Task<json> WaitForEvent(const std::string& guid, const std::string& method,
-                          std::function<bool(const json&)> accept, double timeout_ms, std::string timeout_message,
+                          std::function<bool(const json&)> accept, double timeout_ms,
+                          std::string timeout_message,
                           std::optional<CloseEvent> closed_by = std::nullopt);
 
   SubscriptionId Subscribe(const std::string& guid, EventHandler handler);
@@ -71,7 +73,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::shared_ptr<RemoteObject> Find(const std::string& guid) const;
   // Like Find, but a missing object is an error.
   std::shared_ptr<RemoteObject> Get(const std::string& guid) const;
-  std::vector<std::shared_ptr<RemoteObject>> Children(const std::string& guid, const std::string& type) const;
+  std::vector<std::shared_ptr<RemoteObject>> Children(const std::string& guid,
+                                                      const std::string& type) const;
 
   // Ends the stream towards the driver; pending calls and waits fail with
   // TargetClosedError once the driver's side ends.

@@ -2,8 +2,8 @@
 // network quiet, TakeAction timings and the page operations.
 #include <gtest/gtest.h>
 
-#include "browser/driver/driver_error.h"
 #include "browser/browser_session.h"
+#include "browser/driver/driver_error.h"
 #include "support/base64.h"
 #include "support/time_util.h"
 #include "tests/browser/browser_test_support.h"
@@ -37,10 +37,13 @@ class PageTest : public ::testing::Test {
     co_return done();
   }
 
-  static int CountTraffic(const PageSession& page, const std::string& type, const std::string& url_part) {
+  static int CountTraffic(const PageSession& page, const std::string& type,
+                          const std::string& url_part) {
     int count = 0;
     for (const auto& [key, entry] : page.network_traffic()) {
-      if (entry["type"] == type && entry["url"].get<std::string>().find(url_part) != std::string::npos) ++count;
+      if (entry["type"] == type &&
+          entry["url"].get<std::string>().find(url_part) != std::string::npos)
+        ++count;
     }
     return count;
   }
@@ -51,8 +54,10 @@ class PageTest : public ::testing::Test {
 TEST_F(PageTest, APageThatKeepsPollingStillBecomesQuiet) {
   WithPage([&](PageSession& page) -> Task<void> {
     auto [start, record] = co_await page.GoTo(site_.Url127() + "/polling.html", 20000, true);
-    EXPECT_TRUE(record.domcontentloaded_timing && record.load_timing && record.network_stable_timing);
-    EXPECT_TRUE(co_await Eventually([&] { return CountTraffic(page, "request", "/api/poll") >= 2; }));
+    EXPECT_TRUE(record.domcontentloaded_timing && record.load_timing &&
+                record.network_stable_timing);
+    EXPECT_TRUE(
+        co_await Eventually([&] { return CountTraffic(page, "request", "/api/poll") >= 2; }));
     EXPECT_TRUE(page.network_quiet_tracking().pending_requests.empty());
     EXPECT_TRUE(page.IsNetworkStable(0));
     co_await page.WaitNetwork(0.3, 5);
@@ -73,12 +78,14 @@ TEST_F(PageTest, AnAnalyticsUrlIsNeverTrackedWhileAnOrdinaryImageIs) {
     });
     co_await page.Evaluate(
         "() => { for (const tag of ['analytics', 'control']) {"
-        " const img = new Image(); img.src = '/slow?ms=300&tag=' + tag; document.body.appendChild(img); } }");
+        " const img = new Image(); img.src = '/slow?ms=300&tag=' + tag; "
+        "document.body.appendChild(img); } }");
     EXPECT_TRUE(co_await Eventually([&] { return pending_at_request.size() == 2; }));
     page.page().connection()->Unsubscribe(observer);
     EXPECT_FALSE(pending_at_request[site_.Url127() + "/slow?ms=300&tag=analytics"]);
     EXPECT_TRUE(pending_at_request[site_.Url127() + "/slow?ms=300&tag=control"]);
-    EXPECT_TRUE(co_await Eventually([&] { return page.network_quiet_tracking().pending_requests.empty(); }));
+    EXPECT_TRUE(co_await Eventually(
+        [&] { return page.network_quiet_tracking().pending_requests.empty(); }));
   });
 }
 
@@ -94,13 +101,17 @@ TEST_F(PageTest, AScriptServedAsPlainTextIsUntrackedAtResponseWithoutMovingLastA
       const auto& tracking = page.network_quiet_tracking();
       if (method == "request") {
         auto request = page.page().connection()->Get(params["request"]["guid"]);
-        if (request->initializer["url"].get<std::string>().find("plain-text.js") == std::string::npos) return;
+        if (request->initializer["url"].get<std::string>().find("plain-text.js") ==
+            std::string::npos)
+          return;
         script_guid = request->guid;
         pending_at_request = tracking.pending_requests.contains(script_guid);
         activity_at_request = tracking.last_activity;
       } else if (method == "response" && !script_guid.empty() && !pending_at_response &&
-                 page.page().connection()->Get(params["response"]["guid"])->initializer["request"]["guid"] ==
-                     script_guid) {
+                 page.page()
+                         .connection()
+                         ->Get(params["response"]["guid"])
+                         ->initializer["request"]["guid"] == script_guid) {
         pending_at_response = tracking.pending_requests.contains(script_guid);
         activity_at_response = tracking.last_activity;
       }
@@ -108,7 +119,8 @@ TEST_F(PageTest, AScriptServedAsPlainTextIsUntrackedAtResponseWithoutMovingLastA
     co_await page.Evaluate(
         "() => { const s = document.createElement('script'); s.src = '/scripts/plain-text.js';"
         " document.head.appendChild(s); }");
-    EXPECT_TRUE(co_await Eventually([&] { return CountTraffic(page, "finished", "plain-text.js") == 1; }));
+    EXPECT_TRUE(
+        co_await Eventually([&] { return CountTraffic(page, "finished", "plain-text.js") == 1; }));
     page.page().connection()->Unsubscribe(observer);
     EXPECT_EQ(pending_at_request, true) << "a script is tracked when requested";
     EXPECT_EQ(pending_at_response, false) << "text/plain is not a relevant content type";
@@ -121,11 +133,13 @@ TEST_F(PageTest, AScriptServedAsPlainTextIsUntrackedAtResponseWithoutMovingLastA
 TEST_F(PageTest, FailedRequestsGiveFailedEntriesAndLeaveNothingPending) {
   WithPage([&](PageSession& page) -> Task<void> {
     co_await page.GoTo(site_.Url127() + "/failing-requests.html", 20000, true);
-    EXPECT_TRUE(co_await Eventually([&] { return CountTraffic(page, "failed", "127.0.0.1:1/refused") == 1; }));
+    EXPECT_TRUE(co_await Eventually(
+        [&] { return CountTraffic(page, "failed", "127.0.0.1:1/refused") == 1; }));
     EXPECT_TRUE(co_await Eventually([&] { return CountTraffic(page, "failed", "/abort") == 1; }));
     for (const auto& [key, entry] : page.network_traffic()) {
       if (entry["type"] != "failed") continue;
-      const std::vector<std::string> keys = {"type", "url", "method", "resource_type", "failure", "timestamp"};
+      const std::vector<std::string> keys = {"type",          "url",     "method",
+                                             "resource_type", "failure", "timestamp"};
       std::vector<std::string> got;
       for (const auto& item : entry.items()) got.push_back(item.key());
       EXPECT_EQ(got, keys);
@@ -140,7 +154,8 @@ TEST_F(PageTest, FailedRequestsGiveFailedEntriesAndLeaveNothingPending) {
       return false;
     };
     EXPECT_TRUE(co_await Eventually(saw_404));
-    EXPECT_TRUE(co_await Eventually([&] { return page.network_quiet_tracking().pending_requests.empty(); }));
+    EXPECT_TRUE(co_await Eventually(
+        [&] { return page.network_quiet_tracking().pending_requests.empty(); }));
   });
 }
 
@@ -148,13 +163,15 @@ TEST_F(PageTest, FinishedEntriesCarryResourceTimingAndBodySize) {
   WithPage([&](PageSession& page) -> Task<void> {
     const double before = UtcNowSeconds();
     co_await page.GoTo(site_.Url127() + "/target.html", 20000, true);
-    EXPECT_TRUE(co_await Eventually([&] { return CountTraffic(page, "finished", "/target.html") == 1; }));
+    EXPECT_TRUE(
+        co_await Eventually([&] { return CountTraffic(page, "finished", "/target.html") == 1; }));
     for (const auto& [key, entry] : page.network_traffic()) {
       if (entry["type"] != "finished") continue;
       std::vector<std::string> got;
       for (const auto& item : entry.items()) got.push_back(item.key());
-      EXPECT_EQ(got, (std::vector<std::string>{"type", "url", "status", "timestamp", "start_time", "request_start",
-                                               "response_start", "response_end", "payloadSize"}));
+      EXPECT_EQ(got, (std::vector<std::string>{"type", "url", "status", "timestamp", "start_time",
+                                               "request_start", "response_start", "response_end",
+                                               "payloadSize"}));
       EXPECT_EQ(entry["status"], 200);
       EXPECT_GE(entry["start_time"].get<double>(), before * 1000 - 1000) << "epoch milliseconds";
       EXPECT_GE(entry["response_end"].get<double>(), entry["response_start"].get<double>());
@@ -221,7 +238,8 @@ TEST_F(PageTest, ADialogIsDismissedWithoutAnyCallerAction) {
   WithPage([&](PageSession& page) -> Task<void> {
     auto [start, record] = co_await page.GoTo(site_.Url127() + "/dialog.html", 15000);
     EXPECT_TRUE(record.load_timing) << "an alert left open would block the load event";
-    EXPECT_EQ(co_await page.Evaluate("document.getElementById('dialog-state').textContent"), "after alert");
+    EXPECT_EQ(co_await page.Evaluate("document.getElementById('dialog-state').textContent"),
+              "after alert");
     EXPECT_TRUE(page.errors().empty());
   });
 }
@@ -247,7 +265,9 @@ TEST_F(PageTest, ScreenshotsScrollInfoViewportEvaluationAndHistory) {
         EXPECT_EQ(scrolled.pixels_above, 100);
         EXPECT_EQ(scrolled.pixels_below, full["pixels_below"].get<double>() - 100);
 
-        EXPECT_EQ(co_await page.Evaluate("(arg) => arg.n + arg.list.length", json{{"n", 40}, {"list", {1, 2}}}), 42);
+        EXPECT_EQ(co_await page.Evaluate("(arg) => arg.n + arg.list.length",
+                                         json{{"n", 40}, {"list", {1, 2}}}),
+                  42);
         EXPECT_EQ(co_await page.Evaluate("({a: [1, 'b', null, undefined]})"),
                   json({{"a", {1, "b", nullptr, nullptr}}}));
         auto handle = co_await page.EvaluateHandle("document.body");
@@ -311,7 +331,8 @@ TEST_F(PageTest, AWaitForLoadEndsAsTargetClosedWhenThePageCloses) {
         EXPECT_TRUE(driver::IsTargetClosedError(failure)) << failure.what();
       }
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4)) << "not held until the time-out";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4))
+        << "not held until the time-out";
   });
 }
 
