@@ -10,8 +10,8 @@ bool IsPostActionScreenshotAction(const std::string& action_name) {
   return action_name == "input_text" || action_name == "send_keys";
 }
 
-std::string HistoryString(const std::string& action_name, const ordered_json& params, const ActionResult& result,
-                          const DomNode* element) {
+std::string HistoryString(const std::string& action_name, const ordered_json& params,
+                          const ActionResult& result, const DomNode* element) {
   std::map<std::string, std::string> sorted;
   if (params.is_object()) {
     for (const auto& [name, value] : params.items()) {

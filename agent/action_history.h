@@ -17,7 +17,7 @@ bool IsPostActionScreenshotAction(const std::string& action_name);
 // 'click_element(index=32) -> ok, "" -> [ELEMENT BEGIN]<line>[ELEMENT END]':
 // parameters sorted by name (texts without quotes), the reason quoted, and
 // the addressed element's line (empty without one).
-std::string HistoryString(const std::string& action_name, const ordered_json& params, const ActionResult& result,
-                          const DomNode* element);
+std::string HistoryString(const std::string& action_name, const ordered_json& params,
+                          const ActionResult& result, const DomNode* element);
 
 }  // namespace vantrel

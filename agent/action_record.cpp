@@ -38,8 +38,9 @@ AgentActionRecord AgentActionRecord::Create(PageData page_data, ordered_json ai_
   return data;
 }
 
-bool AgentActionRecord::Save(const std::filesystem::path& steps_dir, int step_num, int action_num, const std::string& step_text,
-                const std::string& step_type, Log& log) const {
+bool AgentActionRecord::Save(const std::filesystem::path& steps_dir, int step_num, int action_num,
+                             const std::string& step_text, const std::string& step_type,
+                             Log& log) const {
   const std::filesystem::path dir = steps_dir / std::to_string(action_num);
   std::error_code ignored;  // a folder that cannot be made fails each write below, which reports it
   std::filesystem::create_directories(dir, ignored);
@@ -48,20 +49,22 @@ bool AgentActionRecord::Save(const std::filesystem::path& steps_dir, int step_nu
     saved &= Attempt([&] { page_data::Save(*page_data, dir); }, "Failed to save page data.", log);
   }
   if (action_screenshot) {
-    saved &= Attempt([&] { WriteBytes(dir / ACTION_SCREENSHOT_FILE, Base64Decode(*action_screenshot)); },
-                     "Failed to save the action screenshot.", log);
+    saved &=
+        Attempt([&] { WriteBytes(dir / ACTION_SCREENSHOT_FILE, Base64Decode(*action_screenshot)); },
+                "Failed to save the action screenshot.", log);
   }
   saved &= Attempt(
       [&] {
-        WriteJsonFile(dir / ACTION_INFO_FILE,
-                      {{"generation_conversation", action_convo},
-                       {"exec_result", action_result ? action_result->ToJson() : ordered_json(nullptr)},
-                       {"ai_memory", ai_memory},
-                       {"step_done_conversation", step_done_convo},
-                       {"step_num", step_num},
-                       {"action_num", action_num},
-                       {"step_text", step_text},
-                       {"step_type", step_type}});
+        WriteJsonFile(
+            dir / ACTION_INFO_FILE,
+            {{"generation_conversation", action_convo},
+             {"exec_result", action_result ? action_result->ToJson() : ordered_json(nullptr)},
+             {"ai_memory", ai_memory},
+             {"step_done_conversation", step_done_convo},
+             {"step_num", step_num},
+             {"action_num", action_num},
+             {"step_text", step_text},
+             {"step_type", step_type}});
       },
       "Failed to save JSON LLM response to get the next action.", log);
   return saved;

@@ -18,21 +18,21 @@ inline constexpr const char* ACTION_SCREENSHOT_FILE = "action_screenshot.png";
 
 // The record of one action (and of the initial snapshot).
 struct AgentActionRecord {
-  ordered_json action_convo;                  // the parsed action answer, or null
-  std::optional<std::string> action_screenshot;   // PNG, base64
+  ordered_json action_convo;                     // the parsed action answer, or null
+  std::optional<std::string> action_screenshot;  // PNG, base64
   std::optional<ActionResult> action_result;
-  ordered_json ai_memory;                     // text or null
+  ordered_json ai_memory;  // text or null
   std::optional<NodeMap> node_map;
   std::optional<PageData> page_data;
-  ordered_json step_done_convo;               // the parsed step answer, or null
+  ordered_json step_done_convo;  // the parsed step answer, or null
 
   static AgentActionRecord Create(PageData page_data, ordered_json ai_memory = "");
 
   // Writes <steps_dir>/<action_num>/ (page_data.json and screenshot.png,
   // action_screenshot.png, action_info.json). Each file is tried on its own;
   // false when any failed (each failure reported through the log).
-  bool Save(const std::filesystem::path& steps_dir, int step_num, int action_num, const std::string& step_text,
-            const std::string& step_type, Log& log) const;
+  bool Save(const std::filesystem::path& steps_dir, int step_num, int action_num,
+            const std::string& step_text, const std::string& step_type, Log& log) const;
 };
 
 }  // namespace vantrel

@@ -10,7 +10,8 @@ namespace {
 
 enum class Direction { kDown, kUp };
 
-Task<ActionResult> Scroll(Direction direction, const ordered_json& params, const ActionContext& ctx) {
+Task<ActionResult> Scroll(Direction direction, const ordered_json& params,
+                          const ActionContext& ctx) {
   const ordered_json& amount = params["amount"];
   const char* sign = direction == Direction::kUp ? "-" : "";
   std::string distance = "window.innerHeight";

@@ -9,6 +9,7 @@
 #include "agent/default_actions.h"
 #include "ai/request.h"
 #include "page/element_interaction.h"
+#include "page/page_data.h"
 #include "support/json_write.h"
 
 namespace vantrel {
@@ -27,9 +28,7 @@ std::string ReasonOf(const ordered_json& answer) {
 }
 
 std::optional<std::string> ViewportScreenshot(const PageData& page_data) {
-  auto found = page_data.find("imgB64");
-  if (found == page_data.end() || !found->is_string()) return std::nullopt;
-  return found->get<std::string>();
+  return page_data::Snapshot(page_data).Screenshot();
 }
 
 Task<ActionResult> Verify(const ordered_json& params, const ActionContext& ctx) {
@@ -37,7 +36,7 @@ Task<ActionResult> Verify(const ordered_json& params, const ActionContext& ctx) 
   if (text.empty()) co_return ActionResult{INTERACTION_RETRY, "No text provided for verification."};
   const std::string prompt =
       ActionVerifyPrompt(text, ctx.page_data_prompt, ctx.ai_memory_prompt,
-                                ctx.action_history_prompt, ctx.script_def_prompt, ctx.step_num);
+                         ctx.action_history_prompt, ctx.script_def_prompt, ctx.step_num);
   RequestOptions options;
   options.as_json = true;
   const std::optional<ordered_json> answer =

@@ -20,7 +20,9 @@ std::string JoinLines(const std::vector<std::string>& lines) {
   return text;
 }
 
-std::vector<std::string> BlockStart(const std::string& heading) { return {"", "---", "### " + heading}; }
+std::vector<std::string> BlockStart(const std::string& heading) {
+  return {"", "---", "### " + heading};
+}
 
 void Append(std::vector<std::string>& lines, const std::vector<std::string>& more) {
   lines.insert(lines.end(), more.begin(), more.end());
@@ -49,7 +51,8 @@ std::string Uppercase(std::string text) {
 // "1. first", "2. second", ...
 std::vector<std::string> NumberedLines(const std::vector<std::string>& entries) {
   std::vector<std::string> lines;
-  for (std::size_t i = 0; i < entries.size(); ++i) lines.push_back(std::to_string(i + 1) + ". " + entries[i]);
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    lines.push_back(std::to_string(i + 1) + ". " + entries[i]);
   return lines;
 }
 
@@ -71,7 +74,8 @@ std::string RemoveLeading(const std::string& text, const std::regex& pattern) {
   return text;
 }
 
-constexpr const char* kSystemRole = R"(You are a browser automation agent. Your only job is to produce the next action, given the complete sequence of steps, the current state of the page, the data available, the actions already taken and the current step.
+constexpr const char* kSystemRole =
+    R"(You are a browser automation agent. Your only job is to produce the next action, given the complete sequence of steps, the current state of the page, the data available, the actions already taken and the current step.
 An action is one interaction with the browser: one click, one text entry into one field, one scroll, and so on. Your action is executed automatically and validated strictly elsewhere.
 
 ### PROCESS
@@ -171,7 +175,8 @@ Notes:
 - The final summary covers the whole script, not only the last step.)";
 
 constexpr const char* kVerifyRole =
-    "You are an expert software tester. You receive a statement that is expected to be true of the page "
+    "You are an expert software tester. You receive a statement that is expected to be true of the "
+    "page "
     "below. Decide whether it is clearly met, clearly failed or indeterminate.";
 
 constexpr const char* kVerifyTail = R"(### STATUS DEFINITIONS
@@ -196,7 +201,8 @@ std::string CleanStepNumber(const std::string& step) {
   return RemoveLeading(RemoveLeading(step, number), step_word);
 }
 
-std::string PagePrompt(const std::string& description, const PageData& page_data, const NodeMap& node_map) {
+std::string PagePrompt(const std::string& description, const PageData& page_data,
+                       const NodeMap& node_map) {
   std::vector<std::string> interactive;
   std::vector<std::string> structural;
   for (const auto& [node_id, node] : node_map) {
@@ -213,7 +219,8 @@ std::string PagePrompt(const std::string& description, const PageData& page_data
   Append(lines, {"**URL**: " + PlainValue(page_data.at("url")),
                  "**Pixels above**: " + PlainValue(page_data.at("pixels_above")),
                  "**Pixels below**: " + PlainValue(page_data.at("pixels_below")),
-                 "**Current time**: " + PlainValue(page_data.at("create_time")), "", "**Interactive Elements**"});
+                 "**Current time**: " + PlainValue(page_data.at("create_time")), "",
+                 "**Interactive Elements**"});
   Append(lines, interactive);
   Append(lines, {"", "**Text and Structural Elements**"});
   Append(lines, structural);
@@ -253,7 +260,8 @@ std::string ScriptDefPrompt(const std::vector<std::string>& steps) {
   return JoinLines(lines);
 }
 
-std::string TestDefPrompt(const std::vector<std::string>& steps, const std::optional<std::string>& url,
+std::string TestDefPrompt(const std::vector<std::string>& steps,
+                          const std::optional<std::string>& url,
                           const std::optional<std::string>& validation_conditions) {
   std::vector<std::string> lines = BlockStart("TEST DEFINITION");
   Append(lines, {"Start URL: " + url.value_or("None"),
@@ -264,17 +272,19 @@ std::string TestDefPrompt(const std::vector<std::string>& steps, const std::opti
 
 std::string CustomPrompt(const std::optional<std::string>& custom_prompt) {
   if (!custom_prompt || custom_prompt->empty()) return {};
-  return JoinLines({"Use the following information to customise your thinking and feedback; it overrides "
-                    "anything mentioned above.",
-                    *custom_prompt});
+  return JoinLines(
+      {"Use the following information to customise your thinking and feedback; it overrides "
+       "anything mentioned above.",
+       *custom_prompt});
 }
 
 std::string ConclusionPrompt(const std::optional<std::string>& custom_prompt,
                              const std::optional<std::string>& global_prompt) {
   std::vector<std::string> lines = BlockStart("FINAL REVIEW");
-  Append(lines, {"1. Choose the next action only from the current state and the action history above.",
-                 "2. Update the `memory` field to reflect progress, retries and context.",
-                 "3. Answer with valid JSON only, without code-block markers or any other text."});
+  Append(lines,
+         {"1. Choose the next action only from the current state and the action history above.",
+          "2. Update the `memory` field to reflect progress, retries and context.",
+          "3. Answer with valid JSON only, without code-block markers or any other text."});
   Append(lines, BlockStart("JSON FORMAT"));
   lines.push_back(R"({"action_name": "", "params": {}, "reason": "", "memory": ""})");
   if (global_prompt && !global_prompt->empty()) {
@@ -294,42 +304,48 @@ std::string AgentSystemPrompt(const std::string& action_descriptions) {
 }
 
 std::string ActionRequestPrompt(const std::string& system_message, const std::string& page_block,
-                                       const std::string& memory_block, const std::string& history_block,
-                                       const std::string& script_block, const std::string& conclusion_block,
-                                       int step_num) {
-  return JoinLines({system_message, "", "------", "### INPUT", page_block, memory_block, history_block,
-                    script_block, "", "Current Step: " + std::to_string(step_num), conclusion_block});
+                                const std::string& memory_block, const std::string& history_block,
+                                const std::string& script_block,
+                                const std::string& conclusion_block, int step_num) {
+  return JoinLines({system_message, "", "------", "### INPUT", page_block, memory_block,
+                    history_block, script_block, "", "Current Step: " + std::to_string(step_num),
+                    conclusion_block});
 }
 
-std::string StepCompletionPrompt(const std::optional<std::string>& memory, const std::string& script_block,
-                                    int step_num, const PageData& previous_page_data,
-                                    const NodeMap& previous_node_map, const PageData& current_page_data,
-                                    const NodeMap& current_node_map, const std::vector<std::string>& action_history,
-                                    const std::vector<std::string>& step_summaries) {
-  return JoinLines({"You are a browser automation agent. Your only job is to decide whether the current step "
-                    "of the test is complete.",
-                    "", kStepCompletionInputs, PagePrompt("previous", previous_page_data, previous_node_map),
-                    PagePrompt("current", current_page_data, current_node_map),
-                    ActionHistoryPrompt(action_history), MemoryPrompt(memory), StepSummaryPrompt(step_summaries),
-                    script_block, "", "Current Step: " + std::to_string(step_num), "", kStepCompletionOutput});
+std::string StepCompletionPrompt(const std::optional<std::string>& memory,
+                                 const std::string& script_block, int step_num,
+                                 const PageData& previous_page_data,
+                                 const NodeMap& previous_node_map,
+                                 const PageData& current_page_data, const NodeMap& current_node_map,
+                                 const std::vector<std::string>& action_history,
+                                 const std::vector<std::string>& step_summaries) {
+  return JoinLines(
+      {"You are a browser automation agent. Your only job is to decide whether the current step "
+       "of the test is complete.",
+       "", kStepCompletionInputs, PagePrompt("previous", previous_page_data, previous_node_map),
+       PagePrompt("current", current_page_data, current_node_map),
+       ActionHistoryPrompt(action_history), MemoryPrompt(memory), StepSummaryPrompt(step_summaries),
+       script_block, "", "Current Step: " + std::to_string(step_num), "", kStepCompletionOutput});
 }
 
 std::string ValidationConditionPrompt(const std::optional<std::string>& memory,
-                                         const std::string& test_def_block, const PageData& page_data,
-                                         const NodeMap& node_map, const std::vector<std::string>& step_summaries) {
-  return JoinLines({"You are a browser automation agent. Your only job is to decide whether the overall goal "
-                    "of the test has been met, judged by its validation condition.",
-                    "", kValidationInputs, PagePrompt("current", page_data, node_map),
-                    StepSummaryPrompt(step_summaries), MemoryPrompt(memory), test_def_block, "",
-                    kValidationOutput});
+                                      const std::string& test_def_block, const PageData& page_data,
+                                      const NodeMap& node_map,
+                                      const std::vector<std::string>& step_summaries) {
+  return JoinLines(
+      {"You are a browser automation agent. Your only job is to decide whether the overall goal "
+       "of the test has been met, judged by its validation condition.",
+       "", kValidationInputs, PagePrompt("current", page_data, node_map),
+       StepSummaryPrompt(step_summaries), MemoryPrompt(memory), test_def_block, "",
+       kValidationOutput});
 }
 
 std::string ActionVerifyPrompt(const std::string& statement, const std::string& page_block,
-                                      const std::string& memory_block, const std::string& history_block,
-                                      const std::string& script_block, int step_num) {
-  return JoinLines({kVerifyRole, "", "### VERIFICATION TO EVALUATE", statement, "", "### INPUT", page_block,
-                    memory_block, history_block, script_block, "", "Current Step: " + std::to_string(step_num), "",
-                    kVerifyTail});
+                               const std::string& memory_block, const std::string& history_block,
+                               const std::string& script_block, int step_num) {
+  return JoinLines({kVerifyRole, "", "### VERIFICATION TO EVALUATE", statement, "", "### INPUT",
+                    page_block, memory_block, history_block, script_block, "",
+                    "Current Step: " + std::to_string(step_num), "", kVerifyTail});
 }
 
 }  // namespace vantrel

@@ -27,12 +27,13 @@ std::string CleanStepNumber(const std::string& step);
 // "### <DESC> PAGE DATA": url, scroll offsets and time of the snapshot, then
 // the interactive element lines and the text / structural lines.
 std::string PagePrompt(const std::string& description, const PageData& page_data,
-                          const NodeMap& node_map);
+                       const NodeMap& node_map);
 std::string MemoryPrompt(const std::optional<std::string>& memory);
 std::string ActionHistoryPrompt(const std::vector<std::string>& action_history);
 std::string StepSummaryPrompt(const std::vector<std::string>& step_summaries);
 std::string ScriptDefPrompt(const std::vector<std::string>& steps);
-std::string TestDefPrompt(const std::vector<std::string>& steps, const std::optional<std::string>& url,
+std::string TestDefPrompt(const std::vector<std::string>& steps,
+                          const std::optional<std::string>& url,
                           const std::optional<std::string>& validation_conditions);
 // Empty for an empty or absent custom prompt.
 std::string CustomPrompt(const std::optional<std::string>& custom_prompt);
@@ -45,22 +46,25 @@ std::string AgentSystemPrompt(const std::string& action_descriptions);
 
 // The prompt that asks for the next action.
 std::string ActionRequestPrompt(const std::string& system_message, const std::string& page_block,
-                                       const std::string& memory_block, const std::string& history_block,
-                                       const std::string& script_block, const std::string& conclusion_block,
-                                       int step_num);
+                                const std::string& memory_block, const std::string& history_block,
+                                const std::string& script_block,
+                                const std::string& conclusion_block, int step_num);
 // Answer: {step_complete: bool, reason, step_summary}.
-std::string StepCompletionPrompt(const std::optional<std::string>& memory, const std::string& script_block,
-                                    int step_num, const PageData& previous_page_data,
-                                    const NodeMap& previous_node_map, const PageData& current_page_data,
-                                    const NodeMap& current_node_map, const std::vector<std::string>& action_history,
-                                    const std::vector<std::string>& step_summaries);
+std::string StepCompletionPrompt(const std::optional<std::string>& memory,
+                                 const std::string& script_block, int step_num,
+                                 const PageData& previous_page_data,
+                                 const NodeMap& previous_node_map,
+                                 const PageData& current_page_data, const NodeMap& current_node_map,
+                                 const std::vector<std::string>& action_history,
+                                 const std::vector<std::string>& step_summaries);
 // Answer: {goal_met: bool, reason, final_summary}.
 std::string ValidationConditionPrompt(const std::optional<std::string>& memory,
-                                         const std::string& test_def_block, const PageData& page_data,
-                                         const NodeMap& node_map, const std::vector<std::string>& step_summaries);
+                                      const std::string& test_def_block, const PageData& page_data,
+                                      const NodeMap& node_map,
+                                      const std::vector<std::string>& step_summaries);
 // Answer: {status: "success" | "fail" | "indeterminate", reason}.
 std::string ActionVerifyPrompt(const std::string& statement, const std::string& page_block,
-                                      const std::string& memory_block, const std::string& history_block,
-                                      const std::string& script_block, int step_num);
+                               const std::string& memory_block, const std::string& history_block,
+                               const std::string& script_block, int step_num);
 
 }  // namespace vantrel

@@ -33,7 +33,7 @@ Task<std::optional<ordered_json>> Convert(std::optional<std::string> setup_promp
                                           Log& log = Log::Silent());
 
 std::string SetupScriptPrompt(const std::string& description,
-                                 const std::optional<std::string>& global_prompt,
-                                 const std::optional<std::string>& custom_prompt);
+                              const std::optional<std::string>& global_prompt,
+                              const std::optional<std::string>& custom_prompt);
 
 }  // namespace vantrel

@@ -1,8 +1,7 @@
 #include "agent/test_case_info_page.h"
 
-#include <system_error>
-
 #include <boost/url/url.hpp>
+#include <system_error>
 
 #include "agent/test_case_folder.h"
 #include "support/agent_mapping.h"
@@ -16,16 +15,18 @@ namespace {
 // The picture is named relative to the page; the templates folder holds the
 // same relative layout, so the folder that holds it is copied as a whole
 // (the report's other pictures live there too). Files already present stay.
-void EnsureBesidePage(const std::filesystem::path& page_dir, const std::string& relative_image, Log& log) {
+void EnsureBesidePage(const std::filesystem::path& page_dir, const std::string& relative_image,
+                      Log& log) {
   std::error_code error;
   if (std::filesystem::exists(page_dir / relative_image, error)) return;
   const std::filesystem::path folder = std::filesystem::path(relative_image).parent_path();
   const std::filesystem::path source = TemplatesPath() / folder;
   std::filesystem::create_directories(page_dir / folder, error);
   if (!error) {
-    std::filesystem::copy(source, page_dir / folder,
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing,
-                          error);
+    std::filesystem::copy(
+        source, page_dir / folder,
+        std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing,
+        error);
   }
   if (error) {
     log.OnError({.msg = "Failed to copy the agent pictures from " + source.string() + " to " +
@@ -35,7 +36,8 @@ void EnsureBesidePage(const std::filesystem::path& page_dir, const std::string& 
 
 }  // namespace
 
-ordered_json TestCaseInfoValues(const std::string& title, const std::string& description, const std::string& url) {
+ordered_json TestCaseInfoValues(const std::string& title, const std::string& description,
+                                const std::string& url) {
   const Branding& branding = GetBrandingData();
   return {{"brand_icon", branding.vendor_brand_image_url},
           {"brand_name", branding.vendor},
@@ -46,13 +48,14 @@ ordered_json TestCaseInfoValues(const std::string& title, const std::string& des
           {"agent_image_url", GetProfileImage(TEST_AGENT_NAME)}};
 }
 
-std::filesystem::path TestCaseInfoPagePath(const std::filesystem::path& scratch_dir, const std::string& test_case_id) {
+std::filesystem::path TestCaseInfoPagePath(const std::filesystem::path& scratch_dir,
+                                           const std::string& test_case_id) {
   return scratch_dir / ("dc_info_branded_" + TestCaseFolderName(test_case_id) + ".html");
 }
 
 std::filesystem::path RenderTestCaseInfoPage(const std::filesystem::path& scratch_dir,
-                                             const std::string& test_case_id, const ordered_json& values,
-                                             Log& log) {
+                                             const std::string& test_case_id,
+                                             const ordered_json& values, Log& log) {
   const std::filesystem::path page = TestCaseInfoPagePath(scratch_dir, test_case_id);
   RenderTemplate(TEST_CASE_INFO_TEMPLATE, page, values);
   EnsureBesidePage(scratch_dir, values.at("agent_image_url").get<std::string>(), log);

@@ -16,10 +16,12 @@ inline constexpr const char* TEST_AGENT_NAME = "corwin";
 
 // The seven template values: brand_icon, brand_name, brand_url, title,
 // test_case_description, test_case_url, agent_image_url.
-ordered_json TestCaseInfoValues(const std::string& title, const std::string& description, const std::string& url);
+ordered_json TestCaseInfoValues(const std::string& title, const std::string& description,
+                                const std::string& url);
 
 // <scratch_dir>/dc_info_branded_<TestCaseFolderName(test_case_id)>.html
-std::filesystem::path TestCaseInfoPagePath(const std::filesystem::path& scratch_dir, const std::string& test_case_id);
+std::filesystem::path TestCaseInfoPagePath(const std::filesystem::path& scratch_dir,
+                                           const std::string& test_case_id);
 
 // Renders the page to TestCaseInfoPagePath and makes the agent's picture,
 // which the page names relative to itself, resolve there: the templates'
@@ -27,8 +29,8 @@ std::filesystem::path TestCaseInfoPagePath(const std::filesystem::path& scratch_
 // copy is reported through log and leaves the page without its picture).
 // Raises Error when the template cannot be rendered. Returns the page's path.
 std::filesystem::path RenderTestCaseInfoPage(const std::filesystem::path& scratch_dir,
-                                             const std::string& test_case_id, const ordered_json& values,
-                                             Log& log = Log::Silent());
+                                             const std::string& test_case_id,
+                                             const ordered_json& values, Log& log = Log::Silent());
 
 // The file:// address of path (made absolute), its bytes percent-encoded
 // where a URL would read them otherwise ('%', '#', '?', blanks, non-ASCII).

@@ -20,13 +20,15 @@ std::string ValueText(const ordered_json& value) {
 
 // Placeholder names to their texts: entries with a non-empty name and a
 // value; later entries win.
-std::map<std::string, std::string> CollectParameters(const std::optional<ordered_json>& parameters) {
+std::map<std::string, std::string> CollectParameters(
+    const std::optional<ordered_json>& parameters) {
   std::map<std::string, std::string> collected;
   if (!parameters || !parameters->is_array()) return collected;
   for (const auto& entry : *parameters) {
     const auto name = entry.find("name");
     const auto value = entry.find("value");
-    if (name == entry.end() || !name->is_string() || name->get_ref<const std::string&>().empty()) continue;
+    if (name == entry.end() || !name->is_string() || name->get_ref<const std::string&>().empty())
+      continue;
     if (value == entry.end() || value->is_null()) continue;
     collected[name->get<std::string>()] = ValueText(*value);
   }
@@ -70,11 +72,13 @@ std::string Substitute(const std::string& text, const std::map<std::string, std:
 
 }  // namespace
 
-Script Script::FromJson(const ordered_json& steps, const ordered_json& expected_test_input_parameters) {
+Script Script::FromJson(const ordered_json& steps,
+                        const ordered_json& expected_test_input_parameters) {
   if (!steps.is_array()) throw Error("Script steps must be a list of strings.");
   Script script;
   for (const auto& step : steps) {
-    if (!step.is_string()) throw Error("Script steps must be a list of strings; found: " + ToPromptJson(step));
+    if (!step.is_string())
+      throw Error("Script steps must be a list of strings; found: " + ToPromptJson(step));
     script.steps.push_back(step.get<std::string>());
   }
   if (!expected_test_input_parameters.is_null()) {
@@ -83,7 +87,8 @@ Script Script::FromJson(const ordered_json& steps, const ordered_json& expected_
     }
     for (const auto& entry : expected_test_input_parameters) {
       if (!entry.is_object()) {
-        throw Error("Script input parameters must be a list of objects; found: " + ToPromptJson(entry));
+        throw Error("Script input parameters must be a list of objects; found: " +
+                    ToPromptJson(entry));
       }
     }
     script.expected_test_input_parameters = expected_test_input_parameters;
@@ -105,7 +110,7 @@ ordered_json TestResult::ToJson() const {
 }
 
 ExecutionError::ExecutionError(std::optional<int> step_num, std::optional<std::string> step_type,
-                     std::optional<int> action_num, const std::string& message)
+                               std::optional<int> action_num, const std::string& message)
     : Error(message), step_num(step_num), step_type(std::move(step_type)), action_num(action_num) {}
 
 TestResult FailedResult(const ExecutionError& error) {

@@ -20,7 +20,8 @@ struct Script {
 
   // Raises Error when steps is not a list of strings or the parameters are
   // neither null nor a list of objects.
-  static Script FromJson(const ordered_json& steps, const ordered_json& expected_test_input_parameters);
+  static Script FromJson(const ordered_json& steps,
+                         const ordered_json& expected_test_input_parameters);
   // The steps with the placeholders filled in (lenient dollar templates).
   std::vector<std::string> ExpandedSteps() const;
 };
@@ -44,8 +45,8 @@ struct TestResult {
 // Ends an execution; callers turn it into a failed TestResult.
 class ExecutionError : public Error {
  public:
-  ExecutionError(std::optional<int> step_num, std::optional<std::string> step_type, std::optional<int> action_num,
-            const std::string& message);
+  ExecutionError(std::optional<int> step_num, std::optional<std::string> step_type,
+                 std::optional<int> action_num, const std::string& message);
 
   std::optional<int> step_num;
   std::optional<std::string> step_type;  // "setup", "test" or none

@@ -91,7 +91,8 @@ Task<std::optional<ordered_json>> Request(std::optional<std::string> text_prompt
     // The wait suspends this request only; its caller's slot stays held. A
     // wait the service asked for is honoured up to the back-off's longest.
     const double longest = std::pow(2.0, options.num_retries) + options.num_retries;
-    co_await CurrentRetryWait()(asked_wait ? std::min(*asked_wait, longest) : RetryBackoffSeconds(retries));
+    co_await CurrentRetryWait()(asked_wait ? std::min(*asked_wait, longest)
+                                           : RetryBackoffSeconds(retries));
   }
   client->CountExtractFailed();
   log.OnError({.msg = "Request failed to retrieve a valid JSON response."});

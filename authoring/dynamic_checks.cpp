@@ -21,10 +21,11 @@ Task<std::vector<ordered_json>> GenerateForRun(const PageData& page_data, const 
   co_return test_cases;
 }
 
-Task<void> RunDynamicChecks(std::filesystem::path run_dir, BrowserConfig browser_cfg, bool disable_video,
-                RunConfig run_cfg, PageData page_data, int max_actions, int max_tests,
-                std::optional<std::string> setup_script_prompt,
-                std::optional<std::filesystem::path> setup_script_file_path, Log& log) {
+Task<void> RunDynamicChecks(std::filesystem::path run_dir, BrowserConfig browser_cfg,
+                            bool disable_video, RunConfig run_cfg, PageData page_data,
+                            int max_actions, int max_tests,
+                            std::optional<std::string> setup_script_prompt,
+                            std::optional<std::filesystem::path> setup_script_file_path, Log& log) {
   TestPhaseRun run{run_dir,
                    disable_video,
                    run_cfg,

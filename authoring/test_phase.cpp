@@ -42,18 +42,18 @@ Task<void> RunTestPhase(const TestPhaseRun& run, BrowserConfig browser_cfg, Test
     own_driver = co_await driver::Driver::Start();
     worker.browser.shared_driver = own_driver;
   }
-  co_await Finally([&]() -> Task<void> { co_await RunTestCases(test_cases, worker, log); },
-                   [&]() -> Task<void> {
-                     if (!own_driver) co_return;
-                     worker.browser.shared_driver.reset();
-                     try {
-                       co_await own_driver->Stop();
-                     } catch (const std::exception& stop_failure) {
-                       log.OnError(
-                           {.msg = "Failed to stop the browser driver.", .exp = &stop_failure});
-                     }
-                     own_driver.reset();  // released while the loop still runs
-                   });
+  co_await Finally(
+      [&]() -> Task<void> { co_await RunTestCases(test_cases, worker, log); },
+      [&]() -> Task<void> {
+        if (!own_driver) co_return;
+        worker.browser.shared_driver.reset();
+        try {
+          co_await own_driver->Stop();
+        } catch (const std::exception& stop_failure) {
+          log.OnError({.msg = "Failed to stop the browser driver.", .exp = &stop_failure});
+        }
+        own_driver.reset();  // released while the loop still runs
+      });
   StampMetaTime(run.run_dir, run.meta_time_key);
   log.Write(done_line);
 }

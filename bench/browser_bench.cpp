@@ -89,8 +89,9 @@ std::pair<double, double> OursLoop(const std::string& url) {
 
 // Runs the Node script and returns its standard output; fails on a non-zero exit.
 std::string RunDirect(const std::string& url, const std::string& mode) {
-  const std::string command = std::string("node '") + VANTREL_BENCH_SCRIPT + "' '" + (WorkingPath() / "driver").string() + "' '" + url + "' " + mode + " " +
-                              std::to_string(EVALUATIONS) + " " + std::to_string(SCREENSHOTS);
+  const std::string command = std::string("node '") + VANTREL_BENCH_SCRIPT + "' '" +
+                              (WorkingPath() / "driver").string() + "' '" + url + "' " + mode +
+                              " " + std::to_string(EVALUATIONS) + " " + std::to_string(SCREENSHOTS);
   std::string output;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) throw std::runtime_error("cannot run node");
@@ -146,7 +147,8 @@ int main(int argc, char** argv) {
     take(i % 2 == 0);
     take(i % 2 != 0);
   }
-  std::printf("browser_bench: %d sequence runs and %d loop runs a side, medians\n", runs, loop_runs);
+  std::printf("browser_bench: %d sequence runs and %d loop runs a side, medians\n", runs,
+              loop_runs);
   Report("sequence (start to close)", ours, direct);
   Report("200 evaluations", ours_eval, direct_eval);
   Report("50 viewport screenshots", ours_shot, direct_shot);

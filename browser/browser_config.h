@@ -24,17 +24,17 @@ class Driver;
 using DriverHandle = std::shared_ptr<driver::Driver>;
 
 struct BrowserConfig {
-  DriverHandle shared_driver;               // none: the session starts its own
-  std::optional<std::string> as_device;           // a device descriptor name
-  std::optional<std::string> browser_name;        // BROWSER_NAMES or CHANNEL_NAMES
-  std::optional<json> cookies;                    // list in the driver's add-cookies form
-  std::map<std::string, std::string> headers;     // extra HTTP headers
+  DriverHandle shared_driver;                  // none: the session starts its own
+  std::optional<std::string> as_device;        // a device descriptor name
+  std::optional<std::string> browser_name;     // BROWSER_NAMES or CHANNEL_NAMES
+  std::optional<json> cookies;                 // list in the driver's add-cookies form
+  std::map<std::string, std::string> headers;  // extra HTTP headers
   bool headless = false;
   std::optional<std::filesystem::path> record_video_path;  // folder of page videos
   std::optional<std::string> user_agent;
-  std::optional<std::filesystem::path> user_data_path;     // persistent profile folder
-  std::optional<std::pair<int, int>> viewport_dims;        // width, height
-  std::optional<std::pair<double, double>> window_pos;     // x, y (Chromium only)
+  std::optional<std::filesystem::path> user_data_path;  // persistent profile folder
+  std::optional<std::pair<int, int>> viewport_dims;     // width, height
+  std::optional<std::pair<double, double>> window_pos;  // x, y (Chromium only)
   // An explicit browser executable (for example Debian's chromium); a launch
   // failure with it is reported as it is, without a forced install.
   std::optional<std::filesystem::path> executable_path;

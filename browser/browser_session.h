@@ -18,6 +18,7 @@
 #include "browser/browser_config.h"
 #include "browser/driver/objects.h"
 #include "browser/page_session.h"
+#include "support/cleanup.h"
 #include "support/event_loop.h"
 
 namespace vantrel {
@@ -44,7 +45,8 @@ class BrowserSession {
   const std::vector<std::filesystem::path>& videos_to_delete() const { return videos_to_delete_; }
 
  private:
-  Task<void> Launch(const driver::BrowserType& engine, const json& launch_options, const json& context_options,
+  Task<void> Launch(const driver::BrowserType& engine, const json& launch_options,
+                    const json& context_options,
                     const std::optional<std::filesystem::path>& user_data_path);
 
   DriverHandle driver_;        // the driver in use
@@ -62,27 +64,7 @@ class BrowserSession {
 template <typename Body>
 auto WithBrowserSession(Body body) -> decltype(body(std::declval<BrowserSession&>())) {
   BrowserSession session;
-  std::exception_ptr failure;
-  using Result = typename decltype(body(session))::value_type;
-  if constexpr (std::is_void_v<Result>) {
-    try {
-      co_await body(session);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    co_await session.Close();
-    if (failure) std::rethrow_exception(failure);
-  } else {
-    std::optional<Result> result;
-    try {
-      result.emplace(co_await body(session));
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    co_await session.Close();
-    if (failure) std::rethrow_exception(failure);
-    co_return std::move(*result);
-  }
+  co_return co_await Finally([&] { return body(session); }, [&] { return session.Close(); });
 }
 
 }  // namespace vantrel

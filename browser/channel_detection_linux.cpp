@@ -11,10 +11,8 @@ namespace {
 
 // The command each channel's Linux package installs.
 const std::map<std::string, std::string> CHANNEL_COMMANDS = {
-    {"chrome", "google-chrome"},
-    {"chrome-beta", "google-chrome-beta"},
-    {"msedge", "microsoft-edge-stable"},
-    {"msedge-beta", "microsoft-edge-beta"},
+    {"chrome", "google-chrome"},          {"chrome-beta", "google-chrome-beta"},
+    {"msedge", "microsoft-edge-stable"},  {"msedge-beta", "microsoft-edge-beta"},
     {"msedge-dev", "microsoft-edge-dev"},
 };
 
@@ -27,7 +25,8 @@ std::optional<std::filesystem::path> FindOnSearchPath(const std::string& command
     if (folder.empty()) continue;
     std::filesystem::path candidate = std::filesystem::path(folder) / command;
     std::error_code error;
-    if (std::filesystem::is_regular_file(candidate, error) && access(candidate.c_str(), X_OK) == 0) {
+    if (std::filesystem::is_regular_file(candidate, error) &&
+        access(candidate.c_str(), X_OK) == 0) {
       return std::filesystem::absolute(candidate);
     }
   }

@@ -125,7 +125,7 @@ std::string CommandLine(const std::vector<std::string>& command) {
 }  // namespace
 
 ChildProcessError::ChildProcessError(const std::vector<std::string>& command, int returncode,
-                                       std::string output, std::string stderr_output)
+                                     std::string output, std::string stderr_output)
     : Error("Command '" + CommandLine(command) + "' returned non-zero exit status " +
             std::to_string(returncode) + "."),
       output_(std::move(output)),
@@ -175,7 +175,7 @@ Task<void> Uninstall() {
   RestoreFfmpegLink(*CurrentInstallPath());
   if (uninstaller.status != 0) {
     ChildProcessError failure(uninstaller.command, uninstaller.status, uninstaller.out,
-                               uninstaller.err);
+                              uninstaller.err);
     throw Error(DescribeChildProcessError(failure, "Uninstall failed."));
   }
   std::cout << "Removed the managed browser builds of " << CurrentInstallPath()->string() << "."

@@ -44,7 +44,7 @@ std::vector<std::string> BrowserList();
 class ChildProcessError : public Error {
  public:
   ChildProcessError(const std::vector<std::string>& command, int returncode, std::string output,
-                     std::string stderr_output);
+                    std::string stderr_output);
   const std::string& output() const { return output_; }
   const std::string& stderr_output() const { return stderr_output_; }
 

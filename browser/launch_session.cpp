@@ -1,26 +1,25 @@
 #include "browser/launch_session.h"
 
+#include <boost/asio/signal_set.hpp>
 #include <csignal>
 #include <iostream>
 
-#include <boost/asio/signal_set.hpp>
-
-#include "browser/driver/driver_error.h"
 #include "browser/browser_session.h"
+#include "browser/driver/driver_error.h"
 #include "support/interruption.h"
 
 namespace vantrel {
 namespace {
 
 // How often the wait for the page's end looks at the stop signals.
-constexpr double CLOSE_POLL_MS = 250;
-constexpr double GOTO_TIMEOUT_MS = 60000;
+constexpr std::chrono::milliseconds CLOSE_POLL = std::chrono::milliseconds(250);
+constexpr std::chrono::milliseconds GOTO_TIMEOUT = std::chrono::seconds(60);
 
 // Waits until the page is gone or `stop` is set.
 Task<void> WaitUntilClosed(PageSession& page, const bool& stop) {
   while (!stop) {
     try {
-      co_await page.WaitForEvent("close", CLOSE_POLL_MS);
+      co_await page.WaitForEvent("close", CLOSE_POLL);
       co_return;
     } catch (const std::exception& failure) {
       // A dead driver or browser means the page is gone too.
@@ -45,7 +44,7 @@ Task<bool> LaunchUntilClosed(BrowserConfig config, std::string url) {
     if (stop) co_return;
     std::shared_ptr<PageSession> page = co_await session.NewPage();
     if (stop) co_return;
-    co_await page->GoTo(url, GOTO_TIMEOUT_MS, false);
+    co_await page->GoTo(url, GOTO_TIMEOUT, false);
     std::cout << "Opened " << url << "; close the page (or press Ctrl+C) to end." << std::endl;
     co_await WaitUntilClosed(*page, stop);
   });

@@ -41,7 +41,8 @@ void GetParser(CLI::App& command, Args& args) {
 
 BaseCfg Extract(const Args& args) {
   BaseCfg base;
-  if (const ordered_json* cfg = args.Given("cfg")) base.cfg = LoadConfigFile(cfg->get<std::string>());
+  if (const ordered_json* cfg = args.Given("cfg"))
+    base.cfg = LoadConfigFile(cfg->get<std::string>());
   base.debug = args.Flag("debug");
   base.print = args.Flag("print");
   auto team = OptionalText(ExtractArgThenKey(args, base.cfg, "team"));

@@ -34,7 +34,8 @@ std::string Shown(const ordered_json& value) {
 
 fs::path Resolved(const std::string& path) { return fs::absolute(path).lexically_normal(); }
 
-json CookiesFrom(const ordered_json& config_cookies, const std::optional<std::string>& cookie_file) {
+json CookiesFrom(const ordered_json& config_cookies,
+                 const std::optional<std::string>& cookie_file) {
   if (!config_cookies.is_null() && !config_cookies.is_array()) {
     throw ConfigError("Config cookie data \"cookies\" is not a valid list or null: " +
                       config_cookies.dump());
@@ -102,7 +103,8 @@ std::optional<std::pair<int, int>> DefaultViewport(bool debug) {
   std::optional<int> height = ScreenHeight();
   if (!height) return std::nullopt;
   if (*height <= SMALL_SCREEN_HEIGHT) {
-    if (debug) std::cout << "Resizing default viewport to 720p; screen too small for 1080p" << std::endl;
+    if (debug)
+      std::cout << "Resizing default viewport to 720p; screen too small for 1080p" << std::endl;
     return std::pair{1280, 720};
   }
   return std::pair{1920, 1080};
@@ -131,7 +133,8 @@ std::pair<int, int> ParseDimensions(const std::string& text) {
   size_t start = 0;
   while (true) {
     size_t comma = text.find(',', start);
-    std::string part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    std::string part =
+        text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     size_t first = part.find_first_not_of(" \t");
     size_t last = part.find_last_not_of(" \t");
     if (first == std::string::npos) throw std::invalid_argument("empty part: " + text);
@@ -155,11 +158,13 @@ void GetParser(CLI::App& command, Args& args, bool include_disable_vid_arg,
   options.Value("--browser-executable",
                 "Path to a browser executable to launch instead of a managed build "
                 "(for example the system's chromium).");
-  options.Value("--browser-install-path", "Directory in which browser builds are stored "
-                                          "(default: \"" + DefaultBrowserInstallPath().string() +
-                                          "\").");
+  options.Value("--browser-install-path",
+                "Directory in which browser builds are stored "
+                "(default: \"" +
+                    DefaultBrowserInstallPath().string() + "\").");
   options.Value("--cookie-file", "Path to a JSON file containing cookies.");
-  if (include_disable_vid_arg) options.Flag("--disable-video-recording", "Disables recording all videos.");
+  if (include_disable_vid_arg)
+    options.Flag("--disable-video-recording", "Disables recording all videos.");
   options.List("--header", "Adds extra header to be included for all sites.");
   if (include_headless_arg) options.Flag("--headless", "Launch browser in headless mode.");
   options.Value("--user-agent", "Allows configuration of user agent string used by the browser.");
@@ -180,7 +185,8 @@ std::pair<bool, BrowserConfig> Extract(const Args& args, const ordered_json& sou
       ExtractKey(browser_cfg, "cookies", nullptr),
       OptionalText(cookie_file ? *cookie_file : ExtractKey(browser_cfg, "cookie_path", nullptr)));
   config.headers = HeadersFrom(ExtractKey(browser_cfg, "headers", nullptr), args);
-  if (auto path = OptionalText(read("user_data_path"))) config.user_data_path = ProfileFolder(*path);
+  if (auto path = OptionalText(read("user_data_path")))
+    config.user_data_path = ProfileFolder(*path);
 
   ordered_json viewport = read("viewport_dims");
   config.viewport_dims = viewport.is_null()

@@ -4,11 +4,10 @@
 // the process-wide browser install folder and creates a missing profile folder.
 #pragma once
 
+#include <CLI/CLI.hpp>
 #include <map>
 #include <string>
 #include <utility>
-
-#include <CLI/CLI.hpp>
 
 #include "browser/browser_config.h"
 #include "cli/args.h"

@@ -3,11 +3,10 @@
 // registered, and the process function that runs one of them.
 #pragma once
 
+#include <CLI/CLI.hpp>
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <CLI/CLI.hpp>
 
 #include "cli/args.h"
 

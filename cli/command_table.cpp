@@ -18,9 +18,11 @@ namespace vantrel {
 
 std::vector<CommandModule> CommandTable() {
   return {
-      BrowsersCommand(),   CustomTestsCommand(), DynamicChecksCommand(),  FeedbackCommand(),
-      GenAiTestsCommand(), GenRecordCommands(),  GenSetupScriptCommand(), ImportCommand(),
-      ReportCommand(),     ScrapeCommand(),      ScCommand(),      StaticChecksCommand(),   VersionCommand(),
+      BrowsersCommand(),       CustomTestsCommand(), DynamicChecksCommand(),
+      FeedbackCommand(),       GenAiTestsCommand(),  GenRecordCommands(),
+      GenSetupScriptCommand(), ImportCommand(),      ReportCommand(),
+      ScrapeCommand(),         ScCommand(),          StaticChecksCommand(),
+      VersionCommand(),
   };
 }
 

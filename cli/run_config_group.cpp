@@ -30,10 +30,10 @@ RunConfig Extract(const Args& args, const std::filesystem::path& default_data_di
   RunConfig config;
   config.app_name = TextOrDefault(ExtractArgThenKey(args, source, "app_name"), "APP");
   config.custom_prompt = OptionalText(ExtractArgThenKey(args, source, "custom_prompt"));
-  config.data_dir = std::filesystem::absolute(TextOrDefault(
-                                                  ExtractArgThenKey(args, source, "data_dir"),
-                                                  default_data_dir.string()))
-                        .lexically_normal();
+  config.data_dir =
+      std::filesystem::absolute(
+          TextOrDefault(ExtractArgThenKey(args, source, "data_dir"), default_data_dir.string()))
+          .lexically_normal();
   config.global_prompt = OptionalText(ExtractArgThenKey(args, source, "global_prompt"));
   config.label = TextOrDefault(ExtractArgThenKey(args, source, "label"), "HOME");
   config.run_id = OptionalText(ExtractArgThenKey(args, source, "run_id"));

@@ -2,9 +2,8 @@
 // and run id of the commands that work on a run directory.
 #pragma once
 
-#include <filesystem>
-
 #include <CLI/CLI.hpp>
+#include <filesystem>
 
 #include "cli/args.h"
 #include "support/options.h"

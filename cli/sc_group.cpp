@@ -71,7 +71,8 @@ Flags EnabledChecks(const std::optional<std::string>& listed) {
   std::size_t start = 0;
   while (true) {
     const std::size_t comma = listed->find(',', start);
-    const std::string part = listed->substr(start, comma == std::string::npos ? comma : comma - start);
+    const std::string part =
+        listed->substr(start, comma == std::string::npos ? comma : comma - start);
     if (!enabled.contains(part)) {
       throw Error("Invalid static check: " + part + "\\Available Checks: [" +
                   Joined(names, ", ", "'") + "]");
@@ -148,7 +149,8 @@ void GetParser(CLI::App& command, Args& args) {
                     ValueKind::kInteger),
       "--report-threshold", 9);
   options.Value("--setup-prompt", "A prompt used to setup the browser prior to checks.");
-  options.Value("--setup-script-file", "Path to a setup script the browser will run prior to checks.");
+  options.Value("--setup-script-file",
+                "Path to a setup script the browser will run prior to checks.");
   options.Value("--target-name", "The name of the app being tested.");
   options.Value("--target-icon-url", "Icon url for the target app being tested.");
   options.Positional("url", "URL of the website to test", false);

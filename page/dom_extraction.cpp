@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "page/dom_result.h"
+#include "page/page_data.h"
 #include "page/page_script.h"
 #include "support/errors.h"
 #include "support/time_util.h"
@@ -22,8 +23,7 @@ std::string ElapsedSeconds(std::chrono::steady_clock::time_point start) {
 }
 
 // Evaluates the script, waiting for the page to settle between attempts.
-Task<json> EvaluateDomScript(PageSession& page, const std::string& script,
-                             int viewport_expansion) {
+Task<json> EvaluateDomScript(PageSession& page, const std::string& script, int viewport_expansion) {
   const json argument = {{"viewportExpansion", viewport_expansion}};
   for (int attempt = 1;; ++attempt) {
     bool failed = false;
@@ -35,7 +35,7 @@ Task<json> EvaluateDomScript(PageSession& page, const std::string& script,
     }
     if (failed) {
       co_await page.WaitForLoadState("load");
-      co_await page.WaitNetwork(0, 5);
+      co_await page.WaitNetwork(std::chrono::seconds(0), std::chrono::seconds(5));
     }
   }
 }
@@ -73,8 +73,7 @@ Task<ordered_json> ExtractDom(PageSession& page, int viewport_expansion, Log& lo
   co_return FailedDomResult();
 }
 
-Task<PageData> ExtractContent(PageSession& page, bool full_page, int viewport_expansion,
-                              Log& log) {
+Task<PageData> ExtractContent(PageSession& page, bool full_page, int viewport_expansion, Log& log) {
   PageData page_data;
   page_data["create_time"] = UtcFileTimestamp();
 
@@ -102,8 +101,8 @@ Task<PageData> ExtractContent(PageSession& page, bool full_page, int viewport_ex
   if (full_page) full_image = co_await page.Screenshot(true);
 
   page_data["dom_content"] = std::move(dom_content);
-  page_data["full_imgB64"] = std::move(full_image);
-  page_data["imgB64"] = shot["image"];
+  page_data[page_data::FULL_SCREENSHOT_KEY] = std::move(full_image);
+  page_data[page_data::SCREENSHOT_KEY] = shot["image"];
   page_data["page_text"] = std::move(page_text);
   page_data["pixels_above"] = shot["pixels_above"];
   page_data["pixels_below"] = shot["pixels_below"];

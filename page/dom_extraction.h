@@ -20,7 +20,7 @@ Task<ordered_json> ExtractDom(PageSession& page, int viewport_expansion = -1,
                               Log& log = Log::Silent());
 
 // A PageData without timings and traffic. Screenshot failures propagate.
-Task<PageData> ExtractContent(PageSession& page, bool full_page = true,
-                              int viewport_expansion = -1, Log& log = Log::Silent());
+Task<PageData> ExtractContent(PageSession& page, bool full_page = true, int viewport_expansion = -1,
+                              Log& log = Log::Silent());
 
 }  // namespace vantrel

@@ -103,7 +103,7 @@ std::string DetectPageTypesPrompt(const std::optional<std::string>& manager_prom
 }
 
 std::string DeduplicationPrompt(const ordered_json& issues_data,
-                                 const std::optional<std::string>& manager_prompt) {
+                                const std::optional<std::string>& manager_prompt) {
   std::string prompt =
       "You are an expert at finding duplicate issues in software testing. Analyze the issues "
       "below and group those that describe the same problem, even in other words, or that target "
@@ -142,7 +142,7 @@ std::string DeduplicationPrompt(const ordered_json& issues_data,
 }
 
 std::string ExecutiveSummaryPrompt(const ordered_json& issues_data,
-                                     const std::optional<std::string>& manager_prompt) {
+                                   const std::optional<std::string>& manager_prompt) {
   std::string prompt =
       "You are a senior software quality assurance manager. Review the issues found on this page "
       "and write an executive summary.\n\nISSUES TO ANALYZE:\n" +

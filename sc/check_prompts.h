@@ -23,9 +23,9 @@ std::string DetectPageTypesPrompt(const std::optional<std::string>& manager_prom
 
 // issues_data: the array of issue descriptions sent for analysis.
 std::string DeduplicationPrompt(const ordered_json& issues_data,
-                                 const std::optional<std::string>& manager_prompt);
+                                const std::optional<std::string>& manager_prompt);
 std::string ExecutiveSummaryPrompt(const ordered_json& issues_data,
-                                     const std::optional<std::string>& manager_prompt);
+                                   const std::optional<std::string>& manager_prompt);
 
 // JSON with an indent of 2 for data embedded in prompts: non-ASCII kept,
 // invalid UTF-8 replaced rather than failing the prompt.

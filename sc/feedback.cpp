@@ -187,8 +187,9 @@ void StampMeta(const std::filesystem::path& out_dir) {
 }  // namespace
 
 Task<void> RunFeedback(PageData page_data, std::filesystem::path out_dir, int num_feedback,
-                std::vector<ordered_json> custom_personas, std::optional<std::string> custom_prompt,
-                std::optional<std::string> global_prompt, Log* log) {
+                       std::vector<ordered_json> custom_personas,
+                       std::optional<std::string> custom_prompt,
+                       std::optional<std::string> global_prompt, Log* log) {
   Note(log, "Begin generating feedback.");
   Note(log, "Extracting relevant page data.");
   const PromptContext context = BuildContext(page_data, custom_prompt, global_prompt);

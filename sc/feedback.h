@@ -30,7 +30,8 @@ inline constexpr const char* PANEL_DEFAULT_IMAGE = "images/sharon.jpg";
 // prompt leaves its personas out and is logged. Stamps feedback_time into an
 // existing meta.json.
 Task<void> RunFeedback(PageData page_data, std::filesystem::path out_dir, int num_feedback,
-                std::vector<ordered_json> custom_personas, std::optional<std::string> custom_prompt,
-                std::optional<std::string> global_prompt, Log* log);
+                       std::vector<ordered_json> custom_personas,
+                       std::optional<std::string> custom_prompt,
+                       std::optional<std::string> global_prompt, Log* log);
 
 }  // namespace vantrel::feedback

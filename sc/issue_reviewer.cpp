@@ -78,8 +78,8 @@ Task<std::optional<ReviewResult>> IssueReviewer::ReviewSingleIssue(
     RequestOptions options;
     options.as_json = true;
     if (log_) options.log = log_;
-    auto answer = co_await Request(ConfidenceEvaluationPrompt(issue), full_screenshot,
-                                   std::nullopt, options);
+    auto answer =
+        co_await Request(ConfidenceEvaluationPrompt(issue), full_screenshot, std::nullopt, options);
     bool empty_array = false;
     if (answer && answer->is_array()) {
       if (answer->empty()) {

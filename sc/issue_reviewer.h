@@ -44,9 +44,9 @@ class IssueReviewer {
 
   // Reviews one issue while the fan-out holds a review slot for it. Nothing
   // when the review failed; never raises for the issue's own failures.
-  Task<std::optional<ReviewResult>> ReviewSingleIssue(ordered_json& issue,
-                                                      const std::optional<std::string>& full_screenshot,
-                                                      CountingPrint& print_on_complete);
+  Task<std::optional<ReviewResult>> ReviewSingleIssue(
+      ordered_json& issue, const std::optional<std::string>& full_screenshot,
+      CountingPrint& print_on_complete);
 
  private:
   void LogIssue(const ordered_json& issue) const;

@@ -10,10 +10,10 @@
 #include "browser/profile_copy.h"
 #include "page/timed_capture.h"
 #include "sc/run_meta.h"
-#include "support/interruption.h"
 #include "support/blocking_job.h"
 #include "support/cleanup.h"
 #include "support/errors.h"
+#include "support/interruption.h"
 #include "support/json_write.h"
 #include "support/time_util.h"
 
@@ -120,9 +120,13 @@ Task<PageData> RunScrapePhase(ScrapePhaseOptions options, Log& log) {
                                   options.custom_prompt, log);
         }
         log.Write("Extracting page data.");
-        CaptureOptions capture{.full_page = true, .min_wait_secs = 0, .viewport_expansion = 0};
-        PageData page_data = co_await ExtractContentWithTimingAndLogs(
-            *page, options.url, options.auto_accept_cookies, true, capture, log);
+        const CaptureOptions capture{.full_page = true,
+                                     .min_wait = std::chrono::seconds(0),
+                                     .viewport_expansion = 0,
+                                     .accept_cookies = options.auto_accept_cookies,
+                                     .check_loading = true};
+        PageData page_data =
+            co_await ExtractContentWithTimingAndLogs(*page, options.url, capture, log);
         // The path is known from the start; the file is complete once the session closes.
         std::optional<fs::path> video;
         if (config.record_video_path) {

@@ -72,8 +72,8 @@ class Pipeline {
       : options_(std::move(options)),
         out_dir_(options_.out_dir),
         scratch_(out_dir_ / SCRATCH_FOLDER),
-        log_(out_dir_ / STANDARD_CHECKS_LOG_FILE, STANDARD_CHECKS_LOG_AGENT, options_.debug,
-             false, options_.include_console),
+        log_(out_dir_ / STANDARD_CHECKS_LOG_FILE, STANDARD_CHECKS_LOG_AGENT, options_.debug, false,
+             options_.include_console),
         announcer_(log_, options_.include_console),
         scratch_on_interrupt_(scratch_) {}
 
@@ -121,18 +121,18 @@ class Pipeline {
 
   Task<PageData> Capture(DriverHandle driver, const std::optional<ordered_json>& setup_script) {
     announcer_.Say("Start static checks.");
-    PageData page_data = co_await RunScrapePhase({.browser = options_.browser,
-                                                  .driver = std::move(driver),
-                                                  .disable_video = options_.disable_video,
-                                                  .out_dir = out_dir_,
-                                                  .scratch_dir = scratch_,
-                                                  .url = options_.sc.url,
-                                                  .auto_accept_cookies =
-                                                      options_.sc.auto_accept_cookies,
-                                                  .custom_prompt = options_.run.custom_prompt,
-                                                  .max_actions = options_.sc.max_actions,
-                                                  .setup_script = setup_script},
-                                                 log_);
+    PageData page_data =
+        co_await RunScrapePhase({.browser = options_.browser,
+                                 .driver = std::move(driver),
+                                 .disable_video = options_.disable_video,
+                                 .out_dir = out_dir_,
+                                 .scratch_dir = scratch_,
+                                 .url = options_.sc.url,
+                                 .auto_accept_cookies = options_.sc.auto_accept_cookies,
+                                 .custom_prompt = options_.run.custom_prompt,
+                                 .max_actions = options_.sc.max_actions,
+                                 .setup_script = setup_script},
+                                log_);
     meta_["scrape_time"] = UtcNowSeconds();
     for (const auto& field : meta_.items()) page_data[field.key()] = field.value();
     page_data::Save(page_data, out_dir_);
@@ -156,11 +156,10 @@ class Pipeline {
   Task<void> Feedback(const PageData& page_data) {
     announcer_.Say("Start feedback.");
     std::vector<ordered_json> personas = ExtractCustomPersonas(
-        options_.sc.personas_file_path,
-        {.app_name = options_.run.app_name,
-         .label = options_.run.label,
-         .include_not_set = options_.sc.personas_include_not_set,
-         .include_all = options_.sc.personas_all});
+        options_.sc.personas_file_path, {.app_name = options_.run.app_name,
+                                         .label = options_.run.label,
+                                         .include_not_set = options_.sc.personas_include_not_set,
+                                         .include_all = options_.sc.personas_all});
     co_await feedback::RunFeedback(page_data, out_dir_, options_.sc.num_feedback,
                                    std::move(personas), options_.run.custom_prompt,
                                    options_.run.global_prompt, &log_);
@@ -215,8 +214,8 @@ class Pipeline {
         .target_icon_url = options_.sc.target_icon_url,
     });
     WriteJsonFile(out_dir_ / report::REPORT_FILE, record);
-    std::optional<std::string> address = report::Render(log_, record, report::REPORT_TEMPLATE,
-                                                        out_dir_, options_.open_report);
+    std::optional<std::string> address =
+        report::Render(log_, record, report::REPORT_TEMPLATE, out_dir_, options_.open_report);
     Stamp("report_time");
     announcer_.Say("Report generation complete.");
     co_return address;

@@ -4,8 +4,6 @@
 // Used by the HTTP client only; the loop object must be used from its executor.
 #pragma once
 
-#include "support/curl_library.h"
-
 #include <boost/asio/any_completion_handler.hpp>
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/cancellation_signal.hpp>
@@ -13,6 +11,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "support/curl_library.h"
 #include "support/event_loop.h"
 
 namespace vantrel {

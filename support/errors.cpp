@@ -1,8 +1,7 @@
 #include "support/errors.h"
 
-#include <sstream>
-
 #include <boost/stacktrace.hpp>
+#include <sstream>
 
 namespace vantrel {
 

@@ -2,12 +2,6 @@
 // Include this only where asynchronous code is written: it pulls in Asio.
 #pragma once
 
-#include <chrono>
-#include <csignal>
-#include <exception>
-#include <optional>
-#include <type_traits>
-
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
@@ -16,7 +10,11 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
-
+#include <chrono>
+#include <csignal>
+#include <exception>
+#include <optional>
+#include <type_traits>
 
 namespace vantrel {
 

@@ -2,8 +2,6 @@
 
 namespace vantrel {
 
-std::filesystem::path ExecutablePath() {
-  return std::filesystem::canonical("/proc/self/exe");
-}
+std::filesystem::path ExecutablePath() { return std::filesystem::canonical("/proc/self/exe"); }
 
 }  // namespace vantrel

@@ -1,9 +1,8 @@
 #include "support/html_render.h"
 
 #include <fstream>
-#include <sstream>
-
 #include <kainjow/mustache.hpp>
+#include <sstream>
 
 #include "support/errors.h"
 #include "support/paths.h"

@@ -1,10 +1,9 @@
 #include "support/http_client.h"
 
-#include "support/curl_library.h"
-
 #include <boost/asio/associated_cancellation_slot.hpp>
 #include <boost/asio/async_result.hpp>
 
+#include "support/curl_library.h"
 #include "support/curl_loop.h"
 #include "support/version.h"
 
@@ -53,7 +52,8 @@ class Transfer {
           loop_->Start(easy_, slot, std::move(handler));
         },
         asio::use_awaitable);
-    if (result != CURLE_OK) throw HttpError(FailureMessage(result), result == CURLE_OPERATION_TIMEDOUT);
+    if (result != CURLE_OK)
+      throw HttpError(FailureMessage(result), result == CURLE_OPERATION_TIMEDOUT);
     Curl().easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &response_.status);
     co_return std::move(response_);
   }
@@ -104,7 +104,7 @@ class Transfer {
     }
     Curl().easy_setopt(easy_, CURLOPT_POSTFIELDS, request_.body.data());
     Curl().easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE,
-                     static_cast<curl_off_t>(request_.body.size()));
+                       static_cast<curl_off_t>(request_.body.size()));
     if (method != "POST") Curl().easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, method.c_str());
   }
 

@@ -1,10 +1,10 @@
 #include "support/image.h"
 
-#include <fstream>
-#include <sstream>
-
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
+
+#include <fstream>
+#include <sstream>
 
 #include "support/base64.h"
 #include "support/errors.h"
@@ -35,9 +35,9 @@ Image DropAlpha(const Image& image) {
 
 Image DecodeImage(std::string_view bytes) {
   int width = 0, height = 0, channels = 0;
-  unsigned char* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
-                                              static_cast<int>(bytes.size()), &width, &height,
-                                              &channels, 0);
+  unsigned char* data =
+      stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                            static_cast<int>(bytes.size()), &width, &height, &channels, 0);
   if (!data) throw Error(std::string("Cannot decode image: ") + stbi_failure_reason());
   Image image{width, height, channels, {}};
   image.pixels.assign(data, data + static_cast<std::size_t>(width) * height * channels);

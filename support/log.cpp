@@ -66,8 +66,8 @@ void FileLog::Close() {
 
 void FileLog::Write(const std::string& msg, const std::string& agent) {
   if (!file_) return;
-  std::string line = "[" + UtcFileTimestamp() + " - " +
-                     (agent.empty() ? this->agent() : agent) + "] " + msg;
+  std::string line =
+      "[" + UtcFileTimestamp() + " - " + (agent.empty() ? this->agent() : agent) + "] " + msg;
   if (include_console_) std::cout << line << std::endl;
   // Each line reaches the file at once, so a run that is killed keeps its log.
   *file_ << line << '\n' << std::flush;

@@ -10,9 +10,9 @@ namespace vantrel {
 // The real location of the running executable (links resolved).
 std::filesystem::path ExecutablePath();
 
-const std::filesystem::path& WorkingPath();    // WORKING_PATH: the installation folder
-const std::filesystem::path& StaticPath();     // STATIC_PATH: WORKING_PATH/static
-const std::filesystem::path& TemplatesPath();  // TEMPLATES_PATH: STATIC_PATH/templates
+const std::filesystem::path& WorkingPath();      // WORKING_PATH: the installation folder
+const std::filesystem::path& StaticPath();       // STATIC_PATH: WORKING_PATH/static
+const std::filesystem::path& TemplatesPath();    // TEMPLATES_PATH: STATIC_PATH/templates
 const std::filesystem::path& DefaultDataPath();  // DEFAULT_DATA_PATH: WORKING_PATH/data
 
 }  // namespace vantrel

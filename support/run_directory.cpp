@@ -56,8 +56,8 @@ bool CreateNewRunDirectory(const std::filesystem::path& folder, bool fail_if_exi
   return false;
 }
 
-std::pair<std::string, std::filesystem::path> NewRunFolder(const std::filesystem::path& data_dir,
-                                                           const std::optional<std::string>& given) {
+std::pair<std::string, std::filesystem::path> NewRunFolder(
+    const std::filesystem::path& data_dir, const std::optional<std::string>& given) {
   if (given && !given->empty()) {
     std::filesystem::path folder = PhaseRunDirectory(data_dir, *given);
     CreateNewRunDirectory(folder);

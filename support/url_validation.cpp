@@ -1,10 +1,9 @@
 #include "support/url_validation.h"
 
+#include <boost/url/parse.hpp>
 #include <cctype>
 #include <regex>
 #include <string_view>
-
-#include <boost/url/parse.hpp>
 
 namespace vantrel {
 namespace {
@@ -98,7 +97,8 @@ bool ValidateUrl(const std::string& url) {
 std::string SchemeOf(std::string_view url) {
   while (!url.empty() && static_cast<unsigned char>(url.front()) <= 0x20) url.remove_prefix(1);
   const std::size_t colon = url.find(':');
-  if (colon == std::string_view::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(url[0]))) {
+  if (colon == std::string_view::npos || colon == 0 ||
+      !std::isalpha(static_cast<unsigned char>(url[0]))) {
     return "";
   }
   std::string scheme;

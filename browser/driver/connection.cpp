@@ -1,9 +1,8 @@
 #include "browser/driver/connection.h"
 
 #include <algorithm>
-#include <iostream>
-
 #include <boost/asio/redirect_error.hpp>
+#include <iostream>
 
 #include "browser/driver/driver_error.h"
 
@@ -51,27 +50,32 @@ void UpdateObjectState(RemoteObject& object, const std::string& method, const js
     }
   } else if (object.type == "Page") {
     if (method == "close") object.initializer["isClosed"] = true;
-    if (method == "viewportSizeChanged") object.initializer["viewportSize"] = params.value("viewportSize", json());
+    if (method == "viewportSizeChanged")
+      object.initializer["viewportSize"] = params.value("viewportSize", json());
   }
 }
 
 void RemoveChild(RemoteObject& parent, const std::string& guid) {
-  parent.children.erase(std::remove(parent.children.begin(), parent.children.end(), guid), parent.children.end());
+  parent.children.erase(std::remove(parent.children.begin(), parent.children.end(), guid),
+                        parent.children.end());
 }
 
 DriverError ErrorFromReply(const json& error) {
   if (auto inner = error.find("error"); inner != error.end() && inner->is_object()) {
-    return DriverError(inner->value("name", "Error"), inner->value("message", "Unknown driver error"));
+    return DriverError(inner->value("name", "Error"),
+                       inner->value("message", "Unknown driver error"));
   }
   return DriverError("Error", "The driver raised a value: " + error.dump());
 }
 
 }  // namespace
 
-std::shared_ptr<Connection> Connection::Create(asio::any_io_executor executor, std::unique_ptr<Transport> transport,
+std::shared_ptr<Connection> Connection::Create(asio::any_io_executor executor,
+                                               std::unique_ptr<Transport> transport,
                                                std::function<void(const std::string&)> report) {
   if (!report) report = [](const std::string& text) { std::cerr << "[driver] " << text << '\n'; };
-  return std::shared_ptr<Connection>(new Connection(std::move(executor), std::move(transport), std::move(report)));
+  return std::shared_ptr<Connection>(
+      new Connection(std::move(executor), std::move(transport), std::move(report)));
 }
 
 Connection::Connection(asio::any_io_executor executor, std::unique_ptr<Transport> transport,
@@ -87,7 +91,8 @@ Connection::~Connection() = default;
 void Connection::Start() {
   if (started_) return;
   started_ = true;
-  asio::co_spawn(executor_, [self = shared_from_this()]() { return self->ReadLoop(); }, asio::detached);
+  asio::co_spawn(
+      executor_, [self = shared_from_this()]() { return self->ReadLoop(); }, asio::detached);
 }
 
 Task<void> Connection::ReadLoop() {
@@ -106,7 +111,8 @@ void Connection::Dispatch(const std::string& text) {
   try {
     message = json::parse(text);
   } catch (const std::exception& failure) {
-    report_(std::string("Undecodable message from the driver (") + failure.what() + "): " + text.substr(0, 2000));
+    report_(std::string("Undecodable message from the driver (") + failure.what() +
+            "): " + text.substr(0, 2000));
     return;
   }
   try {
@@ -154,7 +160,8 @@ void Connection::HandleReply(const json& message) {
   }
 }
 
-void Connection::HandleEvent(const std::string& guid, const std::string& method, const json& params) {
+void Connection::HandleEvent(const std::string& guid, const std::string& method,
+                             const json& params) {
   if (auto object = Find(guid)) UpdateObjectState(*object, method, params);
   // Copy the ids first: a handler may subscribe or unsubscribe.
   std::vector<SubscriptionId> ids;
@@ -187,46 +194,61 @@ void Connection::DisposeObject(const std::string& guid) {
   objects_.erase(guid);
 }
 
-Task<json> Connection::Call(const std::string& guid, const std::string& method, json params, double timeout_ms) {
+Task<json> Connection::Call(const std::string& guid, const std::string& method, json params,
+                            double timeout_ms) {
   auto self = shared_from_this();
   if (closed_) throw TargetClosedFailure();
   const std::int64_t id = next_id_++;
   json metadata = json::object();
   if (timeout_ms > 0) metadata["timeout"] = timeout_ms;
-  json message = {{"id", id}, {"guid", guid}, {"method", method}, {"params", std::move(params)},
+  json message = {{"id", id},
+                  {"guid", guid},
+                  {"method", method},
+                  {"params", std::move(params)},
                   {"metadata", std::move(metadata)}};
   auto call = std::make_shared<PendingCall>(executor_);
+  // The reply races the deadline on the call's timer.
+  const auto own_timeout = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::duration<double, std::milli>(std::max(timeout_ms, 0.0)));
+  call->timer.expires_after(own_timeout + call_deadline_);
   pending_[id] = call;
   transport_->Send(message.dump(-1, ' ', false, json::error_handler_t::replace));
   boost::system::error_code ignored;
   co_await call->timer.async_wait(asio::redirect_error(asio::use_awaitable, ignored));
+  if (!call->done) {
+    pending_.erase(id);
+    throw DriverError("Error", "The browser driver did not answer " + method + " within " +
+                                   std::to_string((own_timeout + call_deadline_).count()) + " ms.");
+  }
   if (call->error) std::rethrow_exception(call->error);
   co_return std::move(call->result);
 }
 
 Task<json> Connection::WaitForEvent(const std::string& guid, const std::string& method,
                                     std::function<bool(const json&)> accept, double timeout_ms,
-                                    std::string timeout_message, std::optional<CloseEvent> closed_by) {
+                                    std::string timeout_message,
+                                    std::optional<CloseEvent> closed_by) {
   auto self = shared_from_this();
   if (closed_) throw TargetClosedFailure();
   auto wait = std::make_shared<PendingCall>(executor_);
   if (timeout_ms > 0) {
-    wait->timer.expires_after(std::chrono::microseconds(static_cast<std::int64_t>(timeout_ms * 1000)));
+    wait->timer.expires_after(
+        std::chrono::microseconds(static_cast<std::int64_t>(timeout_ms * 1000)));
   }
   // Waits are kept with the calls (under negative ids) so that the end of
   // the connection fails them too.
   const std::int64_t key = -static_cast<std::int64_t>(next_subscription_);
   pending_[key] = wait;
-  const SubscriptionId subscription = Subscribe(guid, [wait, method, accept](const std::string& event,
-                                                                             const json& params) {
-    if (event == method && (!accept || accept(params))) wait->Finish(params);
-  });
+  const SubscriptionId subscription =
+      Subscribe(guid, [wait, method, accept](const std::string& event, const json& params) {
+        if (event == method && (!accept || accept(params))) wait->Finish(params);
+      });
   std::optional<SubscriptionId> close_subscription;
   if (closed_by) {
-    close_subscription = Subscribe(closed_by->guid, [wait, method = closed_by->method](const std::string& event,
-                                                                                       const json&) {
-      if (event == method) wait->Fail(std::make_exception_ptr(TargetClosedFailure()));
-    });
+    close_subscription = Subscribe(
+        closed_by->guid, [wait, method = closed_by->method](const std::string& event, const json&) {
+          if (event == method) wait->Fail(std::make_exception_ptr(TargetClosedFailure()));
+        });
   }
   boost::system::error_code ignored;
   co_await wait->timer.async_wait(asio::redirect_error(asio::use_awaitable, ignored));

@@ -32,7 +32,9 @@ bool IsExecutionContextDestroyed(const std::exception& failure) {
   return Contains(failure, "Execution context was destroyed");
 }
 
-DriverError TimeoutFailure(const std::string& message) { return DriverError("TimeoutError", message); }
+DriverError TimeoutFailure(const std::string& message) {
+  return DriverError("TimeoutError", message);
+}
 
 DriverError TargetClosedFailure() {
   return DriverError("TargetClosedError", "Target page, context or browser has been closed");

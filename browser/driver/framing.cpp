@@ -8,7 +8,8 @@ std::string EncodeFrame(std::string_view message) {
   const auto length = static_cast<std::uint32_t>(message.size());
   std::string frame;
   frame.reserve(4 + message.size());
-  for (int shift = 0; shift < 32; shift += 8) frame.push_back(static_cast<char>((length >> shift) & 0xff));
+  for (int shift = 0; shift < 32; shift += 8)
+    frame.push_back(static_cast<char>((length >> shift) & 0xff));
   frame.append(message);
   return frame;
 }
@@ -17,7 +18,8 @@ std::optional<std::string> FrameDecoder::Next() {
   if (buffered() < 4) return std::nullopt;
   std::uint32_t length = 0;
   for (int i = 0; i < 4; ++i) {
-    length |= static_cast<std::uint32_t>(static_cast<unsigned char>(buffer_[offset_ + i])) << (8 * i);
+    length |= static_cast<std::uint32_t>(static_cast<unsigned char>(buffer_[offset_ + i]))
+              << (8 * i);
   }
   if (buffered() < 4 + static_cast<std::size_t>(length)) return std::nullopt;
   std::string message = buffer_.substr(offset_ + 4, length);

@@ -10,7 +10,8 @@ namespace vantrel::driver {
 namespace {
 
 std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
   return text;
 }
 
@@ -67,7 +68,8 @@ ConsoleMessage ConsoleMessage::FromEvent(const json& params) {
                         params.value("location", json::object())};
 }
 
-Task<json> JsHandle::Evaluate(const std::string& expression, const std::optional<json>& argument) const {
+Task<json> JsHandle::Evaluate(const std::string& expression,
+                              const std::optional<json>& argument) const {
   json result = co_await Call("evaluateExpression", Evaluation(expression, argument));
   co_return ParseSerializedValue(result.at("value"));
 }
@@ -93,8 +95,8 @@ Task<void> Frame::WaitForLoadState(const std::string& state, double timeout_ms,
   auto page = connection_->Find(page_guid);
   if (!page || page->initializer.value("isClosed", false)) throw TargetClosedFailure();
   co_await connection_->WaitForEvent(
-      guid(), "loadstate", [state](const json& params) { return params.value("add", "") == state; }, timeout_ms,
-      "Timeout " + std::to_string(static_cast<long long>(timeout_ms)) + "ms exceeded.",
+      guid(), "loadstate", [state](const json& params) { return params.value("add", "") == state; },
+      timeout_ms, "Timeout " + std::to_string(static_cast<long long>(timeout_ms)) + "ms exceeded.",
       Connection::CloseEvent{page_guid, "close"});
 }
 
@@ -106,12 +108,14 @@ Task<std::optional<Response>> Frame::Goto(const std::string& url, const std::str
   co_return Response(connection_, response);
 }
 
-Task<json> Frame::Evaluate(const std::string& expression, const std::optional<json>& argument) const {
+Task<json> Frame::Evaluate(const std::string& expression,
+                           const std::optional<json>& argument) const {
   json result = co_await Call("evaluateExpression", Evaluation(expression, argument));
   co_return ParseSerializedValue(result.at("value"));
 }
 
-Task<JsHandle> Frame::EvaluateHandle(const std::string& expression, const std::optional<json>& argument) const {
+Task<JsHandle> Frame::EvaluateHandle(const std::string& expression,
+                                     const std::optional<json>& argument) const {
   json result = co_await Call("evaluateExpressionHandle", Evaluation(expression, argument));
   co_return JsHandle(connection_, RefGuid(result, "handle"));
 }
@@ -135,7 +139,8 @@ std::optional<Artifact> Page::Video() const {
 }
 
 Task<std::string> Page::Screenshot(bool full_page, double timeout_ms) const {
-  json result = co_await Call("screenshot", {{"type", "png"}, {"fullPage", full_page}, {"animations", "allow"}},
+  json result = co_await Call("screenshot",
+                              {{"type", "png"}, {"fullPage", full_page}, {"animations", "allow"}},
                               timeout_ms);
   co_return result.value("binary", "");
 }
@@ -151,7 +156,8 @@ Task<std::optional<Response>> Page::GoBack(const std::string& wait_until, double
   co_return Response(connection_, response);
 }
 
-Task<std::optional<Response>> Page::GoForward(const std::string& wait_until, double timeout_ms) const {
+Task<std::optional<Response>> Page::GoForward(const std::string& wait_until,
+                                              double timeout_ms) const {
   json result = co_await Call("goForward", {{"waitUntil", wait_until}}, timeout_ms);
   const std::string response = RefGuid(result, "response");
   if (response.empty()) co_return std::nullopt;
@@ -168,12 +174,15 @@ Task<Page> BrowserContext::NewPage() const {
 std::vector<Page> BrowserContext::Pages() const {
   std::vector<Page> pages;
   for (const auto& object : connection_->Children(guid(), "Page")) {
-    if (!object->initializer.value("isClosed", false)) pages.emplace_back(connection_, object->guid);
+    if (!object->initializer.value("isClosed", false))
+      pages.emplace_back(connection_, object->guid);
   }
   return pages;
 }
 
-Task<void> BrowserContext::AddCookies(const json& cookies) const { co_await Call("addCookies", {{"cookies", cookies}}); }
+Task<void> BrowserContext::AddCookies(const json& cookies) const {
+  co_await Call("addCookies", {{"cookies", cookies}});
+}
 
 Task<void> BrowserContext::UpdateSubscription(const std::string& event, bool enabled) const {
   co_await Call("updateSubscription", {{"event", event}, {"enabled", enabled}});
@@ -193,8 +202,8 @@ Task<Browser> BrowserType::Launch(json options, double timeout_ms) const {
   co_return Browser(connection_, RefGuid(result, "browser"));
 }
 
-Task<BrowserContext> BrowserType::LaunchPersistentContext(const std::string& user_data_dir, json options,
-                                                          double timeout_ms) const {
+Task<BrowserContext> BrowserType::LaunchPersistentContext(const std::string& user_data_dir,
+                                                          json options, double timeout_ms) const {
   options["userDataDir"] = user_data_dir;
   json result = co_await Call("launchPersistentContext", std::move(options), timeout_ms);
   co_return BrowserContext(connection_, RefGuid(result, "context"));

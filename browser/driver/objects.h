@@ -29,7 +29,8 @@ class RemoteRef {
   explicit operator bool() const { return object_ != nullptr; }
 
  protected:
-  Task<json> Call(const std::string& method, json params = json::object(), double timeout_ms = 0) const;
+  Task<json> Call(const std::string& method, json params = json::object(),
+                  double timeout_ms = 0) const;
 
   std::shared_ptr<Connection> connection_;
   std::shared_ptr<RemoteObject> object_;
@@ -62,7 +63,7 @@ class Request : public RemoteRef {
 struct ConsoleMessage {
   std::string type;  // "log", "error", "warning", ...
   std::string text;
-  json location;     // {url, lineNumber, columnNumber}
+  json location;  // {url, lineNumber, columnNumber}
   // Raises when the event lacks the message text.
   static ConsoleMessage FromEvent(const json& params);
 };
@@ -70,7 +71,8 @@ struct ConsoleMessage {
 class JsHandle : public RemoteRef {
  public:
   using RemoteRef::RemoteRef;
-  Task<json> Evaluate(const std::string& expression, const std::optional<json>& argument = std::nullopt) const;
+  Task<json> Evaluate(const std::string& expression,
+                      const std::optional<json>& argument = std::nullopt) const;
   Task<void> Dispose() const;
 };
 
@@ -98,9 +100,12 @@ class Frame : public RemoteRef {
   // Waits client-side for a lifecycle state ("load", "domcontentloaded",
   // "networkidle"); TimeoutError after timeout_ms (0: no limit),
   // TargetClosedError when `page_guid`'s page closes first.
-  Task<void> WaitForLoadState(const std::string& state, double timeout_ms, const std::string& page_guid) const;
-  Task<std::optional<Response>> Goto(const std::string& url, const std::string& wait_until, double timeout_ms) const;
-  Task<json> Evaluate(const std::string& expression, const std::optional<json>& argument = std::nullopt) const;
+  Task<void> WaitForLoadState(const std::string& state, double timeout_ms,
+                              const std::string& page_guid) const;
+  Task<std::optional<Response>> Goto(const std::string& url, const std::string& wait_until,
+                                     double timeout_ms) const;
+  Task<json> Evaluate(const std::string& expression,
+                      const std::optional<json>& argument = std::nullopt) const;
   Task<JsHandle> EvaluateHandle(const std::string& expression,
                                 const std::optional<json>& argument = std::nullopt) const;
   Task<void> Click(const std::string& selector, double timeout_ms = 30000) const;

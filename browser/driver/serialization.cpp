@@ -10,8 +10,8 @@ namespace {
 
 json NumberValue(double number) {
   // Integral values stay integers so that 3 prints as 3, not 3.0.
-  if (std::isfinite(number) && std::trunc(number) == number && std::fabs(number) < 9.007199254740992e15 &&
-      !(number == 0 && std::signbit(number))) {
+  if (std::isfinite(number) && std::trunc(number) == number &&
+      std::fabs(number) < 9.007199254740992e15 && !(number == 0 && std::signbit(number))) {
     return static_cast<std::int64_t>(number);
   }
   return number;
@@ -22,7 +22,8 @@ json Parse(const json& serialized, std::map<int, json>& refs) {
   if (auto n = serialized.find("n"); n != serialized.end()) return NumberValue(n->get<double>());
   if (auto b = serialized.find("b"); b != serialized.end()) return b->get<bool>();
   if (auto s = serialized.find("s"); s != serialized.end()) return *s;
-  if (auto v = serialized.find("v"); v != serialized.end()) return *v == "-0" ? json(-0.0) : json(nullptr);
+  if (auto v = serialized.find("v"); v != serialized.end())
+    return *v == "-0" ? json(-0.0) : json(nullptr);
   if (auto d = serialized.find("d"); d != serialized.end()) return *d;
   if (auto u = serialized.find("u"); u != serialized.end()) return *u;
   if (auto bi = serialized.find("bi"); bi != serialized.end()) return *bi;
@@ -30,7 +31,8 @@ json Parse(const json& serialized, std::map<int, json>& refs) {
     return "/" + r->value("p", std::string()) + "/" + r->value("f", std::string());
   }
   if (auto e = serialized.find("e"); e != serialized.end()) {
-    return json{{"name", e->value("n", "")}, {"message", e->value("m", "")}, {"stack", e->value("s", "")}};
+    return json{
+        {"name", e->value("n", "")}, {"message", e->value("m", "")}, {"stack", e->value("s", "")}};
   }
   if (auto ref = serialized.find("ref"); ref != serialized.end()) {
     auto found = refs.find(ref->get<int>());
@@ -44,7 +46,8 @@ json Parse(const json& serialized, std::map<int, json>& refs) {
   }
   if (auto o = serialized.find("o"); o != serialized.end()) {
     json object = json::object();
-    for (const auto& entry : *o) object[entry.at("k").get<std::string>()] = Parse(entry.at("v"), refs);
+    for (const auto& entry : *o)
+      object[entry.at("k").get<std::string>()] = Parse(entry.at("v"), refs);
     if (auto id = serialized.find("id"); id != serialized.end()) refs[id->get<int>()] = object;
     return object;
   }
@@ -73,7 +76,8 @@ json SerializeValue(const json& value) {
     }
     case json::value_t::object: {
       json entries = json::array();
-      for (const auto& [key, item] : value.items()) entries.push_back({{"k", key}, {"v", SerializeValue(item)}});
+      for (const auto& [key, item] : value.items())
+        entries.push_back({{"k", key}, {"v", SerializeValue(item)}});
       return {{"o", entries}};
     }
     default:

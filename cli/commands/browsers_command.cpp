@@ -28,9 +28,9 @@ CLI::App* AddBrowsersSubcommand(CLI::App& browsers, Args& args, const std::strin
                                 const std::string& help) {
   CLI::App* sub = browsers.add_subcommand(name, help);
   base_group::GetParser(*sub, args);
-  OptionBuilder(*sub, args).Value("--browser-install-path",
-                                  "Directory in which browser builds are stored (default: \"" +
-                                      DefaultBrowserInstallPath().string() + "\").");
+  OptionBuilder(*sub, args)
+      .Value("--browser-install-path", "Directory in which browser builds are stored (default: \"" +
+                                           DefaultBrowserInstallPath().string() + "\").");
   return sub;
 }
 
@@ -49,7 +49,8 @@ std::vector<std::string> Parser(CLI::App& root, Args& args) {
   install_options.Flag("--force", "Install even when the browser is already installed.");
   install_options.Positional("browser_name", "The browser or channel to install.", true)
       ->check(CLI::IsMember(InstallableNames()));
-  AddBrowsersSubcommand(*browsers, args, "uninstall", "Uninstall all browsers; excluding channels.");
+  AddBrowsersSubcommand(*browsers, args, "uninstall",
+                        "Uninstall all browsers; excluding channels.");
   return COMMANDS;
 }
 

@@ -65,8 +65,8 @@ void Process(const std::string& command, const Args& args) {
     FileLog log(run_dir / dynamic_checks::LOG_FILE, DEFAULT_LOG_AGENT, base.debug, ai_opts.ai_debug,
                 base.print);
     RunToCompletion(dynamic_checks::RunDynamicChecks(run_dir, browser_cfg, disable_video, run_cfg,
-                                         std::move(page_data), max_actions, max_tests, setup.prompt,
-                                         setup.file_path, log));
+                                                     std::move(page_data), max_actions, max_tests,
+                                                     setup.prompt, setup.file_path, log));
   }
   std::cout << "Process complete." << std::endl;
 }

@@ -97,8 +97,9 @@ void Process(const std::string& command, const Args& args) {
   if (!base.print) std::cout << "Generating feedback." << std::endl;
   {
     FileLog log(run_dir / "feedback.log", DEFAULT_LOG_AGENT, base.debug, false, base.print);
-    RunToCompletion(feedback::RunFeedback(std::move(page_data), run_dir, panel_size, std::move(personas),
-                                   run_cfg.custom_prompt, run_cfg.global_prompt, &log));
+    RunToCompletion(feedback::RunFeedback(std::move(page_data), run_dir, panel_size,
+                                          std::move(personas), run_cfg.custom_prompt,
+                                          run_cfg.global_prompt, &log));
   }
   if (!base.print) std::cout << "Feedback generation complete." << std::endl;
 }

@@ -46,7 +46,7 @@ Task<ActionResult> Act(PageSession& page, const Snapshot& snapshot, const std::s
                        std::optional<ordered_json> params, const Prompts& prompts = {}) {
   static const Controller controller;
   const ActionContext ctx{page,           snapshot.node_map, snapshot.page_data, prompts.page,
-                    prompts.memory, prompts.history,   prompts.script,     2};
+                          prompts.memory, prompts.history,   prompts.script,     2};
   co_return co_await controller.Act(name, params, ctx);
 }
 

@@ -6,7 +6,8 @@ namespace vantrel {
 namespace {
 
 // A snapshot with the four printed keys and the given DOM map entries.
-PageData Snapshot(const char* map_json, ordered_json pixels_above = 0.0, ordered_json pixels_below = 0.0) {
+PageData Snapshot(const char* map_json, ordered_json pixels_above = 0.0,
+                  ordered_json pixels_below = 0.0) {
   PageData page_data;
   page_data["url"] = "http://127.0.0.1:8000/login";
   page_data["pixels_above"] = std::move(pixels_above);
@@ -107,7 +108,8 @@ TEST(TestDefPromptTest, PrintsNoneForAbsentUrlAndCondition) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.header);
     EXPECT_EQ(TestDefPrompt({"Step 1: Log in", "Open the account"}, c.url, c.condition),
-              std::string("\n---\n### TEST DEFINITION\n") + c.header + "\nSteps:\n1. Log in\n2. Open the account");
+              std::string("\n---\n### TEST DEFINITION\n") + c.header +
+                  "\nSteps:\n1. Log in\n2. Open the account");
   }
 }
 
@@ -138,9 +140,11 @@ TEST(GetPagePromptTest, ElementListsOfSparseMaps) {
   };
   const Case cases[] = {
       {"empty", "{}", "**Interactive Elements**\nNone\n\n**Text and Structural Elements**\nNone"},
-      {"nothing renders", kSilentMap, "**Interactive Elements**\nNone\n\n**Text and Structural Elements**\nNone"},
+      {"nothing renders", kSilentMap,
+       "**Interactive Elements**\nNone\n\n**Text and Structural Elements**\nNone"},
       {"text only", kTextOnlyMap,
-       "**Interactive Elements**\n\n**Text and Structural Elements**\n[]<text>First</text>\n[]<text>Second</text>"},
+       "**Interactive Elements**\n\n**Text and Structural "
+       "Elements**\n[]<text>First</text>\n[]<text>Second</text>"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -155,7 +159,8 @@ TEST(GetPagePromptTest, ElementListsOfSparseMaps) {
 }
 
 TEST(PrepareMemoryTest, FramesTheMemoryText) {
-  const std::string head = "\n---\n### MEMORY\nPersistent facts and notes carried across steps.\n\n";
+  const std::string head =
+      "\n---\n### MEMORY\nPersistent facts and notes carried across steps.\n\n";
   const std::pair<std::optional<std::string>, std::string> cases[] = {
       {std::nullopt, "[Start Memory]\n[End Memory]"},
       {"", "[Start Memory]\n[End Memory]"},
@@ -169,19 +174,24 @@ TEST(PrepareMemoryTest, FramesTheMemoryText) {
 }
 
 TEST(PrepareActionHistoryTest, NumbersEntriesOrSaysNone) {
-  const std::string head = "\n---\n### ACTION HISTORY\nA running summary of the actions taken for the current step.\n\n";
+  const std::string head =
+      "\n---\n### ACTION HISTORY\nA running summary of the actions taken for the current step.\n\n";
   EXPECT_EQ(ActionHistoryPrompt({}), head + "None");
-  EXPECT_EQ(ActionHistoryPrompt({"noop() -> ok, \"noop action taken.\" -> [ELEMENT BEGIN][ELEMENT END]",
-                                  "wait(wait_time_secs=1) -> ok"}),
-            head + "1. noop() -> ok, \"noop action taken.\" -> [ELEMENT BEGIN][ELEMENT END]\n"
-                   "2. wait(wait_time_secs=1) -> ok");
+  EXPECT_EQ(
+      ActionHistoryPrompt({"noop() -> ok, \"noop action taken.\" -> [ELEMENT BEGIN][ELEMENT END]",
+                           "wait(wait_time_secs=1) -> ok"}),
+      head +
+          "1. noop() -> ok, \"noop action taken.\" -> [ELEMENT BEGIN][ELEMENT END]\n"
+          "2. wait(wait_time_secs=1) -> ok");
 }
 
 TEST(PrepareStepSummaryTest, NumbersSummariesAndLeavesAnEmptyListEmpty) {
   const std::string head =
-      "\n---\n### STEP SUMMARY HISTORY\nA running summary of what each previous step accomplished.\n";
+      "\n---\n### STEP SUMMARY HISTORY\nA running summary of what each previous step "
+      "accomplished.\n";
   EXPECT_EQ(StepSummaryPrompt({}), head);  // the blank line, and no line after it
-  EXPECT_EQ(StepSummaryPrompt({"Opened the page.", "Logged in."}), head + "\n1. Opened the page.\n2. Logged in.");
+  EXPECT_EQ(StepSummaryPrompt({"Opened the page.", "Logged in."}),
+            head + "\n1. Opened the page.\n2. Logged in.");
 }
 
 TEST(CustomPromptTest, EmptyOrAbsentGivesNothing) {
@@ -224,23 +234,28 @@ TEST(ConclusionPromptTest, GlobalBlockComesBeforeCustomBlock) {
 }
 
 TEST(GetSystemMessageTest, EndsWithTheAllowedActions) {
-  const std::string actions = "- **noop**\n  - Description: Takes no actual action.\n  - JSON Output Format: {}";
+  const std::string actions =
+      "- **noop**\n  - Description: Takes no actual action.\n  - JSON Output Format: {}";
   const std::string message = AgentSystemPrompt(actions);
   EXPECT_NE(message.rfind("---", 0), 0u);
   EXPECT_NE(message.front(), '\n');
   const std::size_t allowed = message.find("### ALLOWED ACTIONS\n");
   ASSERT_NE(allowed, std::string::npos);
-  EXPECT_EQ(message.find('\n', message.find('\n', allowed) + 1) + 1, message.size() - actions.size());
+  EXPECT_EQ(message.find('\n', message.find('\n', allowed) + 1) + 1,
+            message.size() - actions.size());
   EXPECT_EQ(message.substr(message.size() - actions.size()), actions);
-  for (const char* sample : {R"("index": 3)", R"("index": 5)", R"("index": 32)", R"("wait_time_secs": 1.25)",
-                             R"({"action_name": "fail", "params": {})", R"({"action_name": "noop", "params": {})"}) {
+  for (const char* sample :
+       {R"("index": 3)", R"("index": 5)", R"("index": 32)", R"("wait_time_secs": 1.25)",
+        R"({"action_name": "fail", "params": {})", R"({"action_name": "noop", "params": {})"}) {
     EXPECT_NE(message.find(sample), std::string::npos) << sample;
   }
 }
 
 TEST(PrepareActionRequestPromptTest, JoinsBlocksInOrder) {
-  EXPECT_EQ(ActionRequestPrompt("SYSTEM", "\nPAGE", "\nMEMORY", "\nHISTORY", "\nSCRIPT", "\nCONCLUSION", 2),
-            "SYSTEM\n\n------\n### INPUT\n\nPAGE\n\nMEMORY\n\nHISTORY\n\nSCRIPT\n\nCurrent Step: 2\n\nCONCLUSION");
+  EXPECT_EQ(ActionRequestPrompt("SYSTEM", "\nPAGE", "\nMEMORY", "\nHISTORY", "\nSCRIPT",
+                                "\nCONCLUSION", 2),
+            "SYSTEM\n\n------\n### INPUT\n\nPAGE\n\nMEMORY\n\nHISTORY\n\nSCRIPT\n\nCurrent Step: "
+            "2\n\nCONCLUSION");
 }
 
 // Positions of the parts in text, which must all be there, in this order.
@@ -257,44 +272,38 @@ TEST(GetStepCompletionPromptTest, PutsThePreviousStateBeforeTheCurrentOne) {
   const PageData before = Snapshot(kTextOnlyMap);
   const PageData after = Snapshot(kLoginMap, 500.0);
   const std::string script = ScriptDefPrompt({"Log in"});
-  const std::string prompt =
-      StepCompletionPrompt("typed the user", script, 1, before, GetMapping(before), after, GetMapping(after),
-                              {"input_text(index=2, text=demo) -> ok"}, {"Opened the page."});
-  ExpectInOrder(prompt, {"### Input data",
-                         PagePrompt("previous", before, GetMapping(before)),
-                         PagePrompt("current", after, GetMapping(after)),
-                         ActionHistoryPrompt({"input_text(index=2, text=demo) -> ok"}),
-                         MemoryPrompt("typed the user"),
-                         StepSummaryPrompt({"Opened the page."}),
-                         script,
-                         "\n\nCurrent Step: 1\n",
-                         "### Output",
-                         R"({"step_complete": <true or false>, "reason": ")",
-                         R"(", "step_summary": ")"});
+  const std::string prompt = StepCompletionPrompt(
+      "typed the user", script, 1, before, GetMapping(before), after, GetMapping(after),
+      {"input_text(index=2, text=demo) -> ok"}, {"Opened the page."});
+  ExpectInOrder(prompt,
+                {"### Input data", PagePrompt("previous", before, GetMapping(before)),
+                 PagePrompt("current", after, GetMapping(after)),
+                 ActionHistoryPrompt({"input_text(index=2, text=demo) -> ok"}),
+                 MemoryPrompt("typed the user"), StepSummaryPrompt({"Opened the page."}), script,
+                 "\n\nCurrent Step: 1\n", "### Output",
+                 R"({"step_complete": <true or false>, "reason": ")", R"(", "step_summary": ")"});
 }
 
 TEST(GetValidationConditionPromptTest, EndsWithTheTestDefinitionAndTheAnswer) {
   const PageData page_data = Snapshot(kLoginMap);
-  const std::string test_def = TestDefPrompt({"Log in"}, "http://127.0.0.1/", "The account page shows");
-  const std::string prompt =
-      ValidationConditionPrompt(std::nullopt, test_def, page_data, GetMapping(page_data), {"Logged in."});
-  ExpectInOrder(prompt, {"### Input data",
-                         PagePrompt("current", page_data, GetMapping(page_data)),
-                         StepSummaryPrompt({"Logged in."}),
-                         MemoryPrompt(std::nullopt),
-                         test_def,
-                         "### Output",
-                         R"({"goal_met": <true or false>, "reason": ")",
+  const std::string test_def =
+      TestDefPrompt({"Log in"}, "http://127.0.0.1/", "The account page shows");
+  const std::string prompt = ValidationConditionPrompt(std::nullopt, test_def, page_data,
+                                                       GetMapping(page_data), {"Logged in."});
+  ExpectInOrder(prompt, {"### Input data", PagePrompt("current", page_data, GetMapping(page_data)),
+                         StepSummaryPrompt({"Logged in."}), MemoryPrompt(std::nullopt), test_def,
+                         "### Output", R"({"goal_met": <true or false>, "reason": ")",
                          R"(", "final_summary": ")"});
 }
 
 TEST(PrepareActionVerifyPromptTest, PutsTheStatementBeforeTheInputBlocks) {
-  const std::string prompt =
-      ActionVerifyPrompt("The cart shows 2 items", "\nPAGE", "\nMEMORY", "\nHISTORY", "\nSCRIPT", 3);
-  ExpectInOrder(prompt, {"### VERIFICATION TO EVALUATE\nThe cart shows 2 items\n", "### INPUT\n\nPAGE\n\nMEMORY\n\n"
+  const std::string prompt = ActionVerifyPrompt("The cart shows 2 items", "\nPAGE", "\nMEMORY",
+                                                "\nHISTORY", "\nSCRIPT", 3);
+  ExpectInOrder(prompt, {"### VERIFICATION TO EVALUATE\nThe cart shows 2 items\n",
+                         "### INPUT\n\nPAGE\n\nMEMORY\n\n"
                          "HISTORY\n\nSCRIPT\n\nCurrent Step: 3\n",
-                         "### STATUS DEFINITIONS", "\"success\"", "\"fail\"", "\"indeterminate\"", "### OUTPUT",
-                         R"({"status": )", "### NOTES"});
+                         "### STATUS DEFINITIONS", "\"success\"", "\"fail\"", "\"indeterminate\"",
+                         "### OUTPUT", R"({"status": )", "### NOTES"});
 }
 
 }  // namespace

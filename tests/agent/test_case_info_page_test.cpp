@@ -1,6 +1,7 @@
+#include "agent/test_case_info_page.h"
+
 #include <gtest/gtest.h>
 
-#include "agent/test_case_info_page.h"
 #include "support/branding.h"
 #include "support/paths.h"
 #include "tests/support/test_files.h"
@@ -13,7 +14,8 @@ using testing::TempDir;
 using testing::WriteFile;
 
 TEST(TestCaseInfoPageTest, ValuesCarryTheBrandingAndTheAgentPicture) {
-  const ordered_json values = TestCaseInfoValues("Log in", "Checks the login.", "http://127.0.0.1/login.html");
+  const ordered_json values =
+      TestCaseInfoValues("Log in", "Checks the login.", "http://127.0.0.1/login.html");
   const Branding& branding = GetBrandingData();
   const ordered_json expected = {{"brand_icon", branding.vendor_brand_image_url},
                                  {"brand_name", branding.vendor},
@@ -28,7 +30,8 @@ TEST(TestCaseInfoPageTest, ValuesCarryTheBrandingAndTheAgentPicture) {
 TEST(TestCaseInfoPageTest, RendersEscapedValuesBesideTheAgentPicture) {
   TempDir scratch;
   const auto page = RenderTestCaseInfoPage(
-      scratch.path(), "../up", TestCaseInfoValues("<b>Title</b>", "Say \"hi\" & go", "http://x/?a=1&b=2"));
+      scratch.path(), "../up",
+      TestCaseInfoValues("<b>Title</b>", "Say \"hi\" & go", "http://x/?a=1&b=2"));
   EXPECT_EQ(page, scratch.path() / "dc_info_branded_..%2Fup.html");
   const std::string html = ReadFile(page);
   EXPECT_NE(html.find("&lt;b&gt;Title&lt;/b&gt;"), std::string::npos);
@@ -39,7 +42,8 @@ TEST(TestCaseInfoPageTest, RendersEscapedValuesBesideTheAgentPicture) {
   EXPECT_EQ(html.find("<b>"), std::string::npos);
   // The picture the page names resolves beside it, as the templates hold it.
   ASSERT_TRUE(std::filesystem::is_regular_file(scratch.path() / "images/corwin.jpg"));
-  EXPECT_EQ(ReadFile(scratch.path() / "images/corwin.jpg"), ReadFile(TemplatesPath() / "images/corwin.jpg"));
+  EXPECT_EQ(ReadFile(scratch.path() / "images/corwin.jpg"),
+            ReadFile(TemplatesPath() / "images/corwin.jpg"));
 }
 
 TEST(TestCaseInfoPageTest, PicturesAlreadyBesideThePageAreKept) {
@@ -52,7 +56,8 @@ TEST(TestCaseInfoPageTest, PicturesAlreadyBesideThePageAreKept) {
 }
 
 TEST(FileUrlTest, EncodesWhatAUrlWouldReadOtherwise) {
-  EXPECT_EQ(FileUrl("/tmp/scratch/dc_info_branded_t1.html"), "file:///tmp/scratch/dc_info_branded_t1.html");
+  EXPECT_EQ(FileUrl("/tmp/scratch/dc_info_branded_t1.html"),
+            "file:///tmp/scratch/dc_info_branded_t1.html");
   EXPECT_EQ(FileUrl("/tmp/a b/dc_info_branded_..%2Fx#?.html"),
             "file:///tmp/a%20b/dc_info_branded_..%252Fx%23%3F.html");
   EXPECT_EQ(FileUrl("/tmp/caf\xC3\xA9.html"), "file:///tmp/caf%C3%A9.html");

@@ -1,5 +1,7 @@
 // The executor's records without a browser: step expansion, type checks,
 // the results of failures, the action history line and the action folder.
+#include "agent/test_definition.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,7 +11,6 @@
 
 #include "agent/action_history.h"
 #include "agent/action_record.h"
-#include "agent/test_definition.h"
 #include "support/json_write.h"
 #include "tests/support/recording_log.h"
 #include "tests/support/test_files.h"
@@ -41,9 +42,14 @@ TEST(ScriptTest, ExpandsLenientDollarTemplates) {
        {{{"name", ""}, {"value", "x"}}, {{"name", "user"}, {"value", nullptr}}},
        "$user $$",
        "$user $$"},
-      {"later entries win", {{{"name", "n"}, {"value", "1"}}, {{"name", "n"}, {"value", "2"}}}, "${n}", "2"},
-      {"other values in their text form", {{{"name", "n"}, {"value", 42}}, {{"name", "b"}, {"value", true}}},
-       "$n items, ${b}", "42 items, true"},
+      {"later entries win",
+       {{{"name", "n"}, {"value", "1"}}, {{"name", "n"}, {"value", "2"}}},
+       "${n}",
+       "2"},
+      {"other values in their text form",
+       {{{"name", "n"}, {"value", 42}}, {{"name", "b"}, {"value", true}}},
+       "$n items, ${b}",
+       "42 items, true"},
       {"unclosed brace stays", user, "${user", "${user"},
   };
   for (const auto& c : cases) {
@@ -66,7 +72,8 @@ TEST(TestResultTest, WritesItsKeysInOrderAndMapsExecErrors) {
   const TestResult result{.success = false, .reason = "r", .summary = "s"};
   EXPECT_EQ(ToPromptJson(result.ToJson()), R"({"success": false, "reason": "r", "summary": "s"})");
 
-  const TestResult failed = FailedResult(ExecutionError(4, "setup", 7, "Exceeded max number of actions."));
+  const TestResult failed =
+      FailedResult(ExecutionError(4, "setup", 7, "Exceeded max number of actions."));
   EXPECT_FALSE(failed.success);
   EXPECT_EQ(failed.reason, "Exceeded max number of actions.");
   EXPECT_EQ(failed.summary, "Setup script failed to execute -> step: 4");
@@ -79,20 +86,30 @@ TEST(ActionHistoryTest, DescribesTheActionItsOutcomeAndElement) {
       {"dom_content",
        {{"map",
          {{"32",
-           {{"tagName", "button"}, {"attributes", {{"type", "submit"}}}, {"xpath_local", "/html/body/button"},
-            {"is_really_visible", true}, {"is_interactive", true}, {"is_in_viewport", true},
+           {{"tagName", "button"},
+            {"attributes", {{"type", "submit"}}},
+            {"xpath_local", "/html/body/button"},
+            {"is_really_visible", true},
+            {"is_interactive", true},
+            {"is_in_viewport", true},
             {"children", {"33"}}}},
-          {"33", {{"tagName", "#text"}, {"direct_text", "Sign in"}, {"is_really_visible", true}}}}}}}};
+          {"33",
+           {{"tagName", "#text"}, {"direct_text", "Sign in"}, {"is_really_visible", true}}}}}}}};
   const NodeMap nodes = GetMapping(page_data);
   const DomNode* button = nodes.at(32).get();
   ASSERT_TRUE(ToStr(*button).has_value());
 
-  EXPECT_EQ(HistoryString("click_element", {{"index", 32}}, {"ok", std::nullopt}, button),
-            "click_element(index=32) -> ok, \"\" -> [ELEMENT BEGIN]" + *ToStr(*button) + "[ELEMENT END]");
-  EXPECT_EQ(HistoryString("input_text", {{"text", "ann"}, {"index", "7"}}, {"retry", "Index 7 - gone"}, nullptr),
-            "input_text(index=7, text=ann) -> retry, \"Index 7 - gone\" -> [ELEMENT BEGIN][ELEMENT END]");
-  EXPECT_EQ(HistoryString("wait", {{"wait_time_secs", 1.25}}, {"ok", "Wait 1.25 seconds successful."}, nullptr),
-            "wait(wait_time_secs=1.25) -> ok, \"Wait 1.25 seconds successful.\" -> [ELEMENT BEGIN][ELEMENT END]");
+  EXPECT_EQ(
+      HistoryString("click_element", {{"index", 32}}, {"ok", std::nullopt}, button),
+      "click_element(index=32) -> ok, \"\" -> [ELEMENT BEGIN]" + *ToStr(*button) + "[ELEMENT END]");
+  EXPECT_EQ(
+      HistoryString("input_text", {{"text", "ann"}, {"index", "7"}}, {"retry", "Index 7 - gone"},
+                    nullptr),
+      "input_text(index=7, text=ann) -> retry, \"Index 7 - gone\" -> [ELEMENT BEGIN][ELEMENT END]");
+  EXPECT_EQ(HistoryString("wait", {{"wait_time_secs", 1.25}},
+                          {"ok", "Wait 1.25 seconds successful."}, nullptr),
+            "wait(wait_time_secs=1.25) -> ok, \"Wait 1.25 seconds successful.\" -> [ELEMENT "
+            "BEGIN][ELEMENT END]");
   EXPECT_TRUE(IsPostActionScreenshotAction("input_text"));
   EXPECT_TRUE(IsPostActionScreenshotAction("send_keys"));
   EXPECT_FALSE(IsPostActionScreenshotAction("click_element"));
@@ -110,11 +127,12 @@ TEST(ActionRecordTest, SavesEachFileOnItsOwnAndReportsWhatFailed) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "5" / ACTION_SCREENSHOT_FILE));
 
   const ordered_json info = ReadJsonFile(dir.path() / "5" / ACTION_INFO_FILE);
-  EXPECT_EQ(ToPromptJson(info),
-            R"({"generation_conversation": {"action_name": "noop"}, )"
-            R"("exec_result": {"status": "ok", "reason": "noop action taken."}, "ai_memory": null, )"
-            R"("step_done_conversation": null, "step_num": 2, "action_num": 5, "step_text": "Look", )"
-            R"("step_type": "test"})");
+  EXPECT_EQ(
+      ToPromptJson(info),
+      R"({"generation_conversation": {"action_name": "noop"}, )"
+      R"("exec_result": {"status": "ok", "reason": "noop action taken."}, "ai_memory": null, )"
+      R"("step_done_conversation": null, "step_num": 2, "action_num": 5, "step_text": "Look", )"
+      R"("step_type": "test"})");
 
   // A folder that cannot be made fails every write, each reported.
   std::ofstream(dir.path() / "blocker") << "a file";

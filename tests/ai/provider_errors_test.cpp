@@ -145,8 +145,9 @@ TEST_F(ProviderErrorsTest, ServiceMessagesInCallErrorsNeverCarryTheKey) {
     message = refused.what();
   }
   std::string printed = ::testing::internal::GetCapturedStdout();
-  EXPECT_NE(message.find("OpenAI refused the credentials (error 401: Incorrect API key provided: ***."),
-            std::string::npos)
+  EXPECT_NE(
+      message.find("OpenAI refused the credentials (error 401: Incorrect API key provided: ***."),
+      std::string::npos)
       << message;
   EXPECT_EQ(message.find(key), std::string::npos);
   EXPECT_EQ(printed.find(key), std::string::npos);

@@ -101,11 +101,12 @@ TEST_F(RequestTest, ARequestWaitingToRetryLetsTheOthersInFlightGoOn) {
 // The service's Retry-After replaces the back-off's wait, in either of its
 // forms, never longer than the back-off's longest wait.
 TEST_F(RequestTest, RetryAfterIsHonouredUpToTheLongestBackOff) {
-  const auto in_ten_seconds = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now() +
-                                                                   std::chrono::seconds(10));
+  const auto in_ten_seconds = std::chrono::system_clock::to_time_t(
+      std::chrono::system_clock::now() + std::chrono::seconds(10));
   char date[64];
   std::strftime(date, sizeof date, "%a, %d %b %Y %H:%M:%S GMT", std::gmtime(&in_ten_seconds));
-  const std::string limited = R"({"type":"error","error":{"type":"rate_limit_error","message":"x"}})";
+  const std::string limited =
+      R"({"type":"error","error":{"type":"rate_limit_error","message":"x"}})";
   Install({{429, limited, {}, {{"retry-after", "3"}}},
            {529, limited, {}, {{"Retry-After", date}}},
            {429, limited, {}, {{"retry-after", "3600"}}},
@@ -124,14 +125,17 @@ TEST_F(RequestTest, RetryAfterIsHonouredUpToTheLongestBackOff) {
 // A refused key is final: no retry, no wait, and every later request fails
 // the same way without reaching the service.
 TEST_F(RequestTest, ARefusedKeyRaisesAtOnceAndStaysRefused) {
-  Install({{401, R"({"type":"error","error":{"type":"authentication_error","message":"authentication failed"}})"}});
+  Install(
+      {{401,
+        R"({"type":"error","error":{"type":"authentication_error","message":"authentication failed"}})"}});
   GetClient()->Debug(false);
   for (int attempt = 0; attempt < 2; ++attempt) {
     try {
       Json();
       ADD_FAILURE() << "no refusal";
     } catch (const AuthenticationError& refused) {
-      EXPECT_STREQ(refused.what(), "Anthropic refused the credentials (error 401: authentication failed).");
+      EXPECT_STREQ(refused.what(),
+                   "Anthropic refused the credentials (error 401: authentication failed).");
     }
   }
   EXPECT_EQ(script_->requests.size(), 1u);

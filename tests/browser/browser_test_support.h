@@ -49,7 +49,8 @@ class TempFolder {
 
 // Subscribes a test observer to the events the driver sends for a page (on
 // its context), after the page wrapper's own handlers.
-inline driver::SubscriptionId ObservePageEvents(const PageSession& page, driver::EventHandler handler) {
+inline driver::SubscriptionId ObservePageEvents(const PageSession& page,
+                                                driver::EventHandler handler) {
   const auto& connection = page.page().connection();
   return connection->Subscribe(connection->Get(page.page().guid())->parent, std::move(handler));
 }

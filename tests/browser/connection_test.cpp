@@ -1,8 +1,9 @@
 // The protocol client against scripted driver transcripts: framing, call and
 // reply matching, driver errors, the object table and event dispatch.
+#include "browser/driver/connection.h"
+
 #include <gtest/gtest.h>
 
-#include "browser/driver/connection.h"
 #include "browser/driver/driver.h"
 #include "browser/driver/driver_error.h"
 #include "browser/driver/framing.h"
@@ -53,7 +54,9 @@ TEST(ConnectionTest, CallsCarryIdsParamsAndTimeoutAndRepliesResumeTheRightCaller
   };
   auto results = h.Run([](std::shared_ptr<Connection> c) -> Task<std::vector<json>> {
     std::vector<json> out(2);
-    auto first = [&]() -> Task<void> { out[0] = co_await c->Call("page@1", "first", {{"x", 1}}, 1500); };
+    auto first = [&]() -> Task<void> {
+      out[0] = co_await c->Call("page@1", "first", {{"x", 1}}, 1500);
+    };
     asio::co_spawn(co_await asio::this_coro::executor, first(), asio::detached);
     out[1] = co_await c->Call("frame@2", "second");
     co_await SleepFor(std::chrono::milliseconds(1));
@@ -62,10 +65,16 @@ TEST(ConnectionTest, CallsCarryIdsParamsAndTimeoutAndRepliesResumeTheRightCaller
   EXPECT_EQ(results[0], json({{"which", "first"}}));
   EXPECT_EQ(results[1], json({{"which", "second"}}));
   ASSERT_EQ(h.script->sent.size(), 2u);
-  EXPECT_EQ(h.script->sent[0], json({{"id", 1}, {"guid", "page@1"}, {"method", "first"}, {"params", {{"x", 1}}},
+  EXPECT_EQ(h.script->sent[0], json({{"id", 1},
+                                     {"guid", "page@1"},
+                                     {"method", "first"},
+                                     {"params", {{"x", 1}}},
                                      {"metadata", {{"timeout", 1500.0}}}}));
-  EXPECT_EQ(h.script->sent[1], json({{"id", 2}, {"guid", "frame@2"}, {"method", "second"},
-                                     {"params", json::object()}, {"metadata", json::object()}}));
+  EXPECT_EQ(h.script->sent[1], json({{"id", 2},
+                                     {"guid", "frame@2"},
+                                     {"method", "second"},
+                                     {"params", json::object()},
+                                     {"metadata", json::object()}}));
 }
 
 TEST(ConnectionTest, DriverErrorsKeepNameAndMessageAndAreRecognised) {
@@ -80,24 +89,27 @@ TEST(ConnectionTest, DriverErrorsKeepNameAndMessageAndAreRecognised) {
       {"TimeoutError", "Timeout 1ms exceeded.", true, false, false},
       {"TargetClosedError", "Target page, context or browser has been closed", false, true, false},
       {"Error", "Protocol error: Target closed.", false, true, false},
-      {"Error", "Execution context was destroyed, most likely because of a navigation", false, false, true},
+      {"Error", "Execution context was destroyed, most likely because of a navigation", false,
+       false, true},
       {"Error", "net::ERR_CONNECTION_REFUSED at http://127.0.0.1:1/", false, false, false},
   };
   for (const Case& c : cases) {
     Harness h;
     h.script->responder = [&c](const json& sent, ScriptedTransport::Shared& script) {
-      script.Push({{"id", sent["id"]},
-                   {"error", {{"error", {{"message", c.message}, {"name", c.name}, {"stack", "at x"}}}}},
-                   {"log", json::array()}});
+      script.Push(
+          {{"id", sent["id"]},
+           {"error", {{"error", {{"message", c.message}, {"name", c.name}, {"stack", "at x"}}}}},
+           {"log", json::array()}});
     };
-    auto caught = h.Run([](std::shared_ptr<Connection> c) -> Task<std::optional<driver::DriverError>> {
-      try {
-        co_await c->Call("page@1", "goto", {{"url", "x"}});
-      } catch (const driver::DriverError& error) {
-        co_return error;
-      }
-      co_return std::nullopt;
-    }(h.connection));
+    auto caught =
+        h.Run([](std::shared_ptr<Connection> c) -> Task<std::optional<driver::DriverError>> {
+          try {
+            co_await c->Call("page@1", "goto", {{"url", "x"}});
+          } catch (const driver::DriverError& error) {
+            co_return error;
+          }
+          co_return std::nullopt;
+        }(h.connection));
     ASSERT_TRUE(caught) << c.message;
     EXPECT_EQ(caught->name(), c.name);
     EXPECT_EQ(std::string(caught->what()), c.message);
@@ -110,20 +122,28 @@ TEST(ConnectionTest, DriverErrorsKeepNameAndMessageAndAreRecognised) {
 TEST(ConnectionTest, ObjectTableFollowsCreateAdoptDisposeAndEventsReachSubscribers) {
   Harness h;
   h.script->Push(Create("", "BrowserContext", "context@1", json::object()));
-  h.script->Push(Create("context@1", "Frame", "frame@1", {{"url", "about:blank"}, {"loadStates", json::array()}}));
-  h.script->Push(Create("context@1", "Page", "page@b", {{"mainFrame", {{"guid", "frame@1"}}}, {"isClosed", false}}));
-  h.script->Push(Create("context@1", "Page", "page@a", {{"mainFrame", {{"guid", "frame@1"}}}, {"isClosed", false}}));
+  h.script->Push(Create("context@1", "Frame", "frame@1",
+                        {{"url", "about:blank"}, {"loadStates", json::array()}}));
+  h.script->Push(Create("context@1", "Page", "page@b",
+                        {{"mainFrame", {{"guid", "frame@1"}}}, {"isClosed", false}}));
+  h.script->Push(Create("context@1", "Page", "page@a",
+                        {{"mainFrame", {{"guid", "frame@1"}}}, {"isClosed", false}}));
   std::vector<std::string> events;
-  auto subscription = h.connection->Subscribe(
-      "context@1", [&](const std::string& method, const json& params) { events.push_back(method + params.dump()); });
+  auto subscription =
+      h.connection->Subscribe("context@1", [&](const std::string& method, const json& params) {
+        events.push_back(method + params.dump());
+      });
   h.script->Push({{"guid", "context@1"}, {"method", "console"}, {"params", {{"text", "hi"}}}});
-  h.script->Push({{"guid", "frame@1"}, {"method", "navigated"}, {"params", {{"url", "http://127.0.0.1/a"}}}});
+  h.script->Push(
+      {{"guid", "frame@1"}, {"method", "navigated"}, {"params", {{"url", "http://127.0.0.1/a"}}}});
   h.script->Push({{"guid", "frame@1"}, {"method", "loadstate"}, {"params", {{"add", "load"}}}});
   h.script->Push({{"guid", "page@b"}, {"method", "close"}});
   h.script->Push(Create("", "BrowserContext", "context@2", json::object()));
-  h.script->Push({{"guid", "context@2"}, {"method", "__adopt__"}, {"params", {{"guid", "page@a"}}}});
+  h.script->Push(
+      {{"guid", "context@2"}, {"method", "__adopt__"}, {"params", {{"guid", "page@a"}}}});
   h.script->PushText("{not json");
-  h.script->Push({{"guid", "context@1"}, {"method", "__dispose__"}, {"params", {{"reason", "gc"}}}});
+  h.script->Push(
+      {{"guid", "context@1"}, {"method", "__dispose__"}, {"params", {{"reason", "gc"}}}});
 
   h.Run([](Harness& h, driver::SubscriptionId subscription) -> Task<int> {
     co_await SleepFor(std::chrono::milliseconds(5));
@@ -146,13 +166,17 @@ TEST(ConnectionTest, ObjectTableFollowsCreateAdoptDisposeAndEventsReachSubscribe
 TEST(ConnectionTest, EventStateAndChildOrderAreKept) {
   Harness h;
   h.script->Push(Create("", "BrowserContext", "context@1", json::object()));
-  h.script->Push(Create("context@1", "Frame", "frame@1", {{"url", "about:blank"}, {"loadStates", {"commit"}}}));
+  h.script->Push(Create("context@1", "Frame", "frame@1",
+                        {{"url", "about:blank"}, {"loadStates", {"commit"}}}));
   for (const char* page : {"page@z", "page@m", "page@a"}) {
-    h.script->Push(Create("context@1", "Page", page, {{"mainFrame", {{"guid", "frame@1"}}}, {"isClosed", false}}));
+    h.script->Push(Create("context@1", "Page", page,
+                          {{"mainFrame", {{"guid", "frame@1"}}}, {"isClosed", false}}));
   }
-  h.script->Push({{"guid", "frame@1"}, {"method", "navigated"}, {"params", {{"url", "http://127.0.0.1/a"}}}});
+  h.script->Push(
+      {{"guid", "frame@1"}, {"method", "navigated"}, {"params", {{"url", "http://127.0.0.1/a"}}}});
   h.script->Push({{"guid", "frame@1"}, {"method", "loadstate"}, {"params", {{"add", "load"}}}});
-  h.script->Push({{"guid", "frame@1"}, {"method", "loadstate"}, {"params", {{"remove", "commit"}}}});
+  h.script->Push(
+      {{"guid", "frame@1"}, {"method", "loadstate"}, {"params", {{"remove", "commit"}}}});
   h.script->Push({{"guid", "page@m"}, {"method", "close"}});
   h.Run([]() -> Task<int> {
     co_await SleepFor(std::chrono::milliseconds(5));
@@ -163,7 +187,8 @@ TEST(ConnectionTest, EventStateAndChildOrderAreKept) {
   EXPECT_EQ(frame->initializer["loadStates"], json({"load"}));
   std::vector<std::string> order;
   for (const auto& page : h.connection->Children("context@1", "Page")) order.push_back(page->guid);
-  EXPECT_EQ(order, (std::vector<std::string>{"page@z", "page@m", "page@a"})) << "creation order, not name order";
+  EXPECT_EQ(order, (std::vector<std::string>{"page@z", "page@m", "page@a"}))
+      << "creation order, not name order";
   EXPECT_TRUE(h.connection->Get("page@m")->initializer["isClosed"].get<bool>());
 }
 
@@ -185,6 +210,34 @@ TEST(ConnectionTest, EndOfStreamFailsPendingCallsAndWaitsAsTargetClosed) {
     co_return result;
   }(h.connection));
   EXPECT_EQ(outcome, "closed closed");
+}
+
+TEST(ConnectionTest, ACallThatTheDriverNeverAnswersFailsAtItsDeadline) {
+  Harness h;
+  h.script->responder = [](const json& sent, ScriptedTransport::Shared& script) {
+    if (sent["method"] == "answered") script.Push({{"id", sent["id"]}, {"result", {{"ok", true}}}});
+  };
+  h.connection->set_call_deadline(std::chrono::milliseconds(30));
+  auto outcome = h.Run([](std::shared_ptr<Connection> c) -> Task<std::string> {
+    std::string result;
+    const auto start = std::chrono::steady_clock::now();
+    try {
+      co_await c->Call("page@1", "silent", json::object(), 20);
+      result = "answered";
+    } catch (const driver::DriverError& failure) {
+      result = failure.name() + ": " + failure.what();
+    }
+    // Own time-out plus the deadline, not earlier.
+    if (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(50))
+      result += " (too early)";
+    // The connection still works for the calls that do get answers.
+    const json answered = co_await c->Call("page@1", "answered");
+    result += answered["ok"].get<bool>() ? " / next call answered" : " / next call lost";
+    co_return result;
+  }(h.connection));
+  EXPECT_EQ(outcome,
+            "Error: The browser driver did not answer silent within 50 ms. / next call answered");
+  EXPECT_TRUE(h.reports.empty());
 }
 
 TEST(ConnectionTest, WaitForEventMatchesItsFilterOrTimesOut) {
@@ -217,21 +270,27 @@ TEST(ConnectionTest, InitializeNamesThePlaywrightObjectAndItsDevices) {
   script->responder = [](const json& sent, ScriptedTransport::Shared& s) {
     if (sent["method"] != "initialize") return;
     s.Push(Create("", "BrowserType", "browser-type@c", {{"name", "chromium"}}));
-    s.Push(Create("", "LocalUtils", "localUtils",
-                  {{"deviceDescriptors",
-                    {{{"name", "Pixel 7"},
-                      {"descriptor", {{"userAgent", "UA"}, {"defaultBrowserType", "chromium"}}}}}}}));
-    s.Push(Create("", "Playwright", "Playwright",
-                  {{"chromium", {{"guid", "browser-type@c"}}}, {"utils", {{"guid", "localUtils"}}}}));
+    s.Push(
+        Create("", "LocalUtils", "localUtils",
+               {{"deviceDescriptors",
+                 {{{"name", "Pixel 7"},
+                   {"descriptor", {{"userAgent", "UA"}, {"defaultBrowserType", "chromium"}}}}}}}));
+    s.Push(
+        Create("", "Playwright", "Playwright",
+               {{"chromium", {{"guid", "browser-type@c"}}}, {"utils", {{"guid", "localUtils"}}}}));
     s.Push({{"id", sent["id"]}, {"result", {{"playwright", {{"guid", "Playwright"}}}}}});
   };
-  auto driver = RunToCompletion([](std::shared_ptr<ScriptedTransport::Shared> script) -> Task<DriverHandle> {
-    auto handle = co_await driver::Driver::Connect(std::make_unique<ScriptedTransport>(script));
-    co_await handle->Stop();
-    co_return handle;
-  }(script));
-  EXPECT_EQ(script->sent.at(0), json({{"id", 1}, {"guid", ""}, {"method", "initialize"},
-                                      {"params", {{"sdkLanguage", "python"}}}, {"metadata", json::object()}}));
+  auto driver =
+      RunToCompletion([](std::shared_ptr<ScriptedTransport::Shared> script) -> Task<DriverHandle> {
+        auto handle = co_await driver::Driver::Connect(std::make_unique<ScriptedTransport>(script));
+        co_await handle->Stop();
+        co_return handle;
+      }(script));
+  EXPECT_EQ(script->sent.at(0), json({{"id", 1},
+                                      {"guid", ""},
+                                      {"method", "initialize"},
+                                      {"params", {{"sdkLanguage", "python"}}},
+                                      {"metadata", json::object()}}));
   EXPECT_EQ(driver->playwright().Engine("chromium").Name(), "chromium");
   EXPECT_EQ(driver->playwright().DeviceDescriptors()["Pixel 7"]["userAgent"], "UA");
   EXPECT_EQ(driver->pid(), 0);

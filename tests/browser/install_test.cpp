@@ -21,7 +21,8 @@ using ::testing::internal::GetCapturedStdout;
 // found only where the test says.
 class SearchPath {
  public:
-  explicit SearchPath(const std::string& path) : saved_(std::getenv("PATH") ? std::getenv("PATH") : "") {
+  explicit SearchPath(const std::string& path)
+      : saved_(std::getenv("PATH") ? std::getenv("PATH") : "") {
     setenv("PATH", path.c_str(), 1);
   }
   ~SearchPath() { setenv("PATH", saved_.c_str(), 1); }
@@ -75,7 +76,8 @@ TEST_F(InstallTest, SetInstallPathCreatesNestedFoldersAndRefusesFiles) {
 TEST_F(InstallTest, ListInstalledBrowsersKeepsEnginesAndDetectedChannels) {
   SearchPath path((folder_.path() / "bin").string());
   InstalledBrowsers installed = ListInstalledBrowsers();
-  EXPECT_EQ(installed.browsers, (std::map<std::string, std::string>{{"chromium", "1255"}, {"firefox", "1572"}}));
+  EXPECT_EQ(installed.browsers,
+            (std::map<std::string, std::string>{{"chromium", "1255"}, {"firefox", "1572"}}));
   ASSERT_EQ(installed.channels.size(), 1u);
   EXPECT_EQ(installed.channels[0].first, "chrome");
   EXPECT_EQ(installed.channels[0].second, folder_.path() / "bin" / "google-chrome");
@@ -83,17 +85,18 @@ TEST_F(InstallTest, ListInstalledBrowsersKeepsEnginesAndDetectedChannels) {
 
 TEST_F(InstallTest, BrowserListShowsEveryBuildFolderThenTheFiveChannels) {
   SearchPath path((folder_.path() / "bin").string());
-  EXPECT_EQ(BrowserList(), (std::vector<std::string>{
-                               "chromium        - 1255",
-                               "chromium_headless_shell- 1255",
-                               "ffmpeg          - 1013",
-                               "firefox         - 1572",
-                               "Chrome (stable) - " + (folder_.path() / "bin" / "google-chrome").string(),
-                               "Chrome (beta)   - not installed",
-                               "MSEdge (stable) - not installed",
-                               "MSEdge (beta)   - not installed",
-                               "MSEdge (dev)    - not installed",
-                           }));
+  EXPECT_EQ(BrowserList(),
+            (std::vector<std::string>{
+                "chromium        - 1255",
+                "chromium_headless_shell- 1255",
+                "ffmpeg          - 1013",
+                "firefox         - 1572",
+                "Chrome (stable) - " + (folder_.path() / "bin" / "google-chrome").string(),
+                "Chrome (beta)   - not installed",
+                "MSEdge (stable) - not installed",
+                "MSEdge (beta)   - not installed",
+                "MSEdge (dev)    - not installed",
+            }));
 }
 
 TEST_F(InstallTest, InstallSkipsWhatIsPresentAndRefusesUnknownNames) {
@@ -106,15 +109,18 @@ TEST_F(InstallTest, InstallSkipsWhatIsPresentAndRefusesUnknownNames) {
   }
   EXPECT_THAT([] { RunToCompletion(Install("chromium", true)); },
               ::testing::ThrowsMessage<Error>(HasSubstr("Node.js")));
-  EXPECT_THAT([] { RunToCompletion(Install("webkit")); }, ::testing::ThrowsMessage<Error>(HasSubstr("Node.js")));
+  EXPECT_THAT([] { RunToCompletion(Install("webkit")); },
+              ::testing::ThrowsMessage<Error>(HasSubstr("Node.js")));
   EXPECT_THAT([] { RunToCompletion(Install("opera")); },
               ::testing::ThrowsMessage<Error>(HasSubstr("invalid for install: opera")));
 }
 
 TEST_F(InstallTest, InstallAndUninstallNeedTheInstallFolder) {
   fs::remove_all(root_);
-  for (auto* work : {+[] { RunToCompletion(Install("chromium")); }, +[] { RunToCompletion(Uninstall()); }}) {
-    EXPECT_THAT(work, ::testing::ThrowsMessage<Error>(HasSubstr("requires an installation directory")));
+  for (auto* work :
+       {+[] { RunToCompletion(Install("chromium")); }, +[] { RunToCompletion(Uninstall()); }}) {
+    EXPECT_THAT(work,
+                ::testing::ThrowsMessage<Error>(HasSubstr("requires an installation directory")));
   }
 }
 

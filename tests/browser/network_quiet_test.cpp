@@ -1,7 +1,7 @@
 // Which requests hold up network quiet.
-#include <gtest/gtest.h>
-
 #include "browser/network_quiet.h"
+
+#include <gtest/gtest.h>
 
 namespace vantrel {
 namespace {

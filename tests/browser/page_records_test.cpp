@@ -20,8 +20,12 @@ json Event(const std::string& guid, const std::string& method, json params) {
 }
 
 json Request(const std::string& url, const std::string& resource_type) {
-  return {{"url", url},          {"resourceType", resource_type}, {"method", "GET"},
-          {"headers", json::array()}, {"isNavigationRequest", false},  {"frame", Ref("frame@1")}};
+  return {{"url", url},
+          {"resourceType", resource_type},
+          {"method", "GET"},
+          {"headers", json::array()},
+          {"isNavigationRequest", false},
+          {"frame", Ref("frame@1")}};
 }
 
 json Response(const std::string& request, const std::string& url, const std::string& content_type) {
@@ -38,9 +42,11 @@ class PageRecordsTest : public ::testing::Test {
  protected:
   PageRecordsTest() {
     h_.script->Push(Create("", "BrowserContext", "context@1", json::object()));
-    h_.script->Push(Create("context@1", "Frame", "frame@1", {{"url", "about:blank"}, {"loadStates", {"load"}}}));
+    h_.script->Push(Create("context@1", "Frame", "frame@1",
+                           {{"url", "about:blank"}, {"loadStates", {"load"}}}));
     for (const char* page : {"page@1", "page@2"}) {
-      h_.script->Push(Create("context@1", "Page", page, {{"mainFrame", Ref("frame@1")}, {"isClosed", false}}));
+      h_.script->Push(
+          Create("context@1", "Page", page, {{"mainFrame", Ref("frame@1")}, {"isClosed", false}}));
     }
   }
 
@@ -62,27 +68,30 @@ class PageRecordsTest : public ::testing::Test {
 };
 
 TEST_F(PageRecordsTest, AFinishedRequestWithoutAResponseIsAFailedEntryAndLeavesThePendingSet) {
-  Play({Create("frame@1", "Request", "request@1", Request("http://127.0.0.1/app.js", "script")),
-        Event("context@1", "request", {{"request", Ref("request@1")}, {"page", Ref("page@1")}}),
-        Event("context@1", "requestFinished",
-              {{"request", Ref("request@1")}, {"responseEndTiming", 4.0}, {"page", Ref("page@1")}})},
-       [](PageSession& page) {
-         ASSERT_EQ(page.network_traffic().size(), 2u);
-         const auto entries = page.ExtractNetwork(0);
-         EXPECT_EQ(entries[0]["type"], "request");
-         EXPECT_EQ(entries[0]["resource_type"], "script");
-         EXPECT_EQ(entries[1]["type"], "failed");
-         EXPECT_TRUE(entries[1]["failure"].is_null());
-         EXPECT_TRUE(page.network_quiet_tracking().pending_requests.empty());
-         EXPECT_TRUE(page.errors().empty());
-       });
+  Play(
+      {Create("frame@1", "Request", "request@1", Request("http://127.0.0.1/app.js", "script")),
+       Event("context@1", "request", {{"request", Ref("request@1")}, {"page", Ref("page@1")}}),
+       Event("context@1", "requestFinished",
+             {{"request", Ref("request@1")}, {"responseEndTiming", 4.0}, {"page", Ref("page@1")}})},
+      [](PageSession& page) {
+        ASSERT_EQ(page.network_traffic().size(), 2u);
+        const auto entries = page.ExtractNetwork(0);
+        EXPECT_EQ(entries[0]["type"], "request");
+        EXPECT_EQ(entries[0]["resource_type"], "script");
+        EXPECT_EQ(entries[1]["type"], "failed");
+        EXPECT_TRUE(entries[1]["failure"].is_null());
+        EXPECT_TRUE(page.network_quiet_tracking().pending_requests.empty());
+        EXPECT_TRUE(page.errors().empty());
+      });
 }
 
 TEST_F(PageRecordsTest, AnUnreadableBodyGivesAnErrorEntryAndStillEndsTracking) {
   h_.script->responder = [](const json& sent, testing::ScriptedTransport::Shared& script) {
     if (sent["method"] == "body") {
-      script.Push({{"id", sent["id"]},
-                   {"error", {{"error", {{"name", "Error"}, {"message", "Response body is unavailable"}}}}}});
+      script.Push(
+          {{"id", sent["id"]},
+           {"error",
+            {{"error", {{"name", "Error"}, {"message", "Response body is unavailable"}}}}}});
     }
   };
   Play({Create("frame@1", "Request", "request@2", Request("http://127.0.0.1/app.js", "script")),
@@ -91,14 +100,18 @@ TEST_F(PageRecordsTest, AnUnreadableBodyGivesAnErrorEntryAndStillEndsTracking) {
                Response("request@2", "http://127.0.0.1/app.js", "application/javascript")),
         Event("context@1", "response", {{"response", Ref("response@2")}, {"page", Ref("page@1")}}),
         Event("context@1", "requestFinished",
-              {{"request", Ref("request@2")}, {"response", Ref("response@2")}, {"responseEndTiming", 4.0},
+              {{"request", Ref("request@2")},
+               {"response", Ref("response@2")},
+               {"responseEndTiming", 4.0},
                {"page", Ref("page@1")}})},
        [](PageSession& page) {
          EXPECT_EQ(page.network_traffic().size(), 1u) << "only the request entry";
          ASSERT_EQ(page.errors().size(), 1u);
-         EXPECT_EQ(page.errors().begin()->second,
-                   (std::pair<std::string, std::string>{
-                       "network", "An error occurred while handling page response: Response body is unavailable"}));
+         EXPECT_EQ(
+             page.errors().begin()->second,
+             (std::pair<std::string, std::string>{
+                 "network",
+                 "An error occurred while handling page response: Response body is unavailable"}));
          EXPECT_TRUE(page.network_quiet_tracking().pending_requests.empty());
        });
 }
@@ -106,43 +119,49 @@ TEST_F(PageRecordsTest, AnUnreadableBodyGivesAnErrorEntryAndStillEndsTracking) {
 TEST_F(PageRecordsTest, AReadableBodyGivesAFinishedEntryWithItsSizeAndTiming) {
   h_.script->responder = [](const json& sent, testing::ScriptedTransport::Shared& script) {
     // "aGVsbG8=" is the five bytes of "hello".
-    if (sent["method"] == "body") script.Push({{"id", sent["id"]}, {"result", {{"binary", "aGVsbG8="}}}});
+    if (sent["method"] == "body")
+      script.Push({{"id", sent["id"]}, {"result", {{"binary", "aGVsbG8="}}}});
   };
   Play({Create("frame@1", "Request", "request@3", Request("http://127.0.0.1/a.css", "stylesheet")),
         Event("context@1", "request", {{"request", Ref("request@3")}, {"page", Ref("page@1")}}),
-        Create("request@3", "Response", "response@3", Response("request@3", "http://127.0.0.1/a.css", "text/css")),
+        Create("request@3", "Response", "response@3",
+               Response("request@3", "http://127.0.0.1/a.css", "text/css")),
         Event("context@1", "response", {{"response", Ref("response@3")}, {"page", Ref("page@1")}}),
         Event("context@1", "requestFinished",
-              {{"request", Ref("request@3")}, {"response", Ref("response@3")}, {"responseEndTiming", 4.5},
+              {{"request", Ref("request@3")},
+               {"response", Ref("response@3")},
+               {"responseEndTiming", 4.5},
                {"page", Ref("page@1")}})},
        [](PageSession& page) {
          const auto entries = page.ExtractNetwork(0);
          ASSERT_EQ(entries.size(), 2u);
-         EXPECT_EQ(entries[1].dump(),
-                   ordered_json({{"type", "finished"},
-                                 {"url", "http://127.0.0.1/a.css"},
-                                 {"status", 200},
-                                 {"timestamp", entries[1]["timestamp"]},
-                                 {"start_time", 1.7e12},
-                                 {"request_start", 1.5},
-                                 {"response_start", 3.0},
-                                 {"response_end", 4.5},
-                                 {"payloadSize", 5}})
-                       .dump());
+         EXPECT_EQ(entries[1].dump(), ordered_json({{"type", "finished"},
+                                                    {"url", "http://127.0.0.1/a.css"},
+                                                    {"status", 200},
+                                                    {"timestamp", entries[1]["timestamp"]},
+                                                    {"start_time", 1.7e12},
+                                                    {"request_start", 1.5},
+                                                    {"response_start", 3.0},
+                                                    {"response_end", 4.5},
+                                                    {"payloadSize", 5}})
+                                          .dump());
        });
 }
 
 TEST_F(PageRecordsTest, OtherPagesEventsAreIgnoredAndBrokenOnesBecomeErrorEntries) {
   h_.script->responder = [](const json& sent, testing::ScriptedTransport::Shared& script) {
     if (sent["method"] == "dismiss") {
-      script.Push({{"id", sent["id"]}, {"error", {{"error", {{"name", "Error"}, {"message", "No dialog"}}}}}});
+      script.Push({{"id", sent["id"]},
+                   {"error", {{"error", {{"name", "Error"}, {"message", "No dialog"}}}}}});
     }
   };
-  Play({Event("context@1", "console", {{"type", "log"}, {"text", "elsewhere"}, {"page", Ref("page@2")}}),
+  Play({Event("context@1", "console",
+              {{"type", "log"}, {"text", "elsewhere"}, {"page", Ref("page@2")}}),
         Event("context@1", "console", {{"type", "log"}, {"text", "here"}, {"page", Ref("page@1")}}),
         Event("context@1", "console", {{"type", "log"}, {"page", Ref("page@1")}}),
-        Create("page@1", "Dialog", "dialog@1",
-               {{"page", Ref("page@1")}, {"type", "alert"}, {"message", "hi"}, {"defaultValue", ""}}),
+        Create(
+            "page@1", "Dialog", "dialog@1",
+            {{"page", Ref("page@1")}, {"type", "alert"}, {"message", "hi"}, {"defaultValue", ""}}),
         Event("context@1", "dialog", {{"dialog", Ref("dialog@1")}}),
         Event("context@1", "request", {{"request", Ref("request@gone")}, {"page", Ref("page@1")}})},
        [](PageSession& page) {
@@ -156,10 +175,13 @@ TEST_F(PageRecordsTest, OtherPagesEventsAreIgnoredAndBrokenOnesBecomeErrorEntrie
              EXPECT_EQ(error.second, "An error occurred while dismissing dialog: No dialog");
            }
            if (error.first == "network") {
-             EXPECT_EQ(error.second.rfind("An error occurred while handling page requests: ", 0), 0u);
+             EXPECT_EQ(error.second.rfind("An error occurred while handling page requests: ", 0),
+                       0u);
            }
            if (error.first == "console") {
-             EXPECT_EQ(error.second.rfind("An error occurred while handling page console message: ", 0), 0u);
+             EXPECT_EQ(
+                 error.second.rfind("An error occurred while handling page console message: ", 0),
+                 0u);
            }
          }
          EXPECT_TRUE(page.network_traffic().empty());
@@ -188,15 +210,16 @@ TEST_F(PageRecordsTest, ATransientCaptureRefusalIsRetriedAndOtherFailuresAreNot)
   h_.script->responder = [&](const json& sent, testing::ScriptedTransport::Shared& script) {
     if (sent["method"] != "screenshot") return;
     if (++calls == 1) {
-      script.Push({{"id", sent["id"]},
-                   {"error", {{"error", {{"name", "Error"}, {"message", cases[current].first_error}}}}}});
+      script.Push(
+          {{"id", sent["id"]},
+           {"error", {{"error", {{"name", "Error"}, {"message", cases[current].first_error}}}}}});
     } else {
       script.Push({{"id", sent["id"]}, {"result", {{"binary", "aGVsbG8="}}}});
     }
   };
-  std::vector<std::pair<int, bool>> outcomes = h_.Run(
-      [](ScriptedConnection& h, std::size_t& current, int& calls,
-         std::size_t count) -> Task<std::vector<std::pair<int, bool>>> {
+  std::vector<std::pair<int, bool>> outcomes =
+      h_.Run([](ScriptedConnection& h, std::size_t& current, int& calls,
+                std::size_t count) -> Task<std::vector<std::pair<int, bool>>> {
         co_await SleepFor(std::chrono::milliseconds(2));
         PageSession page(driver::Page(h.connection, "page@1"));
         std::vector<std::pair<int, bool>> seen;

@@ -2,8 +2,8 @@
 // network quiet, TakeAction timings and the page operations.
 #include <gtest/gtest.h>
 
-#include "browser/driver/driver_error.h"
 #include "browser/browser_session.h"
+#include "browser/driver/driver_error.h"
 #include "support/base64.h"
 #include "support/time_util.h"
 #include "tests/browser/browser_test_support.h"
@@ -37,10 +37,13 @@ class PageTest : public ::testing::Test {
     co_return done();
   }
 
-  static int CountTraffic(const PageSession& page, const std::string& type, const std::string& url_part) {
+  static int CountTraffic(const PageSession& page, const std::string& type,
+                          const std::string& url_part) {
     int count = 0;
     for (const auto& [key, entry] : page.network_traffic()) {
-      if (entry["type"] == type && entry["url"].get<std::string>().find(url_part) != std::string::npos) ++count;
+      if (entry["type"] == type &&
+          entry["url"].get<std::string>().find(url_part) != std::string::npos)
+        ++count;
     }
     return count;
   }
@@ -50,13 +53,17 @@ class PageTest : public ::testing::Test {
 
 TEST_F(PageTest, APageThatKeepsPollingStillBecomesQuiet) {
   WithPage([&](PageSession& page) -> Task<void> {
-    auto [start, record] = co_await page.GoTo(site_.Url127() + "/polling.html", 20000, true);
-    EXPECT_TRUE(record.domcontentloaded_timing && record.load_timing && record.network_stable_timing);
-    EXPECT_TRUE(co_await Eventually([&] { return CountTraffic(page, "request", "/api/poll") >= 2; }));
+    auto [start, record] = co_await page.GoTo(site_.Url127() + "/polling.html",
+                                              std::chrono::milliseconds(20000), true);
+    EXPECT_TRUE(record.domcontentloaded_timing && record.load_timing &&
+                record.network_stable_timing);
+    EXPECT_TRUE(
+        co_await Eventually([&] { return CountTraffic(page, "request", "/api/poll") >= 2; }));
     EXPECT_TRUE(page.network_quiet_tracking().pending_requests.empty());
-    EXPECT_TRUE(page.IsNetworkStable(0));
-    co_await page.WaitNetwork(0.3, 5);
-    EXPECT_TRUE(page.IsNetworkStable(0.3)) << "polls are recorded but never tracked";
+    EXPECT_TRUE(page.IsNetworkStable(std::chrono::duration<double>(0)));
+    co_await page.WaitNetwork(std::chrono::duration<double>(0.3), std::chrono::seconds(5));
+    EXPECT_TRUE(page.IsNetworkStable(std::chrono::duration<double>(0.3)))
+        << "polls are recorded but never tracked";
     EXPECT_GE(CountTraffic(page, "finished", "/api/poll"), 1);
   });
 }
@@ -73,12 +80,14 @@ TEST_F(PageTest, AnAnalyticsUrlIsNeverTrackedWhileAnOrdinaryImageIs) {
     });
     co_await page.Evaluate(
         "() => { for (const tag of ['analytics', 'control']) {"
-        " const img = new Image(); img.src = '/slow?ms=300&tag=' + tag; document.body.appendChild(img); } }");
+        " const img = new Image(); img.src = '/slow?ms=300&tag=' + tag; "
+        "document.body.appendChild(img); } }");
     EXPECT_TRUE(co_await Eventually([&] { return pending_at_request.size() == 2; }));
     page.page().connection()->Unsubscribe(observer);
     EXPECT_FALSE(pending_at_request[site_.Url127() + "/slow?ms=300&tag=analytics"]);
     EXPECT_TRUE(pending_at_request[site_.Url127() + "/slow?ms=300&tag=control"]);
-    EXPECT_TRUE(co_await Eventually([&] { return page.network_quiet_tracking().pending_requests.empty(); }));
+    EXPECT_TRUE(co_await Eventually(
+        [&] { return page.network_quiet_tracking().pending_requests.empty(); }));
   });
 }
 
@@ -86,7 +95,7 @@ TEST_F(PageTest, AScriptServedAsPlainTextIsUntrackedAtResponseWithoutMovingLastA
   WithPage([&](PageSession& page) -> Task<void> {
     co_await page.GoTo(site_.Url127() + "/target.html");
     // Nothing else may move last_activity while the script is watched.
-    co_await page.WaitNetwork(0.3, 5);
+    co_await page.WaitNetwork(std::chrono::duration<double>(0.3), std::chrono::seconds(5));
     std::string script_guid;
     std::optional<bool> pending_at_request, pending_at_response;
     double activity_at_request = -1, activity_at_response = -2;
@@ -94,13 +103,17 @@ TEST_F(PageTest, AScriptServedAsPlainTextIsUntrackedAtResponseWithoutMovingLastA
       const auto& tracking = page.network_quiet_tracking();
       if (method == "request") {
         auto request = page.page().connection()->Get(params["request"]["guid"]);
-        if (request->initializer["url"].get<std::string>().find("plain-text.js") == std::string::npos) return;
+        if (request->initializer["url"].get<std::string>().find("plain-text.js") ==
+            std::string::npos)
+          return;
         script_guid = request->guid;
         pending_at_request = tracking.pending_requests.contains(script_guid);
         activity_at_request = tracking.last_activity;
       } else if (method == "response" && !script_guid.empty() && !pending_at_response &&
-                 page.page().connection()->Get(params["response"]["guid"])->initializer["request"]["guid"] ==
-                     script_guid) {
+                 page.page()
+                         .connection()
+                         ->Get(params["response"]["guid"])
+                         ->initializer["request"]["guid"] == script_guid) {
         pending_at_response = tracking.pending_requests.contains(script_guid);
         activity_at_response = tracking.last_activity;
       }
@@ -108,7 +121,8 @@ TEST_F(PageTest, AScriptServedAsPlainTextIsUntrackedAtResponseWithoutMovingLastA
     co_await page.Evaluate(
         "() => { const s = document.createElement('script'); s.src = '/scripts/plain-text.js';"
         " document.head.appendChild(s); }");
-    EXPECT_TRUE(co_await Eventually([&] { return CountTraffic(page, "finished", "plain-text.js") == 1; }));
+    EXPECT_TRUE(
+        co_await Eventually([&] { return CountTraffic(page, "finished", "plain-text.js") == 1; }));
     page.page().connection()->Unsubscribe(observer);
     EXPECT_EQ(pending_at_request, true) << "a script is tracked when requested";
     EXPECT_EQ(pending_at_response, false) << "text/plain is not a relevant content type";
@@ -120,12 +134,15 @@ TEST_F(PageTest, AScriptServedAsPlainTextIsUntrackedAtResponseWithoutMovingLastA
 
 TEST_F(PageTest, FailedRequestsGiveFailedEntriesAndLeaveNothingPending) {
   WithPage([&](PageSession& page) -> Task<void> {
-    co_await page.GoTo(site_.Url127() + "/failing-requests.html", 20000, true);
-    EXPECT_TRUE(co_await Eventually([&] { return CountTraffic(page, "failed", "127.0.0.1:1/refused") == 1; }));
+    co_await page.GoTo(site_.Url127() + "/failing-requests.html", std::chrono::milliseconds(20000),
+                       true);
+    EXPECT_TRUE(co_await Eventually(
+        [&] { return CountTraffic(page, "failed", "127.0.0.1:1/refused") == 1; }));
     EXPECT_TRUE(co_await Eventually([&] { return CountTraffic(page, "failed", "/abort") == 1; }));
     for (const auto& [key, entry] : page.network_traffic()) {
       if (entry["type"] != "failed") continue;
-      const std::vector<std::string> keys = {"type", "url", "method", "resource_type", "failure", "timestamp"};
+      const std::vector<std::string> keys = {"type",          "url",     "method",
+                                             "resource_type", "failure", "timestamp"};
       std::vector<std::string> got;
       for (const auto& item : entry.items()) got.push_back(item.key());
       EXPECT_EQ(got, keys);
@@ -140,21 +157,24 @@ TEST_F(PageTest, FailedRequestsGiveFailedEntriesAndLeaveNothingPending) {
       return false;
     };
     EXPECT_TRUE(co_await Eventually(saw_404));
-    EXPECT_TRUE(co_await Eventually([&] { return page.network_quiet_tracking().pending_requests.empty(); }));
+    EXPECT_TRUE(co_await Eventually(
+        [&] { return page.network_quiet_tracking().pending_requests.empty(); }));
   });
 }
 
 TEST_F(PageTest, FinishedEntriesCarryResourceTimingAndBodySize) {
   WithPage([&](PageSession& page) -> Task<void> {
     const double before = UtcNowSeconds();
-    co_await page.GoTo(site_.Url127() + "/target.html", 20000, true);
-    EXPECT_TRUE(co_await Eventually([&] { return CountTraffic(page, "finished", "/target.html") == 1; }));
+    co_await page.GoTo(site_.Url127() + "/target.html", std::chrono::milliseconds(20000), true);
+    EXPECT_TRUE(
+        co_await Eventually([&] { return CountTraffic(page, "finished", "/target.html") == 1; }));
     for (const auto& [key, entry] : page.network_traffic()) {
       if (entry["type"] != "finished") continue;
       std::vector<std::string> got;
       for (const auto& item : entry.items()) got.push_back(item.key());
-      EXPECT_EQ(got, (std::vector<std::string>{"type", "url", "status", "timestamp", "start_time", "request_start",
-                                               "response_start", "response_end", "payloadSize"}));
+      EXPECT_EQ(got, (std::vector<std::string>{"type", "url", "status", "timestamp", "start_time",
+                                               "request_start", "response_start", "response_end",
+                                               "payloadSize"}));
       EXPECT_EQ(entry["status"], 200);
       EXPECT_GE(entry["start_time"].get<double>(), before * 1000 - 1000) << "epoch milliseconds";
       EXPECT_GE(entry["response_end"].get<double>(), entry["response_start"].get<double>());
@@ -182,7 +202,8 @@ TEST_F(PageTest, RedirectsFillRedirectFromAndDirectNavigationsDoNot) {
 
 TEST_F(PageTest, ANavigationPastItsTimeoutReturnsWithNullTimings) {
   WithPage([&](PageSession& page) -> Task<void> {
-    auto [start, record] = co_await page.GoTo(site_.Url127() + "/slow?ms=4000", 500, true);
+    auto [start, record] =
+        co_await page.GoTo(site_.Url127() + "/slow?ms=4000", std::chrono::milliseconds(500), true);
     EXPECT_FALSE(record.domcontentloaded_timing);
     EXPECT_FALSE(record.load_timing);
     EXPECT_FALSE(record.network_stable_timing);
@@ -196,8 +217,9 @@ TEST_F(PageTest, ANavigationPastItsTimeoutReturnsWithNullTimings) {
 
 TEST_F(PageTest, ExtractReadersIncludeTheLowerKeyAndExcludeTheUpperKey) {
   WithPage([&](PageSession& page) -> Task<void> {
-    co_await page.GoTo(site_.Url127() + "/console.html", 20000, true);
-    co_await page.GoTo(site_.Url127() + "/failing-requests.html", 20000, true);
+    co_await page.GoTo(site_.Url127() + "/console.html", std::chrono::milliseconds(20000), true);
+    co_await page.GoTo(site_.Url127() + "/failing-requests.html", std::chrono::milliseconds(20000),
+                       true);
     EXPECT_TRUE(co_await Eventually([&] { return page.network_traffic().size() >= 3; }));
     std::vector<double> keys;
     for (const auto& [key, entry] : page.network_traffic()) keys.push_back(key);
@@ -219,9 +241,11 @@ TEST_F(PageTest, ExtractReadersIncludeTheLowerKeyAndExcludeTheUpperKey) {
 
 TEST_F(PageTest, ADialogIsDismissedWithoutAnyCallerAction) {
   WithPage([&](PageSession& page) -> Task<void> {
-    auto [start, record] = co_await page.GoTo(site_.Url127() + "/dialog.html", 15000);
+    auto [start, record] =
+        co_await page.GoTo(site_.Url127() + "/dialog.html", std::chrono::milliseconds(15000));
     EXPECT_TRUE(record.load_timing) << "an alert left open would block the load event";
-    EXPECT_EQ(co_await page.Evaluate("document.getElementById('dialog-state').textContent"), "after alert");
+    EXPECT_EQ(co_await page.Evaluate("document.getElementById('dialog-state').textContent"),
+              "after alert");
     EXPECT_TRUE(page.errors().empty());
   });
 }
@@ -247,7 +271,9 @@ TEST_F(PageTest, ScreenshotsScrollInfoViewportEvaluationAndHistory) {
         EXPECT_EQ(scrolled.pixels_above, 100);
         EXPECT_EQ(scrolled.pixels_below, full["pixels_below"].get<double>() - 100);
 
-        EXPECT_EQ(co_await page.Evaluate("(arg) => arg.n + arg.list.length", json{{"n", 40}, {"list", {1, 2}}}), 42);
+        EXPECT_EQ(co_await page.Evaluate("(arg) => arg.n + arg.list.length",
+                                         json{{"n", 40}, {"list", {1, 2}}}),
+                  42);
         EXPECT_EQ(co_await page.Evaluate("({a: [1, 'b', null, undefined]})"),
                   json({{"a", {1, "b", nullptr, nullptr}}}));
         auto handle = co_await page.EvaluateHandle("document.body");
@@ -281,9 +307,10 @@ TEST_F(PageTest, WaitForEventSeesThePageCloseAndCloseEmptiesTheRecords) {
       co_await target.Close();
     };
     asio::co_spawn(co_await asio::this_coro::executor, close_later(page.page()), asio::detached);
-    co_await page.WaitForEvent("close", 15000);
+    co_await page.WaitForEvent("close", std::chrono::milliseconds(15000));
     EXPECT_TRUE(page.page().IsClosed());
-    co_await page.WaitForEvent("close", 15000);  // already closed: returns at once
+    co_await page.WaitForEvent(
+        "close", std::chrono::milliseconds(15000));  // already closed: returns at once
     EXPECT_FALSE(page.network_traffic().empty());
     page.Close();
     page.Close();
@@ -305,20 +332,21 @@ TEST_F(PageTest, AWaitForLoadEndsAsTargetClosedWhenThePageCloses) {
     const auto start = std::chrono::steady_clock::now();
     for (int attempt = 0; attempt < 2; ++attempt) {  // while open, then once closed
       try {
-        co_await page.WaitForLoadState("networkidle", 20000);
+        co_await page.WaitForLoadState("networkidle", std::chrono::milliseconds(20000));
         ADD_FAILURE() << "network idle came before the close";
       } catch (const std::exception& failure) {
         EXPECT_TRUE(driver::IsTargetClosedError(failure)) << failure.what();
       }
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4)) << "not held until the time-out";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4))
+        << "not held until the time-out";
   });
 }
 
 TEST_F(PageTest, WaitForEventTimesOutWithTheDriversErrorName) {
   WithPage([&](PageSession& page) -> Task<void> {
     try {
-      co_await page.WaitForEvent("dialog", 100);
+      co_await page.WaitForEvent("dialog", std::chrono::milliseconds(100));
       ADD_FAILURE() << "no dialog was opened";
     } catch (const driver::DriverError& failure) {
       EXPECT_TRUE(driver::IsTimeoutError(failure)) << failure.what();

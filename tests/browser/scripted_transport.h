@@ -3,14 +3,13 @@
 // message from a responder.
 #pragma once
 
+#include <boost/asio/redirect_error.hpp>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <boost/asio/redirect_error.hpp>
 
 #include "browser/driver/connection.h"
 #include "browser/driver/transport.h"
@@ -42,7 +41,8 @@ class ScriptedTransport : public driver::Transport {
   Task<std::optional<std::string>> Receive() override {
     auto shared = shared_;
     while (shared->incoming.empty() && !shared->ended) {
-      asio::steady_timer timer(co_await asio::this_coro::executor, asio::steady_timer::time_point::max());
+      asio::steady_timer timer(co_await asio::this_coro::executor,
+                               asio::steady_timer::time_point::max());
       shared->waiting.push_back(&timer);
       boost::system::error_code ignored;
       co_await timer.async_wait(asio::redirect_error(asio::use_awaitable, ignored));
@@ -71,9 +71,9 @@ struct ScriptedConnection {
   asio::io_context loop;
   std::shared_ptr<ScriptedTransport::Shared> script = std::make_shared<ScriptedTransport::Shared>();
   std::vector<std::string> reports;
-  std::shared_ptr<driver::Connection> connection = driver::Connection::Create(
-      loop.get_executor(), std::make_unique<ScriptedTransport>(script),
-      [this](const std::string& text) { reports.push_back(text); });
+  std::shared_ptr<driver::Connection> connection =
+      driver::Connection::Create(loop.get_executor(), std::make_unique<ScriptedTransport>(script),
+                                 [this](const std::string& text) { reports.push_back(text); });
 
   // Runs `task` with the connection reading, then ends the script.
   template <typename T>
@@ -93,7 +93,8 @@ struct ScriptedConnection {
 };
 
 // The driver's announcement of a new object under `parent`.
-inline json Create(const std::string& parent, const std::string& type, const std::string& guid, json initializer) {
+inline json Create(const std::string& parent, const std::string& type, const std::string& guid,
+                   json initializer) {
   return {{"guid", parent},
           {"method", "__create__"},
           {"params", {{"type", type}, {"guid", guid}, {"initializer", std::move(initializer)}}}};

@@ -1,7 +1,8 @@
 // Values across the evaluate boundary, both ways.
+#include "browser/driver/serialization.h"
+
 #include <gtest/gtest.h>
 
-#include "browser/driver/serialization.h"
 #include "support/errors.h"
 
 namespace vantrel {
@@ -22,7 +23,8 @@ TEST(SerializationTest, JsonArgumentsTakeTheDriverForm) {
       {-2.5, {{"n", -2.5}}},
       {"tëxt", {{"s", "tëxt"}}},
       {json::array({1, "a"}), {{"a", json::array({{{"n", 1.0}}, {{"s", "a"}}})}}},
-      {json({{"k", json::array()}}), {{"o", json::array({{{"k", "k"}, {"v", {{"a", json::array()}}}}})}}},
+      {json({{"k", json::array()}}),
+       {{"o", json::array({{{"k", "k"}, {"v", {{"a", json::array()}}}}})}}},
   };
   for (const Case& c : cases) EXPECT_EQ(SerializeValue(c.value), c.serialized) << c.value.dump();
   EXPECT_EQ(driver::SerializeArgument(std::nullopt),
@@ -50,14 +52,18 @@ TEST(SerializationTest, ResultsBecomeTheNearestJson) {
       {{{"r", {{"p", "a+"}, {"f", "g"}}}}, "/a+/g"},
       {{{"e", {{"m", "boom"}, {"n", "TypeError"}, {"s", "at f"}}}},
        {{"name", "TypeError"}, {"message", "boom"}, {"stack", "at f"}}},
-      {{{"a", json::array({{{"n", 1.0}}, {{"o", json::array({{{"k", "x"}, {"v", {{"s", "y"}}}}})}}})}, {"id", 1}},
+      {{{"a",
+         json::array({{{"n", 1.0}}, {{"o", json::array({{{"k", "x"}, {"v", {{"s", "y"}}}}})}}})},
+        {"id", 1}},
        json::array({1, {{"x", "y"}}})},
       // An object that refers to an earlier one by id.
-      {{{"a", json::array({{{"o", json::array({{{"k", "n"}, {"v", {{"n", 1.0}}}}})}, {"id", 2}}, {{"ref", 2}}})},
+      {{{"a", json::array({{{"o", json::array({{{"k", "n"}, {"v", {{"n", 1.0}}}}})}, {"id", 2}},
+                           {{"ref", 2}}})},
         {"id", 1}},
        json::array({{{"n", 1}}, {{"n", 1}}})},
   };
-  for (const Case& c : cases) EXPECT_EQ(ParseSerializedValue(c.serialized), c.value) << c.serialized.dump();
+  for (const Case& c : cases)
+    EXPECT_EQ(ParseSerializedValue(c.serialized), c.value) << c.serialized.dump();
   EXPECT_TRUE(ParseSerializedValue({{"n", 3.0}}).is_number_integer());
   EXPECT_TRUE(std::signbit(ParseSerializedValue({{"v", "-0"}}).get<double>()));
   EXPECT_THROW(ParseSerializedValue(json("bare")), Error);

@@ -1,18 +1,18 @@
 // Browser sessions on real Chromium: context options, video, persistent
 // profiles, closing, and the configuration errors.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
-#include <unistd.h>
 
 #include "browser/browser_names.h"
+#include "browser/browser_session.h"
 #include "browser/driver/driver.h"
 #include "browser/driver/driver_error.h"
-#include "browser/browser_session.h"
 #include "tests/browser/browser_test_support.h"
 #include "tests/support/fixture_site_process.h"
 
@@ -22,7 +22,8 @@ namespace {
 using testing::TempFolder;
 using testing::TestBrowserConfig;
 
-std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& folder, const std::string& extension) {
+std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& folder,
+                                           const std::string& extension) {
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     if (entry.path().extension() == extension) files.push_back(entry.path());
@@ -32,8 +33,10 @@ std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& folder, 
 
 // "<width>x<height>" of the first video stream, as ffprobe decodes it.
 std::string ProbeVideoSize(const std::filesystem::path& video) {
-  const std::string command = "ffprobe -v error -select_streams v:0 -show_entries stream=width,height "
-                              "-of csv=s=x:p=0 '" + video.string() + "' 2>&1";
+  const std::string command =
+      "ffprobe -v error -select_streams v:0 -show_entries stream=width,height "
+      "-of csv=s=x:p=0 '" +
+      video.string() + "' 2>&1";
   std::string output;
   if (FILE* pipe = popen(command.c_str(), "r")) {
     char buffer[256];
@@ -259,9 +262,8 @@ TEST_F(SessionTest, ConfigurationErrorsLaunchNothing) {
 TEST_F(SessionTest, AnExplicitExecutableThatFailsIsReportedAsItIsWithoutAnInstall) {
   BrowserConfig config = TestBrowserConfig();
   config.executable_path = "/nonexistent/chromium";
-  const std::string message = ErrorOf(WithBrowserSession([&](BrowserSession& session) -> Task<void> {
-    co_await session.CreateContext(config);
-  }));
+  const std::string message = ErrorOf(WithBrowserSession(
+      [&](BrowserSession& session) -> Task<void> { co_await session.CreateContext(config); }));
   EXPECT_NE(message.find("/nonexistent/chromium"), std::string::npos) << message;
   EXPECT_EQ(message.find("installation"), std::string::npos) << message;
 }
@@ -276,7 +278,11 @@ TEST_F(SessionTest, UserAgentDeviceViewportHeadersAndCookiesReachThePage) {
   };
   const std::vector<Case> cases = {
       {std::nullopt, "Explicit Agent/1.0", std::nullopt, "Explicit Agent/1.0", {1280, 720}},
-      {std::nullopt, std::nullopt, std::pair{900, 700}, std::string(DEFAULT_USER_AGENT), {900, 700}},
+      {std::nullopt,
+       std::nullopt,
+       std::pair{900, 700},
+       std::string(DEFAULT_USER_AGENT),
+       {900, 700}},
       {"Pixel 7", std::nullopt, std::nullopt, "Pixel 7", {412, 839}},
       {"Pixel 7", "Explicit Agent/2.0", std::pair{500, 400}, "Explicit Agent/2.0", {500, 400}},
   };
@@ -287,19 +293,22 @@ TEST_F(SessionTest, UserAgentDeviceViewportHeadersAndCookiesReachThePage) {
     config.user_agent = c.user_agent;
     config.viewport_dims = c.viewport;
     config.headers = {{"X-Vantrel-Test", "header value"}};
-    config.cookies = json::array({{{"name", "flavour"}, {"value", "oat"}, {"url", site_.Url127()}}});
+    config.cookies =
+        json::array({{{"name", "flavour"}, {"value", "oat"}, {"url", site_.Url127()}}});
     RunToCompletion(WithBrowserSession([&](BrowserSession& session) -> Task<void> {
       co_await session.CreateContext(config);
       auto page = co_await session.NewPage();
       co_await page->GoTo(site_.Url127() + "/echo");
-      const json echo = json::parse((co_await page->Evaluate("document.body.innerText")).get<std::string>());
+      const json echo =
+          json::parse((co_await page->Evaluate("document.body.innerText")).get<std::string>());
       const std::string agent = echo["headers"].value("User-Agent", "");
       EXPECT_NE(agent.find(c.expected_agent_part), std::string::npos) << agent;
       if (!c.user_agent && !c.device) EXPECT_EQ(agent, DEFAULT_USER_AGENT);
       EXPECT_EQ(echo["headers"].value("X-Vantrel-Test", ""), "header value");
       EXPECT_NE(echo["headers"].value("Cookie", "").find("flavour=oat"), std::string::npos);
       const auto box = co_await page->ViewportBox();
-      EXPECT_EQ(std::make_pair(box[2], box[3]), c.expected_viewport) << c.device.value_or("no device");
+      EXPECT_EQ(std::make_pair(box[2], box[3]), c.expected_viewport)
+          << c.device.value_or("no device");
     }));
   }
 }
@@ -311,7 +320,8 @@ TEST_F(SessionTest, AWindowPositionIsPassedToChromium) {
     co_await session.CreateContext(config);
     auto page = co_await session.NewPage();
     co_await page->GoTo(site_.Url127() + "/target.html");
-    EXPECT_EQ(co_await page->Evaluate("[window.screenX, window.screenY]"), json({10, 20})) << "truncated";
+    EXPECT_EQ(co_await page->Evaluate("[window.screenX, window.screenY]"), json({10, 20}))
+        << "truncated";
   }));
 }
 

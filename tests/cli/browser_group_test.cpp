@@ -1,15 +1,13 @@
 #include "cli/browser_group.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <cstdlib>
 
@@ -50,7 +48,8 @@ class VirtualDisplay {
     if (pipe(fds) != 0) return;
     std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> words = {"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp"};
+    std::vector<std::string> words = {"Xvfb", "-displayfd", fd,          "-screen",
+                                      "0",    screen,       "-nolisten", "tcp"};
     std::vector<char*> argv;
     for (auto& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
@@ -65,7 +64,8 @@ class VirtualDisplay {
     std::string number;
     pollfd ready{fds[0], POLLIN, 0};
     char c;
-    while (pid_ > 0 && poll(&ready, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    while (pid_ > 0 && poll(&ready, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+      number += c;
     close(fds[0]);
     if (!number.empty()) name_ = ":" + number;
   }
@@ -103,7 +103,8 @@ class BrowserGroupTest : public ::testing::Test {
     return browser_group::Extract(parsed.args, parsed.cfg, debug);
   }
 
-  std::string FailureOf(std::vector<std::string> words, ordered_json browser_cfg = ordered_json::object()) {
+  std::string FailureOf(std::vector<std::string> words,
+                        ordered_json browser_cfg = ordered_json::object()) {
     try {
       Extract(std::move(words), std::move(browser_cfg));
     } catch (const Error& e) {
@@ -137,8 +138,8 @@ TEST_F(BrowserGroupTest, CommandLineHeadersReplaceConfigurationHeadersOfTheSameN
   auto [video_off, config] = Extract({"--header", "X-Test: 1", "--header", "Trail:kept  "},
                                      {{"headers", {{"X-Test", "0"}, {"A", "b"}}}});
   EXPECT_FALSE(video_off);
-  EXPECT_EQ(config.headers, (std::map<std::string, std::string>{
-                                {"A", "b"}, {"Trail", "kept  "}, {"X-Test", "1"}}));
+  EXPECT_EQ(config.headers,
+            (std::map<std::string, std::string>{{"A", "b"}, {"Trail", "kept  "}, {"X-Test", "1"}}));
   EXPECT_EQ(Extract({"--header", "X: 1", "--header", "X: 2"}).second.headers.at("X"), "2");
 }
 
@@ -158,11 +159,17 @@ TEST_F(BrowserGroupTest, InvalidValuesFailWithMessagesThatRepeatThem) {
       {{}, {{"viewport_dims", "wide"}}, "Invalid viewport dimensions provided: wide"},
       {{"--window-pos", "10"}, {}, "Invalid window position provided: 10"},
       {{}, {{"headers", "X: 1"}}, "Config file headers is not valid; dict: \"X: 1\""},
-      {{}, {{"headless", "true"}}, "Configuration key \"headless\" must be true or false, not a string."},
-      {{}, {{"viewport_dims", {1280, 720}}},
+      {{},
+       {{"headless", "true"}},
+       "Configuration key \"headless\" must be true or false, not a string."},
+      {{},
+       {{"viewport_dims", {1280, 720}}},
        "Configuration key \"viewport_dims\" must be a string, not an array."},
-      {{}, {{"browser_executable", 7}}, "Configuration key \"browser_executable\" must be a string, not a number."},
-      {{}, {{"cookies", {{"name", "a"}}}},
+      {{},
+       {{"browser_executable", 7}},
+       "Configuration key \"browser_executable\" must be a string, not a number."},
+      {{},
+       {{"cookies", {{"name", "a"}}}},
        "Config cookie data \"cookies\" is not a valid list or null: {\"name\":\"a\"}"},
   };
   for (const auto& c : cases) EXPECT_EQ(FailureOf(c.words, c.browser_cfg), c.message);
@@ -174,7 +181,8 @@ TEST_F(BrowserGroupTest, PairsAcceptBlanksButNothingElse) {
   for (const char* bad : {"", ",", "1,", "1,2,3", "1;2", "a,b", "1.0,2", "1 2,3"}) {
     EXPECT_THROW(browser_group::ParseDimensions(bad), std::invalid_argument) << bad;
   }
-  EXPECT_EQ(Extract({"--viewport-dims", " 1280, 720"}).second.viewport_dims, std::make_pair(1280, 720));
+  EXPECT_EQ(Extract({"--viewport-dims", " 1280, 720"}).second.viewport_dims,
+            std::make_pair(1280, 720));
   EXPECT_EQ(Extract({}, {{"window_pos", "5,6"}}).second.window_pos, std::make_pair(5.0, 6.0));
 }
 
@@ -200,14 +208,16 @@ TEST_F(BrowserGroupTest, TheDefaultViewportFollowsTheScreenHeight) {
     auto config = Extract({}, ordered_json::object(), true).second;
     std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(config.viewport_dims, c.viewport) << c.height;
-    EXPECT_EQ(out.find("Resizing default viewport to 720p; screen too small for 1080p") != std::string::npos,
+    EXPECT_EQ(out.find("Resizing default viewport to 720p; screen too small for 1080p") !=
+                  std::string::npos,
               c.announced)
         << c.height;
   }
 }
 
 TEST_F(BrowserGroupTest, ConfigurationCookiesComeBeforeFileCookies) {
-  testing::WriteFile(dir_.path() / "cookies.json", R"([{"name": "file", "value": "2", "url": "http://x"}])");
+  testing::WriteFile(dir_.path() / "cookies.json",
+                     R"([{"name": "file", "value": "2", "url": "http://x"}])");
   auto config = Extract({"--cookie-file", (dir_.path() / "cookies.json").string()},
                         {{"cookies", {{{"name", "config"}, {"value", "1"}, {"url", "http://x"}}}}})
                     .second;
@@ -216,7 +226,9 @@ TEST_F(BrowserGroupTest, ConfigurationCookiesComeBeforeFileCookies) {
   EXPECT_EQ((*config.cookies)[0]["name"], "config");
   EXPECT_EQ((*config.cookies)[1]["name"], "file");
   // The configuration names the cookie file under "cookie_path".
-  EXPECT_EQ(Extract({}, {{"cookie_path", (dir_.path() / "cookies.json").string()}}).second.cookies->size(), 1u);
+  EXPECT_EQ(Extract({}, {{"cookie_path", (dir_.path() / "cookies.json").string()}})
+                .second.cookies->size(),
+            1u);
   EXPECT_EQ(Extract({}, {{"cookies", nullptr}}).second.cookies, json::array());
 }
 
@@ -237,8 +249,9 @@ TEST_F(BrowserGroupTest, TheProfileFolderIsCreatedAndMustBeAFolder) {
   EXPECT_TRUE(fs::is_directory(profile));
 
   testing::WriteFile(dir_.path() / "file", "x");
-  EXPECT_EQ(FailureOf({}, {{"user_data_path", (dir_.path() / "file").string()}}),
-            "Browser session storage exists but not a directory.\n" + (dir_.path() / "file").string());
+  EXPECT_EQ(
+      FailureOf({}, {{"user_data_path", (dir_.path() / "file").string()}}),
+      "Browser session storage exists but not a directory.\n" + (dir_.path() / "file").string());
 }
 
 TEST_F(BrowserGroupTest, SetsTheInstallFolderAndReadsTheRemainingFields) {
@@ -252,7 +265,8 @@ TEST_F(BrowserGroupTest, SetsTheInstallFolderAndReadsTheRemainingFields) {
   EXPECT_EQ(config.executable_path, fs::path("/usr/bin/chromium"));
   EXPECT_FALSE(config.record_video_path);
   EXPECT_EQ(InstallPath(), dir_.path() / "browsers");
-  EXPECT_EQ(std::string(std::getenv("PLAYWRIGHT_BROWSERS_PATH")), (dir_.path() / "browsers").string());
+  EXPECT_EQ(std::string(std::getenv("PLAYWRIGHT_BROWSERS_PATH")),
+            (dir_.path() / "browsers").string());
   EXPECT_TRUE(fs::is_directory(dir_.path() / "browsers"));
   // A configuration value of --browser is passed on unchecked; the parser checks the option.
   EXPECT_EQ(Extract({}, {{"browser", "opera"}}).second.browser_name, "opera");

@@ -25,30 +25,29 @@ struct Calls {
 };
 
 std::vector<CommandModule> TestModules(Calls& calls) {
-  CommandModule probe{
-      [](CLI::App& root, Args& args) {
-        auto* command = root.add_subcommand("probe", "A test command.");
-        base_group::GetParser(*command, args);
-        OptionBuilder(*command, args).Flag("--fail", "Raise.");
-        return std::vector<std::string>{"probe"};
-      },
-      [&calls](const std::string& command, const Args& args) {
-        calls.commands.push_back(command);
-        std::cout << "probe output" << std::endl;
-        if (args.Flag("fail")) throw Error("probe failed on purpose");
-      }};
-  CommandModule sc{
-      [](CLI::App& root, Args& args) {
-        auto* command = root.add_subcommand("sc", "Run standard checks on a specific URL");
-        base_group::GetParser(*command, args);
-        OptionBuilder(*command, args).Positional("url", "The URL.", false);
-        OptionBuilder(*command, args).Flag("--headless", "Headless.");
-        return std::vector<std::string>{"sc"};
-      },
-      [&calls](const std::string& command, const Args& args) {
-        calls.commands.push_back(command);
-        if (const auto* url = args.Given("url")) calls.url = url->get<std::string>();
-      }};
+  CommandModule probe{[](CLI::App& root, Args& args) {
+                        auto* command = root.add_subcommand("probe", "A test command.");
+                        base_group::GetParser(*command, args);
+                        OptionBuilder(*command, args).Flag("--fail", "Raise.");
+                        return std::vector<std::string>{"probe"};
+                      },
+                      [&calls](const std::string& command, const Args& args) {
+                        calls.commands.push_back(command);
+                        std::cout << "probe output" << std::endl;
+                        if (args.Flag("fail")) throw Error("probe failed on purpose");
+                      }};
+  CommandModule sc{[](CLI::App& root, Args& args) {
+                     auto* command =
+                         root.add_subcommand("sc", "Run standard checks on a specific URL");
+                     base_group::GetParser(*command, args);
+                     OptionBuilder(*command, args).Positional("url", "The URL.", false);
+                     OptionBuilder(*command, args).Flag("--headless", "Headless.");
+                     return std::vector<std::string>{"sc"};
+                   },
+                   [&calls](const std::string& command, const Args& args) {
+                     calls.commands.push_back(command);
+                     if (const auto* url = args.Given("url")) calls.url = url->get<std::string>();
+                   }};
   return {probe, sc};
 }
 
@@ -78,9 +77,11 @@ TEST(EntryTest, MissingConfigFileIsASetupFailureWithDetailsTraceAndSupportLines)
       "file provided but does not exist or not a file: " +
       (std::filesystem::current_path() / "no/such/cfg.json").string() + "\n\nStack trace:\n";
   EXPECT_THAT(outcome.out, StartsWith(expected_start));
-  EXPECT_THAT(outcome.out, HasSubstr("\n\nFor assistance, please email " +
-                                     GetBrandingData().support_email + "\nFor additional "
-                                     "information, visit " + GetBrandingData().vendor_url + "\n"));
+  EXPECT_THAT(outcome.out,
+              HasSubstr("\n\nFor assistance, please email " + GetBrandingData().support_email +
+                        "\nFor additional "
+                        "information, visit " +
+                        GetBrandingData().vendor_url + "\n"));
   std::string trace = outcome.out.substr(expected_start.size());
   EXPECT_THAT(trace, HasSubstr("base_group")) << "the trace names where the failure arose";
 }

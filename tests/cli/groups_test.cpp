@@ -26,8 +26,8 @@ Args Parse(std::vector<std::string> words) {
 TEST(BaseGroupTest, LoadsTheConfigFileAndReadsTheTeam) {
   testing::TempDir dir;
   testing::WriteFile(dir.path() / "cfg.json", R"({"team": "qa", "ai": {"ai_model": "m1"}})");
-  BaseCfg base = base_group::Extract(Parse({"--cfg", (dir.path() / "cfg.json").string(),
-                                            "--debug"}));
+  BaseCfg base =
+      base_group::Extract(Parse({"--cfg", (dir.path() / "cfg.json").string(), "--debug"}));
   EXPECT_EQ(base.team, "qa");
   EXPECT_TRUE(base.debug);
   EXPECT_FALSE(base.print);
@@ -52,10 +52,10 @@ TEST(BaseGroupTest, AMissingOrInvalidConfigFileIsAConfigError) {
 }
 
 TEST(RunConfigGroupTest, EmptyTextsGiveDefaultsAndDataDirIsAbsolute) {
-  ordered_json source = {{"app_name", ""}, {"label", "CHECKOUT"}, {"data_dir", "rel/data"},
-                         {"run_id", "nightly"}};
-  RunConfig config = run_config_group::Extract(Parse({"--label", "LOGIN"}), "/default/data",
-                                               source);
+  ordered_json source = {
+      {"app_name", ""}, {"label", "CHECKOUT"}, {"data_dir", "rel/data"}, {"run_id", "nightly"}};
+  RunConfig config =
+      run_config_group::Extract(Parse({"--label", "LOGIN"}), "/default/data", source);
   EXPECT_EQ(config.app_name, "APP");
   EXPECT_EQ(config.label, "LOGIN");
   EXPECT_EQ(config.run_id, "nightly");

@@ -10,15 +10,15 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <iterator>
-#include <sstream>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <sstream>
 #include <thread>
 
 #include "tests/support/fixture_site_process.h"
-#include "tests/support/run_program.h"
 #include "tests/support/process_tree.h"
+#include "tests/support/run_program.h"
 #include "tests/support/test_files.h"
 
 namespace vantrel {
@@ -26,8 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using ::testing::HasSubstr;
 using testing::Descendants;
+using ::testing::HasSubstr;
 using testing::ProcessInfo;
 
 class LaunchCommandTest : public ::testing::Test {
@@ -48,19 +48,28 @@ class LaunchCommandTest : public ::testing::Test {
     std::string out = (dir_.path() / "out").string();
     std::string cfg = (dir_.path() / "cfg.json").string();
     std::string install = (dir_.path() / "browsers").string();
-    std::vector<std::string> words = {VANTREL_BINARY, "launch", url, "--cfg", cfg, "--browser-executable",
-                                      "/usr/bin/chromium", "--browser-install-path", install};
+    std::vector<std::string> words = {VANTREL_BINARY,
+                                      "launch",
+                                      url,
+                                      "--cfg",
+                                      cfg,
+                                      "--browser-executable",
+                                      "/usr/bin/chromium",
+                                      "--browser-install-path",
+                                      install};
     std::vector<char*> argv;
     for (auto& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     ASSERT_EQ(posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
-    for (auto deadline = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < deadline;) {
+    for (auto deadline = std::chrono::steady_clock::now() + 60s;
+         std::chrono::steady_clock::now() < deadline;) {
       if (Output().find("Opened " + url) != std::string::npos) return;
       if (waitpid(pid_, &status_, WNOHANG) == pid_) {
         pid_ = -1;
@@ -75,7 +84,8 @@ class LaunchCommandTest : public ::testing::Test {
 
   // Waits for the program to end; its exit status, or -1 when it did not end in time.
   int WaitForExit(std::chrono::seconds limit) {
-    for (auto deadline = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < deadline;) {
+    for (auto deadline = std::chrono::steady_clock::now() + limit;
+         std::chrono::steady_clock::now() < deadline;) {
       if (waitpid(pid_, &status_, WNOHANG) == pid_) {
         pid_ = -1;
         return WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
@@ -110,7 +120,9 @@ TEST_F(LaunchCommandTest, ReturnsWhenTheBrowserGoesAwayWithThePage) {
   // The browser's main process is the driver's child; ending it closes the page.
   pid_t browser = 0;
   for (const auto& [pid, info] : children) {
-    if (info.name == "chromium" && children.count(info.parent) && children.at(info.parent).name == "node") browser = pid;
+    if (info.name == "chromium" && children.count(info.parent) &&
+        children.at(info.parent).name == "node")
+      browser = pid;
   }
   ASSERT_NE(browser, 0) << "no browser among the launch's child processes";
   kill(browser, SIGTERM);
@@ -130,10 +142,11 @@ TEST_F(LaunchCommandTest, SigintClosesTheSessionAndLeavesNoChildProcess) {
 }
 
 TEST_F(LaunchCommandTest, AnAddressTheBrowserRefusesFailsTheCommand) {
-  auto result = testing::RunProgram(std::string(VANTREL_BINARY) + " launch not-a-url --cfg '" +
-                                    (dir_.path() / "cfg.json").string() +
-                                    "' --browser-executable /usr/bin/chromium --browser-install-path '" +
-                                    (dir_.path() / "browsers").string() + "'");
+  auto result =
+      testing::RunProgram(std::string(VANTREL_BINARY) + " launch not-a-url --cfg '" +
+                          (dir_.path() / "cfg.json").string() +
+                          "' --browser-executable /usr/bin/chromium --browser-install-path '" +
+                          (dir_.path() / "browsers").string() + "'");
   EXPECT_EQ(result.status, 3) << result.out << result.err;
   EXPECT_THAT(result.out, HasSubstr("ERROR: Executing command launch"));
   EXPECT_THAT(result.out, HasSubstr("invalid URL"));

@@ -1,9 +1,10 @@
 // The sc option group: every rule of its extraction, and the refusals that
 // stop `sc` before anything is created.
+#include "cli/sc_group.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "cli/sc_group.h"
 #include "support/errors.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_files.h"
@@ -113,7 +114,8 @@ TEST(ScGroupTest, OptionErrorsStopTheCommandBeforeAnythingIsCreated) {
                                     "--run-id ../outside", "'not a host'"}) {
     const testing::ProgramResult result = testing::RunProgram(
         "env ANTHROPIC_API_KEY=sk-ant-unused ANTHROPIC_BASE_URL=http://127.0.0.1:9 " VANTREL_BINARY
-        " sc --headless --data-dir '" + data.string() + "' " + options);
+        " sc --headless --data-dir '" +
+        data.string() + "' " + options);
     EXPECT_NE(result.status, 0) << options;
     EXPECT_THAT(result.out + result.err, ::testing::HasSubstr("ERROR")) << options;
     EXPECT_FALSE(fs::exists(data)) << options;

@@ -28,13 +28,13 @@ TEST(FixtureSiteTest, TheAccountPageNeedsTheSessionCookieOfASignIn) {
   httplib::Client client(site.Url127());
   EXPECT_EQ(client.Get("/account")->get_header_value("Location"), "/login.html");
 
-  auto wrong = client.Post("/login", "username=tester&password=nope",
-                           "application/x-www-form-urlencoded");
+  auto wrong =
+      client.Post("/login", "username=tester&password=nope", "application/x-www-form-urlencoded");
   EXPECT_EQ(wrong->get_header_value("Location"), "/login.html?error=1");
   EXPECT_FALSE(wrong->has_header("Set-Cookie"));
 
-  auto signed_in = client.Post("/login", "username=tester&password=secret",
-                               "application/x-www-form-urlencoded");
+  auto signed_in =
+      client.Post("/login", "username=tester&password=secret", "application/x-www-form-urlencoded");
   EXPECT_EQ(signed_in->status, 303);
   EXPECT_EQ(signed_in->get_header_value("Location"), "/account");
   std::string cookie = signed_in->get_header_value("Set-Cookie");
@@ -79,8 +79,7 @@ TEST(FixtureSiteTest, SlowWaitsAndAbortDropsTheConnectionMidBody) {
   EXPECT_EQ(client.Get("/slow?ms=soon")->status, 400);
 
   EXPECT_FALSE(client.Get("/abort"));
-  EXPECT_EQ(client.Get("/scripts/plain-text.js")->get_header_value("Content-Type"),
-            "text/plain");
+  EXPECT_EQ(client.Get("/scripts/plain-text.js")->get_header_value("Content-Type"), "text/plain");
   EXPECT_EQ(client.Get("/analytics/collect?event=x")->status, 204);
   EXPECT_EQ(client.Get("/favicon.ico")->status, 204);
 }
@@ -91,7 +90,8 @@ TEST(FixtureSiteTest, EchoesTheRequestHeadersAsJson) {
   auto res = client.Get("/echo", {{"X-Test", "quote \" and \\ slash"}, {"User-Agent", "UA/1"}});
   ASSERT_TRUE(res);
   EXPECT_EQ(res->get_header_value("Content-Type"), "application/json");
-  EXPECT_NE(res->body.find("\"X-Test\": \"quote \\\" and \\\\ slash\""), std::string::npos) << res->body;
+  EXPECT_NE(res->body.find("\"X-Test\": \"quote \\\" and \\\\ slash\""), std::string::npos)
+      << res->body;
   EXPECT_NE(res->body.find("\"User-Agent\": \"UA/1\""), std::string::npos) << res->body;
   EXPECT_EQ(res->body.find("REMOTE_ADDR"), std::string::npos);
 }

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/browser_harness.h"
 #include "tests/page/capture_helpers.h"
+#include "tests/support/browser_harness.h"
 
 namespace vantrel {
 namespace {

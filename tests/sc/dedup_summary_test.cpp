@@ -114,11 +114,11 @@ TEST(ReviewTest, ScoreReading) {
 
 TEST(ReviewTest, ConfidencePromptListsTheIssue) {
   std::string prompt = ConfidenceEvaluationPrompt({{"bug_title", "Tiny text"},
-                                                            {"bug_type", {"UI", "Accessibility"}},
-                                                            {"tester", "Aiden"},
-                                                            {"byline", "Automated Analysis"},
-                                                            {"bug_confidence", 7},
-                                                            {"suggested_fix", "Use 14px"}});
+                                                   {"bug_type", {"UI", "Accessibility"}},
+                                                   {"tester", "Aiden"},
+                                                   {"byline", "Automated Analysis"},
+                                                   {"bug_confidence", 7},
+                                                   {"suggested_fix", "Use 14px"}});
   for (const char* line :
        {"ISSUE DETAILS:\n- Title: Tiny text\n- App: Unknown\n- Bug Type: UI, Accessibility\n"
         "- Tester: Aiden (Automated Analysis)\n- Test Source: Unknown\n"

@@ -57,8 +57,8 @@ PageData Page() {
 
 ordered_json RunExec(const TempDir& dir, int panel, std::vector<ordered_json> personas,
                      RecordingLog& log) {
-  RunToCompletion(feedback::RunFeedback(Page(), dir.path(), panel, std::move(personas), std::nullopt,
-                                 std::nullopt, &log));
+  RunToCompletion(feedback::RunFeedback(Page(), dir.path(), panel, std::move(personas),
+                                        std::nullopt, std::nullopt, &log));
   return ReadJsonFile(dir.path() / "feedback.json");
 }
 
@@ -219,7 +219,8 @@ TEST(FeedbackExecTest, ThePageTextIsCutToTheLimit) {
   TempDir dir;
   PageData page = Page();
   page["page_text"] = std::string(250000, 'p');
-  RunToCompletion(feedback::RunFeedback(page, dir.path(), 1, {}, std::nullopt, std::nullopt, nullptr));
+  RunToCompletion(
+      feedback::RunFeedback(page, dir.path(), 1, {}, std::nullopt, std::nullopt, nullptr));
   auto requests = ai.Requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_THAT(requests[0]["prompt"].get<std::string>(),

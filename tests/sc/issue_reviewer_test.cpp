@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/fake_ai_client.h"
 #include "tests/sc/sc_test_support.h"
+#include "tests/support/fake_ai_client.h"
 
 namespace vantrel {
 namespace {

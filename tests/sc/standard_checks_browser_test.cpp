@@ -35,16 +35,27 @@ using ::testing::HasSubstr;
 ordered_json SiteCheckScenario() { return ReadJsonFile(SITE_CHECK_SCENARIO); }
 
 std::vector<std::string> ScWords(const std::string& url, const fs::path& data) {
-  return {VANTREL_BINARY, "sc", url, "--headless", "--browser-executable", CHROMIUM_EXECUTABLE,
-          "--data-dir", data.string(), "--app-name", "DemoApp", "--label", "Login",
-          "--target-name", "Fixture login"};
+  return {VANTREL_BINARY,
+          "sc",
+          url,
+          "--headless",
+          "--browser-executable",
+          CHROMIUM_EXECUTABLE,
+          "--data-dir",
+          data.string(),
+          "--app-name",
+          "DemoApp",
+          "--label",
+          "Login",
+          "--target-name",
+          "Fixture login"};
 }
 
 // CI set: the report is never opened in a desktop browser.
 std::string Environment(const FakeAiProcess& fake, const std::string& key = "sk-ant-demo") {
   return "env -u OPENAI_API_KEY -u GEMINI_API_KEY -u AZURE_OPENAI_API_KEY "
-         "-u GOOGLE_APPLICATION_CREDENTIALS CI=1 ANTHROPIC_API_KEY=" + key +
-         " ANTHROPIC_BASE_URL=" + fake.base_url() + " ";
+         "-u GOOGLE_APPLICATION_CREDENTIALS CI=1 ANTHROPIC_API_KEY=" +
+         key + " ANTHROPIC_BASE_URL=" + fake.base_url() + " ";
 }
 
 std::string ShellWords(const std::vector<std::string>& words) {
@@ -112,21 +123,36 @@ TEST_F(StandardChecksTest, AFullRunLeavesEveryFileOfTheRunAndNoProcess) {
   EXPECT_TRUE(run.parent_path().parent_path().filename().string().ends_with(":nightly")) << run;
   EXPECT_THAT(result.out, HasSubstr("Report: file://" + (run / "report.html").string() + "\n"));
   EXPECT_THAT(result.out, HasSubstr("Run folder: " + run.string() + "\n"));
-  for (const char* entry :
-       {"standard_checks.log", "meta.json", "scratch/images", "scrape_replay.mp4", "page_data.json",
-        "screenshot.png", "screenshot_full.png", "all_issues.json", "check_summary.json",
-        "deduplicated_issues.json", "dupe_issues.json", "executive_summary.json",
-        "issues_reviewed.json", "feedback.json", "ai_gen_dynamic_checks.json", "ai_exec_results",
-        "summary.json", "report.json", "report_pdf.html", "report_full.html", "report.html",
-        "images"}) {
+  for (const char* entry : {"standard_checks.log",
+                            "meta.json",
+                            "scratch/images",
+                            "scrape_replay.mp4",
+                            "page_data.json",
+                            "screenshot.png",
+                            "screenshot_full.png",
+                            "all_issues.json",
+                            "check_summary.json",
+                            "deduplicated_issues.json",
+                            "dupe_issues.json",
+                            "executive_summary.json",
+                            "issues_reviewed.json",
+                            "feedback.json",
+                            "ai_gen_dynamic_checks.json",
+                            "ai_exec_results",
+                            "summary.json",
+                            "report.json",
+                            "report_pdf.html",
+                            "report_full.html",
+                            "report.html",
+                            "images"}) {
     EXPECT_TRUE(fs::exists(run / entry)) << entry;
   }
 
   const ordered_json meta = ReadJsonFile(run / "meta.json");
-  EXPECT_EQ(Keys(meta), (std::vector<std::string>{"app_name", "label", "run_id", "team", "version",
-                                                  "created", "last_updated", "scrape_time",
-                                                  "static_time", "feedback_time", "dynamic_time",
-                                                  "summary_time", "report_time"}));
+  EXPECT_EQ(Keys(meta),
+            (std::vector<std::string>{"app_name", "label", "run_id", "team", "version", "created",
+                                      "last_updated", "scrape_time", "static_time", "feedback_time",
+                                      "dynamic_time", "summary_time", "report_time"}));
   EXPECT_EQ(meta["last_updated"], meta["created"]);
   EXPECT_EQ(meta["run_id"], "nightly");
   EXPECT_EQ(ReadJsonFile(run / "page_data.json")["scrape_time"], meta["scrape_time"]);
@@ -163,10 +189,9 @@ TEST_F(StandardChecksTest, ARefusedKeyAfterTheCaptureEndsTheRunWithItsStamps) {
   scenario["rules"].insert(scenario["rules"].begin(), refusal);
   FakeAiProcess fake(scenario);
   TempDir data;
-  const ProgramResult result =
-      RunProgram(Environment(fake) +
-                 ShellWords(ScWords(site.Url127() + "/login.html", data.path())) +
-                 "--disable-video-recording");
+  const ProgramResult result = RunProgram(
+      Environment(fake) + ShellWords(ScWords(site.Url127() + "/login.html", data.path())) +
+      "--disable-video-recording");
   EXPECT_EQ(result.status, 3) << result.out << result.err;
   EXPECT_THAT(result.err, HasSubstr("ERROR: Anthropic refused the credentials"));
   EXPECT_THAT(result.out, HasSubstr("Content extraction complete.\n"));
@@ -256,8 +281,8 @@ TEST_F(StandardChecksTest, AnInterruptedRunStopsWithinFiveSecondsAndLeavesNothin
   struct Case {
     int signal;
     int exit_code;
-    const char* page;        // what the run works on when the signal comes
-    const char* log_line;    // the line of standard_checks.log that says it got there
+    const char* page;      // what the run works on when the signal comes
+    const char* log_line;  // the line of standard_checks.log that says it got there
   };
   const std::vector<Case> cases = {
       {SIGINT, 130, "/slow.html?ms=8000", "Extracting page data."},  // mid-capture
@@ -274,10 +299,9 @@ TEST_F(StandardChecksTest, AnInterruptedRunStopsWithinFiveSecondsAndLeavesNothin
     scenario["rules"].insert(scenario["rules"].begin(), slow_agent);
     FakeAiProcess fake(scenario);
     TempDir data;
-    std::vector<std::string> environment = {"CI=1", "ANTHROPIC_API_KEY=sk-ant-demo",
-                                            "ANTHROPIC_BASE_URL=" + fake.base_url(),
-                                            "PATH=" + std::string(getenv("PATH")),
-                                            "HOME=" + data.path().string()};
+    std::vector<std::string> environment = {
+        "CI=1", "ANTHROPIC_API_KEY=sk-ant-demo", "ANTHROPIC_BASE_URL=" + fake.base_url(),
+        "PATH=" + std::string(getenv("PATH")), "HOME=" + data.path().string()};
     const fs::path output = data.path() / "output.txt";
     fs::create_directories(data.path() / "data");
     Spawned program(ScWords(site.Url127() + c.page, data.path() / "data"), environment, output);

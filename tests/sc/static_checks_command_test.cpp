@@ -4,8 +4,8 @@
 
 #include "page/page_data.h"
 #include "support/json_write.h"
-#include "tests/support/fake_ai_client.h"
 #include "tests/sc/sc_test_support.h"
+#include "tests/support/fake_ai_client.h"
 #include "tests/support/run_program.h"
 
 namespace vantrel::testing {
@@ -72,8 +72,8 @@ TEST(StaticChecksCommandTest, ARefusedKeyStopsTheCommandWithOneLineAndNoRetries)
   FakeAiProcess fake(Scenario({Rule(AUDIT_PROMPT, {{"bug_title", "Overlap"}})}));
   TempDir data;
   auto run = SavedRun(data, {{"app_name", "APP"}});
-  auto result = RunProgram(Command(fake, "--anthropic-key sk-ant-wrong-key-0000") + " --data-dir '" +
-                           data.path().string() + "' --run-id " + RUN_ID);
+  auto result = RunProgram(Command(fake, "--anthropic-key sk-ant-wrong-key-0000") +
+                           " --data-dir '" + data.path().string() + "' --run-id " + RUN_ID);
   EXPECT_EQ(result.status, 3);
   EXPECT_THAT(result.err, HasSubstr("ERROR: Anthropic refused the credentials (error 401: invalid "
                                     "x-api-key); the key came from the --anthropic-key option.\n"));

@@ -10,8 +10,8 @@ namespace {
 
 TEST(Base64Test, RoundTripsAndRejectsBadText) {
   const std::pair<std::string, std::string> cases[] = {
-      {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="},
-      {std::string("\0\xff\x10", 3), "AP8Q"},
+      {"", ""},        {"f", "Zg=="},        {"fo", "Zm8="},
+      {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {std::string("\0\xff\x10", 3), "AP8Q"},
   };
   for (const auto& [bytes, text] : cases) {
     EXPECT_EQ(Base64Encode(bytes), text);
@@ -27,8 +27,8 @@ Image Checker(int width, int height) {
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       unsigned char value = (x + y) % 2 ? 255 : 0;
-      image.pixels.insert(image.pixels.end(), {value, 0, static_cast<unsigned char>(255 - value),
-                                               255});
+      image.pixels.insert(image.pixels.end(),
+                          {value, 0, static_cast<unsigned char>(255 - value), 255});
     }
   }
   return image;

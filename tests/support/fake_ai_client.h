@@ -19,7 +19,8 @@ inline constexpr const char* FAKE_ANTHROPIC_KEY = "sk-ant-test-key";
 
 // A scenario of rules tried in order; unmatched prompts get {}.
 inline ordered_json Scenario(std::vector<ordered_json> rules) {
-  ordered_json scenario = {{"keys", {{"anthropic", FAKE_ANTHROPIC_KEY}}}, {"rules", ordered_json::array()}};
+  ordered_json scenario = {{"keys", {{"anthropic", FAKE_ANTHROPIC_KEY}}},
+                           {"rules", ordered_json::array()}};
   for (auto& rule : rules) scenario["rules"].push_back(std::move(rule));
   scenario["default"] = {{"answer", ordered_json::object()}};
   return scenario;

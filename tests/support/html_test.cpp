@@ -24,8 +24,7 @@ TEST(RenderTemplateTest, RendersSectionsEscapesAndWritesTheFile) {
                        {"items", {{{"name", "a"}, {"score", 1.5}}, {{"name", "b"}, {"score", 2}}}},
                        {"missing", nullptr}};
   std::string html = RenderTemplate(dir.path() / "page.html", dir.path() / "out.html", data);
-  EXPECT_EQ(html,
-            "<h1>&lt;script&gt;x&lt;/script&gt;</h1><li>a=1.5</li><li>b=2</li>none");
+  EXPECT_EQ(html, "<h1>&lt;script&gt;x&lt;/script&gt;</h1><li>a=1.5</li><li>b=2</li>none");
   EXPECT_EQ(testing::ReadFile(dir.path() / "out.html"), html);
 }
 
@@ -62,8 +61,7 @@ TEST(EmbedImagesTest, EmbedsLocalImagesAndLeavesTheRestAsTheyAre) {
   EXPECT_THAT(html, HasSubstr("<img alt=\"remote\" src=\"https://example.com/a.png\">"));
   EXPECT_THAT(html, HasSubstr("<img src=\"data:image/jpeg;base64,"));
   EXPECT_THAT(html, HasSubstr("\" width=2>"));
-  EXPECT_THAT(html, HasSubstr("<img src=\"data:image/svg+xml;base64," + Base64Encode(svg) +
-                              "\">"));
+  EXPECT_THAT(html, HasSubstr("<img src=\"data:image/svg+xml;base64," + Base64Encode(svg) + "\">"));
   EXPECT_THAT(html, HasSubstr("<img alt=\"no source\">"));
   EXPECT_THAT(html, HasSubstr("<img src=\"gone.png\">"));
   EXPECT_THAT(html, HasSubstr("<img src=\"notes.txt\">"));

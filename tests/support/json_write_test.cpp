@@ -51,7 +51,10 @@ TEST(JsonWriteTest, TableOfScalars) {
 }
 
 TEST(JsonWriteTest, InvalidUtf8IsReplacedRatherThanRaising) {
-  EXPECT_EQ(ToPromptJson("a\xFF" "b"), "\"a\xEF\xBF\xBD" "b\"");
+  EXPECT_EQ(ToPromptJson("a\xFF"
+                         "b"),
+            "\"a\xEF\xBF\xBD"
+            "b\"");
 }
 
 }  // namespace

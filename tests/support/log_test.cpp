@@ -2,7 +2,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -108,7 +107,9 @@ TEST(LogErrorRuleTest, PrintsByDebugFlags) {
       {false, false, {.msg = "m", .msg_ai = "ai", .exp = &failure, .trace_info = "t"}, ""},
       {false, true, {.msg = "m", .msg_ai = "ai", .exp = &failure}, "ai\n"},
       {false, true, {.msg = "m"}, ""},
-      {true, false, {.msg = "m", .msg_ai = "ai", .exp = &failure, .trace_info = "t"},
+      {true,
+       false,
+       {.msg = "m", .msg_ai = "ai", .exp = &failure, .trace_info = "t"},
        "[ERROR] m\nboom\nt\n"},
       {true, true, {.msg = "m", .msg_ai = "ai"}, "[ERROR] m\nai\n"},
       {true, true, {.msg_ai = "ai"}, "[ERROR] ai\n"},
@@ -119,8 +120,7 @@ TEST(LogErrorRuleTest, PrintsByDebugFlags) {
     ConsoleLog log("", c.debug, c.ai_debug);
     CaptureStdout();
     log.OnError(c.report);
-    EXPECT_EQ(GetCapturedStdout(), c.expected)
-        << "debug=" << c.debug << " ai_debug=" << c.ai_debug;
+    EXPECT_EQ(GetCapturedStdout(), c.expected) << "debug=" << c.debug << " ai_debug=" << c.ai_debug;
   }
 }
 

@@ -49,9 +49,16 @@ TEST(SleepSpacingTest, WaitsWithinItsBoundsWithoutBlockingTheLoop) {
   asio::io_context loop;
   double drawn = -1;
   bool other_ran = false;
-  asio::co_spawn(loop, []() -> Task<double> { co_return co_await SleepSpacing(0.02, 0.01); }(),
-                 [&](std::exception_ptr, double seconds) { drawn = seconds; });
-  asio::co_spawn(loop, [&]() -> Task<void> { other_ran = true; co_return; }, asio::detached);
+  asio::co_spawn(
+      loop, []() -> Task<double> { co_return co_await SleepSpacing(0.02, 0.01); }(),
+      [&](std::exception_ptr, double seconds) { drawn = seconds; });
+  asio::co_spawn(
+      loop,
+      [&]() -> Task<void> {
+        other_ran = true;
+        co_return;
+      },
+      asio::detached);
   auto start = std::chrono::steady_clock::now();
   loop.run();
   double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -21,8 +21,8 @@ inline ProgramResult RunProgram(const std::string& command) {
   TempDir dir;
   auto out = dir.path() / "stdout";
   auto err = dir.path() / "stderr";
-  int raw = std::system((command + " </dev/null >'" + out.string() + "' 2>'" + err.string() + "'")
-                            .c_str());
+  int raw = std::system(
+      (command + " </dev/null >'" + out.string() + "' 2>'" + err.string() + "'").c_str());
   ProgramResult result;
   result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   result.out = ReadFile(out);

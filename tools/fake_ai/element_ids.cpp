@@ -27,8 +27,8 @@ std::string FillWords(std::string text, std::string_view prompt) {
     size_t close = text.find(CLOSE, at + WORD_OPEN.size());
     if (close == std::string::npos) break;
     std::string word = WordAfterOrThrow(
-        prompt, std::string_view(text).substr(at + WORD_OPEN.size(),
-                                              close - at - WORD_OPEN.size()));
+        prompt,
+        std::string_view(text).substr(at + WORD_OPEN.size(), close - at - WORD_OPEN.size()));
     text.replace(at, close + CLOSE.size() - at, word);
     at += word.size();
   }

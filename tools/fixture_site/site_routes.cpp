@@ -149,8 +149,7 @@ void AddTrafficRoutes(httplib::Server& server) {
     const std::string to = req.get_param_value("to");
     if (!IsLoopbackTarget(to)) {
       res.status = 400;
-      return res.set_content("to must be a path of this site or a loopback URL\n",
-                             "text/plain");
+      return res.set_content("to must be a path of this site or a loopback URL\n", "text/plain");
     }
     res.status = 302;
     res.set_header("Location", to);
