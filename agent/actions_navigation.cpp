@@ -8,7 +8,7 @@
 namespace vantrel {
 namespace {
 
-constexpr double NAVIGATION_TIMEOUT_MS = 60000;
+constexpr std::chrono::milliseconds NAVIGATION_TIMEOUT = std::chrono::seconds(60);
 
 Task<ActionResult> GoToUrl(const ordered_json& params, const ActionContext& ctx) {
   const std::string& url = params["url"].get_ref<const std::string&>();
@@ -19,17 +19,17 @@ Task<ActionResult> GoToUrl(const ordered_json& params, const ActionContext& ctx)
     co_return ActionResult{INTERACTION_SKIP, "Only http and https addresses can be opened: " + url};
   }
   if (!ValidateUrl(url)) co_return ActionResult{INTERACTION_RETRY, "Action url was invalid."};
-  co_await ctx.page.GoTo(url, NAVIGATION_TIMEOUT_MS, true);
+  co_await ctx.page.GoTo(url, NAVIGATION_TIMEOUT, true);
   co_return ActionResult{INTERACTION_OK, "Loaded " + url};
 }
 
 Task<ActionResult> GoBack(const ordered_json&, const ActionContext& ctx) {
-  co_await ctx.page.GoBack(NAVIGATION_TIMEOUT_MS, true);
+  co_await ctx.page.GoBack(NAVIGATION_TIMEOUT, true);
   co_return ActionResult{INTERACTION_OK, "Go back successful."};
 }
 
 Task<ActionResult> GoForward(const ordered_json&, const ActionContext& ctx) {
-  co_await ctx.page.GoForward(NAVIGATION_TIMEOUT_MS, true);
+  co_await ctx.page.GoForward(NAVIGATION_TIMEOUT, true);
   co_return ActionResult{INTERACTION_OK, "Go forward successful."};
 }
 

@@ -20,7 +20,7 @@
 namespace vantrel {
 namespace {
 
-constexpr double INFO_PAGE_TIMEOUT_MS = 25000;
+constexpr std::chrono::milliseconds INFO_PAGE_TIMEOUT = std::chrono::seconds(25);
 constexpr const char* REPLAY_FILE_NAME = "replay.mp4";
 
 // What the worker reads from one TestCase, checked before a browser starts.
@@ -149,7 +149,7 @@ Task<void> RunInBrowser(BrowserSession& session, Log& log, const BrowserConfig& 
                              TestCaseInfoValues(fields.title, fields.description, fields.url), log);
   bool shown = false;
   try {
-    co_await page->GoTo(FileUrl(info_page), INFO_PAGE_TIMEOUT_MS);
+    co_await page->GoTo(FileUrl(info_page), INFO_PAGE_TIMEOUT);
     shown = true;
   } catch (const std::exception& failure) {
     ReportFailure(log, "Unable to navigate to info page: " + info_page.string() + " ... skipping.",

@@ -1,6 +1,7 @@
 #include "sc/issue_checker.h"
 
 #include "ai/request.h"
+#include "page/page_data.h"
 #include "sc/audit_selection.h"
 #include "sc/audit_shard.h"
 #include "sc/check_prompts.h"
@@ -90,8 +91,8 @@ void LogExecutiveSummary(const Printer& print, const ordered_json& summary) {
 }  // namespace
 
 std::optional<std::string> MainScreenshot(const ordered_json& page_data) {
-  if (auto full = NonEmptyText(page_data, "full_imgB64")) return full;
-  return NonEmptyText(page_data, "imgB64");
+  if (auto full = NonEmptyText(page_data, page_data::FULL_SCREENSHOT_KEY)) return full;
+  return NonEmptyText(page_data, page_data::SCREENSHOT_KEY);
 }
 
 IssueChecker::IssueChecker(Log* log, std::optional<std::string> manager_prompt,
@@ -119,7 +120,8 @@ Task<std::vector<std::string>> IssueChecker::DetectPageTypes(
 Task<CheckResult> IssueChecker::CheckIssues(const ordered_json& page_data) {
   Printer print(log_);
   print("🔍 Checking for issues ...");
-  if (!NonEmptyText(page_data, "imgB64") && !NonEmptyText(page_data, "full_imgB64")) {
+  if (!NonEmptyText(page_data, page_data::SCREENSHOT_KEY) &&
+      !NonEmptyText(page_data, page_data::FULL_SCREENSHOT_KEY)) {
     throw Error("Static checks require a screenshot; not provided.  Exiting ...");
   }
   auto groups = GenerateElementGroups(page_data, max_element_groups_, max_dom_elems_);
@@ -198,7 +200,7 @@ Task<CheckResult> IssueChecker::CheckIssues(const ordered_json& page_data) {
   std::size_t total = result.all_issues.size();
   summary["total_issues_found"] = total;
 
-  auto viewport = NonEmptyText(page_data, "imgB64");
+  auto viewport = NonEmptyText(page_data, page_data::SCREENSHOT_KEY);
   print.Heading("🔍 AI-POWERED ISSUE DEDUPLICATION");
   CurrentProgress().Activity("deduplicating issues");
   auto deduplicated =

@@ -125,9 +125,13 @@ Task<PageData> RunScrapePhase(ScrapePhaseOptions options, Log& log) {
         }
         CurrentProgress().Activity("capturing the page");
         log.Write("Extracting page data.");
-        CaptureOptions capture{.full_page = true, .min_wait_secs = 0, .viewport_expansion = 0};
-        PageData page_data = co_await ExtractContentWithTimingAndLogs(
-            *page, options.url, options.auto_accept_cookies, true, capture, log);
+        const CaptureOptions capture{.full_page = true,
+                                     .min_wait = std::chrono::seconds(0),
+                                     .viewport_expansion = 0,
+                                     .accept_cookies = options.auto_accept_cookies,
+                                     .check_loading = true};
+        PageData page_data =
+            co_await ExtractContentWithTimingAndLogs(*page, options.url, capture, log);
         // The path is known from the start; the file is complete once the session closes.
         std::optional<fs::path> video;
         if (config.record_video_path) {
