@@ -31,15 +31,7 @@ std::vector<std::string> Parser(CLI::App& root, Args& args) {
   run_config_group::GetParser(*command, args, DefaultDataPath());
   ai_group::GetParser(*command, args);
   OptionBuilder options(*command, args);
-  options.Default(options.Value("--report-max",
-                                "Cap the number of reported static checks(default: 0 means all "
-                                "checks).",
-                                ValueKind::kInteger),
-                  "--report-max", 0);
-  options.Default(
-      options.Value("--report-threshold", "The check confidence threshold to include in report.",
-                    ValueKind::kInteger),
-      "--report-threshold", 9);
+  AddReviewOptions(options);
   return COMMANDS;
 }
 
