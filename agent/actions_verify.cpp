@@ -9,6 +9,7 @@
 #include "agent/default_actions.h"
 #include "ai/request.h"
 #include "page/element_interaction.h"
+#include "page/page_data.h"
 #include "support/json_write.h"
 
 namespace vantrel {
@@ -27,9 +28,7 @@ std::string ReasonOf(const ordered_json& answer) {
 }
 
 std::optional<std::string> ViewportScreenshot(const PageData& page_data) {
-  auto found = page_data.find("imgB64");
-  if (found == page_data.end() || !found->is_string()) return std::nullopt;
-  return found->get<std::string>();
+  return page_data::Snapshot(page_data).Screenshot();
 }
 
 Task<ActionResult> Verify(const ordered_json& params, const ActionContext& ctx) {

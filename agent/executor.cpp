@@ -14,6 +14,7 @@
 #include "ai/request.h"
 #include "page/element_interaction.h"
 #include "page/highlight.h"
+#include "page/page_data.h"
 #include "page/timed_capture.h"
 #include "support/cleanup.h"
 #include "support/json_write.h"
@@ -29,7 +30,7 @@ constexpr const char* OPTIONAL_STEP_MARK = "[optional]";
 // Snapshots of the executor: the viewport only, at once, with the element
 // list limited to what is on screen.
 constexpr CaptureOptions SNAPSHOT_OPTIONS{
-    .full_page = false, .min_wait_secs = 0, .viewport_expansion = 0};
+    .full_page = false, .min_wait = std::chrono::seconds(0), .viewport_expansion = 0};
 
 struct Step {
   std::string text;
@@ -120,8 +121,8 @@ class Execution {
   }
 
   Task<void> TakeInitialSnapshot() {
-    PageData snapshot = co_await ExtractContentWithTimingAndLogs(page_, "about:blank", false, false,
-                                                                 SNAPSHOT_OPTIONS, log_);
+    PageData snapshot =
+        co_await ExtractContentWithTimingAndLogs(page_, "about:blank", SNAPSHOT_OPTIONS, log_);
     current_ = AgentActionRecord::Create(std::move(snapshot));
     if (!current_.Save(steps_dir_, 0, 0, steps_.front().text, steps_.front().type, log_)) {
       throw ExecutionError(0, steps_.front().type, 0, "Failed to save first step.");
@@ -336,9 +337,7 @@ class Execution {
   static bool IsOptional(const Step& step) { return step.text.starts_with(OPTIONAL_STEP_MARK); }
 
   static std::optional<std::string> Screenshot(const AgentActionRecord& record) {
-    const auto image = record.page_data->find("imgB64");
-    if (image == record.page_data->end() || !image->is_string()) return std::nullopt;
-    return image->get<std::string>();
+    return page_data::Snapshot(*record.page_data).Screenshot();
   }
   std::optional<std::string> CurrentScreenshot() const { return Screenshot(current_); }
 

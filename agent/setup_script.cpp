@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "ai/request.h"
+#include "support/command_progress.h"
 #include "support/errors.h"
 #include "support/json_write.h"
 
@@ -69,6 +70,7 @@ Task<std::optional<ordered_json>> Prepare(std::optional<std::string> prompt,
                                           std::optional<std::string> global_prompt,
                                           std::optional<std::string> custom_prompt, Log& log) {
   if (prompt) {
+    CurrentProgress().Activity("converting the setup prompt");
     log.Write("Converting setup script.");
     auto script = co_await Convert(std::move(prompt), std::move(global_prompt),
                                    std::move(custom_prompt), log);

@@ -12,6 +12,7 @@
 #include "browser/profile_copy.h"
 #include "support/blocking_job.h"
 #include "support/cleanup.h"
+#include "support/command_progress.h"
 #include "support/errors.h"
 #include "support/interruption.h"
 #include "support/json_write.h"
@@ -19,7 +20,7 @@
 namespace vantrel {
 namespace {
 
-constexpr double INFO_PAGE_TIMEOUT_MS = 25000;
+constexpr std::chrono::milliseconds INFO_PAGE_TIMEOUT = std::chrono::seconds(25);
 constexpr const char* REPLAY_FILE_NAME = "replay.mp4";
 
 // What the worker reads from one TestCase, checked before a browser starts.
@@ -69,6 +70,18 @@ TestCaseFields ReadTestCase(const ordered_json& test_case,
   fields.test_def.validation_conditions = OptionalString(test_case, "validation_conditions");
   fields.test_def.setup_script = setup_script;
   return fields;
+}
+
+// How the progress display names a test case: its name as generation and
+// import write it, else its title, else its identifier.
+std::string TestCaseLabel(const ordered_json& test_case) {
+  for (const char* key : {"test_case_name", "title", "test_case_id"}) {
+    const ordered_json* value = test_case.is_object() ? FindValue(test_case, key) : nullptr;
+    if (value && value->is_string() && !value->get<std::string>().empty()) {
+      return value->get<std::string>();
+    }
+  }
+  return "Untitled";
 }
 
 // exec.log follows the caller's log: its debug flags, and console echo when
@@ -136,7 +149,7 @@ Task<void> RunInBrowser(BrowserSession& session, Log& log, const BrowserConfig& 
                              TestCaseInfoValues(fields.title, fields.description, fields.url), log);
   bool shown = false;
   try {
-    co_await page->GoTo(FileUrl(info_page), INFO_PAGE_TIMEOUT_MS);
+    co_await page->GoTo(FileUrl(info_page), INFO_PAGE_TIMEOUT);
     shown = true;
   } catch (const std::exception& failure) {
     ReportFailure(log, "Unable to navigate to info page: " + info_page.string() + " ... skipping.",
@@ -216,7 +229,13 @@ void CheckTestCase(const ordered_json& test_case) {
 
 Task<void> RunTestCases(const std::vector<ordered_json>& test_cases,
                         const TestWorkerOptions& options, Log& log) {
-  for (const ordered_json& test_case : test_cases) co_await RunTestCase(test_case, options, log);
+  Progress& progress = CurrentProgress();
+  progress.BeginSteps("test", static_cast<int>(test_cases.size()));
+  for (const ordered_json& test_case : test_cases) {
+    progress.StepStarted(TestCaseLabel(test_case));
+    co_await RunTestCase(test_case, options, log);
+    progress.StepDone();
+  }
 }
 
 }  // namespace vantrel

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "ai/client.h"
+#include "support/command_progress.h"
 #include "support/json_repair.h"
 
 namespace vantrel {
@@ -17,6 +18,14 @@ Task<void> TimerWait(double seconds) {
 RetryWait& CurrentRetryWait() {
   static RetryWait wait = TimerWait;
   return wait;
+}
+
+// How the progress display names a wait: status 0 is a time-out (an
+// unreadable answer is told apart by its caller).
+RetryReason ReasonOf(int status) {
+  if (status == 429 || status == 529) return RetryReason::kRateLimited;
+  if (status == 0) return RetryReason::kTimedOut;
+  return RetryReason::kServiceError;
 }
 
 std::mt19937_64& Random() {
@@ -77,6 +86,8 @@ Task<std::optional<ordered_json>> Request(std::optional<std::string> text_prompt
   for (;;) {
     bool retry = false;
     std::optional<double> asked_wait;
+    RetryReason reason = RetryReason::kUnreadableAnswer;
+    int status = 0;
     try {
       std::optional<std::string> answer =
           co_await client->CallAi(text_prompt, base64_image1, base64_image2);
@@ -96,6 +107,8 @@ Task<std::optional<ordered_json>> Request(std::optional<std::string> text_prompt
       retry = true;
       asked_wait = signal.retry_after();
       last_failure = AttemptFailure(signal);
+      status = signal.code();
+      reason = ReasonOf(status);
     } catch (const AuthenticationError&) {
       throw;  // no retry helps a refused key, and the command must stop
     } catch (const CallError& failure) {
@@ -118,8 +131,13 @@ Task<std::optional<ordered_json>> Request(std::optional<std::string> text_prompt
     // The wait suspends this request only; its caller's slot stays held. A
     // wait the service asked for is honoured up to the back-off's longest.
     const double longest = std::pow(2.0, options.num_retries) + options.num_retries;
-    co_await CurrentRetryWait()(asked_wait ? std::min(*asked_wait, longest)
-                                           : RetryBackoffSeconds(retries));
+    const double wait = asked_wait ? std::min(*asked_wait, longest) : RetryBackoffSeconds(retries);
+    ShownRetryWait shown(CurrentProgress(), {.reason = reason,
+                                             .status = status,
+                                             .retry = retries,
+                                             .max_retries = options.num_retries,
+                                             .seconds = wait});
+    co_await CurrentRetryWait()(wait);
   }
   client->CountExtractFailed();
   log.OnError({.msg = "Request failed to retrieve a valid JSON response."});

@@ -3,6 +3,7 @@
 #include "ai/request.h"
 #include "authoring/generation_prompts.h"
 #include "authoring/test_case_ids.h"
+#include "support/command_progress.h"
 #include "support/errors.h"
 #include "support/print.h"
 #include "support/short_id.h"
@@ -74,10 +75,12 @@ Task<std::vector<ordered_json>> Generate(Log& log, const PageData& page_data, in
   const std::string test_type = "positive";
   const std::optional<std::string> img_b64 = TextField(page_data, "imgB64");
   const std::optional<std::string> url = TextField(page_data, "url");
+  CurrentProgress().Activity("classifying the page");
   Print("Classifying website and page type...", &log, GENERATION_AGENT);
   auto [website_type, page_type] = co_await ClassifyWebsiteAndPage(img_b64, custom_prompt);
   Print("Website type: " + website_type, &log, GENERATION_AGENT);
   Print("Page type: " + page_type, &log, GENERATION_AGENT);
+  CurrentProgress().Activity("writing test cases");
   std::vector<ordered_json> test_cases = co_await GenerateGuided(
       img_b64, test_type, page_type, website_type, max_tests, url, custom_prompt);
   TestCaseIds ids;

@@ -7,6 +7,7 @@
 #include "authoring/prompt_template.h"
 #include "authoring/test_case_ids.h"
 #include "support/async_semaphore.h"
+#include "support/command_progress.h"
 #include "support/errors.h"
 #include "support/json_write.h"
 #include "support/print.h"
@@ -101,6 +102,7 @@ Task<std::vector<ordered_json>> Import(std::filesystem::path prompt_path,
   auto executor = co_await asio::this_coro::executor;
   AsyncSemaphore slots(MAX_IMPORTS_IN_FLIGHT);
   ImportBatch batch(test_cases_text.size(), log);
+  batch.progress.ShowOn(CurrentProgress(), "imports");
   batch.remaining = test_cases_text.size();
   asio::steady_timer all_done(executor, asio::steady_timer::time_point::max());
 

@@ -172,7 +172,7 @@ Task<std::shared_ptr<PageSession>> BrowserSession::NewPage() {
   if (!context_) throw Error("NewPage needs a context: call CreateCtx first.");
   const driver::Page page = co_await context_->NewPage();
   auto wrapper = std::make_shared<PageSession>(page);
-  co_await wrapper->GoTo("about:blank", 60000, false);
+  co_await wrapper->GoTo("about:blank");
   if (remove_first_) {
     // A persistent profile opens with a page of its own; only the new one stays.
     for (const driver::Page& initial : context_->Pages()) {

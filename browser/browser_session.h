@@ -18,6 +18,7 @@
 #include "browser/browser_config.h"
 #include "browser/driver/objects.h"
 #include "browser/page_session.h"
+#include "support/cleanup.h"
 #include "support/event_loop.h"
 
 namespace vantrel {
@@ -63,27 +64,7 @@ class BrowserSession {
 template <typename Body>
 auto WithBrowserSession(Body body) -> decltype(body(std::declval<BrowserSession&>())) {
   BrowserSession session;
-  std::exception_ptr failure;
-  using Result = typename decltype(body(session))::value_type;
-  if constexpr (std::is_void_v<Result>) {
-    try {
-      co_await body(session);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    co_await session.Close();
-    if (failure) std::rethrow_exception(failure);
-  } else {
-    std::optional<Result> result;
-    try {
-      result.emplace(co_await body(session));
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    co_await session.Close();
-    if (failure) std::rethrow_exception(failure);
-    co_return std::move(*result);
-  }
+  co_return co_await Finally([&] { return body(session); }, [&] { return session.Close(); });
 }
 
 }  // namespace vantrel

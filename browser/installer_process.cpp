@@ -11,6 +11,7 @@
 #include "browser/driver/driver_process.h"
 #include "support/child_environment.h"
 #include "support/errors.h"
+#include "support/interruption.h"
 
 namespace vantrel {
 namespace {
@@ -49,8 +50,12 @@ Task<ProcessOutput> RunDriverCli(std::vector<std::string> arguments) {
   asio::readable_pipe out(executor), err(executor);
   bp::process child(executor, node.string(), arguments, bp::process_stdio{nullptr, out, err},
                     bp::process_environment(ChildEnvironment()));
-  co_await (ReadAll(out, result.out) && ReadAll(err, result.err));
-  result.status = co_await child.async_wait(asio::use_awaitable);
+  {
+    // Until reaped: afterwards its pid may be another process's.
+    const interruption::StoppedOnInterrupt stopped_on_interrupt(child.id());
+    co_await (ReadAll(out, result.out) && ReadAll(err, result.err));
+    result.status = co_await child.async_wait(asio::use_awaitable);
+  }
   co_return result;
 }
 

@@ -12,14 +12,14 @@ namespace vantrel {
 namespace {
 
 // How often the wait for the page's end looks at the stop signals.
-constexpr double CLOSE_POLL_MS = 250;
-constexpr double GOTO_TIMEOUT_MS = 60000;
+constexpr std::chrono::milliseconds CLOSE_POLL = std::chrono::milliseconds(250);
+constexpr std::chrono::milliseconds GOTO_TIMEOUT = std::chrono::seconds(60);
 
 // Waits until the page is gone or `stop` is set.
 Task<void> WaitUntilClosed(PageSession& page, const bool& stop) {
   while (!stop) {
     try {
-      co_await page.WaitForEvent("close", CLOSE_POLL_MS);
+      co_await page.WaitForEvent("close", CLOSE_POLL);
       co_return;
     } catch (const std::exception& failure) {
       // A dead driver or browser means the page is gone too.
@@ -44,7 +44,7 @@ Task<bool> LaunchUntilClosed(BrowserConfig config, std::string url) {
     if (stop) co_return;
     std::shared_ptr<PageSession> page = co_await session.NewPage();
     if (stop) co_return;
-    co_await page->GoTo(url, GOTO_TIMEOUT_MS, false);
+    co_await page->GoTo(url, GOTO_TIMEOUT, false);
     std::cout << "Opened " << url << "; close the page (or press Ctrl+C) to end." << std::endl;
     co_await WaitUntilClosed(*page, stop);
   });

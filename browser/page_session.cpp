@@ -37,18 +37,11 @@ json NullableNumber(const json& timing, const char* key) {
   return found == timing.end() ? json(-1) : *found;
 }
 
-template <typename Value>
-auto KeyRange(const std::map<double, Value>& record, double t1, std::optional<double> t2) {
-  auto begin = record.lower_bound(t1);
-  auto end = t2 ? record.lower_bound(*t2) : record.end();
-  if (t2 && *t2 < t1) end = begin;
-  return std::make_pair(begin, end);
-}
-
 const char* const DIALOG_ERROR = "An error occurred while dismissing dialog: ";
 const char* const CONSOLE_ERROR = "An error occurred while handling page console message: ";
 const char* const REQUEST_ERROR = "An error occurred while handling page requests: ";
 const char* const RESPONSE_ERROR = "An error occurred while handling page response: ";
+const char* const HANDLER_ERROR = "An error escaped a page event handler: ";
 
 }  // namespace
 
@@ -58,23 +51,6 @@ std::string TimeOutMessage(const std::string& action, const std::optional<std::s
   std::snprintf(waited, sizeof waited, "%.2f", waited_secs);
   return action + (url ? " " + *url : std::string()) + " timed out after " + waited +
          " s (time-out " + SecondsText(timeout_secs) + " s)";
-}
-
-ordered_json TimedAction::ToJson() const {
-  auto optional = [](const auto& value) {
-    return value ? ordered_json(*value) : ordered_json(nullptr);
-  };
-  ordered_json record;
-  record["action"] = action;
-  record["domcontentloaded_timing"] = optional(domcontentloaded_timing);
-  record["final_time"] = final_time;
-  record["load_timing"] = optional(load_timing);
-  record["network_stable_timing"] = optional(network_stable_timing);
-  record["redirect_from"] = optional(redirect_from);
-  record["start_time"] = start_time;
-  record["url_a"] = url_a;
-  record["url_b"] = url_b;
-  return record;
 }
 
 PageSession::PageSession(driver::Page page)
@@ -114,7 +90,19 @@ bool PageSession::IsOwnPage(const json& params) const {
 }
 
 void PageSession::Spawn(Task<void> task) {
-  asio::co_spawn(connection_->executor(), std::move(task), [](std::exception_ptr) {});
+  // The handlers record their own failures; one that still escapes (a
+  // malformed event) is recorded the same way instead of vanishing.
+  asio::co_spawn(
+      connection_->executor(), std::move(task), [this, alive = alive_](std::exception_ptr error) {
+        if (!error || !alive->alive) return;
+        try {
+          std::rethrow_exception(error);
+        } catch (const std::exception& failure) {
+          errors_.Add(UtcNowSeconds(), {"handler", HANDLER_ERROR + std::string(failure.what())});
+        } catch (...) {
+          errors_.Add(UtcNowSeconds(), {"handler", HANDLER_ERROR + std::string("unknown failure")});
+        }
+      });
 }
 
 void PageSession::OnContextEvent(const std::string& method, const json& params) {
@@ -139,9 +127,9 @@ void PageSession::OnContextEvent(const std::string& method, const json& params) 
 
 void PageSession::OnConsole(double t, const json& params) {
   try {
-    console_[t] = driver::ConsoleMessage::FromEvent(params).text;
+    console_.Add(t, driver::ConsoleMessage::FromEvent(params).text);
   } catch (const std::exception& failure) {
-    errors_[t] = {"console", CONSOLE_ERROR + std::string(failure.what())};
+    errors_.Add(t, {"console", CONSOLE_ERROR + std::string(failure.what())});
   }
 }
 
@@ -151,7 +139,7 @@ void PageSession::OnDialog(double t, const json& params) {
     dialog.emplace(connection_, RefGuid(params, "dialog"));
     if (dialog->PageGuid() != page_guid_) return;
   } catch (const std::exception& failure) {
-    errors_[t] = {"dialog", DIALOG_ERROR + std::string(failure.what())};
+    errors_.Add(t, {"dialog", DIALOG_ERROR + std::string(failure.what())});
     return;
   }
   Spawn([](PageSession* self, std::shared_ptr<Alive> alive, driver::Dialog dialog,
@@ -159,7 +147,8 @@ void PageSession::OnDialog(double t, const json& params) {
     try {
       co_await dialog.Dismiss();
     } catch (const std::exception& failure) {
-      if (alive->alive) self->errors_[t] = {"dialog", DIALOG_ERROR + std::string(failure.what())};
+      if (alive->alive)
+        self->errors_.Add(t, {"dialog", DIALOG_ERROR + std::string(failure.what())});
     }
   }(this, alive_, *dialog, t));
 }
@@ -173,14 +162,14 @@ void PageSession::OnRequest(double t, const json& params) {
     entry["method"] = request.Method();
     entry["resource_type"] = request.ResourceType();
     entry["timestamp"] = t;
-    network_traffic_[t] = std::move(entry);
+    network_traffic_.Add(t, std::move(entry));
     if (IsTrackedRequest(request.ResourceType(), request.Url(), request.Header("purpose"),
                          request.Header("sec-fetch-dest"))) {
       tracking_.pending_requests.insert(request.guid());
       tracking_.last_activity = MonotonicNow();
     }
   } catch (const std::exception& failure) {
-    errors_[t] = {"network", REQUEST_ERROR + std::string(failure.what())};
+    errors_.Add(t, {"network", REQUEST_ERROR + std::string(failure.what())});
   }
 }
 
@@ -195,7 +184,7 @@ void PageSession::OnResponse(const json& params) {
       tracking_.pending_requests.erase(request);
     }
   } catch (const std::exception& failure) {
-    errors_[UtcNowSeconds()] = {"network", RESPONSE_ERROR + std::string(failure.what())};
+    errors_.Add(UtcNowSeconds(), {"network", RESPONSE_ERROR + std::string(failure.what())});
   }
 }
 
@@ -223,10 +212,10 @@ Task<void> PageSession::OnRequestFinished(double t, json params) {
     entry["response_start"] = NullableNumber(timing, "responseStart");
     entry["response_end"] = params.value("responseEndTiming", json(-1));
     entry["payloadSize"] = Base64DecodedSize(body);
-    network_traffic_[t] = std::move(entry);
+    network_traffic_.Add(t, std::move(entry));
   } catch (const std::exception& failure) {
     if (!alive->alive) co_return;
-    errors_[t] = {"network", RESPONSE_ERROR + std::string(failure.what())};
+    errors_.Add(t, {"network", RESPONSE_ERROR + std::string(failure.what())});
   }
   EndTracking(request_guid);
 }
@@ -240,7 +229,7 @@ void PageSession::OnRequestFailed(double t, const json& params) {
       failure = *text;
     RecordFailed(t, request, failure);
   } catch (const std::exception& failure) {
-    errors_[t] = {"network", REQUEST_ERROR + std::string(failure.what())};
+    errors_.Add(t, {"network", REQUEST_ERROR + std::string(failure.what())});
     EndTracking(request_guid);
   }
 }
@@ -254,7 +243,7 @@ void PageSession::RecordFailed(double t, const driver::Request& request,
   entry["resource_type"] = request.ResourceType();
   entry["failure"] = failure ? ordered_json(*failure) : ordered_json(nullptr);
   entry["timestamp"] = t;
-  network_traffic_[t] = std::move(entry);
+  network_traffic_.Add(t, std::move(entry));
   EndTracking(request.guid());
 }
 
@@ -262,15 +251,10 @@ void PageSession::EndTracking(const std::string& request_guid) {
   if (tracking_.pending_requests.erase(request_guid) > 0) tracking_.last_activity = MonotonicNow();
 }
 
-const TimedAction& PageSession::AddAction(TimedAction record) {
-  auto& stored = actions_[record.start_time];
-  stored = std::move(record);
-  return stored;
-}
-
 Task<std::pair<std::optional<json>, TimedAction>> PageSession::TakeAction(
-    const std::string& action_name, Operation operation, double timeout_secs,
+    const std::string& action_name, Operation operation, std::chrono::milliseconds timeout,
     std::optional<std::string> url, bool wait_network) {
+  const double timeout_secs = std::chrono::duration<double>(timeout).count();
   TimedAction record;
   record.action = action_name;
   record.url_a = Url();
@@ -284,13 +268,15 @@ Task<std::pair<std::optional<json>, TimedAction>> PageSession::TakeAction(
     const double dt1 = elapsed();
     if (dt1 < timeout_secs) {
       record.domcontentloaded_timing = dt1;
-      co_await WaitForLoadState("load", (timeout_secs - dt1) * 1000);
+      co_await WaitForLoadState("load", std::chrono::duration_cast<std::chrono::milliseconds>(
+                                            std::chrono::duration<double>(timeout_secs - dt1)));
       const double dt2 = elapsed();
       if (dt2 < timeout_secs) {
         record.load_timing = dt2;
         timed_out = false;
         if (wait_network) {
-          co_await WaitNetwork(0, timeout_secs - dt2);
+          co_await WaitNetwork(std::chrono::seconds(0),
+                               std::chrono::duration<double>(timeout_secs - dt2));
           record.network_stable_timing = elapsed();
         }
       }
@@ -305,46 +291,63 @@ Task<std::pair<std::optional<json>, TimedAction>> PageSession::TakeAction(
   record.final_time = UtcNowSeconds();
   record.url_b = Url();
   if (url && *url != record.url_b) record.redirect_from = url;
-  co_return std::make_pair(std::move(result), AddAction(std::move(record)));
+  const double start_time = record.start_time;
+  co_return std::make_pair(std::move(result), actions_.Add(start_time, std::move(record)));
 }
 
-Task<std::pair<double, TimedAction>> PageSession::GoTo(const std::string& url, double timeout,
-                                                       bool wait_network) {
-  const driver::Frame frame = main_frame_;
+Task<std::pair<double, TimedAction>> PageSession::Navigate(const std::string& action_name,
+                                                           NavigationStep step,
+                                                           std::chrono::milliseconds timeout,
+                                                           std::optional<std::string> url,
+                                                           bool wait_network) {
+  const double timeout_ms = std::chrono::duration<double, std::milli>(timeout).count();
   auto [result, record] = co_await TakeAction(
-      "goto",
-      [frame, url, timeout]() -> Task<json> {
-        std::optional<driver::Response> response =
-            co_await frame.Goto(url, "domcontentloaded", timeout);
-        co_return response ? json(response->Status()) : json();
+      action_name,
+      [step = std::move(step), timeout_ms]() -> Task<json> {
+        const std::optional<int> status = co_await step(timeout_ms);
+        co_return status ? json(*status) : json();
       },
-      timeout / 1000, url, wait_network);
+      timeout, std::move(url), wait_network);
   if (result && result->is_number_integer()) record.status = result->get<int>();
   co_return std::make_pair(record.start_time, record);
 }
 
-Task<std::pair<double, TimedAction>> PageSession::GoBack(double timeout, bool wait_network) {
-  const driver::Page page = page_;
-  auto [result, record] = co_await TakeAction(
-      "back",
-      [page, timeout]() -> Task<json> {
-        co_await page.GoBack("domcontentloaded", timeout);
-        co_return json();
+Task<std::pair<double, TimedAction>> PageSession::GoTo(const std::string& url,
+                                                       std::chrono::milliseconds timeout,
+                                                       bool wait_network) {
+  const driver::Frame frame = main_frame_;
+  co_return co_await Navigate(
+      "goto",
+      [frame, url](double timeout_ms) -> Task<std::optional<int>> {
+        const std::optional<driver::Response> response =
+            co_await frame.Goto(url, "domcontentloaded", timeout_ms);
+        co_return response ? std::optional<int>(response->Status()) : std::nullopt;
       },
-      timeout / 1000, std::nullopt, wait_network);
-  co_return std::make_pair(record.start_time, record);
+      timeout, url, wait_network);
 }
 
-Task<std::pair<double, TimedAction>> PageSession::GoForward(double timeout, bool wait_network) {
+Task<std::pair<double, TimedAction>> PageSession::GoBack(std::chrono::milliseconds timeout,
+                                                         bool wait_network) {
   const driver::Page page = page_;
-  auto [result, record] = co_await TakeAction(
-      "forward",
-      [page, timeout]() -> Task<json> {
-        co_await page.GoForward("domcontentloaded", timeout);
-        co_return json();
+  co_return co_await Navigate(
+      "back",
+      [page](double timeout_ms) -> Task<std::optional<int>> {
+        co_await page.GoBack("domcontentloaded", timeout_ms);
+        co_return std::nullopt;
       },
-      timeout / 1000, std::nullopt, wait_network);
-  co_return std::make_pair(record.start_time, record);
+      timeout, std::nullopt, wait_network);
+}
+
+Task<std::pair<double, TimedAction>> PageSession::GoForward(std::chrono::milliseconds timeout,
+                                                            bool wait_network) {
+  const driver::Page page = page_;
+  co_return co_await Navigate(
+      "forward",
+      [page](double timeout_ms) -> Task<std::optional<int>> {
+        co_await page.GoForward("domcontentloaded", timeout_ms);
+        co_return std::nullopt;
+      },
+      timeout, std::nullopt, wait_network);
 }
 
 namespace {
@@ -408,8 +411,10 @@ Task<driver::JsHandle> PageSession::EvaluateHandle(const std::string& script,
   co_return co_await main_frame_.EvaluateHandle(script, args);
 }
 
-Task<json> PageSession::WaitForEvent(const std::string& event_name, std::optional<double> timeout) {
-  const double timeout_ms = timeout.value_or(30000);
+Task<json> PageSession::WaitForEvent(const std::string& event_name,
+                                     std::optional<std::chrono::milliseconds> timeout) {
+  const double timeout_ms =
+      std::chrono::duration<double, std::milli>(timeout.value_or(std::chrono::seconds(30))).count();
   const std::string message = "Timeout " + std::to_string(static_cast<long long>(timeout_ms)) +
                               "ms exceeded while waiting for event \"" + event_name + "\"";
   const std::string page_guid = page_guid_;
@@ -443,44 +448,38 @@ Task<json> PageSession::WaitForEvent(const std::string& event_name, std::optiona
                                                own_page, timeout_ms, message);
 }
 
-Task<void> PageSession::WaitForLoadState(const std::string& state, double timeout_ms) {
-  co_await main_frame_.WaitForLoadState(state, timeout_ms, page_guid_);
+Task<void> PageSession::WaitForLoadState(const std::string& state,
+                                         std::chrono::milliseconds timeout) {
+  co_await main_frame_.WaitForLoadState(
+      state, std::chrono::duration<double, std::milli>(timeout).count(), page_guid_);
 }
 
-bool PageSession::IsNetworkStable(double num_secs_after) const {
+bool PageSession::IsNetworkStable(std::chrono::duration<double> quiet_for) const {
   return tracking_.pending_requests.empty() &&
-         MonotonicNow() - tracking_.last_activity >= num_secs_after;
+         MonotonicNow() - tracking_.last_activity >= quiet_for.count();
 }
 
-Task<void> PageSession::WaitNetwork(double num_secs_after, std::optional<double> max_wait_time) {
+Task<void> PageSession::WaitNetwork(std::chrono::duration<double> quiet_for,
+                                    std::optional<std::chrono::duration<double>> max_wait) {
   const double start = MonotonicNow();
   while (true) {
-    if (IsNetworkStable(num_secs_after)) co_return;
-    if (max_wait_time && MonotonicNow() - start >= *max_wait_time) co_return;
+    if (IsNetworkStable(quiet_for)) co_return;
+    if (max_wait && MonotonicNow() - start >= max_wait->count()) co_return;
     co_await SleepFor(std::chrono::milliseconds(static_cast<int>(NETWORK_QUIET_POLL_SECS * 1000)));
   }
 }
 
 std::vector<std::string> PageSession::ExtractConsole(double t1, std::optional<double> t2) const {
-  std::vector<std::string> values;
-  auto [begin, end] = KeyRange(console_, t1, t2);
-  for (auto it = begin; it != end; ++it) values.push_back(it->second);
-  return values;
+  return console_.Range(t1, t2);
 }
 
 std::vector<std::pair<std::string, std::string>> PageSession::ExtractErrors(
     double t1, std::optional<double> t2) const {
-  std::vector<std::pair<std::string, std::string>> values;
-  auto [begin, end] = KeyRange(errors_, t1, t2);
-  for (auto it = begin; it != end; ++it) values.push_back(it->second);
-  return values;
+  return errors_.Range(t1, t2);
 }
 
 std::vector<ordered_json> PageSession::ExtractNetwork(double t1, std::optional<double> t2) const {
-  std::vector<ordered_json> values;
-  auto [begin, end] = KeyRange(network_traffic_, t1, t2);
-  for (auto it = begin; it != end; ++it) values.push_back(it->second);
-  return values;
+  return network_traffic_.Range(t1, t2);
 }
 
 }  // namespace vantrel

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -23,30 +24,12 @@
 #include <vector>
 
 #include "browser/driver/objects.h"
+#include "browser/timed_action.h"
+#include "browser/timed_records.h"
 #include "support/event_loop.h"
 #include "support/json.h"
 
 namespace vantrel {
-
-// One TakeAction, as stored in page snapshots (keys in this order).
-struct TimedAction {
-  std::string action;
-  std::optional<double> domcontentloaded_timing;
-  double final_time = 0;
-  std::optional<double> load_timing;
-  std::optional<double> network_stable_timing;
-  std::optional<std::string> redirect_from;
-  double start_time = 0;
-  std::string url_a;
-  std::string url_b;
-  // Not part of the record: what a caller tells the user about the action.
-  // The time-out that ended it, naming the configured time-out and how long
-  // it really waited; the HTTP status of a navigation's main document.
-  std::optional<std::string> timed_out;
-  std::optional<int> status;
-
-  ordered_json ToJson() const;
-};
 
 // The network-quiet tracker: requests that hold up quiet, and the last time
 // (monotonic seconds) one started or ended.
@@ -59,6 +42,9 @@ struct ScrollInfo {
   double pixels_above = 0;
   double pixels_below = 0;
 };
+
+// Navigations and actions give up waiting after this long by default.
+inline constexpr std::chrono::milliseconds DEFAULT_ACTION_TIMEOUT = std::chrono::seconds(60);
 
 // "<action> [<url>] timed out after <waited, 2 decimals> s (time-out <timeout> s)".
 std::string TimeOutMessage(const std::string& action, const std::optional<std::string>& url,
@@ -82,14 +68,21 @@ class PageSession {
   // by selector, the video file path).
   const driver::Page& page() const { return page_; }
 
+  // Runs operation, then waits for "load" and, with wait_network, for
+  // network quiet, all within timeout; a time-out ends the waiting and is no
+  // error. The record is also kept in actions().
   Task<std::pair<std::optional<json>, TimedAction>> TakeAction(
-      const std::string& action_name, Operation operation, double timeout_secs = 60,
+      const std::string& action_name, Operation operation,
+      std::chrono::milliseconds timeout = DEFAULT_ACTION_TIMEOUT,
       std::optional<std::string> url = std::nullopt, bool wait_network = false);
-  // Each returns (start time, action record); `timeout` is in milliseconds.
-  Task<std::pair<double, TimedAction>> GoTo(const std::string& url, double timeout = 60000,
-                                            bool wait_network = false);
-  Task<std::pair<double, TimedAction>> GoBack(double timeout = 60000, bool wait_network = false);
-  Task<std::pair<double, TimedAction>> GoForward(double timeout = 60000, bool wait_network = false);
+  // Each returns (start time, action record).
+  Task<std::pair<double, TimedAction>> GoTo(
+      const std::string& url, std::chrono::milliseconds timeout = DEFAULT_ACTION_TIMEOUT,
+      bool wait_network = false);
+  Task<std::pair<double, TimedAction>> GoBack(
+      std::chrono::milliseconds timeout = DEFAULT_ACTION_TIMEOUT, bool wait_network = false);
+  Task<std::pair<double, TimedAction>> GoForward(
+      std::chrono::milliseconds timeout = DEFAULT_ACTION_TIMEOUT, bool wait_network = false);
 
   // A PNG as base64 text.
   Task<std::string> Screenshot(bool full_page = false);
@@ -109,12 +102,17 @@ class PageSession {
   // "domcontentloaded", "crash", "pageerror", "download", "popup") and
   // returns its parameters; none waits up to 30 s, 0 without limit.
   Task<json> WaitForEvent(const std::string& event_name,
-                          std::optional<double> timeout = std::nullopt);
-  // TimeoutError after timeout_ms; TargetClosedError when the page closes first.
-  Task<void> WaitForLoadState(const std::string& state = "load", double timeout_ms = 30000);
+                          std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+  // TimeoutError after timeout; TargetClosedError when the page closes first.
+  Task<void> WaitForLoadState(const std::string& state = "load",
+                              std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
-  bool IsNetworkStable(double num_secs_after = 1) const;
-  Task<void> WaitNetwork(double num_secs_after = 1, std::optional<double> max_wait_time = 5);
+  // No tracked request pending, and none started or ended for quiet_for.
+  bool IsNetworkStable(std::chrono::duration<double> quiet_for = std::chrono::seconds(1)) const;
+  // Polls until the network is stable or max_wait has passed (none: no limit).
+  Task<void> WaitNetwork(
+      std::chrono::duration<double> quiet_for = std::chrono::seconds(1),
+      std::optional<std::chrono::duration<double>> max_wait = std::chrono::seconds(5));
 
   // Values keyed t1 <= k < t2 (no upper bound without t2), ascending.
   std::vector<std::string> ExtractConsole(double t1, std::optional<double> t2 = std::nullopt) const;
@@ -124,10 +122,10 @@ class PageSession {
                                            std::optional<double> t2 = std::nullopt) const;
 
   // The records, keyed by wall-clock seconds.
-  const std::map<double, std::string>& console() const { return console_; }
-  const std::map<double, std::pair<std::string, std::string>>& errors() const { return errors_; }
-  const std::map<double, ordered_json>& network_traffic() const { return network_traffic_; }
-  const std::map<double, TimedAction>& actions() const { return actions_; }
+  const TimedRecords<std::string>& console() const { return console_; }
+  const TimedRecords<std::pair<std::string, std::string>>& errors() const { return errors_; }
+  const TimedRecords<ordered_json>& network_traffic() const { return network_traffic_; }
+  const TimedRecords<TimedAction>& actions() const { return actions_; }
   const NetworkQuietTracking& network_quiet_tracking() const { return tracking_; }
 
  private:
@@ -142,7 +140,13 @@ class PageSession {
   void RecordFailed(double t, const driver::Request& request,
                     const std::optional<std::string>& failure);
   void EndTracking(const std::string& request_guid);
-  const TimedAction& AddAction(TimedAction record);
+  // One body for GoTo, GoBack and GoForward: step gets the time-out in
+  // milliseconds, as the driver takes it.
+  // Answers the main document's HTTP status when the navigation has one.
+  using NavigationStep = std::function<Task<std::optional<int>>(double timeout_ms)>;
+  Task<std::pair<double, TimedAction>> Navigate(const std::string& action_name, NavigationStep step,
+                                                std::chrono::milliseconds timeout,
+                                                std::optional<std::string> url, bool wait_network);
   bool IsOwnPage(const json& params) const;
   void Spawn(Task<void> task);
 
@@ -153,10 +157,10 @@ class PageSession {
   std::optional<driver::SubscriptionId> subscription_;
   std::shared_ptr<Alive> alive_;  // lets spawned handlers notice the wrapper's end
 
-  std::map<double, std::string> console_;
-  std::map<double, std::pair<std::string, std::string>> errors_;
-  std::map<double, ordered_json> network_traffic_;
-  std::map<double, TimedAction> actions_;
+  TimedRecords<std::string> console_;
+  TimedRecords<std::pair<std::string, std::string>> errors_;
+  TimedRecords<ordered_json> network_traffic_;
+  TimedRecords<TimedAction> actions_;
   NetworkQuietTracking tracking_;
 };
 

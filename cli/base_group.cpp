@@ -36,6 +36,7 @@ void GetParser(CLI::App& command, Args& args) {
   options.Value("--cfg", "Path to JSON file containing configuration for this run.");
   options.Flag("--debug", "Prints additional logging information.");
   options.Flag("--print", "Prints logging information to the console in addition to log file.");
+  options.Flag("--quiet", "Shows no progress on standard error.");
   options.Value("--team", "Team identifier used to organise results (default: \"TEAM\")");
 }
 
@@ -45,6 +46,7 @@ BaseCfg Extract(const Args& args) {
     base.cfg = LoadConfigFile(cfg->get<std::string>());
   base.debug = args.Flag("debug");
   base.print = args.Flag("print");
+  base.quiet = IsTrue(ExtractArgThenKey(args, base.cfg, "quiet"));
   auto team = OptionalText(ExtractArgThenKey(args, base.cfg, "team"));
   if (team && !team->empty()) base.team = *team;
   return base;

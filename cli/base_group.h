@@ -1,5 +1,5 @@
 // The base option group that every command but `version` takes: the
-// configuration file, the debug and print switches and the team.
+// configuration file, the debug, print and quiet switches and the team.
 #pragma once
 
 #include <CLI/CLI.hpp>

@@ -4,6 +4,18 @@
 
 namespace vantrel {
 
+void AddReviewOptions(OptionBuilder& options) {
+  options.Default(options.Value("--report-max",
+                                "Cap the number of reported static checks(default: 0 means all "
+                                "checks).",
+                                ValueKind::kInteger),
+                  "--report-max", DEFAULT_REPORT_MAX);
+  options.Default(
+      options.Value("--report-threshold", "The check confidence threshold to include in report.",
+                    ValueKind::kInteger),
+      "--report-threshold", DEFAULT_REPORT_THRESHOLD);
+}
+
 int ReportMax(const ordered_json& value) {
   if (!value.is_number_integer()) {
     throw Error("Invalid report max (" + value.dump() + "); must be an integer.");

@@ -2,9 +2,16 @@
 // reviewed issues the report keeps and the confidence an issue needs.
 #pragma once
 
+#include "cli/option_builder.h"
 #include "support/json.h"
 
 namespace vantrel {
+
+inline constexpr int DEFAULT_REPORT_MAX = 0;
+inline constexpr int DEFAULT_REPORT_THRESHOLD = 9;
+
+// --report-max and --report-threshold with their defaults.
+void AddReviewOptions(OptionBuilder& options);
 
 // Values below 1 mean no cap (0). Raises "Invalid report max (<value>);
 // must be an integer." for anything but an integer.

@@ -139,15 +139,7 @@ void GetParser(CLI::App& command, Args& args) {
   options.Value("--personas-file", "Path to file containing a set of custom personas.");
   options.Flag("--personas-include-not-set",
                "If true then matching will auto include not-set values.");
-  options.Default(options.Value("--report-max",
-                                "Cap the number of reported static checks(default: 0 means all "
-                                "checks).",
-                                ValueKind::kInteger),
-                  "--report-max", 0);
-  options.Default(
-      options.Value("--report-threshold", "The check confidence threshold to include in report.",
-                    ValueKind::kInteger),
-      "--report-threshold", 9);
+  AddReviewOptions(options);
   options.Value("--setup-prompt", "A prompt used to setup the browser prior to checks.");
   options.Value("--setup-script-file",
                 "Path to a setup script the browser will run prior to checks.");
@@ -180,9 +172,10 @@ ScConfig Extract(const Args& args, const ordered_json& source) {
       ExistingFile(OptionalText(setting("personas_file")),
                    "Custom personas file was specified but was not found or not a file: ");
   const ordered_json report_max = setting("report_max");
-  sc.report_max = ReportMax(report_max.is_null() ? ordered_json(0) : report_max);
+  sc.report_max = ReportMax(report_max.is_null() ? ordered_json(DEFAULT_REPORT_MAX) : report_max);
   const ordered_json threshold = setting("report_threshold");
-  sc.report_threshold = ReportThreshold(threshold.is_null() ? ordered_json(9) : threshold);
+  sc.report_threshold =
+      ReportThreshold(threshold.is_null() ? ordered_json(DEFAULT_REPORT_THRESHOLD) : threshold);
   sc.setup_script_file_path =
       ExistingFile(OptionalText(setting("setup_script_file")),
                    "Setup script file was specified but was not found or not a file: ");

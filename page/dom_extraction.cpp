@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "page/dom_result.h"
+#include "page/page_data.h"
 #include "page/page_script.h"
 #include "support/errors.h"
 #include "support/time_util.h"
@@ -34,7 +35,7 @@ Task<json> EvaluateDomScript(PageSession& page, const std::string& script, int v
     }
     if (failed) {
       co_await page.WaitForLoadState("load");
-      co_await page.WaitNetwork(0, 5);
+      co_await page.WaitNetwork(std::chrono::seconds(0), std::chrono::seconds(5));
     }
   }
 }
@@ -100,8 +101,8 @@ Task<PageData> ExtractContent(PageSession& page, bool full_page, int viewport_ex
   if (full_page) full_image = co_await page.Screenshot(true);
 
   page_data["dom_content"] = std::move(dom_content);
-  page_data["full_imgB64"] = std::move(full_image);
-  page_data["imgB64"] = shot["image"];
+  page_data[page_data::FULL_SCREENSHOT_KEY] = std::move(full_image);
+  page_data[page_data::SCREENSHOT_KEY] = shot["image"];
   page_data["page_text"] = std::move(page_text);
   page_data["pixels_above"] = shot["pixels_above"];
   page_data["pixels_below"] = shot["pixels_below"];

@@ -12,12 +12,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ScreenshotOf(const PageData& page_data, const char* key) {
-  auto found = page_data.find(key);
-  if (found == page_data.end() || !found->is_string()) return "";
-  return found->get<std::string>();
-}
-
 void WriteScreenshot(const std::string& base64, const fs::path& path) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   const std::string bytes = Base64Decode(base64);
@@ -27,13 +21,20 @@ void WriteScreenshot(const std::string& base64, const fs::path& path) {
 
 }  // namespace
 
+std::optional<std::string> Snapshot::Text(const char* key) const {
+  auto found = page_data_.find(key);
+  if (found == page_data_.end() || !found->is_string()) return std::nullopt;
+  return found->get<std::string>();
+}
+
 void Save(const PageData& page_data, const fs::path& out_dir) {
-  const std::string image = ScreenshotOf(page_data, "imgB64");
-  const std::string full_image = ScreenshotOf(page_data, "full_imgB64");
+  const Snapshot snapshot(page_data);
+  const std::string image = snapshot.Screenshot().value_or("");
+  const std::string full_image = snapshot.FullScreenshot().value_or("");
 
   PageData rest = page_data;
-  rest.erase("imgB64");
-  rest.erase("full_imgB64");
+  rest.erase(SCREENSHOT_KEY);
+  rest.erase(FULL_SCREENSHOT_KEY);
   WriteJsonFile(out_dir / PAGE_DATA_FILE, rest);
 
   if (!image.empty()) WriteScreenshot(image, out_dir / SCREENSHOT_FILE);
@@ -46,9 +47,9 @@ PageData Load(const fs::path& in_dir) {
     throw Error("Failed to load page data as it does not exist or is not a file: " + file.string());
   }
   PageData page_data = ReadJsonFile(file);
-  if (auto image = PngFileToBase64(in_dir / SCREENSHOT_FILE)) page_data["imgB64"] = *image;
+  if (auto image = PngFileToBase64(in_dir / SCREENSHOT_FILE)) page_data[SCREENSHOT_KEY] = *image;
   if (auto image = PngFileToBase64(in_dir / SCREENSHOT_FULL_FILE))
-    page_data["full_imgB64"] = *image;
+    page_data[FULL_SCREENSHOT_KEY] = *image;
   return page_data;
 }
 

@@ -12,6 +12,8 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "support/json.h"
 
@@ -24,6 +26,26 @@ namespace page_data {
 inline constexpr const char* PAGE_DATA_FILE = "page_data.json";
 inline constexpr const char* SCREENSHOT_FILE = "screenshot.png";
 inline constexpr const char* SCREENSHOT_FULL_FILE = "screenshot_full.png";
+
+// The screenshot keys, spelled here only: PNGs as base64 text.
+inline constexpr const char* SCREENSHOT_KEY = "imgB64";              // the viewport
+inline constexpr const char* FULL_SCREENSHOT_KEY = "full_imgB64";    // the whole page
+inline constexpr const char* SMALL_SCREENSHOT_KEY = "small_imgB64";  // a phone-sized viewport
+
+// Typed reading of a snapshot's common fields; the snapshot stays the JSON
+// it is. Each accessor gives the stored text (possibly empty), or nothing
+// when the key is absent or holds another type. Borrows the snapshot.
+class Snapshot {
+ public:
+  explicit Snapshot(const PageData& page_data) : page_data_(page_data) {}
+  std::optional<std::string> Screenshot() const { return Text(SCREENSHOT_KEY); }
+  std::optional<std::string> FullScreenshot() const { return Text(FULL_SCREENSHOT_KEY); }
+  std::optional<std::string> SmallScreenshot() const { return Text(SMALL_SCREENSHOT_KEY); }
+
+ private:
+  std::optional<std::string> Text(const char* key) const;
+  const PageData& page_data_;
+};
 
 // Writes page_data.json (without the screenshots) and the non-empty
 // screenshots as screenshot.png / screenshot_full.png into out_dir, which

@@ -11,8 +11,8 @@
 namespace vantrel {
 namespace {
 
-constexpr double NAVIGATION_TIMEOUT_MS = 540000;
-constexpr double ACTION_BUDGET_SECS = 540;
+constexpr std::chrono::milliseconds NAVIGATION_TIMEOUT = std::chrono::minutes(9);
+constexpr std::chrono::milliseconds ACTION_BUDGET = std::chrono::minutes(9);
 constexpr double LOADING_WAIT_LIMIT_SECS = 300.0;
 
 std::vector<std::string> SplitFragments(const std::string& list) {
@@ -27,8 +27,8 @@ Task<void> SleepSeconds(double seconds) {
       std::chrono::duration<double>(seconds)));
 }
 
-Task<void> WaitOutMinimum(double t0, double min_wait_secs) {
-  co_await SleepSeconds(min_wait_secs - (UtcNowSeconds() - t0));
+Task<void> WaitOutMinimum(double t0, std::chrono::duration<double> min_wait) {
+  co_await SleepSeconds(min_wait.count() - (UtcNowSeconds() - t0));
 }
 
 // Looks at the page until the AI no longer sees it loading, the check fails
@@ -80,9 +80,8 @@ std::vector<ordered_json> WithoutOwnTraffic(std::vector<ordered_json> entries,
 }
 
 Task<PageData> ExtractContentWithTimingAndLogs(PageSession& page, const std::string& url,
-                                               bool auto_accept_cookies, bool check_loading,
                                                CaptureOptions options, Log& log) {
-  auto [start_time, record] = co_await page.GoTo(url, NAVIGATION_TIMEOUT_MS, true);
+  auto [start_time, record] = co_await page.GoTo(url, NAVIGATION_TIMEOUT, true);
   // Neither ends the capture: an error page or a page still loading is what
   // the user's visitors see too, but the user must know.
   if (record.timed_out)
@@ -92,12 +91,13 @@ Task<PageData> ExtractContentWithTimingAndLogs(PageSession& page, const std::str
              "; capturing the page it shows.");
   }
   const double t0 = start_time;
-  co_await WaitOutMinimum(t0, options.min_wait_secs);
+  co_await WaitOutMinimum(t0, options.min_wait);
   const double t1 = UtcNowSeconds();
 
   std::string screenshot = co_await page.Screenshot();
-  if (check_loading) screenshot = co_await WaitWhileLoading(page, std::move(screenshot), log);
-  if (auto_accept_cookies) co_await AcceptCookies(page, std::move(screenshot), log);
+  if (options.check_loading)
+    screenshot = co_await WaitWhileLoading(page, std::move(screenshot), log);
+  if (options.accept_cookies) co_await AcceptCookies(page, std::move(screenshot), log);
 
   PageData page_data =
       co_await ExtractContent(page, options.full_page, options.viewport_expansion, log);
@@ -113,9 +113,9 @@ Task<std::pair<std::optional<json>, PageData>> ExtractActionWithTimingAndLogs(
     PageSession& page, const std::string& action_name, PageSession::Operation operation,
     CaptureOptions options, Log& log) {
   const double t0 = UtcNowSeconds();
-  auto [result, record] = co_await page.TakeAction(action_name, std::move(operation),
-                                                   ACTION_BUDGET_SECS, page.Url(), true);
-  co_await WaitOutMinimum(t0, options.min_wait_secs);
+  auto [result, record] =
+      co_await page.TakeAction(action_name, std::move(operation), ACTION_BUDGET, page.Url(), true);
+  co_await WaitOutMinimum(t0, options.min_wait);
   const double t1 = UtcNowSeconds();
 
   PageData page_data =

@@ -1,10 +1,11 @@
 // Timed captures: a snapshot of a URL after navigating to it, or of the page
 // after one agent action, each with the console messages, wrapper errors and
-// network traffic of its capture window [start, start + min_wait_secs or
+// network traffic of its capture window [start, start + min_wait or
 // the end of the operation, whichever is later). Traffic to the product's
 // own services (EXCLUDED_TRAFFIC_HOSTS) is left out of the snapshot.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <utility>
@@ -22,8 +23,12 @@ extern const std::vector<std::string> EXCLUDED_TRAFFIC_HOSTS;
 
 struct CaptureOptions {
   bool full_page = true;
-  double min_wait_secs = 3.0;
+  std::chrono::duration<double> min_wait = std::chrono::seconds(3);
   int viewport_expansion = -1;
+  // Navigation captures only: let the AI accept a cookie banner, and wait
+  // while it sees a loading page.
+  bool accept_cookies = false;
+  bool check_loading = false;
 };
 
 // The traffic entries whose url contains none of the fragments.
@@ -31,19 +36,17 @@ std::vector<ordered_json> WithoutOwnTraffic(std::vector<ordered_json> entries,
                                             const std::vector<std::string>& fragments);
 
 // Navigates to url (540 s budget, waiting for network quiet), waits out
-// min_wait_secs, optionally waits while the AI sees a loading page (at most
+// min_wait, optionally waits while the AI sees a loading page (at most
 // 300 s) and lets the AI accept a cookie banner, then captures the page.
 // The PageData carries the navigation's action record fields too. A
 // navigation that timed out and a main document answering 4xx or 5xx are
 // captured all the same, each with a warning.
 Task<PageData> ExtractContentWithTimingAndLogs(PageSession& page, const std::string& url,
-                                               bool auto_accept_cookies = false,
-                                               bool check_loading = false,
                                                CaptureOptions options = {},
                                                Log& log = Log::Silent());
 
 // Runs operation through TakeAction (540 s budget, network quiet), waits out
-// min_wait_secs and captures the page. Returns the operation's result (none
+// min_wait and captures the page. Returns the operation's result (none
 // when it timed out) and the PageData.
 Task<std::pair<std::optional<json>, PageData>> ExtractActionWithTimingAndLogs(
     PageSession& page, const std::string& action_name, PageSession::Operation operation,

@@ -2,6 +2,7 @@
 
 #include "ai/client.h"
 #include "ai/request.h"
+#include "page/page_data.h"
 #include "sc/audit_catalogue.h"
 #include "sc/check_prompts.h"
 #include "sc/issue_fields.h"
@@ -49,7 +50,8 @@ ShardRequest BuildShardRequest(const Shard& shard, const AuditContext& context) 
         context.element_groups->at(static_cast<std::size_t>(shard.group - 1));
     request.prompt += "\n\nELEMENTS TO ANALYZE:\n" + IndentedPromptJson(ordered_json(group));
   } else if (shard.audit == "Mobile Audit") {
-    if (auto small = NonEmptyText(page_data, "small_imgB64")) request.image = small;
+    if (auto small = NonEmptyText(page_data, page_data::SMALL_SCREENSHOT_KEY))
+      request.image = small;
   } else if (shard.audit == "Network Traffic Audit") {
     request.tester = "Network Traffic Tester";
     request.image.reset();

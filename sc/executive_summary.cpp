@@ -41,20 +41,27 @@ ordered_json NoIssueSummary() {
           {"Page appears to be in good condition with no significant issues identified."}));
 }
 
-ordered_json FallbackSummary(const std::vector<ordered_json>& issues) {
-  long long critical = 0, high = 0, medium = 0, low = 0;
-  ordered_json categories = ordered_json::object();
+PriorityCounts CountByPriority(const std::vector<ordered_json>& issues) {
+  PriorityCounts counts;
   for (const auto& issue : issues) {
     double priority = NumberField(issue, "bug_priority", 0);
     if (priority >= 9) {
-      ++critical;
+      ++counts.critical;
     } else if (priority >= 7) {
-      ++high;
+      ++counts.high;
     } else if (priority >= 5) {
-      ++medium;
+      ++counts.medium;
     } else {
-      ++low;
+      ++counts.low;
     }
+  }
+  return counts;
+}
+
+ordered_json FallbackSummary(const std::vector<ordered_json>& issues) {
+  const auto [critical, high, medium, low] = CountByPriority(issues);
+  ordered_json categories = ordered_json::object();
+  for (const auto& issue : issues) {
     std::string category = FieldText(issue, "audit", "Other");
     categories[category] = categories.value(category, 0) + 1;
   }

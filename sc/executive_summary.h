@@ -13,6 +13,16 @@
 
 namespace vantrel {
 
+// Issues by priority: critical 9 and above, high 7-8, medium 5-6, low the
+// rest (a missing priority counts as 0).
+struct PriorityCounts {
+  long long critical = 0;
+  long long high = 0;
+  long long medium = 0;
+  long long low = 0;
+};
+PriorityCounts CountByPriority(const std::vector<ordered_json>& issues);
+
 // The fixed summary of a page without issues.
 ordered_json NoIssueSummary();
 

@@ -8,6 +8,7 @@
 #include "sc/feedback_prompts.h"
 #include "sc/issue_fields.h"
 #include "support/async_semaphore.h"
+#include "support/command_progress.h"
 #include "support/errors.h"
 #include "support/fan_out.h"
 #include "support/json_write.h"
@@ -207,6 +208,7 @@ Task<void> RunFeedback(PageData page_data, std::filesystem::path out_dir, int nu
     tasks.push_back({&custom_personas[i], i});
   // The total counts the prompts really sent, so the last line reads n / n.
   CountingPrint progress(log, static_cast<int>(tasks.size()));
+  progress.ShowOn(CurrentProgress(), "feedback");
   AsyncSemaphore semaphore(MAX_FEEDBACK_IN_FLIGHT);
   std::vector<TaskOutcome> outcomes = co_await FanOut<TaskOutcome>(
       tasks.size(), semaphore,

@@ -2,6 +2,7 @@
 
 #include "ai/request.h"
 #include "ai/request_tally.h"
+#include "page/page_data.h"
 #include "sc/audit_selection.h"
 #include "sc/audit_shard.h"
 #include "sc/check_prompts.h"
@@ -9,6 +10,7 @@
 #include "sc/executive_summary.h"
 #include "sc/issue_fields.h"
 #include "support/agent_mapping.h"
+#include "support/command_progress.h"
 #include "support/errors.h"
 #include "support/fan_out.h"
 #include "support/print.h"
@@ -90,8 +92,8 @@ void LogExecutiveSummary(const Printer& print, const ordered_json& summary) {
 }  // namespace
 
 std::optional<std::string> MainScreenshot(const ordered_json& page_data) {
-  if (auto full = NonEmptyText(page_data, "full_imgB64")) return full;
-  return NonEmptyText(page_data, "imgB64");
+  if (auto full = NonEmptyText(page_data, page_data::FULL_SCREENSHOT_KEY)) return full;
+  return NonEmptyText(page_data, page_data::SCREENSHOT_KEY);
 }
 
 IssueChecker::IssueChecker(Log* log, std::optional<std::string> manager_prompt,
@@ -119,7 +121,8 @@ Task<std::vector<std::string>> IssueChecker::DetectPageTypes(
 Task<CheckResult> IssueChecker::CheckIssues(const ordered_json& page_data) {
   Printer print(log_);
   print("🔍 Checking for issues ...");
-  if (!NonEmptyText(page_data, "imgB64") && !NonEmptyText(page_data, "full_imgB64")) {
+  if (!NonEmptyText(page_data, page_data::SCREENSHOT_KEY) &&
+      !NonEmptyText(page_data, page_data::FULL_SCREENSHOT_KEY)) {
     throw Error("Static checks require a screenshot; not provided.  Exiting ...");
   }
   auto groups = GenerateElementGroups(page_data, max_element_groups_, max_dom_elems_);
@@ -147,6 +150,7 @@ Task<CheckResult> IssueChecker::CheckIssues(const ordered_json& page_data) {
   summary["checks_performed"] = ordered_json::array();
   summary["checks_with_issues"] = ordered_json::array();
 
+  CurrentProgress().Activity("detecting page types");
   print("\n🔍 Detecting page types for specialized audits...");
   auto detected = co_await DetectPageTypes(context.main_screenshot);
   std::vector<std::string> labels;
@@ -166,6 +170,7 @@ Task<CheckResult> IssueChecker::CheckIssues(const ordered_json& page_data) {
 
   AsyncSemaphore semaphore(MAX_CONCURRENT_AUDITS);
   CountingPrint progress(log_, static_cast<int>(selection.shards.size()), AGENT);
+  progress.ShowOn(CurrentProgress(), "audits");
   auto shard_results =
       co_await FanOut<ShardResult>(selection.shards.size(), semaphore, [&](std::size_t i) {
         return RunAuditAnalysis(selection.shards[i], context, progress, log_);
@@ -207,8 +212,9 @@ Task<CheckResult> IssueChecker::CheckIssues(const ordered_json& page_data) {
   std::size_t total = result.all_issues.size();
   summary["total_issues_found"] = total;
 
-  auto viewport = NonEmptyText(page_data, "imgB64");
+  auto viewport = NonEmptyText(page_data, page_data::SCREENSHOT_KEY);
   print.Heading("🔍 AI-POWERED ISSUE DEDUPLICATION");
+  CurrentProgress().Activity("deduplicating issues");
   auto deduplicated =
       co_await DeduplicateIssues(result.all_issues, viewport, manager_prompt_, log_);
   result.deduplicated_issues = std::move(deduplicated.issues);
@@ -226,6 +232,7 @@ Task<CheckResult> IssueChecker::CheckIssues(const ordered_json& page_data) {
   summary["failed_audits"] = audits.failed();
 
   print.Heading("📊 AI-POWERED EXECUTIVE SUMMARY");
+  CurrentProgress().Activity("writing the executive summary");
   std::string summary_failure;
   result.executive_summary = co_await CreateExecutiveSummary(
       result.deduplicated_issues, viewport, manager_prompt_, log_, &summary_failure);

@@ -7,6 +7,7 @@
 #include "ai/request_tally.h"
 #include "sc/confidence_prompt.h"
 #include "sc/issue_fields.h"
+#include "support/command_progress.h"
 #include "support/fan_out.h"
 #include "support/time_util.h"
 
@@ -143,6 +144,7 @@ Task<std::optional<ordered_json>> IssueReviewer::ReviewIssues(
   AsyncSemaphore semaphore(MAX_CONCURRENT_REVIEWS);
   CountingPrint progress(log_, static_cast<int>(count), AGENT);
   std::vector<std::string> failures(count);
+  progress.ShowOn(CurrentProgress(), "reviews");
   auto reviews = co_await FanOut<std::optional<ReviewResult>>(count, semaphore, [&](std::size_t i) {
     return ReviewSingleIssue(all_issues[i], full_screenshot, progress, &failures[i]);
   });

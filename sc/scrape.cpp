@@ -12,6 +12,7 @@
 #include "sc/run_meta.h"
 #include "support/blocking_job.h"
 #include "support/cleanup.h"
+#include "support/command_progress.h"
 #include "support/errors.h"
 #include "support/interruption.h"
 #include "support/json_write.h"
@@ -99,6 +100,7 @@ Task<PageData> RunScrapePhase(ScrapePhaseOptions options, Log& log) {
   co_return co_await Finally(
       [&]() -> Task<PageData> {
         if (config.user_data_path) {
+          CurrentProgress().Activity("copying the browser profile");
           log.Write("Creating copy of browser session data.");
           profile_copy = options.scratch_dir / PROFILE_COPY_FOLDER;
           co_await RunBlocking([profile = *config.user_data_path, copy = *profile_copy] {
@@ -106,6 +108,7 @@ Task<PageData> RunScrapePhase(ScrapePhaseOptions options, Log& log) {
           });
           config.user_data_path = *profile_copy;
         }
+        CurrentProgress().Activity("launching the browser");
         log.Write("Launching browser.");
         co_await session.CreateContext(config);
         std::shared_ptr<PageSession> page = co_await session.NewPage();
@@ -115,14 +118,20 @@ Task<PageData> RunScrapePhase(ScrapePhaseOptions options, Log& log) {
           if (auto artifact = page->page().Video()) partial_video.Reset(artifact->AbsolutePath());
         }
         if (options.setup_script) {
+          CurrentProgress().Activity("running the setup script");
           co_await RunSetupScript(*page, options.out_dir / SETUP_SCRIPT_FOLDER, options.url,
                                   std::move(*options.setup_script), options.max_actions,
                                   options.custom_prompt, log);
         }
+        CurrentProgress().Activity("capturing the page");
         log.Write("Extracting page data.");
-        CaptureOptions capture{.full_page = true, .min_wait_secs = 0, .viewport_expansion = 0};
-        PageData page_data = co_await ExtractContentWithTimingAndLogs(
-            *page, options.url, options.auto_accept_cookies, true, capture, log);
+        const CaptureOptions capture{.full_page = true,
+                                     .min_wait = std::chrono::seconds(0),
+                                     .viewport_expansion = 0,
+                                     .accept_cookies = options.auto_accept_cookies,
+                                     .check_loading = true};
+        PageData page_data =
+            co_await ExtractContentWithTimingAndLogs(*page, options.url, capture, log);
         // The path is known from the start; the file is complete once the session closes.
         std::optional<fs::path> video;
         if (config.record_video_path) {

@@ -20,6 +20,7 @@
 #include "sc/summary.h"
 #include "support/branding.h"
 #include "support/cleanup.h"
+#include "support/command_progress.h"
 #include "support/interruption.h"
 #include "support/json_write.h"
 #include "support/log.h"
@@ -30,6 +31,8 @@ namespace vantrel {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr int PHASES = 7;
 
 // The pipeline's own lines: through the log when it echoes to the console,
 // else straight to standard output (the file log keeps the phases' details).
@@ -82,6 +85,7 @@ class Pipeline {
     CopyTemplateImages(scratch_, log_);
     meta_ = NewRunMeta(options_.run, options_.run.team);
     WriteRunMeta(out_dir_, meta_);
+    Phase(1, "Setup script");
     std::optional<ordered_json> setup_script =
         co_await Prepare(options_.sc.setup_prompt, options_.sc.setup_script_file_path,
                          options_.run.global_prompt, options_.run.custom_prompt, log_);
@@ -114,6 +118,10 @@ class Pipeline {
   }
 
  private:
+  static void Phase(int number, const char* name) {
+    CurrentProgress().BeginPhase(name, number, PHASES);
+  }
+
   void Stamp(const char* key) {
     meta_[key] = UtcNowSeconds();
     WriteRunMeta(out_dir_, meta_);
@@ -121,6 +129,7 @@ class Pipeline {
 
   Task<PageData> Capture(DriverHandle driver, const std::optional<ordered_json>& setup_script) {
     announcer_.Say("Start static checks.");
+    Phase(2, "Capture");
     PageData page_data =
         co_await RunScrapePhase({.browser = options_.browser,
                                  .driver = std::move(driver),
@@ -142,6 +151,7 @@ class Pipeline {
   }
 
   Task<void> StaticChecks(const PageData& page_data) {
+    Phase(3, "Static checks");
     co_await RunStaticChecks(page_data, out_dir_,
                              {.report_max = options_.sc.report_max,
                               .report_threshold = options_.sc.report_threshold,
@@ -155,6 +165,7 @@ class Pipeline {
 
   Task<void> Feedback(const PageData& page_data) {
     announcer_.Say("Start feedback.");
+    Phase(4, "Feedback");
     std::vector<ordered_json> personas = ExtractCustomPersonas(
         options_.sc.personas_file_path, {.app_name = options_.run.app_name,
                                          .label = options_.run.label,
@@ -170,6 +181,7 @@ class Pipeline {
   Task<void> DynamicChecks(const PageData& page_data,
                            const std::optional<ordered_json>& setup_script) {
     announcer_.Say("Begin dynamic checks.");
+    Phase(5, "Dynamic checks");
     const std::vector<ordered_json> test_cases = co_await dynamic_checks::GenerateForRun(
         page_data, options_.run, options_.sc.max_tests, out_dir_, log_);
     announcer_.Say("Total dynamic checks: " + std::to_string(test_cases.size()));
@@ -190,6 +202,7 @@ class Pipeline {
 
   Task<std::optional<std::string>> SummaryAndReport(const PageData& page_data) {
     announcer_.Say("Generating final report.");
+    Phase(6, "Summary");
     const std::optional<ordered_json> issues_reviewed = report::ReadReviewedIssues(out_dir_);
     const ordered_json timing = ValueOr(page_data, "domcontentloaded_timing", nullptr);
     const ordered_json summary =
@@ -198,6 +211,7 @@ class Pipeline {
     WriteJsonFile(out_dir_ / summary::SUMMARY_FILE, summary);
     Stamp("summary_time");
 
+    Phase(7, "Report");
     const Branding& branding = GetBrandingData();
     const ordered_json record = report::Generate({
         .label = options_.run.label,

@@ -1,5 +1,6 @@
 #include "sc/static_checks.h"
 
+#include "page/page_data.h"
 #include "sc/issue_checker.h"
 #include "sc/issue_fields.h"
 #include "sc/issue_reviewer.h"
@@ -52,7 +53,7 @@ Task<void> RunStaticChecks(ordered_json page_data, std::filesystem::path out_dir
   // A review that fails must not leave an earlier run's result beside the new issues.
   std::error_code ignored;
   std::filesystem::remove(out_dir / "issues_reviewed.json", ignored);
-  std::optional<std::string> full = NonEmptyText(page_data, "full_imgB64");
+  std::optional<std::string> full = NonEmptyText(page_data, page_data::FULL_SCREENSHOT_KEY);
   IssueReviewer reviewer(log);
   auto reviewed =
       co_await reviewer.ReviewIssues(result.check_summary, result.deduplicated_issues,

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/command_progress.h"
+
 namespace vantrel::interruption {
 namespace {
 
@@ -178,6 +180,8 @@ void CleanUp(int signal_number) {
     pids.insert(TheRegistry().pids.begin(), TheRegistry().pids.end());
     paths.assign(TheRegistry().paths.begin(), TheRegistry().paths.end());
   }
+  // The progress line goes first, or the shell's prompt would follow it.
+  CurrentProgress().Finish();
   std::cout.flush();
   std::cerr << "\nInterrupted by " << SignalName(signal_number) << ": stopping." << std::endl;
   StopProcesses(pids);

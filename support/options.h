@@ -12,11 +12,12 @@
 
 namespace vantrel {
 
-// The base group: configuration file, debug and print switches, team.
+// The base group: configuration file, debug, print and quiet switches, team.
 struct BaseCfg {
   ordered_json cfg = ordered_json::object();  // the loaded --cfg object
   bool debug = false;
   bool print = false;
+  bool quiet = false;  // no progress display
   std::string team = "TEAM";
 };
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/log.h"
+#include "support/progress.h"
 
 namespace vantrel {
 
@@ -23,11 +24,15 @@ class CountingPrint {
   void operator()(const std::string& msg, const std::string& agent = "");
   int counter() const { return counter_; }
 
+  // Also counts the batch on the progress display as "<noun> <n>/<total>".
+  CountingPrint& ShowOn(Progress& progress, std::string noun);
+
  private:
   Log* log_;
   int total_;
   int counter_ = 0;
   std::string default_agent_name_;
+  Progress* progress_ = nullptr;
 };
 
 }  // namespace vantrel

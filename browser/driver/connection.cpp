@@ -207,10 +207,19 @@ Task<json> Connection::Call(const std::string& guid, const std::string& method, 
                   {"params", std::move(params)},
                   {"metadata", std::move(metadata)}};
   auto call = std::make_shared<PendingCall>(executor_);
+  // The reply races the deadline on the call's timer.
+  const auto own_timeout = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::duration<double, std::milli>(std::max(timeout_ms, 0.0)));
+  call->timer.expires_after(own_timeout + call_deadline_);
   pending_[id] = call;
   transport_->Send(message.dump(-1, ' ', false, json::error_handler_t::replace));
   boost::system::error_code ignored;
   co_await call->timer.async_wait(asio::redirect_error(asio::use_awaitable, ignored));
+  if (!call->done) {
+    pending_.erase(id);
+    throw DriverError("Error", "The browser driver did not answer " + method + " within " +
+                                   std::to_string((own_timeout + call_deadline_).count()) + " ms.");
+  }
   if (call->error) std::rethrow_exception(call->error);
   co_return std::move(call->result);
 }

@@ -6,6 +6,7 @@
 // Owned through a shared_ptr; everything runs on one event loop.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -33,6 +34,10 @@ struct RemoteObject {
   bool disposed = false;
 };
 
+// How long a call may go unanswered beyond its own time-out. Generous on
+// purpose: a capture of a huge page is slow but alive.
+inline constexpr std::chrono::milliseconds DEFAULT_CALL_DEADLINE = std::chrono::minutes(5);
+
 using EventHandler = std::function<void(const std::string& method, const json& params)>;
 using SubscriptionId = std::uint64_t;
 
@@ -50,7 +55,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // Starts reading the driver's messages.
   void Start();
   // Sends one call and waits for its reply; a driver error is raised as
-  // DriverError. `timeout_ms` travels as the call's time-out (0: none).
+  // DriverError. `timeout_ms` travels as the call's time-out (0: none). A
+  // driver that stops answering does not hang the caller: without a reply
+  // by the call's deadline (call_deadline() after its time-out, or after
+  // sending when it has none) the call fails with DriverError "Error".
   Task<json> Call(const std::string& guid, const std::string& method, json params = json::object(),
                   double timeout_ms = 0);
   // Waits for the next `method` event on `guid` whose params satisfy
@@ -80,6 +88,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // TargetClosedError once the driver's side ends.
   void Close();
   bool closed() const { return closed_; }
+  std::chrono::milliseconds call_deadline() const { return call_deadline_; }
+  void set_call_deadline(std::chrono::milliseconds deadline) { call_deadline_ = deadline; }
   asio::any_io_executor executor() const { return executor_; }
 
  private:
@@ -103,6 +113,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::multimap<std::string, SubscriptionId> subscribers_by_guid_;
   std::int64_t next_id_ = 1;
   SubscriptionId next_subscription_ = 1;
+  std::chrono::milliseconds call_deadline_ = DEFAULT_CALL_DEADLINE;
   bool started_ = false;
   bool closed_ = false;
 };

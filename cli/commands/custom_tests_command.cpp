@@ -3,16 +3,19 @@
 #include <filesystem>
 #include <iostream>
 
+#include "agent/test_case_folder.h"
 #include "ai/auto_pick.h"
 #include "authoring/custom_tests.h"
 #include "cli/ai_group.h"
 #include "cli/base_group.h"
 #include "cli/browser_group.h"
 #include "cli/commands/authoring_options.h"
+#include "cli/commands/run_summary.h"
 #include "cli/commands/setup_source.h"
 #include "cli/option_builder.h"
 #include "cli/precedence.h"
 #include "cli/run_config_group.h"
+#include "support/command_progress.h"
 #include "support/errors.h"
 #include "support/json_write.h"
 #include "support/paths.h"
@@ -107,14 +110,20 @@ void Process(const std::string& command, const Args& args) {
 
   AutoPick(ai_opts, base.debug);
   std::cout << "Running ..." << std::endl;
+  CommandProgress display(base.quiet);
+  display.progress().BeginPhase("Custom tests");
   {
     FileLog log(run_dir / custom_tests::LOG_FILE, DEFAULT_LOG_AGENT, base.debug, ai_opts.ai_debug,
                 base.print);
-    RunToCompletion(custom_tests::ExecTests(run_dir, browser_cfg, disable_video, run_cfg,
-                                            std::move(tests), max_actions, setup.prompt,
-                                            setup.file_path, log));
+    RunToCompletion(custom_tests::ExecTests(run_dir, browser_cfg, disable_video, run_cfg, tests,
+                                            max_actions, setup.prompt, setup.file_path, log));
   }
+  display.progress().Finish();
   std::cout << "Process complete." << std::endl;
+  run_summary::Print(
+      {run_summary::FolderLine(run_dir),
+       run_summary::FilesLine(run_dir, {AI_EXEC_RESULTS_DIR, custom_tests::LOG_FILE}),
+       run_summary::TestsLine(run_dir, tests)});
 }
 
 }  // namespace

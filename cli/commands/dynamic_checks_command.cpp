@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "agent/test_case_folder.h"
 #include "ai/auto_pick.h"
 #include "authoring/dynamic_checks.h"
 #include "authoring/generate.h"
@@ -10,11 +11,13 @@
 #include "cli/base_group.h"
 #include "cli/browser_group.h"
 #include "cli/commands/authoring_options.h"
+#include "cli/commands/run_summary.h"
 #include "cli/commands/setup_source.h"
 #include "cli/option_builder.h"
 #include "cli/precedence.h"
 #include "cli/run_config_group.h"
 #include "page/page_data.h"
+#include "support/command_progress.h"
 #include "support/paths.h"
 
 namespace vantrel {
@@ -61,6 +64,8 @@ void Process(const std::string& command, const Args& args) {
   AutoPick(ai_opts, base.debug);
   PageData page_data = page_data::Load(run_dir);
   std::cout << "Running ..." << std::endl;
+  CommandProgress display(base.quiet);
+  display.progress().BeginPhase("Dynamic checks");
   {
     FileLog log(run_dir / dynamic_checks::LOG_FILE, DEFAULT_LOG_AGENT, base.debug, ai_opts.ai_debug,
                 base.print);
@@ -68,7 +73,14 @@ void Process(const std::string& command, const Args& args) {
                                                      std::move(page_data), max_actions, max_tests,
                                                      setup.prompt, setup.file_path, log));
   }
+  display.progress().Finish();
   std::cout << "Process complete." << std::endl;
+  run_summary::Print(
+      {run_summary::FolderLine(run_dir),
+       run_summary::FilesLine(run_dir, {dynamic_checks::GENERATED_FILE, AI_EXEC_RESULTS_DIR,
+                                        dynamic_checks::LOG_FILE}),
+       run_summary::TestsLine(run_dir,
+                              run_summary::TestCasesIn(run_dir / dynamic_checks::GENERATED_FILE))});
 }
 
 }  // namespace

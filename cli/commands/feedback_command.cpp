@@ -9,11 +9,13 @@
 #include "authoring/persona_filter.h"
 #include "cli/ai_group.h"
 #include "cli/base_group.h"
+#include "cli/commands/run_summary.h"
 #include "cli/option_builder.h"
 #include "cli/precedence.h"
 #include "cli/run_config_group.h"
 #include "page/page_data.h"
 #include "sc/feedback.h"
+#include "support/command_progress.h"
 #include "support/errors.h"
 #include "support/log.h"
 #include "support/paths.h"
@@ -95,13 +97,19 @@ void Process(const std::string& command, const Args& args) {
   AutoPick(ai_opts, base.debug);
   PageData page_data = page_data::Load(run_dir);
   if (!base.print) std::cout << "Generating feedback." << std::endl;
+  CommandProgress display(base.quiet);
+  display.progress().BeginPhase("Feedback");
   {
     FileLog log(run_dir / "feedback.log", DEFAULT_LOG_AGENT, base.debug, false, base.print);
     RunToCompletion(feedback::RunFeedback(std::move(page_data), run_dir, panel_size,
                                           std::move(personas), run_cfg.custom_prompt,
                                           run_cfg.global_prompt, &log));
   }
+  display.progress().Finish();
   if (!base.print) std::cout << "Feedback generation complete." << std::endl;
+  run_summary::Print({run_summary::FolderLine(run_dir),
+                      run_summary::FilesLine(run_dir, {feedback::FEEDBACK_FILE, "feedback.log"}),
+                      run_summary::FeedbackLine(run_dir)});
 }
 
 }  // namespace

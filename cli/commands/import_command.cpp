@@ -13,6 +13,7 @@
 #include "cli/commands/authoring_options.h"
 #include "cli/option_builder.h"
 #include "cli/precedence.h"
+#include "support/command_progress.h"
 #include "support/errors.h"
 #include "support/json_write.h"
 
@@ -87,8 +88,11 @@ void Process(const std::string& command, const Args& args) {
 
   std::cout << "Creating test case." << std::endl;
   ConsoleLog log("", base.debug, ai_opts.ai_debug);
+  CommandProgress display(base.quiet);
+  display.progress().BeginPhase("Import");
   std::vector<ordered_json> imported =
       RunToCompletion(Import(template_path, texts, metadata, global_prompt, custom_prompt, log));
+  display.progress().Finish();
   for (auto& test_case : imported) {
     if (!AddUnderFreshKey(tests, std::move(test_case))) {
       throw Error("Test case imported but could not create a unique key after 50 attempts.");
@@ -97,6 +101,7 @@ void Process(const std::string& command, const Args& args) {
   WriteJsonFileAtomically(out_file, tests);
   std::cout << "Import complete." << std::endl;
   std::cout << "Total imported: " << imported.size() << std::endl;
+  std::cout << "Tests file: " << out_file.string() << std::endl;
 }
 
 }  // namespace

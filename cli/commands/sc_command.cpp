@@ -4,12 +4,15 @@
 #include <iostream>
 
 #include "ai/auto_pick.h"
+#include "authoring/dynamic_checks.h"
 #include "cli/ai_group.h"
 #include "cli/base_group.h"
 #include "cli/browser_group.h"
+#include "cli/commands/run_summary.h"
 #include "cli/run_config_group.h"
 #include "cli/sc_group.h"
 #include "sc/standard_checks.h"
+#include "support/command_progress.h"
 #include "support/paths.h"
 #include "support/run_directory.h"
 #include "support/time_util.h"
@@ -46,6 +49,7 @@ void Process(const std::string& command, const Args& args) {
   // Two runs started in the same second must not share a folder.
   CreateNewRunDirectory(run_dir);
 
+  CommandProgress display(base.quiet);
   const std::optional<std::string> report =
       RunToCompletion(StandardChecks({.browser = browser_cfg,
                                       .disable_video = disable_video,
@@ -54,8 +58,16 @@ void Process(const std::string& command, const Args& args) {
                                       .out_dir = run_dir,
                                       .debug = base.debug,
                                       .include_console = base.print}));
+  display.progress().Finish();
   std::cout << "Report: " << report.value_or("(not written)") << std::endl;
-  std::cout << "Run folder: " << run_dir.string() << std::endl;
+  run_summary::Print(
+      {run_summary::FolderLine(run_dir),
+       run_summary::FilesLine(
+           run_dir, {"report.html", "summary.json", "issues_reviewed.json", "feedback.json",
+                     "ai_gen_dynamic_checks.json", "ai_exec_results/", "standard_checks.log"}),
+       run_summary::IssuesLine(run_dir), run_summary::FeedbackLine(run_dir),
+       run_summary::TestsLine(run_dir,
+                              run_summary::TestCasesIn(run_dir / dynamic_checks::GENERATED_FILE))});
 }
 
 }  // namespace

@@ -7,11 +7,13 @@
 #include "cli/ai_group.h"
 #include "cli/base_group.h"
 #include "cli/browser_group.h"
+#include "cli/commands/run_summary.h"
 #include "cli/commands/setup_source.h"
 #include "cli/option_builder.h"
 #include "cli/precedence.h"
 #include "cli/run_config_group.h"
 #include "sc/scrape.h"
+#include "support/command_progress.h"
 #include "support/errors.h"
 #include "support/paths.h"
 #include "support/run_directory.h"
@@ -85,6 +87,8 @@ void Process(const std::string& command, const Args& args) {
   run_cfg.run_id = run_id;
 
   std::cout << "Scraping ..." << std::endl;
+  CommandProgress display(base.quiet);
+  display.progress().BeginPhase("Scrape");
   RunToCompletion(Scrape({.browser = browser_cfg,
                           .disable_video = disable_video,
                           .run = run_cfg,
@@ -97,8 +101,14 @@ void Process(const std::string& command, const Args& args) {
                           .setup_script_prompt = setup.prompt,
                           .debug = base.debug,
                           .include_console = base.print}));
+  display.progress().Finish();
   std::cout << "Scrape complete." << std::endl;
   std::cout << "run_id: " << run_id << std::endl;
+  run_summary::Print(
+      {run_summary::FolderLine(out_dir),
+       run_summary::FilesLine(out_dir, {page_data::PAGE_DATA_FILE, page_data::SCREENSHOT_FILE,
+                                        page_data::SCREENSHOT_FULL_FILE, SCRAPE_VIDEO_FILE,
+                                        SETUP_SCRIPT_FOLDER, SCRAPE_LOG_FILE})});
 }
 
 }  // namespace

@@ -6,12 +6,14 @@
 #include "ai/auto_pick.h"
 #include "cli/ai_group.h"
 #include "cli/base_group.h"
+#include "cli/commands/run_summary.h"
 #include "cli/option_builder.h"
 #include "cli/precedence.h"
 #include "cli/review_settings.h"
 #include "cli/run_config_group.h"
 #include "page/page_data.h"
 #include "sc/static_checks.h"
+#include "support/command_progress.h"
 #include "support/errors.h"
 #include "support/log.h"
 #include "support/paths.h"
@@ -29,15 +31,7 @@ std::vector<std::string> Parser(CLI::App& root, Args& args) {
   run_config_group::GetParser(*command, args, DefaultDataPath());
   ai_group::GetParser(*command, args);
   OptionBuilder options(*command, args);
-  options.Default(options.Value("--report-max",
-                                "Cap the number of reported static checks(default: 0 means all "
-                                "checks).",
-                                ValueKind::kInteger),
-                  "--report-max", 0);
-  options.Default(
-      options.Value("--report-threshold", "The check confidence threshold to include in report.",
-                    ValueKind::kInteger),
-      "--report-threshold", 9);
+  AddReviewOptions(options);
   return COMMANDS;
 }
 
@@ -62,6 +56,8 @@ void Process(const std::string& command, const Args& args) {
   AutoPick(ai_opts, base.debug);
   PageData page_data = page_data::Load(run_dir);
   std::cout << "Running ..." << std::endl;
+  CommandProgress display(base.quiet);
+  display.progress().BeginPhase("Static checks");
   {
     FileLog log(run_dir / "static_checks.log", DEFAULT_LOG_AGENT, base.debug, false, base.print);
     RunToCompletion(RunStaticChecks(std::move(page_data), run_dir,
@@ -71,7 +67,14 @@ void Process(const std::string& command, const Args& args) {
                                      .global_prompt = run_cfg.global_prompt},
                                     &log));
   }
+  display.progress().Finish();
   std::cout << "Static checks complete." << std::endl;
+  run_summary::Print(
+      {run_summary::FolderLine(run_dir),
+       run_summary::FilesLine(
+           run_dir, {"issues_reviewed.json", "deduplicated_issues.json", "executive_summary.json",
+                     "all_issues.json", "static_checks.log"}),
+       run_summary::IssuesLine(run_dir)});
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <sstream>
 
+#include "support/command_progress.h"
 #include "tests/ai/ai_test_support.h"
 #include "tests/support/fake_ai_process.h"
 
@@ -73,6 +75,30 @@ TEST_F(RequestTest, OneRateLimitThenAnAnswerGivesTheObjectAfterOneWait) {
   ASSERT_EQ(waits_.size(), 1u);
   EXPECT_GE(waits_[0], 1.0);
   EXPECT_LE(waits_[0], 3.0);
+}
+
+// Each wait shows on the progress display while it lasts, worded after its
+// cause, and is gone once the request has its answer.
+TEST_F(RequestTest, RetryWaitsShowOnTheProgressDisplayWhileTheyLast) {
+  std::ostringstream log;
+  Progress progress({.mode = ProgressMode::kLines}, log);
+  InstalledProgress installed(progress);
+  progress.BeginPhase("Static checks");
+  std::vector<std::string> shown;
+  SetRetryWait([&](double) -> Task<void> {
+    shown.push_back(progress.Line());
+    co_return;
+  });
+  Install({{429, "", {}, {{"retry-after", "3"}}},
+           {503, "", {}, {{"retry-after", "2"}}},
+           {529, "", {}, {{"retry-after", "1"}}},
+           Answer(R"({"ok": true})")});
+  EXPECT_EQ(Json(), ordered_json::parse(R"({"ok": true})"));
+  EXPECT_EQ(shown, (std::vector<std::string>{
+                       "Static checks · rate-limited, retrying in 3 s (retry 1/5)",
+                       "Static checks · service error 503, retrying in 2 s (retry 2/5)",
+                       "Static checks · rate-limited, retrying in 1 s (retry 3/5)"}));
+  EXPECT_EQ(progress.Line(), "Static checks");
 }
 
 TEST_F(RequestTest, ARequestWaitingToRetryLetsTheOthersInFlightGoOn) {

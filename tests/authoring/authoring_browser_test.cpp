@@ -61,8 +61,16 @@ TEST(AuthoringBrowserTest, DynamicChecksGenerateAndRunIntoTheSavedRun) {
   auto result = RunProgram(Vantrel(fake, "dynamic-checks") + BrowserOptions() + "--data-dir " +
                            Quoted(data.path()) + " --run-id team/r1 --app-name shop --label home");
   ASSERT_EQ(result.status, 0) << result.out << result.err;
-  EXPECT_THAT(result.out, HasSubstr("Begin dynamic checks process.\nPreparing "
-                                    "information.\nRunning ...\nProcess complete.\n"));
+  EXPECT_THAT(result.out,
+              HasSubstr("Begin dynamic checks process.\nPreparing information.\nRunning ...\n"
+                        "Process complete.\nRun folder: " +
+                        run.string() +
+                        "\nFiles: ai_gen_dynamic_checks.json, ai_exec_results/, "
+                        "dynamic_checks.log\nTests: 3 passed, 0 failed\n"));
+  EXPECT_THAT(result.err, HasSubstr("Dynamic checks · writing test cases\n"
+                                    "Dynamic checks · test 0/3\n"
+                                    "Dynamic checks · test 1/3: Home - links - home_links\n"));
+  EXPECT_THAT(result.err, HasSubstr("Dynamic checks · test 3/3\n"));
 
   const ordered_json generated = ReadJsonFile(run / "ai_gen_dynamic_checks.json");
   ASSERT_EQ(generated.size(), 3u);
@@ -131,7 +139,11 @@ TEST(AuthoringBrowserTest, CustomTestsRunAnImportedTestAgainstTheGivenUrl) {
   ASSERT_EQ(result.status, 0) << result.out << result.err;
   EXPECT_THAT(result.out,
               HasSubstr("Begin custom tests process.\nPreparing information.\nTests loaded: 1\n"
-                        "Running ...\nProcess complete.\n"));
+                        "Running ...\nProcess complete.\nRun folder: " +
+                        (data.path() / "r7").string() +
+                        "\nFiles: ai_exec_results/, custom_tests.log\n"
+                        "Tests: 1 passed, 0 failed\n"));
+  EXPECT_THAT(result.err, HasSubstr("Custom tests · test 1/1: Home - links - imported\n"));
   const fs::path results = TestCaseResultsDir(data.path() / "r7", "imported");
   EXPECT_EQ(ReadJsonFile(results / "results.json")["success"], true);
   EXPECT_EQ(ReadJsonFile(results / "test_info.json")["test_case"]["url"], url);

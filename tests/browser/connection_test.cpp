@@ -212,6 +212,34 @@ TEST(ConnectionTest, EndOfStreamFailsPendingCallsAndWaitsAsTargetClosed) {
   EXPECT_EQ(outcome, "closed closed");
 }
 
+TEST(ConnectionTest, ACallThatTheDriverNeverAnswersFailsAtItsDeadline) {
+  Harness h;
+  h.script->responder = [](const json& sent, ScriptedTransport::Shared& script) {
+    if (sent["method"] == "answered") script.Push({{"id", sent["id"]}, {"result", {{"ok", true}}}});
+  };
+  h.connection->set_call_deadline(std::chrono::milliseconds(30));
+  auto outcome = h.Run([](std::shared_ptr<Connection> c) -> Task<std::string> {
+    std::string result;
+    const auto start = std::chrono::steady_clock::now();
+    try {
+      co_await c->Call("page@1", "silent", json::object(), 20);
+      result = "answered";
+    } catch (const driver::DriverError& failure) {
+      result = failure.name() + ": " + failure.what();
+    }
+    // Own time-out plus the deadline, not earlier.
+    if (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(50))
+      result += " (too early)";
+    // The connection still works for the calls that do get answers.
+    const json answered = co_await c->Call("page@1", "answered");
+    result += answered["ok"].get<bool>() ? " / next call answered" : " / next call lost";
+    co_return result;
+  }(h.connection));
+  EXPECT_EQ(outcome,
+            "Error: The browser driver did not answer silent within 50 ms. / next call answered");
+  EXPECT_TRUE(h.reports.empty());
+}
+
 TEST(ConnectionTest, WaitForEventMatchesItsFilterOrTimesOut) {
   Harness h;
   h.script->Push(Create("", "Page", "page@1", json::object()));

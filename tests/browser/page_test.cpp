@@ -55,15 +55,17 @@ class PageTest : public ::testing::Test {
 
 TEST_F(PageTest, APageThatKeepsPollingStillBecomesQuiet) {
   WithPage([&](PageSession& page) -> Task<void> {
-    auto [start, record] = co_await page.GoTo(site_.Url127() + "/polling.html", 20000, true);
+    auto [start, record] = co_await page.GoTo(site_.Url127() + "/polling.html",
+                                              std::chrono::milliseconds(20000), true);
     EXPECT_TRUE(record.domcontentloaded_timing && record.load_timing &&
                 record.network_stable_timing);
     EXPECT_TRUE(
         co_await Eventually([&] { return CountTraffic(page, "request", "/api/poll") >= 2; }));
     EXPECT_TRUE(page.network_quiet_tracking().pending_requests.empty());
-    EXPECT_TRUE(page.IsNetworkStable(0));
-    co_await page.WaitNetwork(0.3, 5);
-    EXPECT_TRUE(page.IsNetworkStable(0.3)) << "polls are recorded but never tracked";
+    EXPECT_TRUE(page.IsNetworkStable(std::chrono::duration<double>(0)));
+    co_await page.WaitNetwork(std::chrono::duration<double>(0.3), std::chrono::seconds(5));
+    EXPECT_TRUE(page.IsNetworkStable(std::chrono::duration<double>(0.3)))
+        << "polls are recorded but never tracked";
     EXPECT_GE(CountTraffic(page, "finished", "/api/poll"), 1);
   });
 }
@@ -95,7 +97,7 @@ TEST_F(PageTest, AScriptServedAsPlainTextIsUntrackedAtResponseWithoutMovingLastA
   WithPage([&](PageSession& page) -> Task<void> {
     co_await page.GoTo(site_.Url127() + "/target.html");
     // Nothing else may move last_activity while the script is watched.
-    co_await page.WaitNetwork(0.3, 5);
+    co_await page.WaitNetwork(std::chrono::duration<double>(0.3), std::chrono::seconds(5));
     std::string script_guid;
     std::optional<bool> pending_at_request, pending_at_response;
     double activity_at_request = -1, activity_at_response = -2;
@@ -134,7 +136,8 @@ TEST_F(PageTest, AScriptServedAsPlainTextIsUntrackedAtResponseWithoutMovingLastA
 
 TEST_F(PageTest, FailedRequestsGiveFailedEntriesAndLeaveNothingPending) {
   WithPage([&](PageSession& page) -> Task<void> {
-    co_await page.GoTo(site_.Url127() + "/failing-requests.html", 20000, true);
+    co_await page.GoTo(site_.Url127() + "/failing-requests.html", std::chrono::milliseconds(20000),
+                       true);
     EXPECT_TRUE(co_await Eventually(
         [&] { return CountTraffic(page, "failed", "127.0.0.1:1/refused") == 1; }));
     EXPECT_TRUE(co_await Eventually([&] { return CountTraffic(page, "failed", "/abort") == 1; }));
@@ -164,7 +167,7 @@ TEST_F(PageTest, FailedRequestsGiveFailedEntriesAndLeaveNothingPending) {
 TEST_F(PageTest, FinishedEntriesCarryResourceTimingAndBodySize) {
   WithPage([&](PageSession& page) -> Task<void> {
     const double before = UtcNowSeconds();
-    co_await page.GoTo(site_.Url127() + "/target.html", 20000, true);
+    co_await page.GoTo(site_.Url127() + "/target.html", std::chrono::milliseconds(20000), true);
     EXPECT_TRUE(
         co_await Eventually([&] { return CountTraffic(page, "finished", "/target.html") == 1; }));
     for (const auto& [key, entry] : page.network_traffic()) {
@@ -201,7 +204,8 @@ TEST_F(PageTest, RedirectsFillRedirectFromAndDirectNavigationsDoNot) {
 
 TEST_F(PageTest, ANavigationPastItsTimeoutReturnsWithNullTimings) {
   WithPage([&](PageSession& page) -> Task<void> {
-    auto [start, record] = co_await page.GoTo(site_.Url127() + "/slow?ms=4000", 500, true);
+    auto [start, record] =
+        co_await page.GoTo(site_.Url127() + "/slow?ms=4000", std::chrono::milliseconds(500), true);
     EXPECT_FALSE(record.domcontentloaded_timing);
     EXPECT_FALSE(record.load_timing);
     EXPECT_FALSE(record.network_stable_timing);
@@ -234,7 +238,8 @@ TEST_F(PageTest, ANavigationReportsItsStatusOrHowLongItWaitedBeforeTimingOut) {
     SCOPED_TRACE(c.path);
     WithPage([&](PageSession& page) -> Task<void> {
       const std::string url = site_.Url127() + c.path;
-      auto [start, record] = co_await page.GoTo(url, c.timeout_ms, true);
+      auto [start, record] = co_await page.GoTo(
+          url, std::chrono::milliseconds(static_cast<long>(c.timeout_ms)), true);
       EXPECT_EQ(record.status, c.status);
       if (!c.time_out) {
         EXPECT_FALSE(record.timed_out) << record.timed_out.value_or("");
@@ -258,8 +263,9 @@ TEST_F(PageTest, ANavigationReportsItsStatusOrHowLongItWaitedBeforeTimingOut) {
 
 TEST_F(PageTest, ExtractReadersIncludeTheLowerKeyAndExcludeTheUpperKey) {
   WithPage([&](PageSession& page) -> Task<void> {
-    co_await page.GoTo(site_.Url127() + "/console.html", 20000, true);
-    co_await page.GoTo(site_.Url127() + "/failing-requests.html", 20000, true);
+    co_await page.GoTo(site_.Url127() + "/console.html", std::chrono::milliseconds(20000), true);
+    co_await page.GoTo(site_.Url127() + "/failing-requests.html", std::chrono::milliseconds(20000),
+                       true);
     EXPECT_TRUE(co_await Eventually([&] { return page.network_traffic().size() >= 3; }));
     std::vector<double> keys;
     for (const auto& [key, entry] : page.network_traffic()) keys.push_back(key);
@@ -281,7 +287,8 @@ TEST_F(PageTest, ExtractReadersIncludeTheLowerKeyAndExcludeTheUpperKey) {
 
 TEST_F(PageTest, ADialogIsDismissedWithoutAnyCallerAction) {
   WithPage([&](PageSession& page) -> Task<void> {
-    auto [start, record] = co_await page.GoTo(site_.Url127() + "/dialog.html", 15000);
+    auto [start, record] =
+        co_await page.GoTo(site_.Url127() + "/dialog.html", std::chrono::milliseconds(15000));
     EXPECT_TRUE(record.load_timing) << "an alert left open would block the load event";
     EXPECT_EQ(co_await page.Evaluate("document.getElementById('dialog-state').textContent"),
               "after alert");
@@ -346,9 +353,10 @@ TEST_F(PageTest, WaitForEventSeesThePageCloseAndCloseEmptiesTheRecords) {
       co_await target.Close();
     };
     asio::co_spawn(co_await asio::this_coro::executor, close_later(page.page()), asio::detached);
-    co_await page.WaitForEvent("close", 15000);
+    co_await page.WaitForEvent("close", std::chrono::milliseconds(15000));
     EXPECT_TRUE(page.page().IsClosed());
-    co_await page.WaitForEvent("close", 15000);  // already closed: returns at once
+    co_await page.WaitForEvent(
+        "close", std::chrono::milliseconds(15000));  // already closed: returns at once
     EXPECT_FALSE(page.network_traffic().empty());
     page.Close();
     page.Close();
@@ -370,7 +378,7 @@ TEST_F(PageTest, AWaitForLoadEndsAsTargetClosedWhenThePageCloses) {
     const auto start = std::chrono::steady_clock::now();
     for (int attempt = 0; attempt < 2; ++attempt) {  // while open, then once closed
       try {
-        co_await page.WaitForLoadState("networkidle", 20000);
+        co_await page.WaitForLoadState("networkidle", std::chrono::milliseconds(20000));
         ADD_FAILURE() << "network idle came before the close";
       } catch (const std::exception& failure) {
         EXPECT_TRUE(driver::IsTargetClosedError(failure)) << failure.what();
@@ -384,7 +392,7 @@ TEST_F(PageTest, AWaitForLoadEndsAsTargetClosedWhenThePageCloses) {
 TEST_F(PageTest, WaitForEventTimesOutWithTheDriversErrorName) {
   WithPage([&](PageSession& page) -> Task<void> {
     try {
-      co_await page.WaitForEvent("dialog", 100);
+      co_await page.WaitForEvent("dialog", std::chrono::milliseconds(100));
       ADD_FAILURE() << "no dialog was opened";
     } catch (const driver::DriverError& failure) {
       EXPECT_TRUE(driver::IsTimeoutError(failure)) << failure.what();

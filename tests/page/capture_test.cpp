@@ -21,7 +21,7 @@ using testing::RecordingLog;
 
 CaptureOptions NoWait() {
   CaptureOptions options;
-  options.min_wait_secs = 0;
+  options.min_wait = std::chrono::seconds(0);
   return options;
 }
 
@@ -40,10 +40,9 @@ TEST(CaptureTest, UrlCaptureHasTimingsAndLeavesOutOwnServiceTraffic) {
   harness.Run([&](PageSession& page) -> Task<void> {
     const std::string url = harness.site().Url127() + "/capture/traffic.html";
     CaptureOptions options;
-    options.min_wait_secs = 1.0;  // the page's requests end within the window
+    options.min_wait = std::chrono::seconds(1);  // the page's requests end within the window
     RecordingLog log;
-    const PageData data =
-        co_await ExtractContentWithTimingAndLogs(page, url, false, false, options, log);
+    const PageData data = co_await ExtractContentWithTimingAndLogs(page, url, options, log);
 
     EXPECT_EQ(data["url"], url);
     EXPECT_EQ(data["url_b"], url);
@@ -76,10 +75,9 @@ TEST(CaptureTest, TheMinimumWaitDecidesWhetherLateTrafficIsInTheWindow) {
     harness.Run([&](PageSession& page) -> Task<void> {
       const std::string url = harness.site().Url127() + "/capture/late-request.html";
       CaptureOptions options;
-      options.min_wait_secs = min_wait;
+      options.min_wait = std::chrono::duration<double>(min_wait);
       options.full_page = false;
-      const PageData data =
-          co_await ExtractContentWithTimingAndLogs(page, url, false, false, options);
+      const PageData data = co_await ExtractContentWithTimingAndLogs(page, url, options);
       EXPECT_TRUE(data["full_imgB64"].is_null());
       EXPECT_TRUE(HasTrafficTo(data["network_traffic"], "/capture/late-request.html"));
       // Wait until the page has made its late request, then compare.
@@ -121,8 +119,10 @@ TEST(CaptureTest, LoadingCheckWaitsWhileTheAiSeesALoadingPage) {
   auto& harness = BrowserHarness::Get();
   RecordingLog log;
   harness.Run([&](PageSession& page) -> Task<void> {
+    CaptureOptions options = NoWait();
+    options.check_loading = true;
     const PageData data = co_await ExtractContentWithTimingAndLogs(
-        page, harness.site().Url127() + "/capture/visibility.html", false, true, NoWait(), log);
+        page, harness.site().Url127() + "/capture/visibility.html", options, log);
     EXPECT_FALSE(data["dom_content"]["map"].empty());
   });
   SetRetryWait(previous);

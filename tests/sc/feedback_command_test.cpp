@@ -53,7 +53,12 @@ TEST(FeedbackCommandTest, TheRunsMatchingPersonasAndThePanelAnswerIntoFeedbackJs
                            (data.path() / "personas.json").string() + "'");
   ASSERT_EQ(result.status, 0) << result.out << result.err;
   EXPECT_THAT(result.out, HasSubstr("Begin feedback generation process.\nPreparing information.\n"
-                                    "Generating feedback.\nFeedback generation complete.\n"));
+                                    "Generating feedback.\nFeedback generation complete.\n"
+                                    "Run folder: " +
+                                    run.string() +
+                                    "\nFiles: feedback.json, feedback.log\n"
+                                    "Personas with feedback: 2\n"));
+  EXPECT_THAT(result.err, HasSubstr("Feedback · feedback 2/2\n"));
   ordered_json record = ReadJsonFile(run / "feedback.json");
   ASSERT_EQ(record["user_persona_feedback"].size(), 2u);
   EXPECT_EQ(record["user_persona_feedback"][0]["key"], "GENERAL");

@@ -223,9 +223,15 @@ TEST(ScrapeBrowserTest, CommandWithoutVideoLeavesTheSnapshotWithItsMetaFields) {
   auto result =
       RunProgram(ScrapeCommand(fake, data) + url + " --run-id r1 --disable-video-recording");
   ASSERT_EQ(result.status, 0) << result.out << result.err;
-  EXPECT_THAT(result.out, HasSubstr("Begin scrape process.\nPreparing information.\nScraping ...\n"
-                                    "Scrape complete.\nrun_id: r1\n"));
   const fs::path run = data.path() / "r1";
+  EXPECT_THAT(result.out, HasSubstr("Begin scrape process.\nPreparing information.\nScraping ...\n"
+                                    "Scrape complete.\nrun_id: r1\nRun folder: " +
+                                    run.string() +
+                                    "\nFiles: page_data.json, screenshot.png, "
+                                    "screenshot_full.png, scrape.log\n"));
+  // Standard error is a pipe here: plain progress lines, no escape codes.
+  EXPECT_THAT(result.err, HasSubstr("Scrape · capturing the page\n"));
+  EXPECT_THAT(result.err + result.out, ::testing::Not(HasSubstr("\x1b")));
   EXPECT_THAT(Names(run), ElementsAre("meta.json", "page_data.json", "scrape.log", "screenshot.png",
                                       "screenshot_full.png"));
   ordered_json meta = ReadJsonFile(run / "meta.json");

@@ -1,0 +1,93 @@
+#include "cli/commands/run_summary.h"
+
+#include <iostream>
+
+#include "agent/test_tally.h"
+#include "sc/executive_summary.h"
+#include "support/json_write.h"
+
+namespace vantrel::run_summary {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The JSON of a result file, or null when it is missing or unreadable: a
+// summary line never fails a command that has done its work.
+ordered_json ReadResult(const fs::path& path) {
+  try {
+    if (fs::is_regular_file(path)) return ReadJsonFile(path);
+  } catch (const std::exception&) {
+    // Reported as no data.
+  }
+  return nullptr;
+}
+
+std::size_t ArraySize(const ordered_json& value) { return value.is_array() ? value.size() : 0; }
+
+}  // namespace
+
+std::string FolderLine(const fs::path& run_dir) {
+  return "Run folder: " + fs::absolute(run_dir).lexically_normal().string();
+}
+
+std::string FilesLine(const fs::path& run_dir, const std::vector<std::string>& names) {
+  std::string listed;
+  for (const std::string& name : names) {
+    std::error_code error;
+    const fs::file_status status = fs::status(run_dir / name, error);
+    if (!fs::exists(status)) continue;
+    listed += (listed.empty() ? "" : ", ") + name + (fs::is_directory(status) ? "/" : "");
+  }
+  return listed.empty() ? "" : "Files: " + listed;
+}
+
+std::string IssuesLine(const fs::path& run_dir) {
+  const std::size_t found = ArraySize(ReadResult(run_dir / "all_issues.json"));
+  const std::size_t kept = ArraySize(ReadResult(run_dir / "deduplicated_issues.json"));
+  std::vector<ordered_json> passed;
+  const ordered_json reviewed = ReadResult(run_dir / "issues_reviewed.json");
+  if (reviewed.is_object() && reviewed.contains("passed_issues") &&
+      reviewed["passed_issues"].is_array()) {
+    for (const auto& entry : reviewed["passed_issues"]) {
+      if (entry.is_object() && entry.contains("issue")) passed.push_back(entry["issue"]);
+    }
+  }
+  const PriorityCounts counts = CountByPriority(passed);
+  return "Issues: " + std::to_string(found) + " found, " + std::to_string(kept) +
+         " after deduplication, " + std::to_string(passed.size()) + " passed review (critical " +
+         std::to_string(counts.critical) + ", high " + std::to_string(counts.high) + ", medium " +
+         std::to_string(counts.medium) + ", low " + std::to_string(counts.low) + ")";
+}
+
+std::vector<ordered_json> TestCasesIn(const fs::path& file) {
+  const ordered_json listed = ReadResult(file);
+  if (!listed.is_array()) return {};
+  return {listed.begin(), listed.end()};
+}
+
+std::string TestsLine(const fs::path& run_dir, const std::vector<ordered_json>& test_cases) {
+  const TestTally tally = TallyTestResults(run_dir, test_cases);
+  std::string line = "Tests: " + std::to_string(tally.passed) + " passed, " +
+                     std::to_string(tally.failed) + " failed";
+  if (tally.without_result > 0) {
+    line += ", " + std::to_string(tally.without_result) + " without a result";
+  }
+  return line;
+}
+
+std::string FeedbackLine(const fs::path& run_dir) {
+  const ordered_json feedback = ReadResult(run_dir / "feedback.json");
+  const std::size_t personas = feedback.is_object() && feedback.contains("user_persona_feedback")
+                                   ? ArraySize(feedback["user_persona_feedback"])
+                                   : 0;
+  return "Personas with feedback: " + std::to_string(personas);
+}
+
+void Print(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    if (!line.empty()) std::cout << line << '\n';
+  }
+  std::cout.flush();
+}
+
+}  // namespace vantrel::run_summary

@@ -1,0 +1,40 @@
+// The lines that close a long command on standard output, after its own
+// last line: where the run's results are, its main files, and what they
+// hold (issues by priority, tests passed and failed, personas heard).
+// Each reads the run folder as the phases left it.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/json.h"
+
+namespace vantrel::run_summary {
+
+// "Run folder: <absolute path>"
+std::string FolderLine(const std::filesystem::path& run_dir);
+
+// "Files: a.json, b.log, ai_exec_results/": those of names that exist in
+// run_dir, in the given order (folders end in "/"); "" when none does.
+std::string FilesLine(const std::filesystem::path& run_dir, const std::vector<std::string>& names);
+
+// "Issues: 12 found, 9 after deduplication, 5 passed review (critical 1,
+// high 2, medium 1, low 1)"
+std::string IssuesLine(const std::filesystem::path& run_dir);
+
+// The test cases listed in a JSON file (ai_gen_dynamic_checks.json); none
+// when it is missing or no list.
+std::vector<ordered_json> TestCasesIn(const std::filesystem::path& file);
+
+// "Tests: 3 passed, 1 failed" (", 1 without a result" when some lack one)
+std::string TestsLine(const std::filesystem::path& run_dir,
+                      const std::vector<ordered_json>& test_cases);
+
+// "Personas with feedback: 4"
+std::string FeedbackLine(const std::filesystem::path& run_dir);
+
+// Prints the lines that are not empty, each on its own line.
+void Print(const std::vector<std::string>& lines);
+
+}  // namespace vantrel::run_summary

@@ -1,0 +1,77 @@
+#include "support/command_progress.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <string_view>
+
+#include "support/terminal.h"
+
+namespace vantrel {
+namespace {
+
+Progress*& Installed() {
+  static Progress* installed = nullptr;
+  return installed;
+}
+
+Progress& QuietProgress() {
+  static std::ostream nowhere(nullptr);
+  static Progress quiet({}, nowhere);
+  return quiet;
+}
+
+}  // namespace
+
+InstalledProgress::InstalledProgress(Progress& progress) : previous_(Installed()) {
+  Installed() = &progress;
+}
+
+InstalledProgress::~InstalledProgress() { Installed() = previous_; }
+
+Progress& CurrentProgress() {
+  Progress* installed = Installed();
+  return installed ? *installed : QuietProgress();
+}
+
+ProgressSettings ProgressSettingsFor(bool quiet, bool error_is_terminal, const char* no_color,
+                                     const char* term) {
+  ProgressSettings settings;
+  if (quiet) return settings;
+  if (!error_is_terminal || (term && std::string_view(term) == "dumb")) {
+    settings.mode = ProgressMode::kLines;
+    return settings;
+  }
+  settings.mode = ProgressMode::kTerminal;
+  settings.colour = !no_color || *no_color == '\0';
+  settings.columns = [] { return TerminalColumns(StandardStream::kError); };
+  return settings;
+}
+
+CommandProgress::CommandProgress(bool quiet)
+    : saved_out_(std::cout.rdbuf()), saved_err_(std::cerr.rdbuf()), err_(saved_err_) {
+  ProgressSettings settings = ProgressSettingsFor(quiet, IsTerminal(StandardStream::kError),
+                                                  std::getenv("NO_COLOR"), std::getenv("TERM"));
+  const bool terminal = settings.mode == ProgressMode::kTerminal;
+  progress_ = std::make_unique<Progress>(std::move(settings), err_, saved_out_);
+  if (terminal) {
+    err_guard_ = std::make_unique<ProgressGuardedBuffer>(saved_err_, *progress_);
+    std::cerr.rdbuf(err_guard_.get());
+    // Standard output only shares the screen when it is a terminal too.
+    if (IsTerminal(StandardStream::kOutput)) {
+      out_guard_ = std::make_unique<ProgressGuardedBuffer>(saved_out_, *progress_);
+      std::cout.rdbuf(out_guard_.get());
+    }
+  }
+  installed_.emplace(*progress_);
+}
+
+CommandProgress::~CommandProgress() {
+  progress_->Finish();
+  std::cout.flush();
+  std::cerr.flush();
+  installed_.reset();
+  std::cout.rdbuf(saved_out_);
+  std::cerr.rdbuf(saved_err_);
+}
+
+}  // namespace vantrel
