@@ -238,8 +238,8 @@ TEST_F(PageTest, ANavigationReportsItsStatusOrHowLongItWaitedBeforeTimingOut) {
     SCOPED_TRACE(c.path);
     WithPage([&](PageSession& page) -> Task<void> {
       const std::string url = site_.Url127() + c.path;
-      auto [start, record] = co_await page.GoTo(
-          url, std::chrono::milliseconds(static_cast<long>(c.timeout_ms)), true);
+      auto [start, record] =
+          co_await page.GoTo(url, std::chrono::milliseconds(static_cast<long>(c.timeout_ms)), true);
       EXPECT_EQ(record.status, c.status);
       if (!c.time_out) {
         EXPECT_FALSE(record.timed_out) << record.timed_out.value_or("");
