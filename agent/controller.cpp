@@ -75,8 +75,8 @@ Task<ActionResult> Controller::Act(const std::string& action_name,
     co_await YieldToLoop();
     if (action_name != FAIL_ACTION && result.status == INTERACTION_HARD_FAIL)
       result.status = INTERACTION_SKIP;
-  } catch (const AuthenticationError&) {
-    throw;  // a refused key ends the test run, it is no failed action
+  } catch (const CommandStopped&) {
+    throw;  // a refused key or a spent budget ends the test run, it is no failed action
   } catch (const std::exception& error) {
     failure = error.what();
   } catch (...) {

@@ -3,6 +3,8 @@
 #include <boost/url/parse.hpp>
 
 #include "ai/settings.h"
+#include "ai/usage_ledger.h"
+#include "support/paths.h"
 #include "support/url_validation.h"
 
 namespace vantrel {
@@ -107,6 +109,10 @@ ClientConfig PickConfig(const AiOptions& ai_opts) {
 
 std::pair<std::string, std::string> AutoPick(const AiOptions& ai_opts, bool debug,
                                              HttpClientFactory http_factory) {
+  // The command's spend starts here; a faulty price override fails first.
+  TheUsageLedger().Reset(
+      {.token_budget = ai_opts.ai_token_budget,
+       .prices = PriceTable::Load(StaticPath() / AI_PRICES_FILE, ai_opts.ai_prices)});
   ClientConfig config = PickConfig(ai_opts);
   config.debug = debug;
   auto client = std::make_unique<Client>(std::move(config), std::move(http_factory));

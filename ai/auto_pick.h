@@ -14,8 +14,10 @@ namespace vantrel {
 // The client configuration that the options select (no client is created).
 ClientConfig PickConfig(const AiOptions& ai_opts);
 
-// Creates, configures and installs the primary client; returns (kind name,
-// model name).
+// Starts the command's usage ledger with the token budget and the price
+// table (the static folder's, with the options' overrides), then creates,
+// configures and installs the primary client; returns (kind name, model
+// name).
 std::pair<std::string, std::string> AutoPick(const AiOptions& ai_opts, bool debug,
                                              HttpClientFactory http_factory = {});
 

@@ -138,7 +138,15 @@ HttpClient& Client::HttpFor(const asio::any_io_executor& executor) {
 Task<std::optional<std::string>> Client::CallAi(std::optional<std::string> text_prompt,
                                                 std::optional<std::string> base64_image1,
                                                 std::optional<std::string> base64_image2) {
-  if (!text_prompt && !base64_image1 && !base64_image2) co_return std::nullopt;
+  ProviderAnswer answer = co_await CallAiWithUsage(std::move(text_prompt), std::move(base64_image1),
+                                                   std::move(base64_image2));
+  co_return std::move(answer.text);
+}
+
+Task<ProviderAnswer> Client::CallAiWithUsage(std::optional<std::string> text_prompt,
+                                             std::optional<std::string> base64_image1,
+                                             std::optional<std::string> base64_image2) {
+  if (!text_prompt && !base64_image1 && !base64_image2) co_return ProviderAnswer{};
   // Once the service has refused the key, every later call fails the same
   // way at once, whichever caller catches it: nothing waits or retries.
   if (credential_refusal_) throw AuthenticationError(*credential_refusal_);
@@ -170,7 +178,7 @@ Task<std::optional<std::string>> Client::CallAi(std::optional<std::string> text_
   }
   if (!answer) {
     if (usage_) ++usage_->failed_calls;
-    co_return std::nullopt;
+    co_return ProviderAnswer{};
   }
   if (usage_) {
     if (answer->usage) {
@@ -182,8 +190,8 @@ Task<std::optional<std::string>> Client::CallAi(std::optional<std::string> text_
       ++usage_->failed_calls;
     }
   }
-  if (!answer->text || answer->text->empty()) co_return std::nullopt;
-  co_return std::move(answer->text);
+  if (answer->text && answer->text->empty()) answer->text.reset();
+  co_return std::move(*answer);
 }
 
 void Client::CountRetriedCall() {

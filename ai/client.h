@@ -35,12 +35,20 @@ class RetryCall : public Error {
   std::optional<double> retry_after_;
 };
 
+// A failure after which the command sends no further AI request. Callers
+// that turn failures into results (a skipped audit, a failed action) pass
+// it on, so that the command stops with it.
+class CommandStopped : public Error {
+ public:
+  using Error::Error;
+};
+
 // The service refused the credentials (401, 403, or its own equivalent). No
 // retry can help: the command stops. The message names the service and where
 // the key came from, never the key.
-class AuthenticationError : public Error {
+class AuthenticationError : public CommandStopped {
  public:
-  using Error::Error;
+  using CommandStopped::CommandStopped;
 };
 
 // A call that failed for another reason than the service's passing trouble
@@ -63,6 +71,18 @@ inline constexpr std::chrono::seconds AI_CONNECT_TIMEOUT{15};
 struct ModelConfig {
   std::optional<double> temperature;
   std::optional<long long> max_tokens;
+};
+
+// The tokens one call spent, as the service reported them.
+struct TokenUsage {
+  long long input = 0;
+  long long output = 0;
+};
+
+// One call's answer text and usage (nothing when the answer had none).
+struct ProviderAnswer {
+  std::optional<std::string> text;
+  std::optional<TokenUsage> usage;
 };
 
 // Usage counters, kept only when statistics were asked for.
@@ -119,6 +139,11 @@ class Client {
   Task<std::optional<std::string>> CallAi(std::optional<std::string> text_prompt,
                                           std::optional<std::string> base64_image1 = std::nullopt,
                                           std::optional<std::string> base64_image2 = std::nullopt);
+  // The same call with the tokens the answer reported; text is nothing where
+  // CallAi gives nothing. Raises as CallAi.
+  Task<ProviderAnswer> CallAiWithUsage(std::optional<std::string> text_prompt,
+                                       std::optional<std::string> base64_image1 = std::nullopt,
+                                       std::optional<std::string> base64_image2 = std::nullopt);
 
   // Null clears the temperature; otherwise a number from 0 to 2.0.
   std::optional<double> SetTemperature(const ordered_json& new_temp);

@@ -22,16 +22,6 @@ struct Prompt {
   std::vector<PromptImage> images;
 };
 
-struct TokenUsage {
-  long long input = 0;
-  long long output = 0;
-};
-
-struct ProviderAnswer {
-  std::optional<std::string> text;
-  std::optional<TokenUsage> usage;
-};
-
 // The usage object body[usage_key] with its two counts (0 when missing);
 // nothing when the body has no such object. Each service names them its way.
 std::optional<TokenUsage> ReadTokenUsage(const ordered_json& body, const char* usage_key,

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "ai/client.h"
+#include "ai/usage_ledger.h"
 #include "support/command_progress.h"
 #include "support/json_repair.h"
 
@@ -43,6 +44,22 @@ void Explain(const RequestOptions& options, std::string reason) {
   if (options.failure != nullptr) *options.failure = std::move(reason);
 }
 
+// Counts the request as failed in the ledger on every way out but an answer.
+class FailedUnlessAnswered {
+ public:
+  explicit FailedUnlessAnswered(UsageCounts& counts) : counts_(counts) {}
+  ~FailedUnlessAnswered() {
+    if (!answered_) ++counts_.failed_requests;
+  }
+  FailedUnlessAnswered(const FailedUnlessAnswered&) = delete;
+  FailedUnlessAnswered& operator=(const FailedUnlessAnswered&) = delete;
+  void Answered() { answered_ = true; }
+
+ private:
+  UsageCounts& counts_;
+  bool answered_ = false;
+};
+
 }  // namespace
 
 JsonError::JsonError() : Error("Failed to parse or repair JSON string.") {}
@@ -81,23 +98,40 @@ Task<std::optional<ordered_json>> Request(std::optional<std::string> text_prompt
   if (client == nullptr) throw Error("AI Engine client not initialized.");
   Log& log = options.log != nullptr ? *options.log : Log::Silent();
 
+  // Spend is counted here, once per request and attempt, under the phase in
+  // which the request started; the budget is checked before every attempt.
+  UsageLedger& ledger = TheUsageLedger();
+  ledger.CheckBudget();
+  UsageCounts& counts = ledger.CountsFor(client->model_name());
+  ++counts.requests;
+  FailedUnlessAnswered outcome(counts);
+
   std::string last_failure;
   int retries = 0;
   for (;;) {
+    if (retries > 0) ledger.CheckBudget();
     bool retry = false;
     std::optional<double> asked_wait;
     RetryReason reason = RetryReason::kUnreadableAnswer;
     int status = 0;
     try {
-      std::optional<std::string> answer =
-          co_await client->CallAi(text_prompt, base64_image1, base64_image2);
+      ProviderAnswer reply =
+          co_await client->CallAiWithUsage(text_prompt, base64_image1, base64_image2);
+      if (reply.usage) {
+        counts.input_tokens += reply.usage->input;
+        counts.output_tokens += reply.usage->output;
+      }
+      std::optional<std::string>& answer = reply.text;
       // An empty answer, or an error status the service's client turns into none.
       if (!answer) Explain(options, "the AI service gave no answer");
       if (!options.as_json) {
+        if (answer) outcome.Answered();
         co_return answer ? std::optional<ordered_json>(*answer) : std::nullopt;
       }
       try {
-        co_return ToJson(answer, log);
+        std::optional<ordered_json> value = ToJson(answer, log);
+        if (value) outcome.Answered();
+        co_return value;
       } catch (const JsonError&) {
         client->CountRetry();
         retry = true;
@@ -109,7 +143,7 @@ Task<std::optional<ordered_json>> Request(std::optional<std::string> text_prompt
       last_failure = AttemptFailure(signal);
       status = signal.code();
       reason = ReasonOf(status);
-    } catch (const AuthenticationError&) {
+    } catch (const CommandStopped&) {
       throw;  // no retry helps a refused key, and the command must stop
     } catch (const CallError& failure) {
       if (options.should_raise) throw;
@@ -128,6 +162,7 @@ Task<std::optional<ordered_json>> Request(std::optional<std::string> text_prompt
                      " attempts (the last: " + last_failure + ")";
       break;
     }
+    ++counts.retries;
     // The wait suspends this request only; its caller's slot stays held. A
     // wait the service asked for is honoured up to the back-off's longest.
     const double longest = std::pow(2.0, options.num_retries) + options.num_retries;

@@ -4,9 +4,11 @@
 // (other requests in flight go on; the waiting request keeps whatever slot
 // its caller holds), reads the answer leniently as JSON and, unless asked
 // otherwise, never fails: a request that cannot be completed yields nothing.
-// The exception is a refused credential (AuthenticationError), which always
-// propagates at once. A service's Retry-After replaces the back-off's wait,
-// up to the longest wait of the back-off.
+// The exceptions are a refused credential (AuthenticationError) and a spent
+// token budget (TokenBudgetExhausted, checked before every attempt), which
+// always propagate at once. Every request and attempt is counted in the
+// usage ledger (ai/usage_ledger.h). A service's Retry-After replaces the
+// back-off's wait, up to the longest wait of the back-off.
 #pragma once
 
 #include <functional>

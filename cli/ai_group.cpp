@@ -77,6 +77,28 @@ std::chrono::milliseconds TimeoutOf(const ordered_json& value) {
   return std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
 }
 
+// A whole number of tokens above 0, as a number or a text that holds one.
+long long TokenBudgetOf(const ordered_json& value) {
+  long long tokens = 0;
+  if (value.is_number_integer()) {
+    tokens = value.get<long long>();
+  } else if (value.is_string()) {
+    const std::string& text = value.get_ref<const std::string&>();
+    try {
+      std::size_t used = 0;
+      tokens = std::stoll(text, &used);
+      if (used != text.size()) tokens = 0;
+    } catch (const std::exception&) {
+      tokens = 0;
+    }
+  }
+  if (tokens <= 0) {
+    throw ConfigError("Invalid AI token budget (a whole number of tokens, more than 0): " +
+                      (value.is_string() ? value.get<std::string>() : value.dump()));
+  }
+  return tokens;
+}
+
 }  // namespace
 
 void GetParser(CLI::App& command, Args& args) {
@@ -96,6 +118,9 @@ void GetParser(CLI::App& command, Args& args) {
   options.Value("--google-application-credentials",
                 "Google service-account key file (default: $GOOGLE_APPLICATION_CREDENTIALS)");
   options.Flag("--print-ai-stats", "Print AI info and token usage.");
+  options.Value("--ai-token-budget",
+                "Stop the run before the next AI request once this many tokens (input plus "
+                "output) are used; the files written so far stay (exit code 3)");
 }
 
 AiOptions Extract(const Args& args, const ordered_json& source) {
@@ -126,6 +151,10 @@ AiOptions Extract(const Args& args, const ordered_json& source) {
         SourceOf(args, ai, "google_application_credentials", "--google-application-credentials",
                  "GOOGLE_APPLICATION_CREDENTIALS");
   }
+  ordered_json budget = ExtractArgThenKey(args, ai, "ai_token_budget");
+  if (!budget.is_null()) options.ai_token_budget = TokenBudgetOf(budget);
+  // Checked when the price table is loaded, with the entry's name.
+  options.ai_prices = ExtractKey(ai, "ai_prices", nullptr);
   ordered_json stats = ExtractArgThenKey(args, ai, "print_ai_stats", std::nullopt, false);
   options.print_ai_stats = stats.is_boolean() && stats.get<bool>();
   return options;

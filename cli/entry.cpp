@@ -5,6 +5,8 @@
 #include <map>
 
 #include "ai/client.h"
+#include "ai/usage_ledger.h"
+#include "ai/usage_report.h"
 #include "cli/base_group.h"
 #include "cli/command_suggestion.h"
 #include "cli/command_table.h"
@@ -69,12 +71,13 @@ void PrintSetupFailure(const Branding& branding, const std::exception& failure) 
 }
 
 // After the command, whatever its outcome: the statistics of the primary AI
-// client, when the command installed one.
+// client and the usage ledger's spend table, when the command installed one.
 void PrintAiStats(const Args& args) {
   const Client* client = GetClient();
   if (client == nullptr) return;
   try {
     client->PrintStats();
+    if (client->usage()) std::cout << UsageTable(TheUsageLedger()) << std::flush;
   } catch (const std::exception& failure) {
     OnError("Unable to print AI stats.", args.Flag("debug"), nullptr, &failure, TraceOf(failure));
   }
@@ -145,6 +148,7 @@ int Run(const std::vector<std::string>& words, const std::vector<CommandModule>&
   }
 
   if (command != "version") PrintIntro(*branding);
+  TheUsageLedger().SetFallbackPhase(command);
   int result = EXIT_SUCCESS_CODE;
   try {
     registry.at(command)(command, args);
@@ -158,6 +162,12 @@ int Run(const std::vector<std::string>& words, const std::vector<CommandModule>&
   // the failed requests: one line, no trace, nothing to retry.
   if (auto refusal = CredentialRefusal()) {
     std::cerr << "ERROR: " << *refusal << std::endl;
+    result = EXIT_COMMAND_FAILED;
+  } else if (const auto& stop = TheUsageLedger().budget_stop();
+             stop && result == EXIT_SUCCESS_CODE) {
+    // A caller turned the stopped request into a skipped item; the command
+    // still stopped short of its work.
+    std::cerr << "ERROR: " << TokenBudgetExhausted(*stop).what() << std::endl;
     result = EXIT_COMMAND_FAILED;
   }
   PrintAiStats(args);

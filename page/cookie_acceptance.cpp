@@ -65,8 +65,8 @@ Task<void> AcceptCookies(PageSession& page, std::string screenshot, Log& log) {
       script_failed = true;
     }
     if (script_failed) co_await ClickFallbackSelector(page);
-  } catch (const AuthenticationError&) {
-    throw;  // a refused key ends the command, it is no skipped check
+  } catch (const CommandStopped&) {
+    throw;  // a refused key or a spent budget ends the command, it is no skipped check
   } catch (const std::exception& failure) {
     log.Write("Failed to dismiss cookie.");
     log.OnError({.exp = &failure, .trace_info = TraceOf(failure)});

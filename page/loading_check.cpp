@@ -65,8 +65,8 @@ Task<std::optional<ordered_json>> CheckLoading(std::string screenshot, Log& log)
     auto wait_time = answer->find("wait_time");
     (*answer)["wait_time"] = LoadingWaitTime(wait_time == answer->end() ? nullptr : &*wait_time);
     co_return answer;
-  } catch (const AuthenticationError&) {
-    throw;  // a refused key ends the command, it is no skipped check
+  } catch (const CommandStopped&) {
+    throw;  // a refused key or a spent budget ends the command, it is no skipped check
   } catch (const std::exception& failure) {
     log.Write("LLM failed to check if page is loading ... skipping check.");
     log.OnError({.exp = &failure, .trace_info = TraceOf(failure)});

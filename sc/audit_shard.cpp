@@ -101,8 +101,8 @@ Task<ShardResult> RunAuditAnalysis(Shard shard, const AuditContext& context,
       outcome = "FAILED.";
       result.failure = answer ? "the answer is neither a list nor an object" : why_nothing;
     }
-  } catch (const AuthenticationError&) {
-    throw;  // a refused key ends the command, it is no failed audit
+  } catch (const CommandStopped&) {
+    throw;  // a refused key or a spent budget ends the command, it is no failed audit
   } catch (const std::exception& failure) {
     result.issues.clear();
     result.failure = failure.what();

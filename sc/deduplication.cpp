@@ -73,8 +73,8 @@ Task<DeduplicationResult> DeduplicateIssues(const std::vector<ordered_json>& all
       co_return unchanged;
     }
     result = ApplyDeduplication(all_issues, *answer);
-  } catch (const AuthenticationError&) {
-    throw;  // a refused key ends the command
+  } catch (const CommandStopped&) {
+    throw;  // a refused key or a spent budget ends the command
   } catch (const std::exception& failure) {
     error = failure.what();
   }

@@ -143,8 +143,8 @@ Task<ordered_json> CreateExecutiveSummary(const std::vector<ordered_json>& issue
     }
     summary = CompleteSummary(*answer, fallback);
     Print("✅ Executive summary created successfully", log, AGENT);
-  } catch (const AuthenticationError&) {
-    throw;  // a refused key ends the command
+  } catch (const CommandStopped&) {
+    throw;  // a refused key or a spent budget ends the command
   } catch (const std::exception& failure) {
     error = failure.what();
   }

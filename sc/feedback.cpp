@@ -123,8 +123,8 @@ Task<TaskOutcome> RunTask(const PromptContext& context, const FeedbackTask& task
         {.as_json = true, .log = log ? log : &Log::Silent(), .failure = &why_nothing});
     outcome.answer = CheckedAnswer(std::move(answer), task);
     progress(id + " success");
-  } catch (const AuthenticationError&) {
-    throw;  // a refused key ends the command, it is no failed persona
+  } catch (const CommandStopped&) {
+    throw;  // a refused key or a spent budget ends the command, it is no failed persona
   } catch (const std::exception& failure) {
     progress(id + " failed");
     // A request that gave nothing says why; a wrong answer is its own reason.

@@ -113,8 +113,8 @@ Task<std::optional<ReviewResult>> IssueReviewer::ReviewSingleIssue(
       review.recommendation = FieldText(*answer, "recommendation", "unknown");
       result = std::move(review);
     }
-  } catch (const AuthenticationError&) {
-    throw;  // a refused key ends the command, it is no failed review
+  } catch (const CommandStopped&) {
+    throw;  // a refused key or a spent budget ends the command, it is no failed review
   } catch (const std::exception& failure) {
     error = failure.what();
     result.reset();

@@ -69,14 +69,18 @@ void Open(Log& log, const std::string& address) {
 
 std::optional<std::string> Render(Log& log, const ordered_json& report_info,
                                   const fs::path& template_path, const fs::path& out_dir,
-                                  bool should_open) {
+                                  bool should_open, const std::optional<std::string>& notice) {
   // The page shows only pictures that the copied folder holds, so it comes first.
   CopyImages(out_dir);
   const ordered_json summary = ReadSummary(out_dir);
-  RenderTemplate(template_path, out_dir / "report_pdf.html",
-                 TemplateData(report_info, summary, true, out_dir));
-  RenderTemplate(template_path, out_dir / "report_full.html",
-                 TemplateData(report_info, summary, false, out_dir));
+  auto data = [&](bool as_pdf) {
+    ordered_json values = TemplateData(report_info, summary, as_pdf, out_dir);
+    values["view"]["has_notice"] = notice.has_value();
+    values["view"]["notice"] = notice.value_or("");
+    return values;
+  };
+  RenderTemplate(template_path, out_dir / "report_pdf.html", data(true));
+  RenderTemplate(template_path, out_dir / "report_full.html", data(false));
 
   const fs::path report = fs::absolute(out_dir / "report.html");
   try {

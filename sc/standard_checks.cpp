@@ -1,11 +1,13 @@
 #include "sc/standard_checks.h"
 
+#include <exception>
 #include <iostream>
 #include <system_error>
 #include <utility>
 
 #include "agent/setup_script.h"
 #include "agent/test_worker.h"
+#include "ai/usage_ledger.h"
 #include "authoring/dynamic_checks.h"
 #include "authoring/persona_filter.h"
 #include "browser/driver/driver.h"
@@ -97,10 +99,21 @@ class Pipeline {
           driver = co_await driver::Driver::Start();
           options_.browser.shared_driver = driver;
           PageData page_data = co_await Capture(driver, setup_script);
-          co_await StaticChecks(page_data);
-          co_await Feedback(page_data);
-          co_await DynamicChecks(page_data, setup_script);
-          report_address = co_await SummaryAndReport(page_data);
+          // A spent token budget ends the AI phases, not the run's record: the
+          // report still shows what was found, then the command fails with it.
+          std::optional<BudgetStop> budget_stop;
+          std::exception_ptr budget_failure;
+          try {
+            co_await StaticChecks(page_data);
+            co_await Feedback(page_data);
+            co_await DynamicChecks(page_data, setup_script);
+            co_await Summary(page_data);
+          } catch (const TokenBudgetExhausted& stop) {
+            budget_stop = stop.stop();
+            budget_failure = std::current_exception();
+          }
+          report_address = Report(page_data, budget_stop);
+          if (budget_failure) std::rethrow_exception(budget_failure);
         },
         [&]() -> Task<void> {
           options_.browser.shared_driver.reset();
@@ -200,7 +213,7 @@ class Pipeline {
     announcer_.Say("Dynamic checks complete.");
   }
 
-  Task<std::optional<std::string>> SummaryAndReport(const PageData& page_data) {
+  Task<void> Summary(const PageData& page_data) {
     announcer_.Say("Generating final report.");
     Phase(6, "Summary");
     const std::optional<ordered_json> issues_reviewed = report::ReadReviewedIssues(out_dir_);
@@ -210,8 +223,13 @@ class Pipeline {
                                    options_.run.global_prompt, options_.run.custom_prompt, &log_);
     WriteJsonFile(out_dir_ / summary::SUMMARY_FILE, summary);
     Stamp("summary_time");
+  }
 
+  std::optional<std::string> Report(const PageData& page_data,
+                                    const std::optional<BudgetStop>& budget_stop) {
     Phase(7, "Report");
+    const std::optional<ordered_json> issues_reviewed = report::ReadReviewedIssues(out_dir_);
+    const ordered_json timing = ValueOr(page_data, "domcontentloaded_timing", nullptr);
     const Branding& branding = GetBrandingData();
     const ordered_json record = report::Generate({
         .label = options_.run.label,
@@ -229,10 +247,11 @@ class Pipeline {
     });
     WriteJsonFile(out_dir_ / report::REPORT_FILE, record);
     std::optional<std::string> address =
-        report::Render(log_, record, report::REPORT_TEMPLATE, out_dir_, options_.open_report);
+        report::Render(log_, record, report::REPORT_TEMPLATE, out_dir_, options_.open_report,
+                       budget_stop ? std::optional(BudgetStopNotice(*budget_stop)) : std::nullopt);
     Stamp("report_time");
     announcer_.Say("Report generation complete.");
-    co_return address;
+    return address;
   }
 
   StandardChecksOptions options_;

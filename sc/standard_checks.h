@@ -51,8 +51,10 @@ struct StandardChecksOptions {
 // Runs every phase in order into out_dir and stamps meta.json after each. A
 // failing phase ends the run with its error: the driver is stopped, the log
 // closed, the files written so far stay, and meta.json holds the stamps of
-// the phases that ended. Returns the report's address ("file://..."), or
-// nothing when the report could not be embedded.
+// the phases that ended. A spent AI token budget ends the AI phases
+// instead: the report is still rendered from the files so far, with a
+// notice saying so, and the run then fails with the budget's error. Returns the report's address
+// ("file://..."), or nothing when the report could not be embedded.
 Task<std::optional<std::string>> StandardChecks(StandardChecksOptions options);
 
 }  // namespace vantrel

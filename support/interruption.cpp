@@ -26,6 +26,7 @@ struct Registry {
   std::mutex mutex;
   std::multiset<int> pids;
   std::multiset<fs::path> paths;
+  std::vector<const std::function<void()>*> saves;
   int left_to_command = 0;  // LeftToCommand guards alive
   bool command_took_one = false;
 };
@@ -155,6 +156,16 @@ void RemovedOnInterrupt::Reset(std::optional<fs::path> path) {
   if (path_) paths.insert(*path_);
 }
 
+SavedOnInterrupt::SavedOnInterrupt(std::function<void()> save) : save_(std::move(save)) {
+  std::lock_guard lock(TheRegistry().mutex);
+  TheRegistry().saves.push_back(&save_);
+}
+
+SavedOnInterrupt::~SavedOnInterrupt() {
+  std::lock_guard lock(TheRegistry().mutex);
+  std::erase(TheRegistry().saves, &save_);
+}
+
 LeftToCommand::LeftToCommand() {
   std::lock_guard lock(TheRegistry().mutex);
   if (TheRegistry().left_to_command++ == 0) TheRegistry().command_took_one = false;
@@ -175,16 +186,19 @@ bool TakenByCommand() {
 void CleanUp(int signal_number) {
   std::set<int> pids;
   std::vector<fs::path> paths;
+  std::vector<std::function<void()>> saves;
   {
     std::lock_guard lock(TheRegistry().mutex);
     pids.insert(TheRegistry().pids.begin(), TheRegistry().pids.end());
     paths.assign(TheRegistry().paths.begin(), TheRegistry().paths.end());
+    for (const auto* save : TheRegistry().saves) saves.push_back(*save);
   }
   // The progress line goes first, or the shell's prompt would follow it.
   CurrentProgress().Finish();
   std::cout.flush();
   std::cerr << "\nInterrupted by " << SignalName(signal_number) << ": stopping." << std::endl;
   StopProcesses(pids);
+  for (const auto& save : saves) save();
   // After the processes: a browser still running could write into them again.
   for (const fs::path& path : paths) {
     std::error_code error;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 namespace vantrel::interruption {
@@ -43,6 +44,20 @@ class RemovedOnInterrupt {
   std::optional<std::filesystem::path> path_;
 };
 
+// Runs save when the program is interrupted, after the processes ended and
+// before the paths go, while this object lives: a command writes what it
+// keeps in memory (the AI usage ledger). save must not throw.
+class SavedOnInterrupt {
+ public:
+  explicit SavedOnInterrupt(std::function<void()> save);
+  ~SavedOnInterrupt();
+  SavedOnInterrupt(const SavedOnInterrupt&) = delete;
+  SavedOnInterrupt& operator=(const SavedOnInterrupt&) = delete;
+
+ private:
+  std::function<void()> save_;
+};
+
 // While one lives, the first SIGINT or SIGTERM is left to the command, which
 // stops gracefully on its own (`launch` closes its browser); a second one
 // still ends the program as above, for a graceful stop that hangs.
@@ -62,8 +77,9 @@ bool TakenByCommand();
 // killed. Well within the 5 s in which an interrupted command ends.
 inline constexpr int GRACE_MILLISECONDS = 2500;
 
-// Ends the registered children and everything they started, removes the
-// registered paths and prints one line on standard error. Called on the
+// Ends the registered children and everything they started, runs the
+// registered saves, removes the registered paths and prints one line on
+// standard error. Called on the
 // loop's thread by the signal watch; exposed for that watch only.
 void CleanUp(int signal_number);
 

@@ -49,6 +49,11 @@ struct AiOptions {
   std::optional<std::filesystem::path> google_application_credentials;
   std::optional<std::string> openai_key;
   bool print_ai_stats = false;
+  // Input plus output tokens after which no further request is sent.
+  std::optional<long long> ai_token_budget;
+  // The configuration's price overrides ({<model>: {"input", "output"}});
+  // null when none are given.
+  ordered_json ai_prices;
   // Seconds one request may take; unset: the client's default.
   std::optional<std::chrono::milliseconds> ai_timeout;
   // Where each given credential came from, keyed like the fields above

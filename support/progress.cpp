@@ -60,6 +60,7 @@ Progress::~Progress() { Finish(); }
 
 void Progress::BeginPhase(std::string name, int number, int count) {
   std::lock_guard lock(mutex_);
+  phase_name_ = name;
   phase_ = number > 0 && count > 0
                ? std::to_string(number) + "/" + std::to_string(count) + " " + std::move(name)
                : std::move(name);
@@ -133,6 +134,11 @@ void Progress::Finish() {
 std::string Progress::Line() const {
   std::lock_guard lock(mutex_);
   return LineLocked();
+}
+
+std::string Progress::PhaseName() const {
+  std::lock_guard lock(mutex_);
+  return phase_name_;
 }
 
 void Progress::WriteAround(const std::function<void()>& write, char last) {

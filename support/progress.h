@@ -69,6 +69,8 @@ class Progress {
 
   // The current line without colour ("" when there is nothing to show).
   std::string Line() const;
+  // The current phase's name without its number ("" before the first).
+  std::string PhaseName() const;
 
   // For the guards of the standard streams: write puts other output on the
   // terminal with the line cleared first; last is its last character (a
@@ -93,6 +95,7 @@ class Progress {
   mutable std::mutex mutex_;
 
   std::string phase_;
+  std::string phase_name_;
   std::string activity_;
   std::string noun_;
   int total_ = 0;

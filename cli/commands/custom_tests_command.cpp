@@ -5,6 +5,7 @@
 
 #include "agent/test_case_folder.h"
 #include "ai/auto_pick.h"
+#include "ai/usage_file.h"
 #include "authoring/custom_tests.h"
 #include "cli/ai_group.h"
 #include "cli/base_group.h"
@@ -108,6 +109,7 @@ void Process(const std::string& command, const Args& args) {
   const SetupSource setup = SetupSourceOf(args, base.cfg);
   fs::create_directories(run_dir);
 
+  UsageFile usage_file(run_dir);
   AutoPick(ai_opts, base.debug);
   std::cout << "Running ..." << std::endl;
   CommandProgress display(base.quiet);

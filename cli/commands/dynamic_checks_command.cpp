@@ -5,6 +5,7 @@
 
 #include "agent/test_case_folder.h"
 #include "ai/auto_pick.h"
+#include "ai/usage_file.h"
 #include "authoring/dynamic_checks.h"
 #include "authoring/generate.h"
 #include "cli/ai_group.h"
@@ -61,6 +62,7 @@ void Process(const std::string& command, const Args& args) {
       authoring_options::ClampMaxTests(ExtractArgThenKey(args, base.cfg, "max_tests"));
   const SetupSource setup = SetupSourceOf(args, base.cfg);
 
+  UsageFile usage_file(run_dir);
   AutoPick(ai_opts, base.debug);
   PageData page_data = page_data::Load(run_dir);
   std::cout << "Running ..." << std::endl;

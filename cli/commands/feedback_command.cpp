@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "ai/auto_pick.h"
+#include "ai/usage_file.h"
 #include "authoring/persona_filter.h"
 #include "cli/ai_group.h"
 #include "cli/base_group.h"
@@ -94,6 +95,7 @@ void Process(const std::string& command, const Args& args) {
   }
   std::vector<ordered_json> personas = ExtractCustomPersonas(personas_file, selection);
 
+  UsageFile usage_file(run_dir);
   AutoPick(ai_opts, base.debug);
   PageData page_data = page_data::Load(run_dir);
   if (!base.print) std::cout << "Generating feedback." << std::endl;

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "ai/auto_pick.h"
+#include "ai/usage_file.h"
 #include "authoring/generate.h"
 #include "authoring/keyed_records.h"
 #include "cli/ai_group.h"
@@ -63,6 +64,7 @@ void Process(const std::string& command, const Args& args) {
   const fs::path tests_file = TestsFile(args);
   ordered_json tests = LoadKeyedRecords(tests_file, "Tests file");
 
+  UsageFile usage_file(run_dir);
   AutoPick(ai_opts, base.debug);
   PageData page_data = page_data::Load(run_dir);
   std::cout << "Running ..." << std::endl;

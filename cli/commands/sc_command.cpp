@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "ai/auto_pick.h"
+#include "ai/usage_file.h"
 #include "authoring/dynamic_checks.h"
 #include "cli/ai_group.h"
 #include "cli/base_group.h"
@@ -48,6 +49,7 @@ void Process(const std::string& command, const Args& args) {
                      run_cfg.run_id, run_cfg.label);
   // Two runs started in the same second must not share a folder.
   CreateNewRunDirectory(run_dir);
+  UsageFile usage_file(run_dir);
 
   CommandProgress display(base.quiet);
   const std::optional<std::string> report =

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "ai/auto_pick.h"
+#include "ai/usage_file.h"
 #include "cli/ai_group.h"
 #include "cli/base_group.h"
 #include "cli/browser_group.h"
@@ -84,6 +85,7 @@ void Process(const std::string& command, const Args& args) {
   // The AI client first: a missing key must leave no run folder behind.
   AutoPick(ai_opts, base.debug);
   auto [run_id, out_dir] = NewRunFolder(run_cfg.data_dir, run_cfg.run_id);
+  UsageFile usage_file(out_dir);
   run_cfg.run_id = run_id;
 
   std::cout << "Scraping ..." << std::endl;

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "ai/auto_pick.h"
+#include "ai/usage_file.h"
 #include "cli/ai_group.h"
 #include "cli/base_group.h"
 #include "cli/commands/run_summary.h"
@@ -53,6 +54,7 @@ void Process(const std::string& command, const Args& args) {
   int report_max = ReportMax(ExtractArgThenKey(args, base.cfg, "report_max"));
   int report_threshold = ReportThreshold(ExtractArgThenKey(args, base.cfg, "report_threshold"));
 
+  UsageFile usage_file(run_dir);
   AutoPick(ai_opts, base.debug);
   PageData page_data = page_data::Load(run_dir);
   std::cout << "Running ..." << std::endl;

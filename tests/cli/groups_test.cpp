@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -120,6 +121,45 @@ TEST(AiGroupTest, TemperatureIsANumberFromEitherSource) {
   } catch (const ConfigError& e) {
     EXPECT_STREQ(e.what(), "Invalid AI temperature: warm");
   }
+}
+
+// The budget is a whole number of tokens above 0, from either source;
+// without it there is none.
+TEST(AiGroupTest, TokenBudgetIsAPositiveWholeNumber) {
+  EXPECT_FALSE(ai_group::Extract(Parse({}), {}).ai_token_budget);
+  EXPECT_EQ(ai_group::Extract(Parse({"--ai-token-budget", "50000"}), {}).ai_token_budget, 50000);
+  EXPECT_EQ(ai_group::Extract(Parse({}), {{"ai", {{"ai_token_budget", 7}}}}).ai_token_budget, 7);
+  EXPECT_EQ(ai_group::Extract(Parse({"--ai-token-budget", "9"}), {{"ai", {{"ai_token_budget", 7}}}})
+                .ai_token_budget,
+            9);
+  const ordered_json refused[] = {"0", "-5", "12k", "1.5", "", 0, -1, 2.5, true};
+  for (const ordered_json& value : refused) {
+    try {
+      ai_group::Extract(Parse({}), {{"ai", {{"ai_token_budget", value}}}});
+      ADD_FAILURE() << value.dump();
+    } catch (const ConfigError& e) {
+      EXPECT_THAT(e.what(),
+                  ::testing::StartsWith(
+                      "Invalid AI token budget (a whole number of tokens, more than 0): "))
+          << value.dump();
+    }
+  }
+  try {
+    ai_group::Extract(Parse({"--ai-token-budget", "-5"}), {});
+    ADD_FAILURE();
+  } catch (const ConfigError& e) {
+    EXPECT_STREQ(e.what(), "Invalid AI token budget (a whole number of tokens, more than 0): -5");
+  } catch (const CLI::ParseError&) {
+    // The parser may take "-5" for an option: a usage error is as clear.
+  }
+}
+
+// Price overrides are read from the configuration only and kept as given
+// (the price table checks them with the entry's name).
+TEST(AiGroupTest, PriceOverridesComeFromTheConfiguration) {
+  EXPECT_TRUE(ai_group::Extract(Parse({}), {}).ai_prices.is_null());
+  const ordered_json prices = {{"local-llm", {{"input", 0}, {"output", 0}}}};
+  EXPECT_EQ(ai_group::Extract(Parse({}), {{"ai", {{"ai_prices", prices}}}}).ai_prices, prices);
 }
 
 }  // namespace

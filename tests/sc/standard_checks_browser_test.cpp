@@ -207,6 +207,59 @@ TEST_F(StandardChecksTest, ARefusedKeyAfterTheCaptureEndsTheRunWithItsStamps) {
   EXPECT_TRUE(Leftovers({site.pid(), fake.pid()}).empty());
 }
 
+// A spent token budget ends the AI phases: the report still renders from
+// what the run found, says why it ended, and the command fails with the
+// budget's line. The test generation's answer spends the budget, so the
+// first agent step is never sent.
+TEST_F(StandardChecksTest, ASpentTokenBudgetEndsTheRunWithAReportThatSaysSo) {
+  FixtureSiteProcess site;
+  ordered_json scenario = SiteCheckScenario();
+  for (auto& rule : scenario["rules"]) {
+    if (rule["match"] == "comprehensive positive test cases") {
+      rule["usage"] = {{"input_tokens", 1000000}, {"output_tokens", 0}};
+    }
+  }
+  FakeAiProcess fake(scenario);
+  TempDir data;
+  const ProgramResult result = RunProgram(
+      Environment(fake) + ShellWords(ScWords(site.Url127() + "/login.html", data.path())) +
+      "--disable-video-recording --ai-token-budget 900000");
+  EXPECT_EQ(result.status, 3) << result.out << result.err;
+  EXPECT_THAT(result.out, ::testing::ContainsRegex(
+                              "The AI token budget of 900000 tokens is used up \\([0-9]+ tokens "
+                              "used\\) during Dynamic checks; no further AI request was sent\\."));
+  EXPECT_THAT(result.out, HasSubstr("Feedback complete.\n"));
+  EXPECT_THAT(result.out, ::testing::Not(HasSubstr("Dynamic checks complete.")));
+
+  const fs::path run = RunFolder(data.path());
+  for (const char* kept : {"page_data.json", "issues_reviewed.json", "feedback.json",
+                           "ai_gen_dynamic_checks.json", "report.json", "report.html"}) {
+    EXPECT_TRUE(fs::is_regular_file(run / kept)) << kept;
+  }
+  EXPECT_FALSE(fs::exists(run / "summary.json"));  // the summary asks the AI
+  const ordered_json meta = ReadJsonFile(run / "meta.json");
+  EXPECT_TRUE(meta.contains("feedback_time"));
+  EXPECT_FALSE(meta.contains("dynamic_time"));
+  EXPECT_TRUE(meta.contains("report_time"));
+  EXPECT_THAT(ReadFile(run / "report.html"),
+              HasSubstr("The AI token budget of 900000 tokens ended this run during Dynamic "
+                        "checks."));
+  // The generation was the last request the service saw.
+  const std::vector<ordered_json> requests = fake.Requests();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_THAT(requests.back().value("prompt", ""), HasSubstr("comprehensive positive test cases"));
+
+  const ordered_json usage = ReadJsonFile(run / "usage.json");
+  EXPECT_EQ(usage["run_end"], "token_budget");
+  EXPECT_EQ(usage["budget_stop"]["phase"], "Dynamic checks");
+  EXPECT_EQ(usage["totals"]["requests"], static_cast<long long>(requests.size()));
+  std::vector<std::string> phases;
+  for (const auto& entry : usage["entries"]) phases.push_back(entry["phase"]);
+  EXPECT_EQ(phases,
+            (std::vector<std::string>{"Capture", "Static checks", "Feedback", "Dynamic checks"}));
+  EXPECT_TRUE(Leftovers({site.pid(), fake.pid()}).empty());
+}
+
 // The program started directly, so that the test can signal it.
 class Spawned {
  public:
@@ -337,6 +390,8 @@ TEST_F(StandardChecksTest, AnInterruptedRunStopsWithinFiveSecondsAndLeavesNothin
       EXPECT_NE(entry.path().extension(), ".webm") << entry.path();
     }
     EXPECT_TRUE(ReadJsonFile(run / "meta.json").is_object());
+    // The spend so far is kept, marked as interrupted.
+    EXPECT_EQ(ReadJsonFile(run / "usage.json")["run_end"], "interrupted");
   }
 }
 

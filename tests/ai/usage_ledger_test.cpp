@@ -1,0 +1,289 @@
+// The AI spend ledger: what the request layer counts per phase and model
+// against the fake AI service, the token budget, the price table's matching
+// and overrides, and the cost arithmetic of usage.json and the table.
+#include "ai/usage_ledger.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <stdexcept>
+
+#include "ai/request.h"
+#include "ai/usage_file.h"
+#include "ai/usage_report.h"
+#include "support/command_progress.h"
+#include "support/errors.h"
+#include "support/json_write.h"
+#include "support/paths.h"
+#include "tests/support/fake_ai_client.h"
+#include "tests/support/test_files.h"
+
+namespace vantrel::testing {
+namespace {
+
+using ::testing::HasSubstr;
+
+// The fake's default model name for the Anthropic client of FakeAiClient.
+constexpr const char* MODEL = "claude-3-7-sonnet-latest";
+
+ordered_json Usage(int input, int output) {
+  return {{"input_tokens", input}, {"output_tokens", output}};
+}
+
+// Requests made through the real request layer while a phase shows.
+class LedgerWithFakeAiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_wait_ = SetRetryWait([](double) -> Task<void> { co_return; });
+  }
+  void TearDown() override { SetRetryWait(previous_wait_); }
+
+  static std::optional<ordered_json> Ask(const std::string& prompt, int num_retries = 5) {
+    return RunToCompletion(
+        Request(prompt, std::nullopt, std::nullopt, {.num_retries = num_retries, .as_json = true}));
+  }
+
+  Progress progress_{ProgressSettings{}, std::cerr};
+  InstalledProgress installed_{progress_};
+  RetryWait previous_wait_;
+};
+
+TEST_F(LedgerWithFakeAiTest, CountsRequestsRetriesFailuresAndTokensPerPhaseAndModel) {
+  FakeAiClient ai({
+      {{"match", "audit"}, {"times", 1}, {"status", 500}},
+      {{"match", "audit"}, {"answer", {{"ok", true}}}, {"usage", Usage(300, 40)}},
+      {{"match", "feedback"}, {"garbage", true}, {"usage", Usage(7, 3)}},
+  });
+  progress_.BeginPhase("Static checks", 3, 7);
+  EXPECT_TRUE(Ask("audit one"));  // a 500 first, then the answer
+  EXPECT_TRUE(Ask("audit two"));
+  progress_.BeginPhase("Feedback", 4, 7);
+  EXPECT_EQ(Ask("feedback", 1), std::nullopt);  // unreadable twice: gives up
+
+  const auto& entries = TheUsageLedger().entries();
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].phase, "Static checks");
+  EXPECT_EQ(entries[0].model, MODEL);
+  const UsageCounts& audits = entries[0].counts;
+  EXPECT_EQ(audits.requests, 2);
+  EXPECT_EQ(audits.retries, 1);
+  EXPECT_EQ(audits.failed_requests, 0);
+  EXPECT_EQ(audits.input_tokens, 600);  // the 500 carried no usage
+  EXPECT_EQ(audits.output_tokens, 80);
+  EXPECT_EQ(entries[1].phase, "Feedback");
+  const UsageCounts& feedback = entries[1].counts;
+  EXPECT_EQ(feedback.requests, 1);
+  EXPECT_EQ(feedback.retries, 1);
+  EXPECT_EQ(feedback.failed_requests, 1);
+  EXPECT_EQ(feedback.input_tokens, 14);  // both unreadable answers were paid for
+  EXPECT_EQ(feedback.output_tokens, 6);
+  EXPECT_EQ(TheUsageLedger().Totals().tokens(), 700);
+  EXPECT_EQ(ai.Requests().size(), 5u);
+}
+
+TEST_F(LedgerWithFakeAiTest, WithoutAPhaseRequestsCountUnderTheFallback) {
+  FakeAiClient ai({});
+  TheUsageLedger().SetFallbackPhase("gen-setup-script");
+  RunToCompletion(Request("convert", std::nullopt, std::nullopt, {.as_json = true}));
+  ASSERT_EQ(TheUsageLedger().entries().size(), 1u);
+  EXPECT_EQ(TheUsageLedger().entries()[0].phase, "gen-setup-script");
+  TheUsageLedger().SetFallbackPhase("");
+}
+
+TEST_F(LedgerWithFakeAiTest, TheBudgetStopsTheNextRequestOnceTheTokensReachIt) {
+  FakeAiClient ai({{{"match", ""}, {"answer", {{"ok", true}}}, {"usage", Usage(100, 20)}}});
+  TheUsageLedger().Reset({.token_budget = 240, .prices = {}});
+  progress_.BeginPhase("Feedback");
+  EXPECT_TRUE(Ask("first"));   // 0 used
+  EXPECT_TRUE(Ask("second"));  // 120 used, under 240
+  try {
+    Ask("third");  // 240 used: the budget is reached
+    FAIL() << "the third request was sent";
+  } catch (const TokenBudgetExhausted& stop) {
+    EXPECT_STREQ(stop.what(),
+                 "The AI token budget of 240 tokens is used up (240 tokens used) during Feedback; "
+                 "no further AI request was sent.");
+  }
+  EXPECT_EQ(ai.Requests().size(), 2u);
+  ASSERT_TRUE(TheUsageLedger().budget_stop());
+  EXPECT_EQ(BudgetStopNotice(*TheUsageLedger().budget_stop()),
+            "The AI token budget of 240 tokens ended this run during Feedback.");
+  EXPECT_EQ(TheUsageLedger().entries()[0].counts.requests, 2);
+  // Every later request is refused as well, whatever the caller does with it.
+  EXPECT_THROW(Ask("fourth"), TokenBudgetExhausted);
+  EXPECT_EQ(ai.Requests().size(), 2u);
+}
+
+// A retry is a new attempt: the budget is checked before it too.
+TEST_F(LedgerWithFakeAiTest, TheBudgetAlsoStopsARetry) {
+  FakeAiClient ai({{{"match", ""}, {"garbage", true}, {"usage", Usage(500, 0)}}});
+  TheUsageLedger().Reset({.token_budget = 400, .prices = {}});
+  EXPECT_THROW(Ask("unreadable"), TokenBudgetExhausted);
+  EXPECT_EQ(ai.Requests().size(), 1u);
+  const UsageCounts& counts = TheUsageLedger().entries()[0].counts;
+  EXPECT_EQ(counts.requests, 1);
+  EXPECT_EQ(counts.failed_requests, 1);
+  EXPECT_EQ(counts.input_tokens, 500);
+}
+
+PriceTable SmallTable() {
+  return PriceTable::FromJson(
+      ordered_json::parse(R"({"taken": "2025-07-01", "source": "test", "models": {
+        "gpt-4o": {"input": 2.5, "output": 10},
+        "claude-3-5-sonnet": {"input": 3, "output": 15},
+        "claude-3-5-sonnet-20241022": {"input": 1, "output": 1},
+        "gemini-2.5-flash": {"input": 0.3, "output": 2.5}}})"),
+      "test table");
+}
+
+TEST(PriceTableTest, MatchesExactNamesAndDatedVersionsOnly) {
+  struct Case {
+    std::string model;
+    std::optional<double> input_price;
+  };
+  const Case cases[] = {
+      {"gpt-4o", 2.5},
+      {"gpt-4o-2024-08-06", 2.5},  // a dated version
+      {"claude-3-5-sonnet-latest", 3},
+      {"claude-3-5-sonnet-20241022", 1},  // its own entry wins
+      {"claude-3-5-sonnet-20240620", 3},
+      {"gemini-2.5-flash-001", 0.3},
+      {"gpt-4o-mini", std::nullopt},  // another model, not a version
+      {"gemini-2.5-flash-lite", std::nullopt},
+      {"gpt-4", std::nullopt},
+      {"GPT-4O", std::nullopt},
+      {"gpt-4o-", std::nullopt},
+  };
+  const PriceTable table = SmallTable();
+  for (const Case& c : cases) {
+    auto price = table.PriceOf(c.model);
+    ASSERT_EQ(price.has_value(), c.input_price.has_value()) << c.model;
+    if (price) EXPECT_DOUBLE_EQ(price->input_per_million, *c.input_price) << c.model;
+  }
+}
+
+TEST(PriceTableTest, TheStaticTableLoadsAndOverridesReplaceOrAdd) {
+  PriceTable table = PriceTable::Load(StaticPath() / AI_PRICES_FILE,
+                                      ordered_json::parse(R"({"gpt-4o": {"input": 1, "output": 2},
+                              "local-llm": {"input": 0, "output": 0}})"));
+  EXPECT_FALSE(table.taken().empty());
+  EXPECT_FALSE(table.source().empty());
+  EXPECT_TRUE(table.overridden());
+  EXPECT_DOUBLE_EQ(table.PriceOf("gpt-4o")->output_per_million, 2);
+  EXPECT_DOUBLE_EQ(table.PriceOf("local-llm")->input_per_million, 0);
+  // The default models of the four services all have a price.
+  for (const char* model : {"claude-3-7-sonnet-latest", "gpt-4o", "gemini-2.5-flash"}) {
+    EXPECT_TRUE(PriceTable::Load(StaticPath() / AI_PRICES_FILE, nullptr).PriceOf(model)) << model;
+  }
+}
+
+TEST(PriceTableTest, AFaultyOverrideNamesTheEntry) {
+  struct Case {
+    const char* overrides;
+    const char* message;
+  };
+  const Case cases[] = {
+      {R"([1])", "Configuration key \"ai_prices\" must be an object of models"},
+      {R"({"m": 3})", "Configuration key \"ai_prices\", model \"m\", must be an object."},
+      {R"({"m": {"input": 1}})", "model \"m\", needs \"output\""},
+      {R"({"m": {"input": "1", "output": 2}})", "model \"m\", needs \"input\""},
+      {R"({"m": {"input": -1, "output": 2}})", "model \"m\", needs \"input\""},
+  };
+  for (const Case& c : cases) {
+    try {
+      PriceTable::Load(StaticPath() / AI_PRICES_FILE, ordered_json::parse(c.overrides));
+      ADD_FAILURE() << c.overrides;
+    } catch (const ConfigError& failure) {
+      EXPECT_THAT(failure.what(), HasSubstr(c.message)) << c.overrides;
+    }
+  }
+}
+
+// A ledger with known counts in two phases, one model priced, one not.
+class LedgerReportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TheUsageLedger().Reset({.token_budget = 5000000, .prices = SmallTable()});
+    progress_.BeginPhase("Static checks", 3, 7);
+    UsageCounts& priced = TheUsageLedger().CountsFor("gpt-4o-2024-08-06");
+    priced = {.requests = 12,
+              .retries = 2,
+              .failed_requests = 1,
+              .input_tokens = 1000000,
+              .output_tokens = 250000};
+    progress_.BeginPhase("Feedback", 4, 7);
+    UsageCounts& unpriced = TheUsageLedger().CountsFor("local-llm");
+    unpriced = {.requests = 3, .input_tokens = 900, .output_tokens = 100};
+  }
+  void TearDown() override { TheUsageLedger().Reset({}); }
+
+  Progress progress_{ProgressSettings{}, std::cerr};
+  InstalledProgress installed_{progress_};
+};
+
+TEST_F(LedgerReportTest, TheRecordPricesEachEntryAndTotalsWhatIsPriced) {
+  const ordered_json record = UsageRecord(TheUsageLedger(), RunEnd::kCompleted);
+  EXPECT_EQ(record["run_end"], "completed");
+  EXPECT_EQ(record["token_budget"], 5000000);
+  EXPECT_EQ(record["budget_stop"], nullptr);
+  EXPECT_EQ(record["prices_taken"], "2025-07-01");
+  ASSERT_EQ(record["entries"].size(), 2u);
+  const ordered_json& priced = record["entries"][0];
+  EXPECT_EQ(priced["phase"], "Static checks");
+  EXPECT_EQ(priced["model"], "gpt-4o-2024-08-06");
+  EXPECT_EQ(priced["total_tokens"], 1250000);
+  EXPECT_DOUBLE_EQ(priced["price_per_million"]["input"].get<double>(), 2.5);
+  // 1,000,000 at 2.50 and 250,000 at 10.00 per million.
+  EXPECT_DOUBLE_EQ(priced["cost"].get<double>(), 5.0);
+  EXPECT_EQ(record["entries"][1]["cost"], nullptr);
+  EXPECT_EQ(record["entries"][1]["price_per_million"], nullptr);
+  const ordered_json& totals = record["totals"];
+  EXPECT_EQ(totals["requests"], 15);
+  EXPECT_EQ(totals["retries"], 2);
+  EXPECT_EQ(totals["failed_requests"], 1);
+  EXPECT_EQ(totals["input_tokens"], 1000900);
+  EXPECT_EQ(totals["output_tokens"], 250100);
+  EXPECT_DOUBLE_EQ(totals["cost"].get<double>(), 5.0);
+  EXPECT_EQ(totals["cost_complete"], false);
+}
+
+TEST_F(LedgerReportTest, TheTableAlignsItsColumnsAndSaysWhatHasNoPrice) {
+  const std::string table = UsageTable(TheUsageLedger());
+  std::istringstream lines(table);
+  std::vector<std::string> rows;
+  for (std::string line; std::getline(lines, line);) rows.push_back(line);
+  ASSERT_GE(rows.size(), 6u) << table;
+  EXPECT_EQ(rows[0], "AI SPEND");
+  EXPECT_EQ(rows[1],
+            "Phase          Model              Requests  Retries  Failed  Input tokens  "
+            "Output tokens        Cost (USD)");
+  EXPECT_EQ(rows[2],
+            "Static checks  gpt-4o-2024-08-06        12        2       1       1000000  "
+            "       250000            5.0000");
+  EXPECT_EQ(rows[3],
+            "Feedback       local-llm                 3        0       0           900  "
+            "          100     unknown price");
+  EXPECT_EQ(rows[4],
+            "Total                                   15        2       1       1000900  "
+            "       250100  5.0000 + unknown");
+  EXPECT_THAT(rows[5], HasSubstr("taken 2025-07-01"));
+}
+
+TEST_F(LedgerReportTest, TheFileIsWrittenWholeAlsoWhenTheCommandFails) {
+  TempDir run;
+  try {
+    UsageFile usage(run.path());
+    throw std::runtime_error("the command failed");
+  } catch (const std::runtime_error&) {
+  }
+  const ordered_json written = ReadJsonFile(run.path() / USAGE_FILE);
+  EXPECT_EQ(written, UsageRecord(TheUsageLedger(), RunEnd::kFailed));
+  EXPECT_EQ(written["run_end"], "failed");
+  EXPECT_FALSE(std::filesystem::exists(run.path() / "usage.json.partial"));
+  { UsageFile usage(run.path()); }
+  EXPECT_EQ(ReadJsonFile(run.path() / USAGE_FILE)["run_end"], "completed");
+}
+
+}  // namespace
+}  // namespace vantrel::testing
