@@ -109,7 +109,10 @@ Task<std::optional<ordered_json>> Request(std::optional<std::string> text_prompt
   std::string last_failure;
   int retries = 0;
   for (;;) {
-    if (retries > 0) ledger.CheckBudget();
+    if (retries > 0) {
+      ledger.CheckBudget();
+      ++counts.retries;
+    }
     bool retry = false;
     std::optional<double> asked_wait;
     RetryReason reason = RetryReason::kUnreadableAnswer;
@@ -162,7 +165,6 @@ Task<std::optional<ordered_json>> Request(std::optional<std::string> text_prompt
                      " attempts (the last: " + last_failure + ")";
       break;
     }
-    ++counts.retries;
     // The wait suspends this request only; its caller's slot stays held. A
     // wait the service asked for is honoured up to the back-off's longest.
     const double longest = std::pow(2.0, options.num_retries) + options.num_retries;

@@ -120,7 +120,8 @@ void GetParser(CLI::App& command, Args& args) {
   options.Flag("--print-ai-stats", "Print AI info and token usage.");
   options.Value("--ai-token-budget",
                 "Stop the run before the next AI request once this many tokens (input plus "
-                "output) are used; the files written so far stay (exit code 3)");
+                "output) are used; the files written so far stay (exit code 3)",
+                ValueKind::kInteger);
 }
 
 AiOptions Extract(const Args& args, const ordered_json& source) {

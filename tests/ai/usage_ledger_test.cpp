@@ -16,6 +16,7 @@
 #include "support/errors.h"
 #include "support/json_write.h"
 #include "support/paths.h"
+#include "tests/support/await_all.h"
 #include "tests/support/fake_ai_client.h"
 #include "tests/support/test_files.h"
 
@@ -53,13 +54,13 @@ TEST_F(LedgerWithFakeAiTest, CountsRequestsRetriesFailuresAndTokensPerPhaseAndMo
   FakeAiClient ai({
       {{"match", "audit"}, {"times", 1}, {"status", 500}},
       {{"match", "audit"}, {"answer", {{"ok", true}}}, {"usage", Usage(300, 40)}},
-      {{"match", "feedback"}, {"garbage", true}, {"usage", Usage(7, 3)}},
+      {{"match", "feedback"}, {"status", 529}},
   });
   progress_.BeginPhase("Static checks", 3, 7);
   EXPECT_TRUE(Ask("audit one"));  // a 500 first, then the answer
   EXPECT_TRUE(Ask("audit two"));
   progress_.BeginPhase("Feedback", 4, 7);
-  EXPECT_EQ(Ask("feedback", 1), std::nullopt);  // unreadable twice: gives up
+  EXPECT_EQ(Ask("feedback", 1), std::nullopt);  // overloaded twice: gives up
 
   const auto& entries = TheUsageLedger().entries();
   ASSERT_EQ(entries.size(), 2u);
@@ -76,9 +77,8 @@ TEST_F(LedgerWithFakeAiTest, CountsRequestsRetriesFailuresAndTokensPerPhaseAndMo
   EXPECT_EQ(feedback.requests, 1);
   EXPECT_EQ(feedback.retries, 1);
   EXPECT_EQ(feedback.failed_requests, 1);
-  EXPECT_EQ(feedback.input_tokens, 14);  // both unreadable answers were paid for
-  EXPECT_EQ(feedback.output_tokens, 6);
-  EXPECT_EQ(TheUsageLedger().Totals().tokens(), 700);
+  EXPECT_EQ(feedback.tokens(), 0);
+  EXPECT_EQ(TheUsageLedger().Totals().tokens(), 680);
   EXPECT_EQ(ai.Requests().size(), 5u);
 }
 
@@ -115,16 +115,36 @@ TEST_F(LedgerWithFakeAiTest, TheBudgetStopsTheNextRequestOnceTheTokensReachIt) {
   EXPECT_EQ(ai.Requests().size(), 2u);
 }
 
-// A retry is a new attempt: the budget is checked before it too.
+// A retry is a new attempt: the budget is checked before it too. While the
+// first request waits to retry, the second one's answer spends the budget.
 TEST_F(LedgerWithFakeAiTest, TheBudgetAlsoStopsARetry) {
-  FakeAiClient ai({{{"match", ""}, {"garbage", true}, {"usage", Usage(500, 0)}}});
+  FakeAiClient ai({{{"match", "overloaded"}, {"status", 503}},
+                   {{"match", "costly"}, {"answer", {{"ok", true}}}, {"usage", Usage(500, 0)}}});
   TheUsageLedger().Reset({.token_budget = 400, .prices = {}});
-  EXPECT_THROW(Ask("unreadable"), TokenBudgetExhausted);
-  EXPECT_EQ(ai.Requests().size(), 1u);
-  const UsageCounts& counts = TheUsageLedger().entries()[0].counts;
-  EXPECT_EQ(counts.requests, 1);
-  EXPECT_EQ(counts.failed_requests, 1);
-  EXPECT_EQ(counts.input_tokens, 500);
+  SetRetryWait([](double) -> Task<void> { co_await SleepFor(std::chrono::milliseconds(300)); });
+  bool stopped = false;
+  auto overloaded = [&]() -> Task<void> {
+    try {
+      co_await Request("overloaded", std::nullopt, std::nullopt, {.as_json = true});
+    } catch (const TokenBudgetExhausted&) {
+      stopped = true;
+    }
+  };
+  auto costly = [&]() -> Task<void> {
+    co_await SleepFor(std::chrono::milliseconds(50));
+    co_await Request("costly", std::nullopt, std::nullopt, {.as_json = true});
+  };
+  std::vector<Task<void>> both;
+  both.push_back(overloaded());
+  both.push_back(costly());
+  RunToCompletion(AwaitAll(std::move(both)));
+  EXPECT_TRUE(stopped);
+  EXPECT_EQ(ai.Requests().size(), 2u);  // the retry was never sent
+  const UsageCounts totals = TheUsageLedger().Totals();
+  EXPECT_EQ(totals.requests, 2);
+  EXPECT_EQ(totals.retries, 0);
+  EXPECT_EQ(totals.failed_requests, 1);
+  EXPECT_EQ(totals.input_tokens, 500);
 }
 
 PriceTable SmallTable() {
