@@ -93,7 +93,9 @@ ordered_json UsageRecord(const UsageLedger& ledger, RunEnd end) {
   record["entries"] = std::move(entries);
   ordered_json totals = CountsJson(ledger.Totals());
   const TotalCost cost = TotalCostOf(ledger);
-  totals["cost"] = cost.any_priced ? ordered_json(cost.priced) : ordered_json(nullptr);
+  const bool nothing_spent = ledger.entries().empty();
+  totals["cost"] =
+      cost.any_priced || nothing_spent ? ordered_json(cost.priced) : ordered_json(nullptr);
   // A total that leaves out models without a price says so.
   totals["cost_complete"] = !cost.any_unpriced;
   record["totals"] = std::move(totals);
@@ -121,9 +123,10 @@ std::string UsageTable(const UsageLedger& ledger) {
   Row total = {"Total", ""};
   for (auto& cell : counts_cells(ledger.Totals())) total.push_back(std::move(cell));
   const TotalCost cost = TotalCostOf(ledger);
-  total.push_back(!cost.any_priced    ? "unknown price"
-                  : cost.any_unpriced ? Dollars(cost.priced) + " + unknown"
-                                      : Dollars(cost.priced));
+  total.push_back(ledger.entries().empty() ? Dollars(0)
+                  : !cost.any_priced       ? "unknown price"
+                  : cost.any_unpriced      ? Dollars(cost.priced) + " + unknown"
+                                           : Dollars(cost.priced));
   rows.push_back(std::move(total));
 
   std::vector<std::size_t> widths(rows.front().size(), 0);

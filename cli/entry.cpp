@@ -76,8 +76,9 @@ void PrintAiStats(const Args& args) {
   const Client* client = GetClient();
   if (client == nullptr) return;
   try {
-    client->PrintStats();
+    // The spend table first: the client's statistics block stays the last output.
     if (client->usage()) std::cout << UsageTable(TheUsageLedger()) << std::flush;
+    client->PrintStats();
   } catch (const std::exception& failure) {
     OnError("Unable to print AI stats.", args.Flag("debug"), nullptr, &failure, TraceOf(failure));
   }

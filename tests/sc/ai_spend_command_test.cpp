@@ -126,14 +126,15 @@ TEST(AiSpendCommandTest, TheLedgerCountsThePhaseAndPricesItByTheTableOrTheOverri
       EXPECT_EQ(totals["cost"], nullptr);
     }
 
-    // The table comes last, after the command's closing lines and the
-    // client's statistics, one row per phase and model and a totals row.
+    // The table comes after the command's closing lines and before the
+    // client's statistics block, which stays last; one row per phase and
+    // model and a totals row.
     const std::size_t closing = result.out.find("Issues: ");
     const std::size_t stats = result.out.find("LLM USAGE\n");
     const std::size_t table = result.out.find("AI SPEND\n");
     ASSERT_NE(table, std::string::npos) << result.out;
-    EXPECT_LT(closing, stats);
-    EXPECT_LT(stats, table);
+    EXPECT_LT(closing, table);
+    EXPECT_LT(table, stats);
     const std::vector<std::string> lines = Lines(result.out.substr(table));
     ASSERT_GE(lines.size(), 5u);
     const std::string cost_cell =
