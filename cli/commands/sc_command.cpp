@@ -8,6 +8,7 @@
 #include "cli/ai_group.h"
 #include "cli/base_group.h"
 #include "cli/browser_group.h"
+#include "cli/ci_results_group.h"
 #include "cli/commands/run_summary.h"
 #include "cli/run_config_group.h"
 #include "cli/sc_group.h"
@@ -21,6 +22,7 @@ namespace vantrel {
 namespace {
 
 const std::vector<std::string> COMMANDS = {"sc"};
+constexpr ci_results_group::Offered CI_RESULTS = {.tests = true, .issues = true};
 
 std::vector<std::string> Parser(CLI::App& root, Args& args) {
   CLI::App* command = root.add_subcommand("sc", "Run standard checks on a specific URL");
@@ -29,6 +31,7 @@ std::vector<std::string> Parser(CLI::App& root, Args& args) {
   sc_group::GetParser(*command, args);
   ai_group::GetParser(*command, args);
   browser_group::GetParser(*command, args);
+  ci_results_group::GetParser(*command, args, CI_RESULTS);
   return COMMANDS;
 }
 
@@ -39,6 +42,8 @@ void Process(const std::string& command, const Args& args) {
   auto [disable_video, browser_cfg] = browser_group::Extract(args, base.cfg, base.debug);
   RunConfig run_cfg = run_config_group::Extract(args, DefaultDataPath(), base.cfg);
   ScConfig sc_cfg = sc_group::Extract(args, base.cfg);
+  const CiResultsSettings ci = ci_results_group::Extract(args, base.cfg, CI_RESULTS);
+  const std::string url = sc_cfg.url;
 
   std::filesystem::create_directories(run_cfg.data_dir);
   // The AI client first: a missing key must leave no run folder behind.
@@ -68,6 +73,12 @@ void Process(const std::string& command, const Args& args) {
        run_summary::IssuesLine(run_dir), run_summary::FeedbackLine(run_dir),
        run_summary::TestsLine(run_dir,
                               run_summary::TestCasesIn(run_dir / dynamic_checks::GENERATED_FILE))});
+  PublishCiResults(
+      ci, {.command = command,
+           .run_dir = run_dir,
+           .page_url = url,
+           .test_cases = run_summary::TestCasesIn(run_dir / dynamic_checks::GENERATED_FILE),
+           .reviewed_issues = true});
 }
 
 }  // namespace

@@ -6,12 +6,14 @@
 #include "ai/auto_pick.h"
 #include "cli/ai_group.h"
 #include "cli/base_group.h"
+#include "cli/ci_results_group.h"
 #include "cli/commands/run_summary.h"
 #include "cli/option_builder.h"
 #include "cli/precedence.h"
 #include "cli/review_settings.h"
 #include "cli/run_config_group.h"
 #include "page/page_data.h"
+#include "sc/issue_fields.h"
 #include "sc/static_checks.h"
 #include "support/command_progress.h"
 #include "support/errors.h"
@@ -23,6 +25,7 @@ namespace vantrel {
 namespace {
 
 const std::vector<std::string> COMMANDS = {"static-checks"};
+constexpr ci_results_group::Offered CI_RESULTS = {.tests = false, .issues = true};
 
 std::vector<std::string> Parser(CLI::App& root, Args& args) {
   CLI::App* command =
@@ -32,6 +35,7 @@ std::vector<std::string> Parser(CLI::App& root, Args& args) {
   ai_group::GetParser(*command, args);
   OptionBuilder options(*command, args);
   AddReviewOptions(options);
+  ci_results_group::GetParser(*command, args, CI_RESULTS);
   return COMMANDS;
 }
 
@@ -52,9 +56,11 @@ void Process(const std::string& command, const Args& args) {
   }
   int report_max = ReportMax(ExtractArgThenKey(args, base.cfg, "report_max"));
   int report_threshold = ReportThreshold(ExtractArgThenKey(args, base.cfg, "report_threshold"));
+  const CiResultsSettings ci = ci_results_group::Extract(args, base.cfg, CI_RESULTS);
 
   AutoPick(ai_opts, base.debug);
   PageData page_data = page_data::Load(run_dir);
+  const std::string url = FieldText(page_data, "url", "");
   std::cout << "Running ..." << std::endl;
   CommandProgress display(base.quiet);
   display.progress().BeginPhase("Static checks");
@@ -75,6 +81,8 @@ void Process(const std::string& command, const Args& args) {
            run_dir, {"issues_reviewed.json", "deduplicated_issues.json", "executive_summary.json",
                      "all_issues.json", "static_checks.log"}),
        run_summary::IssuesLine(run_dir)});
+  PublishCiResults(
+      ci, {.command = command, .run_dir = run_dir, .page_url = url, .reviewed_issues = true});
 }
 
 }  // namespace
