@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "agent/test_case_folder.h"
 #include "ai/auto_pick.h"
 #include "authoring/dynamic_checks.h"
 #include "cli/ai_group.h"
@@ -69,7 +70,7 @@ void Process(const std::string& command, const Args& args) {
       {run_summary::FolderLine(run_dir),
        run_summary::FilesLine(
            run_dir, {"report.html", "summary.json", "issues_reviewed.json", "feedback.json",
-                     "ai_gen_dynamic_checks.json", "ai_exec_results/", "standard_checks.log"}),
+                     "ai_gen_dynamic_checks.json", AI_EXEC_RESULTS_DIR, "standard_checks.log"}),
        run_summary::IssuesLine(run_dir), run_summary::FeedbackLine(run_dir),
        run_summary::TestsLine(run_dir,
                               run_summary::TestCasesIn(run_dir / dynamic_checks::GENERATED_FILE))});

@@ -60,6 +60,7 @@ TEST_F(CiCheckTest, TheWorkflowsCheckScriptLeavesValidResultsAndGates) {
                                     "(--fail-on-priority 9).\n"));
   EXPECT_THAT(result.err, ::testing::Not(HasSubstr("--fail-on-test-failure")));
   EXPECT_THAT(result.out, HasSubstr("Tests: 2 passed, 0 failed\n"));
+  EXPECT_THAT(result.out, HasSubstr(", ai_exec_results/, standard_checks.log\n"));
   EXPECT_THAT(result.out, HasSubstr("JUnit results: " + (out / "junit.xml").string() + "\n"));
   EXPECT_THAT(result.out, HasSubstr("SARIF results: " + (out / "results.sarif").string() + "\n"));
 
@@ -84,7 +85,7 @@ TEST_F(CiCheckTest, TheWorkflowsCheckScriptLeavesValidResultsAndGates) {
     EXPECT_EQ(fs::relative(screenshot, out / "runs").begin()->string(), "TEAM") << screenshot;
     ++attachments;
   }
-  EXPECT_GE(attachments, 3u) << system_out;  // one per action: three steps and the page visit
+  EXPECT_EQ(attachments, 4u) << system_out;  // one per action: the page visit and three steps
 
   const fs::path sarif = out / "results.sarif";
   const ProgramResult sarif_valid = ValidateSarif(sarif);
