@@ -1,6 +1,9 @@
 #include "agent/action_record.h"
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
+#include <map>
 
 #include "support/base64.h"
 #include "support/errors.h"
@@ -68,6 +71,22 @@ bool AgentActionRecord::Save(const std::filesystem::path& steps_dir, int step_nu
       },
       "Failed to save JSON LLM response to get the next action.", log);
   return saved;
+}
+
+std::vector<std::filesystem::path> ActionFolders(const std::filesystem::path& test_dir) {
+  std::map<unsigned long long, std::filesystem::path> numbered;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(test_dir / "steps", error)) {
+    const std::string name = entry.path().filename().string();
+    const bool all_digits =
+        !name.empty() &&
+        std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isdigit(c); });
+    if (!entry.is_directory(error) || !all_digits || name.size() > 18) continue;
+    numbered.emplace(std::stoull(name), entry.path());
+  }
+  std::vector<std::filesystem::path> folders;
+  for (auto& [number, folder] : numbered) folders.push_back(std::move(folder));
+  return folders;
 }
 
 }  // namespace vantrel

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "agent/controller.h"
 #include "page/dom_node.h"
@@ -34,5 +35,10 @@ struct AgentActionRecord {
   bool Save(const std::filesystem::path& steps_dir, int step_num, int action_num,
             const std::string& step_text, const std::string& step_type, Log& log) const;
 };
+
+// The action folders under <test_dir>/steps, in the order of their numbers
+// (the first is the record of the page before any action); none when the
+// folder is missing. Entries that are not numbered folders are left out.
+std::vector<std::filesystem::path> ActionFolders(const std::filesystem::path& test_dir);
 
 }  // namespace vantrel

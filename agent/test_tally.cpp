@@ -5,25 +5,29 @@
 
 namespace vantrel {
 
+TestCaseResult ReadTestCaseResult(const std::filesystem::path& out_dir,
+                                  const ordered_json& test_case) {
+  TestCaseResult read{.folder = std::nullopt, .success = std::nullopt, .result = nullptr};
+  const auto id = test_case.is_object() ? test_case.find("test_case_id") : test_case.end();
+  if (id == test_case.end() || !id->is_string()) return read;
+  read.folder = TestCaseResultsDir(out_dir, id->get<std::string>());
+  const auto results = *read.folder / "results.json";
+  try {
+    if (std::filesystem::is_regular_file(results)) read.result = ReadJsonFile(results);
+  } catch (const std::exception&) {
+    // An unreadable file is a test without a result.
+  }
+  if (read.result.is_object() && read.result.value("success", ordered_json()).is_boolean()) {
+    read.success = read.result["success"].get<bool>();
+  }
+  return read;
+}
+
 TestTally TallyTestResults(const std::filesystem::path& out_dir,
                            const std::vector<ordered_json>& test_cases) {
   TestTally tally;
   for (const ordered_json& test_case : test_cases) {
-    const auto id = test_case.is_object() ? test_case.find("test_case_id") : test_case.end();
-    std::optional<bool> success;
-    if (id != test_case.end() && id->is_string()) {
-      const auto results = TestCaseResultsDir(out_dir, id->get<std::string>()) / "results.json";
-      try {
-        if (std::filesystem::is_regular_file(results)) {
-          const ordered_json result = ReadJsonFile(results);
-          if (result.is_object() && result.value("success", ordered_json()).is_boolean()) {
-            success = result["success"].get<bool>();
-          }
-        }
-      } catch (const std::exception&) {
-        // An unreadable file is a test without a result.
-      }
-    }
+    const std::optional<bool> success = ReadTestCaseResult(out_dir, test_case).success;
     if (!success) {
       ++tally.without_result;
     } else if (*success) {

@@ -1,13 +1,27 @@
 // How a batch of test cases ended, read back from the results folders the
-// worker left: the counts that close a command's output.
+// worker left: the counts that close a command's output, and each test
+// case's result for the files that CI systems read.
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "support/json.h"
 
 namespace vantrel {
+
+// One test case's result as its folder holds it.
+struct TestCaseResult {
+  std::optional<std::filesystem::path> folder;  // none: the test case has no identifier
+  std::optional<bool> success;                  // none: no usable results.json
+  ordered_json result;                          // results.json, or null
+};
+
+// Reads <out_dir>/ai_exec_results/<test case>/results.json; a missing or
+// unreadable file, or one without a boolean "success", gives no success.
+TestCaseResult ReadTestCaseResult(const std::filesystem::path& out_dir,
+                                  const ordered_json& test_case);
 
 struct TestTally {
   int passed = 0;
@@ -15,8 +29,7 @@ struct TestTally {
   int without_result = 0;  // skipped, or stopped before its results.json
 };
 
-// Reads <out_dir>/ai_exec_results/<test case>/results.json of each test
-// case; a missing or unreadable file counts as without a result.
+// The results of each test case, counted.
 TestTally TallyTestResults(const std::filesystem::path& out_dir,
                            const std::vector<ordered_json>& test_cases);
 

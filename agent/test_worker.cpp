@@ -7,6 +7,7 @@
 #include "agent/executor.h"
 #include "agent/test_case_folder.h"
 #include "agent/test_case_info_page.h"
+#include "agent/test_case_label.h"
 #include "agent/test_definition.h"
 #include "browser/browser_session.h"
 #include "browser/profile_copy.h"
@@ -70,18 +71,6 @@ TestCaseFields ReadTestCase(const ordered_json& test_case,
   fields.test_def.validation_conditions = OptionalString(test_case, "validation_conditions");
   fields.test_def.setup_script = setup_script;
   return fields;
-}
-
-// How the progress display names a test case: its name as generation and
-// import write it, else its title, else its identifier.
-std::string TestCaseLabel(const ordered_json& test_case) {
-  for (const char* key : {"test_case_name", "title", "test_case_id"}) {
-    const ordered_json* value = test_case.is_object() ? FindValue(test_case, key) : nullptr;
-    if (value && value->is_string() && !value->get<std::string>().empty()) {
-      return value->get<std::string>();
-    }
-  }
-  return "Untitled";
 }
 
 // exec.log follows the caller's log: its debug flags, and console echo when

@@ -10,6 +10,7 @@
 #include "cli/base_group.h"
 #include "cli/command_suggestion.h"
 #include "cli/command_table.h"
+#include "export/gates.h"
 #include "support/error_printer.h"
 #include "support/errors.h"
 #include "support/version.h"
@@ -153,6 +154,9 @@ int Run(const std::vector<std::string>& words, const std::vector<CommandModule>&
   int result = EXIT_SUCCESS_CODE;
   try {
     registry.at(command)(command, args);
+  } catch (const GateFailure& gate) {
+    std::cerr << gate.what() << std::endl;
+    result = EXIT_GATE_FAILED;
   } catch (const std::exception& failure) {
     if (!CredentialRefusal()) {
       OnError("ERROR: Executing command " + command, true, branding, &failure, TraceOf(failure));

@@ -12,6 +12,8 @@
 namespace vantrel {
 
 inline constexpr int EXIT_SUCCESS_CODE = 0;
+// The command succeeded but a gate of the CI results group failed.
+inline constexpr int EXIT_GATE_FAILED = 1;
 inline constexpr int EXIT_SETUP_FAILED = 2;
 inline constexpr int EXIT_COMMAND_FAILED = 3;
 inline constexpr int EXIT_UNEXPECTED = 4;

@@ -1,8 +1,6 @@
 #include "sc/report_record.h"
 
 #include <algorithm>
-#include <cctype>
-#include <map>
 
 #include "agent/action_record.h"
 #include "agent/test_case_folder.h"
@@ -74,11 +72,6 @@ ordered_json Feedback(const fs::path& out_dir, const std::string& screenshot_url
   return record;
 }
 
-bool AllDigits(const std::string& name) {
-  return !name.empty() &&
-         std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isdigit(c); });
-}
-
 ordered_json StepEntry(const fs::path& step_dir, const std::string& folder_name, bool passed) {
   const ordered_json info = ReadOptionalJson(step_dir / ACTION_INFO_FILE);
   const ordered_json conversation = ValueOf(info, "generation_conversation", nullptr);
@@ -104,16 +97,7 @@ ordered_json StepEntry(const fs::path& step_dir, const std::string& folder_name,
 
 ordered_json StepEntries(const fs::path& test_dir, bool passed) {
   ordered_json steps = ordered_json::array();
-  const fs::path steps_dir = test_dir / "steps";
-  std::error_code error;
-  if (!fs::is_directory(steps_dir, error)) return steps;
-  std::map<unsigned long long, fs::path> numbered;
-  for (const auto& entry : fs::directory_iterator(steps_dir, error)) {
-    const std::string name = entry.path().filename().string();
-    if (!entry.is_directory(error) || !AllDigits(name) || name.size() > 18) continue;
-    numbered.emplace(std::stoull(name), entry.path());
-  }
-  for (const auto& [number, dir] : numbered) {
+  for (const fs::path& dir : ActionFolders(test_dir)) {
     steps.push_back(StepEntry(dir, dir.filename().string(), passed));
   }
   // The first folder is the executor's record of the page before any action.
@@ -147,6 +131,17 @@ std::optional<ordered_json> ReadReviewedIssues(const fs::path& run_dir) {
     throw Error("Attempting to load reviewed issues. Exists but is not a file: " + path.string());
   }
   return ReadJsonFile(path);
+}
+
+std::vector<ordered_json> PassedIssues(const ordered_json& issues_reviewed) {
+  std::vector<ordered_json> issues;
+  if (!issues_reviewed.is_object()) return issues;
+  const auto passed = issues_reviewed.find("passed_issues");
+  if (passed == issues_reviewed.end() || !passed->is_array()) return issues;
+  for (const auto& entry : *passed) {
+    if (entry.is_object() && entry.contains("issue")) issues.push_back(entry["issue"]);
+  }
+  return issues;
 }
 
 ordered_json Generate(const ReportInputs& inputs) {

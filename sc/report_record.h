@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "support/json.h"
 
@@ -35,6 +36,10 @@ inline constexpr const char* REVIEWED_ISSUES_FILE = "issues_reviewed.json";
 // nothing when the run has none. Raises "Attempting to load reviewed issues.
 // Exists but is not a file: <path>".
 std::optional<ordered_json> ReadReviewedIssues(const std::filesystem::path& run_dir);
+
+// The issue of every entry of the record's passed_issues that has one, in
+// file order; none for null or a record of another shape.
+std::vector<ordered_json> PassedIssues(const ordered_json& issues_reviewed);
 
 // The 14 keys of report.json in their order. Reads feedback.json and the
 // test result folders of out_dir; a missing part gives its empty value.

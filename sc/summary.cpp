@@ -1,6 +1,7 @@
 #include "sc/summary.h"
 
 #include "ai/request.h"
+#include "sc/report_record.h"
 #include "support/errors.h"
 #include "support/json_write.h"
 
@@ -62,14 +63,8 @@ Guidelines:
 ordered_json SummaryInput(const std::string& label, const ordered_json& domcontentloaded_timing,
                           const ordered_json& issues_reviewed) {
   ordered_json bugs = ordered_json::array();
-  if (issues_reviewed.is_object()) {
-    auto passed = issues_reviewed.find("passed_issues");
-    if (passed != issues_reviewed.end() && passed->is_array()) {
-      for (const auto& element : *passed) {
-        if (element.is_object() && element.contains("issue")) bugs.push_back(element["issue"]);
-      }
-    }
-  }
+  for (ordered_json& issue : report::PassedIssues(issues_reviewed))
+    bugs.push_back(std::move(issue));
   const std::size_t count = bugs.size();
   ordered_json input = ordered_json::object();
   input["label"] = label;

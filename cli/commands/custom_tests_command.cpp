@@ -10,6 +10,7 @@
 #include "cli/ai_group.h"
 #include "cli/base_group.h"
 #include "cli/browser_group.h"
+#include "cli/ci_results_group.h"
 #include "cli/commands/authoring_options.h"
 #include "cli/commands/run_summary.h"
 #include "cli/commands/setup_source.h"
@@ -29,6 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::vector<std::string> COMMANDS = {"custom-tests"};
+constexpr ci_results_group::Offered CI_RESULTS = {.tests = true, .issues = false};
 
 std::vector<std::string> Parser(CLI::App& root, Args& args) {
   CLI::App* command = root.add_subcommand(
@@ -49,6 +51,7 @@ std::vector<std::string> Parser(CLI::App& root, Args& args) {
   options.Value("--test-key",
                 "Key of the one test case of the tests file to run (default: all, in file order).");
   options.Positional("url", "URL of the website to test", false);
+  ci_results_group::GetParser(*command, args, CI_RESULTS);
   return COMMANDS;
 }
 
@@ -107,6 +110,7 @@ void Process(const std::string& command, const Args& args) {
       custom_tests::SelectTests(LoadTests(tests_path), test_key, url, tests_path);
   std::cout << "Tests loaded: " << tests.size() << std::endl;
   const SetupSource setup = SetupSourceOf(args, base.cfg);
+  const CiResultsSettings ci = ci_results_group::Extract(args, base.cfg, CI_RESULTS);
   fs::create_directories(run_dir);
 
   UsageFile usage_file(run_dir);
@@ -126,6 +130,8 @@ void Process(const std::string& command, const Args& args) {
       {run_summary::FolderLine(run_dir),
        run_summary::FilesLine(run_dir, {AI_EXEC_RESULTS_DIR, custom_tests::LOG_FILE}),
        run_summary::TestsLine(run_dir, tests)});
+  PublishCiResults(ci,
+                   {.command = command, .run_dir = run_dir, .page_url = url, .test_cases = tests});
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "cli/ai_group.h"
 #include "cli/base_group.h"
 #include "cli/browser_group.h"
+#include "cli/ci_results_group.h"
 #include "cli/commands/authoring_options.h"
 #include "cli/commands/run_summary.h"
 #include "cli/commands/setup_source.h"
@@ -18,6 +19,7 @@
 #include "cli/precedence.h"
 #include "cli/run_config_group.h"
 #include "page/page_data.h"
+#include "sc/issue_fields.h"
 #include "support/command_progress.h"
 #include "support/paths.h"
 
@@ -25,6 +27,7 @@ namespace vantrel {
 namespace {
 
 const std::vector<std::string> COMMANDS = {"dynamic-checks"};
+constexpr ci_results_group::Offered CI_RESULTS = {.tests = true, .issues = false};
 
 std::vector<std::string> Parser(CLI::App& root, Args& args) {
   CLI::App* command = root.add_subcommand(
@@ -43,6 +46,7 @@ std::vector<std::string> Parser(CLI::App& root, Args& args) {
   options.Value("--setup-script-file",
                 "A file containing the setup script to use to setup scrape.");
   options.Value("--setup-prompt", "A prompt used to setup the browser prior to scrape.");
+  ci_results_group::GetParser(*command, args, CI_RESULTS);
   return COMMANDS;
 }
 
@@ -61,10 +65,12 @@ void Process(const std::string& command, const Args& args) {
   const int max_tests =
       authoring_options::ClampMaxTests(ExtractArgThenKey(args, base.cfg, "max_tests"));
   const SetupSource setup = SetupSourceOf(args, base.cfg);
+  const CiResultsSettings ci = ci_results_group::Extract(args, base.cfg, CI_RESULTS);
 
   UsageFile usage_file(run_dir);
   AutoPick(ai_opts, base.debug);
   PageData page_data = page_data::Load(run_dir);
+  const std::string url = FieldText(page_data, "url", "");
   std::cout << "Running ..." << std::endl;
   CommandProgress display(base.quiet);
   display.progress().BeginPhase("Dynamic checks");
@@ -83,6 +89,11 @@ void Process(const std::string& command, const Args& args) {
                                         dynamic_checks::LOG_FILE}),
        run_summary::TestsLine(run_dir,
                               run_summary::TestCasesIn(run_dir / dynamic_checks::GENERATED_FILE))});
+  PublishCiResults(
+      ci, {.command = command,
+           .run_dir = run_dir,
+           .page_url = url,
+           .test_cases = run_summary::TestCasesIn(run_dir / dynamic_checks::GENERATED_FILE)});
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "agent/test_tally.h"
 #include "sc/executive_summary.h"
+#include "sc/report_record.h"
 #include "support/json_write.h"
 
 namespace vantrel::run_summary {
@@ -44,14 +45,8 @@ std::string FilesLine(const fs::path& run_dir, const std::vector<std::string>& n
 std::string IssuesLine(const fs::path& run_dir) {
   const std::size_t found = ArraySize(ReadResult(run_dir / "all_issues.json"));
   const std::size_t kept = ArraySize(ReadResult(run_dir / "deduplicated_issues.json"));
-  std::vector<ordered_json> passed;
-  const ordered_json reviewed = ReadResult(run_dir / "issues_reviewed.json");
-  if (reviewed.is_object() && reviewed.contains("passed_issues") &&
-      reviewed["passed_issues"].is_array()) {
-    for (const auto& entry : reviewed["passed_issues"]) {
-      if (entry.is_object() && entry.contains("issue")) passed.push_back(entry["issue"]);
-    }
-  }
+  const std::vector<ordered_json> passed =
+      report::PassedIssues(ReadResult(run_dir / report::REVIEWED_ISSUES_FILE));
   const PriorityCounts counts = CountByPriority(passed);
   return "Issues: " + std::to_string(found) + " found, " + std::to_string(kept) +
          " after deduplication, " + std::to_string(passed.size()) + " passed review (critical " +

@@ -3,12 +3,14 @@
 #include <filesystem>
 #include <iostream>
 
+#include "agent/test_case_folder.h"
 #include "ai/auto_pick.h"
 #include "ai/usage_file.h"
 #include "authoring/dynamic_checks.h"
 #include "cli/ai_group.h"
 #include "cli/base_group.h"
 #include "cli/browser_group.h"
+#include "cli/ci_results_group.h"
 #include "cli/commands/run_summary.h"
 #include "cli/run_config_group.h"
 #include "cli/sc_group.h"
@@ -22,6 +24,7 @@ namespace vantrel {
 namespace {
 
 const std::vector<std::string> COMMANDS = {"sc"};
+constexpr ci_results_group::Offered CI_RESULTS = {.tests = true, .issues = true};
 
 std::vector<std::string> Parser(CLI::App& root, Args& args) {
   CLI::App* command = root.add_subcommand("sc", "Run standard checks on a specific URL");
@@ -30,6 +33,7 @@ std::vector<std::string> Parser(CLI::App& root, Args& args) {
   sc_group::GetParser(*command, args);
   ai_group::GetParser(*command, args);
   browser_group::GetParser(*command, args);
+  ci_results_group::GetParser(*command, args, CI_RESULTS);
   return COMMANDS;
 }
 
@@ -40,6 +44,8 @@ void Process(const std::string& command, const Args& args) {
   auto [disable_video, browser_cfg] = browser_group::Extract(args, base.cfg, base.debug);
   RunConfig run_cfg = run_config_group::Extract(args, DefaultDataPath(), base.cfg);
   ScConfig sc_cfg = sc_group::Extract(args, base.cfg);
+  const CiResultsSettings ci = ci_results_group::Extract(args, base.cfg, CI_RESULTS);
+  const std::string url = sc_cfg.url;
 
   std::filesystem::create_directories(run_cfg.data_dir);
   // The AI client first: a missing key must leave no run folder behind.
@@ -66,10 +72,16 @@ void Process(const std::string& command, const Args& args) {
       {run_summary::FolderLine(run_dir),
        run_summary::FilesLine(
            run_dir, {"report.html", "summary.json", "issues_reviewed.json", "feedback.json",
-                     "ai_gen_dynamic_checks.json", "ai_exec_results/", "standard_checks.log"}),
+                     "ai_gen_dynamic_checks.json", AI_EXEC_RESULTS_DIR, "standard_checks.log"}),
        run_summary::IssuesLine(run_dir), run_summary::FeedbackLine(run_dir),
        run_summary::TestsLine(run_dir,
                               run_summary::TestCasesIn(run_dir / dynamic_checks::GENERATED_FILE))});
+  PublishCiResults(
+      ci, {.command = command,
+           .run_dir = run_dir,
+           .page_url = url,
+           .test_cases = run_summary::TestCasesIn(run_dir / dynamic_checks::GENERATED_FILE),
+           .reviewed_issues = true});
 }
 
 }  // namespace

@@ -7,12 +7,14 @@
 #include "ai/usage_file.h"
 #include "cli/ai_group.h"
 #include "cli/base_group.h"
+#include "cli/ci_results_group.h"
 #include "cli/commands/run_summary.h"
 #include "cli/option_builder.h"
 #include "cli/precedence.h"
 #include "cli/review_settings.h"
 #include "cli/run_config_group.h"
 #include "page/page_data.h"
+#include "sc/issue_fields.h"
 #include "sc/static_checks.h"
 #include "support/command_progress.h"
 #include "support/errors.h"
@@ -24,6 +26,7 @@ namespace vantrel {
 namespace {
 
 const std::vector<std::string> COMMANDS = {"static-checks"};
+constexpr ci_results_group::Offered CI_RESULTS = {.tests = false, .issues = true};
 
 std::vector<std::string> Parser(CLI::App& root, Args& args) {
   CLI::App* command =
@@ -33,6 +36,7 @@ std::vector<std::string> Parser(CLI::App& root, Args& args) {
   ai_group::GetParser(*command, args);
   OptionBuilder options(*command, args);
   AddReviewOptions(options);
+  ci_results_group::GetParser(*command, args, CI_RESULTS);
   return COMMANDS;
 }
 
@@ -53,10 +57,12 @@ void Process(const std::string& command, const Args& args) {
   }
   int report_max = ReportMax(ExtractArgThenKey(args, base.cfg, "report_max"));
   int report_threshold = ReportThreshold(ExtractArgThenKey(args, base.cfg, "report_threshold"));
+  const CiResultsSettings ci = ci_results_group::Extract(args, base.cfg, CI_RESULTS);
 
   UsageFile usage_file(run_dir);
   AutoPick(ai_opts, base.debug);
   PageData page_data = page_data::Load(run_dir);
+  const std::string url = FieldText(page_data, "url", "");
   std::cout << "Running ..." << std::endl;
   CommandProgress display(base.quiet);
   display.progress().BeginPhase("Static checks");
@@ -77,6 +83,8 @@ void Process(const std::string& command, const Args& args) {
            run_dir, {"issues_reviewed.json", "deduplicated_issues.json", "executive_summary.json",
                      "all_issues.json", "static_checks.log"}),
        run_summary::IssuesLine(run_dir)});
+  PublishCiResults(
+      ci, {.command = command, .run_dir = run_dir, .page_url = url, .reviewed_issues = true});
 }
 
 }  // namespace

@@ -1,0 +1,15 @@
+// How a test case is named to people: on the progress display and in the
+// test reports that CI systems show.
+#pragma once
+
+#include <string>
+
+#include "support/json.h"
+
+namespace vantrel {
+
+// Its name as generation and import write it, else its title, else its
+// identifier, else "Untitled".
+std::string TestCaseLabel(const ordered_json& test_case);
+
+}  // namespace vantrel

@@ -1,0 +1,34 @@
+// The CI results option group: --junit and --fail-on-test-failure on the
+// commands that execute tests, --sarif and --fail-on-priority on those that
+// review issues, and the exit codes in the command's help.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <string>
+
+#include "cli/args.h"
+#include "export/ci_results.h"
+#include "support/json.h"
+
+namespace vantrel::ci_results_group {
+
+// What a command produces that CI systems read.
+struct Offered {
+  bool tests = false;
+  bool issues = false;
+};
+
+// The exit codes, as the help of a command with the group shows them: "Exit
+// codes: 0 success, 1 a gate failed (--fail-on-priority,
+// --fail-on-test-failure), 2 usage or setup error, ..." naming its gates.
+std::string ExitCodesHelp(Offered offered);
+
+void GetParser(CLI::App& command, Args& args, Offered offered);
+
+// Reads the group from the command line, then the top level of source (keys
+// junit, sarif, fail_on_priority, fail_on_test_failure). Raises Error for a
+// priority outside 1-10 or a result file that cannot be written, before
+// the command's work starts.
+CiResultsSettings Extract(const Args& args, const ordered_json& source, Offered offered);
+
+}  // namespace vantrel::ci_results_group

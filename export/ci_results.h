@@ -1,0 +1,37 @@
+// What a CI job asked of a run (result files and gates) and the step that
+// delivers it once the command's own work has succeeded: write the files,
+// then apply the gates.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/json.h"
+
+namespace vantrel {
+
+struct CiResultsSettings {
+  std::optional<std::filesystem::path> junit_file;
+  std::optional<std::filesystem::path> sarif_file;
+  std::optional<int> fail_on_priority;  // LOWEST_PRIORITY..HIGHEST_PRIORITY
+  bool fail_on_test_failure = false;
+};
+
+// What the command left in its run folder.
+struct RunResults {
+  std::string command;  // e.g. "sc"
+  std::filesystem::path run_dir;
+  std::string page_url;                                 // "" when not known
+  std::optional<std::vector<ordered_json>> test_cases;  // none: the command runs no tests
+  bool reviewed_issues = false;                         // the command reviews issues
+};
+
+// Writes the JUnit file (tests) and the SARIF file (reviewed issues) asked
+// for, printing "JUnit results: <path>" / "SARIF results: <path>", then
+// raises GateFailure when a gate fails. Settings a command does not offer
+// are never set by its option group.
+void PublishCiResults(const CiResultsSettings& settings, const RunResults& run);
+
+}  // namespace vantrel

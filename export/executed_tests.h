@@ -1,0 +1,33 @@
+// How each test case of a run ended, read back from its results folder, in
+// the terms CI systems use: passed, failed, broke before its result, or
+// never ran.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/json.h"
+
+namespace vantrel {
+
+enum class TestOutcome { kPassed, kFailed, kBroken, kNotRun };
+
+struct ExecutedTest {
+  std::string name;
+  TestOutcome outcome = TestOutcome::kNotRun;
+  double seconds = 0;
+  std::optional<std::filesystem::file_time_type> started;
+  std::string message;  // the validation's reason, or why it broke or did not run
+  std::string details;  // the validation's summary and reason
+  std::optional<std::filesystem::path> folder;  // none: the test case has no identifier
+};
+
+// One entry per test case, in their order. A test started when its
+// test_info.json was written and ended when its results.json was; their
+// times give its duration.
+std::vector<ExecutedTest> ReadExecutedTests(const std::filesystem::path& run_dir,
+                                            const std::vector<ordered_json>& test_cases);
+
+}  // namespace vantrel

@@ -1,0 +1,49 @@
+#include "export/gates.h"
+
+#include "sc/issue_fields.h"
+
+namespace vantrel {
+namespace {
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
+  return text;
+}
+
+}  // namespace
+
+std::optional<std::string> PriorityGate(const std::vector<ordered_json>& issues, int min_priority) {
+  long long urgent = 0;
+  for (const ordered_json& issue : issues) {
+    if (NumberField(issue, "bug_priority", 0) >= min_priority) ++urgent;
+  }
+  if (urgent == 0) return std::nullopt;
+  const std::string priority = std::to_string(min_priority);
+  return "Gate failed: " + std::to_string(urgent) +
+         (urgent == 1 ? " reviewed issue has" : " reviewed issues have") + " priority " + priority +
+         " or more (--fail-on-priority " + priority + ").";
+}
+
+std::optional<std::string> TestFailureGate(const std::vector<ExecutedTest>& tests) {
+  int failed = 0, broken = 0;
+  for (const ExecutedTest& test : tests) {
+    failed += test.outcome == TestOutcome::kFailed;
+    broken += test.outcome == TestOutcome::kBroken;
+  }
+  if (failed == 0 && broken == 0) return std::nullopt;
+  std::string why;
+  if (failed > 0) {
+    why =
+        std::to_string(failed) + (failed == 1 ? " executed test failed" : " executed tests failed");
+  }
+  if (broken > 0) {
+    why += (why.empty() ? "" : ", ") + std::to_string(broken) + (broken == 1 ? " test" : " tests") +
+           " stopped without a result";
+  }
+  return "Gate failed: " + why + " (--fail-on-test-failure).";
+}
+
+GateFailure::GateFailure(const std::vector<std::string>& lines) : Error(Joined(lines)) {}
+
+}  // namespace vantrel

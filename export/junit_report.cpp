@@ -1,0 +1,116 @@
+#include "export/junit_report.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <optional>
+
+#include "agent/action_record.h"
+#include "export/executed_tests.h"
+#include "export/result_file.h"
+#include "export/xml_text.h"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Seconds(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", seconds);
+  return text;
+}
+
+std::string Attribute(const char* name, std::string_view value) {
+  return std::string(" ") + name + "=\"" + XmlEscaped(value) + "\"";
+}
+
+// ISO 8601 in UTC, as Jenkins and GitLab read the testsuite's timestamp.
+std::string Timestamp(fs::file_time_type time) {
+  const auto system = std::chrono::file_clock::to_sys(time);
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(system);
+  std::tm utc{};
+  gmtime_r(&seconds, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
+  return text;
+}
+
+// The results folder, then one attachment line per step screenshot.
+std::string SystemOut(const fs::path& folder) {
+  std::string out = "Results folder: " + fs::absolute(folder).lexically_normal().string() + "\n";
+  std::error_code error;
+  for (const fs::path& action : ActionFolders(folder)) {
+    const fs::path screenshot = action / ACTION_SCREENSHOT_FILE;
+    if (fs::is_regular_file(screenshot, error)) {
+      out += "[[ATTACHMENT|" + fs::absolute(screenshot).lexically_normal().string() + "]]\n";
+    }
+  }
+  return out;
+}
+
+std::string TestCaseXml(const ExecutedTest& entry, const std::string& classname) {
+  std::string xml = "    <testcase" + Attribute("name", entry.name) +
+                    Attribute("classname", classname) + Attribute("time", Seconds(entry.seconds)) +
+                    ">\n";
+  switch (entry.outcome) {
+    case TestOutcome::kPassed:
+      break;
+    case TestOutcome::kFailed:
+      xml += "      <failure" + Attribute("message", entry.message) +
+             Attribute("type", "ValidationFailed") + ">" + XmlEscaped(entry.details) +
+             "</failure>\n";
+      break;
+    case TestOutcome::kBroken:
+      xml += "      <error" + Attribute("message", entry.message) + Attribute("type", "NoResult") +
+             "/>\n";
+      break;
+    case TestOutcome::kNotRun:
+      // The Jenkins schema gives skipped text, no attributes.
+      xml += "      <skipped>" + XmlEscaped(entry.message) + "</skipped>\n";
+      break;
+  }
+  if (entry.folder && entry.outcome != TestOutcome::kNotRun) {
+    xml += "      <system-out>" + XmlEscaped(SystemOut(*entry.folder)) + "</system-out>\n";
+  }
+  return xml + "    </testcase>\n";
+}
+
+}  // namespace
+
+std::string JUnitXml(const JUnitSuite& suite) {
+  const std::vector<ExecutedTest> entries = ReadExecutedTests(suite.run_dir, suite.test_cases);
+  int failures = 0, errors = 0, skipped = 0;
+  double seconds = 0;
+  std::optional<fs::file_time_type> first_start;
+  for (const ExecutedTest& entry : entries) {
+    failures += entry.outcome == TestOutcome::kFailed;
+    errors += entry.outcome == TestOutcome::kBroken;
+    skipped += entry.outcome == TestOutcome::kNotRun;
+    seconds += entry.seconds;
+    if (entry.started && (!first_start || *entry.started < *first_start)) {
+      first_start = entry.started;
+    }
+  }
+  const std::string tests = std::to_string(entries.size());
+  std::string xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites" + Attribute("name", "vantrel") +
+      Attribute("tests", tests) + Attribute("failures", std::to_string(failures)) +
+      Attribute("errors", std::to_string(errors)) + Attribute("time", Seconds(seconds)) + ">\n";
+  xml += "  <testsuite" + Attribute("name", suite.name) + Attribute("tests", tests) +
+         Attribute("failures", std::to_string(failures)) +
+         Attribute("errors", std::to_string(errors)) +
+         Attribute("skipped", std::to_string(skipped)) + Attribute("time", Seconds(seconds));
+  if (first_start) xml += Attribute("timestamp", Timestamp(*first_start));
+  xml += ">\n    <properties>\n      <property" + Attribute("name", "run_folder") +
+         Attribute("value", fs::absolute(suite.run_dir).lexically_normal().string()) +
+         "/>\n    </properties>\n";
+  for (const ExecutedTest& entry : entries) xml += TestCaseXml(entry, suite.classname);
+  return xml + "  </testsuite>\n</testsuites>\n";
+}
+
+void WriteJUnitReport(const fs::path& file, const JUnitSuite& suite) {
+  WriteResultFile(file, JUnitXml(suite), "JUnit");
+}
+
+}  // namespace vantrel

@@ -1,0 +1,151 @@
+#include "export/sarif_report.h"
+
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+
+#include "export/result_file.h"
+#include "sc/issue_fields.h"
+#include "sc/report_record.h"
+#include "support/json_write.h"
+#include "support/url_validation.h"
+#include "support/version.h"
+
+namespace vantrel {
+namespace {
+
+constexpr const char* SARIF_SCHEMA = "https://json.schemastore.org/sarif-2.1.0.json";
+constexpr const char* FINGERPRINT_KEY = "vantrelIssue/v1";
+
+// "Accessibility Audit" -> "accessibility-audit".
+std::string RuleId(const std::string& audit) {
+  std::string id;
+  for (unsigned char c : audit) {
+    if (std::isalnum(c)) {
+      id += static_cast<char>(std::tolower(c));
+    } else if (!id.empty() && id.back() != '-') {
+      id += '-';
+    }
+  }
+  while (!id.empty() && id.back() == '-') id.pop_back();
+  return id.empty() ? "issue" : id;
+}
+
+// "Accessibility Audit" -> "AccessibilityAudit".
+std::string RuleName(const std::string& audit) {
+  std::string name;
+  bool word_start = true;
+  for (unsigned char c : audit) {
+    if (!std::isalnum(c)) {
+      word_start = true;
+      continue;
+    }
+    name += static_cast<char>(word_start ? std::toupper(c) : c);
+    word_start = false;
+  }
+  return name.empty() ? "Issue" : name;
+}
+
+// FNV-1a: stable across runs and builds, so code scanning can match an
+// issue found again to its earlier alert.
+std::string Fingerprint(const std::string& text) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (unsigned char c : text) {
+    hash ^= c;
+    hash *= 1099511628211ull;
+  }
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+  return hex;
+}
+
+std::string IssueUrl(const ordered_json& issue, const std::string& page_url) {
+  const std::optional<std::string> own = NonEmptyText(issue, "url");
+  return own && ValidateUrl(*own) ? *own : page_url;
+}
+
+ordered_json Properties(const ordered_json& issue) {
+  ordered_json properties = ordered_json::object();
+  const auto copy = [&](const char* from, const char* to) {
+    const auto value = issue.find(from);
+    if (value != issue.end() && !value->is_null()) properties[to] = *value;
+  };
+  copy("bug_confidence", "confidence");
+  copy("bug_priority", "priority");
+  copy("suggested_fix", "fix");
+  copy("tester", "tester");
+  ordered_json tags = ordered_json::array();
+  const auto types = issue.find("bug_type");
+  if (types != issue.end() && types->is_array()) {
+    for (const auto& type : *types) {
+      if (type.is_string()) tags.push_back(type);
+    }
+  }
+  if (!tags.empty()) properties["tags"] = std::move(tags);
+  return properties;
+}
+
+ordered_json Result(const ordered_json& issue, const std::string& rule_id, std::size_t rule_index,
+                    const std::string& page_url) {
+  const std::string title = FieldText(issue, "bug_title", "Untitled issue");
+  const std::string why = FieldText(issue, "bug_reasoning_why_a_bug", "");
+  const std::string url = IssueUrl(issue, page_url);
+  ordered_json result = ordered_json::object();
+  result["ruleId"] = rule_id;
+  result["ruleIndex"] = rule_index;
+  result["level"] = SarifLevel(issue);
+  result["message"] = {{"text", why.empty() ? title : title + ": " + why}};
+  if (!url.empty()) {
+    ordered_json location = ordered_json::object();
+    location["physicalLocation"]["artifactLocation"]["uri"] = url;
+    result["locations"] = ordered_json::array({std::move(location)});
+  }
+  result["partialFingerprints"] = {
+      {FINGERPRINT_KEY, Fingerprint(rule_id + "\n" + url + "\n" + title)}};
+  result["properties"] = Properties(issue);
+  return result;
+}
+
+}  // namespace
+
+std::string SarifLevel(const ordered_json& issue) {
+  const double priority = NumberField(issue, "bug_priority", 0);
+  if (priority >= 7) return "error";
+  if (priority >= 5) return "warning";
+  return "note";
+}
+
+ordered_json SarifLog(const std::vector<ordered_json>& issues, const std::string& page_url) {
+  ordered_json rules = ordered_json::array();
+  std::map<std::string, std::size_t> rule_index;
+  ordered_json results = ordered_json::array();
+  for (const ordered_json& issue : issues) {
+    if (!issue.is_object()) continue;
+    const std::string audit = FieldText(issue, "audit", "Other");
+    const std::string id = RuleId(audit);
+    auto [known, added] = rule_index.try_emplace(id, rules.size());
+    if (added) {
+      rules.push_back({{"id", id},
+                       {"name", RuleName(audit)},
+                       {"shortDescription", {{"text", audit}}},
+                       {"properties", {{"tags", ordered_json::array({"vantrel"})}}}});
+    }
+    results.push_back(Result(issue, id, known->second, page_url));
+  }
+  ordered_json driver = {{"name", "Vantrel"}, {"version", VERSION}, {"rules", std::move(rules)}};
+  ordered_json run = {{"tool", {{"driver", std::move(driver)}}}, {"results", std::move(results)}};
+  return {{"$schema", SARIF_SCHEMA},
+          {"version", "2.1.0"},
+          {"runs", ordered_json::array({std::move(run)})}};
+}
+
+void WriteSarifReport(const std::filesystem::path& file, const std::filesystem::path& run_dir,
+                      const std::string& page_url) {
+  const std::optional<ordered_json> reviewed = report::ReadReviewedIssues(run_dir);
+  const std::vector<ordered_json> issues =
+      reviewed ? report::PassedIssues(*reviewed) : std::vector<ordered_json>();
+  WriteResultFile(file, ToFileJson(SarifLog(issues, page_url)), "SARIF");
+}
+
+}  // namespace vantrel

@@ -1,0 +1,77 @@
+// The example GitHub Actions workflow parses as YAML and has the shape the
+// README promises: a job matrix over URLs that installs with the setup
+// script, runs the check script on its URL, and hands the files it leaves
+// to the artifact, code-scanning and test-report steps.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "support/json.h"
+#include "tests/export/result_validators.h"
+
+namespace vantrel::testing {
+namespace {
+
+using ::testing::HasSubstr;
+
+constexpr const char* WORKFLOW = EXAMPLES_DIR "/github-actions/vantrel.yml";
+
+// The workflow as JSON, through Debian's PyYAML.
+ordered_json Workflow() {
+  const ProgramResult parsed = RunProgram(
+      std::string(PYTHON3_PROGRAM) +
+      " -c 'import json, sys, yaml; json.dump(yaml.safe_load(open(sys.argv[1])), sys.stdout)' " +
+      Quoted(WORKFLOW));
+  EXPECT_EQ(parsed.status, 0) << parsed.err;
+  return ordered_json::parse(parsed.out);
+}
+
+// The steps that use an action, by the action's name without its version.
+const ordered_json* StepUsing(const ordered_json& steps, const std::string& action) {
+  for (const auto& step : steps) {
+    if (step.value("uses", "").starts_with(action + "@")) return &step;
+  }
+  return nullptr;
+}
+
+TEST(CiWorkflowTest, AMatrixOfUrlsEachCheckedAndUploaded) {
+  const ordered_json workflow = Workflow();
+  ASSERT_TRUE(workflow.contains("jobs"));
+  ASSERT_EQ(workflow["jobs"].size(), 1u);
+  const ordered_json& job = workflow["jobs"].begin().value();
+  EXPECT_EQ(job["container"], "debian:12");
+  const ordered_json& urls = job["strategy"]["matrix"]["url"];
+  ASSERT_TRUE(urls.is_array());
+  EXPECT_GE(urls.size(), 2u);
+  for (const auto& url : urls) EXPECT_TRUE(url.get<std::string>().starts_with("https://"));
+  EXPECT_EQ(job["strategy"]["fail-fast"], false);  // one failing URL must not cancel the others
+  EXPECT_EQ(job["env"]["URL"], "${{ matrix.url }}");
+  EXPECT_EQ(workflow["permissions"]["security-events"], "write");
+
+  const ordered_json& steps = job["steps"];
+  std::string runs;
+  for (const auto& step : steps) runs += step.value("run", "") + "\n";
+  EXPECT_THAT(runs, HasSubstr("bash scripts/setup\n"));
+  // The URL reaches the shell as a variable, never pasted into the script.
+  EXPECT_THAT(runs,
+              HasSubstr("bash examples/github-actions/check-url.sh \"$URL\" vantrel-results\n"));
+  EXPECT_THAT(runs, ::testing::Not(HasSubstr("${{ matrix.url }}")));
+
+  ASSERT_NE(StepUsing(steps, "actions/checkout"), nullptr);
+  const ordered_json* artifact = StepUsing(steps, "actions/upload-artifact");
+  ASSERT_NE(artifact, nullptr);
+  EXPECT_EQ((*artifact)["with"]["path"], "vantrel-results/");
+  EXPECT_EQ((*artifact)["if"], "always()");
+  const ordered_json* sarif = StepUsing(steps, "github/codeql-action/upload-sarif");
+  ASSERT_NE(sarif, nullptr);
+  EXPECT_EQ((*sarif)["with"]["sarif_file"], "vantrel-results/results.sarif");
+  EXPECT_THAT((*sarif)["with"]["category"].get<std::string>(), HasSubstr("steps.results.outputs"));
+  const ordered_json* junit = StepUsing(steps, "mikepenz/action-junit-report");
+  ASSERT_NE(junit, nullptr);
+  EXPECT_EQ((*junit)["with"]["report_paths"], "vantrel-results/junit.xml");
+  // A failed gate fails the check step; the results are shown all the same.
+  EXPECT_THAT((*sarif)["if"].get<std::string>(), HasSubstr("always()"));
+  EXPECT_THAT((*junit)["if"].get<std::string>(), HasSubstr("always()"));
+}
+
+}  // namespace
+}  // namespace vantrel::testing
