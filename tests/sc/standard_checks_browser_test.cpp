@@ -187,11 +187,11 @@ TEST_F(StandardChecksTest, AFullRunLeavesEveryFileOfTheRunAndNoProcess) {
 TEST_F(StandardChecksTest, ARunOnABrowserServerKeepsItsVideosInTheRunFolder) {
   FixtureSiteProcess site;
   FakeAiProcess fake(SiteCheckScenario());
-  BrowserServerProcess server;
+  std::optional<BrowserServerProcess> server(std::in_place);
   TempDir data;
   const ProgramResult result = RunProgram(
       Environment(fake) + ShellWords(ScWords(site.Url127() + "/login.html", data.path())) +
-      "--browser-ws-endpoint " + server.endpoint());
+      "--browser-ws-endpoint " + server->endpoint());
   ASSERT_EQ(result.status, 0) << result.out << result.err;
   EXPECT_THAT(result.err, HasSubstr("WARNING: The browser executable is ignored with a browser "
                                     "server: the server launched its own browser.\n"));
@@ -206,10 +206,12 @@ TEST_F(StandardChecksTest, ARunOnABrowserServerKeepsItsVideosInTheRunFolder) {
     ASSERT_TRUE(fs::exists(video)) << video;
     EXPECT_GT(fs::file_size(video), 0u) << video;
   }
-  EXPECT_EQ(kill(server.pid(), 0), 0) << "the server outlives the run";
-  std::set<pid_t> servers = {site.pid(), fake.pid(), server.pid()};
-  for (const auto& [pid, info] : Descendants(server.pid())) servers.insert(pid);
-  EXPECT_TRUE(Leftovers(servers).empty());
+  EXPECT_EQ(kill(server->pid(), 0), 0) << "the server outlives the run";
+  // Its browser's processes come to the test too; none may stay once it has closed.
+  server.reset();
+  std::string left;
+  for (const auto& [pid, info] : Leftovers({site.pid(), fake.pid()})) left += info.name + " ";
+  EXPECT_EQ(left, "");
 }
 
 TEST_F(StandardChecksTest, AServerThatRefusesEndsTheRunAtOnceWithTheReason) {
