@@ -1,11 +1,16 @@
 #include "agent/test_case_info_page.h"
 
 #include <boost/url/url.hpp>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "agent/test_case_folder.h"
 #include "support/agent_mapping.h"
+#include "support/base64.h"
 #include "support/branding.h"
+#include "support/errors.h"
+#include "support/html_embed.h"
 #include "support/html_render.h"
 #include "support/paths.h"
 
@@ -66,6 +71,17 @@ std::string FileUrl(const std::filesystem::path& path) {
   boost::urls::url url("file:///");
   url.set_path(std::filesystem::absolute(path).generic_string());
   return std::string(url.buffer());
+}
+
+std::string SelfContainedPageUrl(const std::filesystem::path& page) {
+  std::filesystem::path embedded = page;
+  embedded.replace_filename(page.stem().string() + "_embedded.html");
+  // Only the page's own folder holds pictures it may show.
+  EmbedImagesInHtmlConvertPng(page, embedded, {.allowed_roots = std::vector{page.parent_path()}});
+  std::ifstream file(embedded, std::ios::binary);
+  if (!file) throw Error("Cannot read " + embedded.string());
+  const std::string html((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  return "data:text/html;base64," + Base64Encode(html);
 }
 
 }  // namespace vantrel

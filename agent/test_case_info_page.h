@@ -36,4 +36,9 @@ std::filesystem::path RenderTestCaseInfoPage(const std::filesystem::path& scratc
 // where a URL would read them otherwise ('%', '#', '?', blanks, non-ASCII).
 std::string FileUrl(const std::filesystem::path& path);
 
+// The rendered page as one data: address with its pictures embedded, for a
+// browser that cannot read this machine's files (a browser server's).
+// Raises Error when the page cannot be read.
+std::string SelfContainedPageUrl(const std::filesystem::path& page);
+
 }  // namespace vantrel

@@ -10,6 +10,7 @@
 #include "agent/test_case_label.h"
 #include "agent/test_definition.h"
 #include "browser/browser_session.h"
+#include "browser/driver/driver.h"
 #include "browser/profile_copy.h"
 #include "support/blocking_job.h"
 #include "support/cleanup.h"
@@ -103,14 +104,10 @@ bool ClearResultsDir(const std::filesystem::path& results_dir, Log& log) {
 
 // Closes the browser and names the page's video replay.mp4; the results
 // are already written, so a failure here only gets reported.
-Task<void> CloseAndKeepVideo(BrowserSession& session, const PageSession& page, bool recording,
-                             Log& log) {
+Task<void> CloseAndKeepVideo(BrowserSession& session, const PageSession& page, Log& log) {
   try {
-    std::optional<std::filesystem::path> video;
-    if (recording) {
-      // Asked before closing: the driver forgets the page's video object then.
-      if (auto artifact = page.page().Video()) video = artifact->AbsolutePath();
-    }
+    // Asked before closing: the driver forgets the page's video object then.
+    const std::optional<std::filesystem::path> video = session.VideoPath(page);
     co_await session.Close();
     if (video) std::filesystem::rename(*video, video->parent_path() / REPLAY_FILE_NAME);
   } catch (const std::exception& failure) {
@@ -129,16 +126,17 @@ Task<void> RunInBrowser(BrowserSession& session, Log& log, const BrowserConfig& 
   test_log->Write("New page created.");
   // An interrupted test leaves no half-recorded video behind.
   interruption::RemovedOnInterrupt partial_video;
-  if (config.record_video_path) {
-    if (auto artifact = page->page().Video()) partial_video.Reset(artifact->AbsolutePath());
-  }
+  if (auto video = session.VideoPath(*page)) partial_video.Reset(*video);
 
   const std::filesystem::path info_page =
       RenderTestCaseInfoPage(run.scratch_dir, test_case_id,
                              TestCaseInfoValues(fields.title, fields.description, fields.url), log);
   bool shown = false;
   try {
-    co_await page->GoTo(FileUrl(info_page), INFO_PAGE_TIMEOUT);
+    // A browser server's browser cannot read this machine's files.
+    co_await page->GoTo(
+        session.driver()->remote() ? SelfContainedPageUrl(info_page) : FileUrl(info_page),
+        INFO_PAGE_TIMEOUT);
     shown = true;
   } catch (const std::exception& failure) {
     ReportFailure(log, "Unable to navigate to info page: " + info_page.string() + " ... skipping.",
@@ -159,7 +157,7 @@ Task<void> RunInBrowser(BrowserSession& session, Log& log, const BrowserConfig& 
   test_log->Write("Execution complete.");
   test_log->Close();
   WriteJsonFile(results_dir / "results.json", result.ToJson());
-  co_await CloseAndKeepVideo(session, *page, config.record_video_path.has_value(), log);
+  co_await CloseAndKeepVideo(session, *page, log);
 }
 
 Task<void> RunTestCase(const ordered_json& test_case, const TestWorkerOptions& run, Log& log) {

@@ -39,7 +39,7 @@ Task<void> RunTestPhase(const TestPhaseRun& run, BrowserConfig browser_cfg, Test
   // batch, so that each test does not pay for starting its own.
   DriverHandle own_driver;
   if (!worker.browser.shared_driver) {
-    own_driver = co_await driver::Driver::Start();
+    own_driver = co_await driver::Driver::StartFor(worker.browser);
     worker.browser.shared_driver = own_driver;
   }
   co_await Finally(

@@ -40,6 +40,7 @@ Task<void> CloseQuietly(Task<void> step, std::exception_ptr& first_failure) {
 BrowserSession::~BrowserSession() {
   // Close() was not awaited: the driver handle's release ends a driver this
   // session started; its browsers end with it.
+  if (page_watch_ && driver_) driver_->connection()->Unsubscribe(*page_watch_);
   std::error_code ignored;
   for (const auto& video : videos_to_delete_) std::filesystem::remove(video, ignored);
 }
@@ -49,7 +50,7 @@ Task<driver::BrowserContext> BrowserSession::CreateContext(const BrowserConfig& 
     throw Error("Trying to call CreateCtx on already created QuaveBrowser_async.");
   }
   DriverHandle started;
-  if (!config.shared_driver) started = co_await driver::Driver::Start();
+  if (!config.shared_driver) started = co_await driver::Driver::StartFor(config);
   const DriverHandle& driver = config.shared_driver ? config.shared_driver : started;
   std::exception_ptr failure;
   try {
@@ -57,7 +58,7 @@ Task<driver::BrowserContext> BrowserSession::CreateContext(const BrowserConfig& 
     json context_options = json::object();
     std::string device_engine;
     if (config.as_device) {
-      const json devices = driver->playwright().DeviceDescriptors();
+      const json devices = driver->DeviceDescriptors();
       auto device = devices.find(*config.as_device);
       if (device == devices.end()) throw Error("Unsupported device provided: " + *config.as_device);
       context_options = *device;
@@ -94,6 +95,7 @@ Task<driver::BrowserContext> BrowserSession::CreateContext(const BrowserConfig& 
     if (config.viewport_dims) context_options["viewport"] = Size(*config.viewport_dims);
     if (config.record_video_path) {
       recording_ = true;
+      video_dir_ = std::filesystem::absolute(*config.record_video_path);
       json video = {{"dir", std::filesystem::absolute(*config.record_video_path).string()}};
       if (config.viewport_dims) video["size"] = Size(*config.viewport_dims);
       context_options["recordVideo"] = video;
@@ -113,12 +115,16 @@ Task<driver::BrowserContext> BrowserSession::CreateContext(const BrowserConfig& 
     driver_ = driver;
     owned_driver_ = started;
     const driver::BrowserType engine = driver->playwright().Engine(engine_name);
-    try {
-      co_await Launch(engine, launch_options, context_options, config.user_data_path);
-    } catch (const driver::DriverError&) {
-      // An explicit executable cannot be cured by installing the managed build.
-      if (config.executable_path) throw;
-      failure = std::current_exception();
+    if (driver->remote()) {
+      co_await OpenOnServer(driver, engine_name, config.browser_name.has_value(), context_options);
+    } else {
+      try {
+        co_await Launch(engine, launch_options, context_options, config.user_data_path);
+      } catch (const driver::DriverError&) {
+        // An explicit executable cannot be cured by installing the managed build.
+        if (config.executable_path) throw;
+        failure = std::current_exception();
+      }
     }
     if (failure) {
       failure = nullptr;
@@ -139,6 +145,14 @@ Task<driver::BrowserContext> BrowserSession::CreateContext(const BrowserConfig& 
   }
   if (failure) {
     // Nothing stays half-open: the session is as empty as before.
+    if (page_watch_) driver->connection()->Unsubscribe(*page_watch_);
+    page_watch_.reset();
+    server_videos_.clear();
+    on_server_ = false;
+    if (context_ && driver->remote()) {
+      std::exception_ptr ignored;
+      co_await CloseQuietly(context_->Close(), ignored);
+    }
     browser_.reset();
     context_.reset();
     recording_ = false;
@@ -168,6 +182,50 @@ Task<void> BrowserSession::Launch(const driver::BrowserType& engine, const json&
   remove_first_ = true;
 }
 
+Task<void> BrowserSession::OpenOnServer(const DriverHandle& driver, const std::string& engine_name,
+                                        bool engine_asked, const json& context_options) {
+  // The server launched its browser: launch settings do not apply.
+  const driver::Browser browser = *driver->playwright().PreLaunchedBrowser();
+  if (engine_asked && browser.Name() != engine_name) {
+    throw Error("The browser server at " + driver->endpoint() + " runs " + browser.Name() +
+                ", not " + engine_name + ".");
+  }
+  on_server_ = true;
+  context_ = co_await browser.NewContext(context_options);
+  if (!recording_) co_return;
+  // The server records into its own folder; each page's video is known
+  // from its creation and fetched when the session closes.
+  page_watch_ = driver->connection()->Subscribe(
+      context_->guid(),
+      [this, connection = driver->connection()](const std::string& method, const json& params) {
+        if (method != "page") return;
+        if (auto video = driver::Page(connection, driver::RefGuid(params, "page")).Video())
+          server_videos_.push_back(*video);
+      });
+}
+
+Task<void> BrowserSession::FetchServerVideos(std::exception_ptr& first_failure) {
+  const std::vector<driver::Artifact> videos = std::move(server_videos_);
+  server_videos_.clear();
+  for (const driver::Artifact& video : videos) {
+    try {
+      co_await video.Download(video_dir_ / std::filesystem::path(video.AbsolutePath()).filename());
+      co_await video.Delete();
+    } catch (const std::exception&) {
+      if (!first_failure) first_failure = std::current_exception();
+    }
+  }
+}
+
+std::optional<std::filesystem::path> BrowserSession::VideoPath(const PageSession& page) const {
+  if (!recording_) return std::nullopt;
+  const auto video = page.page().Video();
+  if (!video) return std::nullopt;
+  const std::filesystem::path path = video->AbsolutePath();
+  if (on_server_) return video_dir_ / path.filename();
+  return path;
+}
+
 Task<std::shared_ptr<PageSession>> BrowserSession::NewPage() {
   if (!context_) throw Error("NewPage needs a context: call CreateCtx first.");
   const driver::Page page = co_await context_->NewPage();
@@ -190,11 +248,14 @@ Task<std::shared_ptr<PageSession>> BrowserSession::NewPage() {
 
 Task<void> BrowserSession::Close() {
   std::exception_ptr failure;
+  if (page_watch_ && driver_) driver_->connection()->Unsubscribe(*page_watch_);
+  page_watch_.reset();
   if (context_) {
     const driver::BrowserContext context = *context_;
     context_.reset();
     co_await CloseQuietly(context.Close(), failure);
   }
+  co_await FetchServerVideos(failure);
   if (browser_) {
     const driver::Browser browser = *browser_;
     browser_.reset();

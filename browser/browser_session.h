@@ -1,8 +1,8 @@
 // BrowserSession, a browser session: launches one browser (or one
-// persistent profile) through the driver, gives it exactly one context with
-// the configured device, viewport, user agent, headers, cookies and video
-// recording, and hands out page wrappers. Used by one task at a time on the
-// command's event loop.
+// persistent profile) through the driver, or uses a browser server's, gives
+// it exactly one context with the configured device, viewport, user agent,
+// headers, cookies and video recording, and hands out page wrappers. Used by
+// one task at a time on the command's event loop.
 //
 // Close() must be awaited before the session is dropped (WithBrowserSession
 // does it on every path); destruction without it still ends a driver the
@@ -35,8 +35,13 @@ class BrowserSession {
   // A new page wrapper on the context, already at "about:blank".
   Task<std::shared_ptr<PageSession>> NewPage();
   // Closes the context, the browser and the session's own driver, then
-  // deletes the videos of closed initial pages. Safe to call more than once.
+  // deletes the videos of closed initial pages. A browser server's videos
+  // are fetched into the video folder first (and removed from the server);
+  // its browser stays open. Safe to call more than once.
   Task<void> Close();
+  // Where the page's video is (or, for a browser server's, will be once the
+  // session has closed) on this machine; none when not recording.
+  std::optional<std::filesystem::path> VideoPath(const PageSession& page) const;
 
   const std::vector<std::shared_ptr<PageSession>>& pages() const { return pages_; }
   const std::optional<driver::BrowserContext>& context() const { return context_; }
@@ -48,6 +53,9 @@ class BrowserSession {
   Task<void> Launch(const driver::BrowserType& engine, const json& launch_options,
                     const json& context_options,
                     const std::optional<std::filesystem::path>& user_data_path);
+  Task<void> OpenOnServer(const DriverHandle& driver, const std::string& engine_name,
+                          bool engine_asked, const json& context_options);
+  Task<void> FetchServerVideos(std::exception_ptr& first_failure);
 
   DriverHandle driver_;        // the driver in use
   DriverHandle owned_driver_;  // set when this session started it
@@ -56,7 +64,12 @@ class BrowserSession {
   std::vector<std::shared_ptr<PageSession>> pages_;
   bool remove_first_ = false;
   bool recording_ = false;
+  bool on_server_ = false;  // the browser is a browser server's
+  std::filesystem::path video_dir_;
   std::vector<std::filesystem::path> videos_to_delete_;
+  // A browser server's page videos, gathered as its pages open.
+  std::vector<driver::Artifact> server_videos_;
+  std::optional<driver::SubscriptionId> page_watch_;
 };
 
 // Runs `body(session)` on a fresh session and closes the session afterwards,

@@ -1,5 +1,6 @@
 #include "cli/browser_group.h"
 
+#include <boost/url/parse.hpp>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -99,6 +100,38 @@ std::pair<int, int> ParsedPair(const ordered_json& value, const std::string& fai
   }
 }
 
+std::string BrowserServerEndpoint(const ordered_json& value) {
+  const std::string failure =
+      "Invalid browser server endpoint provided (a ws:// or wss:// address is needed): ";
+  if (!value.is_string()) throw ConfigError(failure + Shown(value));
+  const std::string endpoint = value.get<std::string>();
+  auto parsed = boost::urls::parse_uri(endpoint);
+  if (!parsed ||
+      (parsed->scheme_id() != boost::urls::scheme::ws &&
+       parsed->scheme_id() != boost::urls::scheme::wss) ||
+      parsed->host().empty()) {
+    throw ConfigError(failure + endpoint);
+  }
+  return endpoint;
+}
+
+// A browser server launched its browser: local launch settings cannot apply.
+void CheckForBrowserServer(const BrowserConfig& config) {
+  if (config.user_data_path) {
+    throw ConfigError(
+        "A browser session folder (user_data_path) cannot be used with a browser server "
+        "(browser_ws_endpoint): the server's browser has no access to it.");
+  }
+  if (config.executable_path) {
+    std::cerr << "WARNING: The browser executable is ignored with a browser server: the server "
+                 "launched its own browser."
+              << std::endl;
+  }
+  if (config.window_pos) {
+    std::cerr << "WARNING: The window position is ignored with a browser server." << std::endl;
+  }
+}
+
 std::optional<std::pair<int, int>> DefaultViewport(bool debug) {
   std::optional<int> height = ScreenHeight();
   if (!height) return std::nullopt;
@@ -158,6 +191,11 @@ void GetParser(CLI::App& command, Args& args, bool include_disable_vid_arg,
   options.Value("--browser-executable",
                 "Path to a browser executable to launch instead of a managed build "
                 "(for example the system's chromium).");
+  options.Value("--browser-ws-endpoint",
+                "Uses the browser of a running browser server (ws:// or wss:// address, for "
+                "example one started with chromium.launchServer() of the driver package) "
+                "instead of launching one; --browser-executable, --headless and --window-pos "
+                "then do not apply.");
   options.Value("--browser-install-path",
                 "Directory in which browser builds are stored "
                 "(default: \"" +
@@ -204,6 +242,11 @@ std::pair<bool, BrowserConfig> Extract(const Args& args, const ordered_json& sou
   config.user_agent = OptionalText(read("user_agent"));
   if (auto executable = OptionalText(read("browser_executable"))) {
     config.executable_path = Resolved(*executable);
+  }
+  ordered_json endpoint = read("browser_ws_endpoint");
+  if (!endpoint.is_null()) {
+    config.ws_endpoint = BrowserServerEndpoint(endpoint);
+    CheckForBrowserServer(config);
   }
   return {IsTrue(read("disable_video_recording")), config};
 }

@@ -114,9 +114,7 @@ Task<PageData> RunScrapePhase(ScrapePhaseOptions options, Log& log) {
         std::shared_ptr<PageSession> page = co_await session.NewPage();
         // An interrupted capture leaves no half-recorded video behind.
         interruption::RemovedOnInterrupt partial_video;
-        if (config.record_video_path) {
-          if (auto artifact = page->page().Video()) partial_video.Reset(artifact->AbsolutePath());
-        }
+        if (auto video = session.VideoPath(*page)) partial_video.Reset(*video);
         if (options.setup_script) {
           CurrentProgress().Activity("running the setup script");
           co_await RunSetupScript(*page, options.out_dir / SETUP_SCRIPT_FOLDER, options.url,
@@ -133,10 +131,7 @@ Task<PageData> RunScrapePhase(ScrapePhaseOptions options, Log& log) {
         PageData page_data =
             co_await ExtractContentWithTimingAndLogs(*page, options.url, capture, log);
         // The path is known from the start; the file is complete once the session closes.
-        std::optional<fs::path> video;
-        if (config.record_video_path) {
-          if (auto artifact = page->page().Video()) video = artifact->AbsolutePath();
-        }
+        const std::optional<fs::path> video = session.VideoPath(*page);
         const bool closed = co_await CloseSession(session, log);
         if (video && closed) RenameVideo(*video, log);
         log.Write("Content extraction complete.");
@@ -164,7 +159,7 @@ Task<void> Scrape(ScrapeOptions options) {
   DriverHandle driver;
   co_await Finally(
       [&]() -> Task<void> {
-        driver = co_await driver::Driver::Start();
+        driver = co_await driver::Driver::StartFor(options.browser);
         fs::create_directories(scratch);
         PageData page_data =
             co_await RunScrapePhase({.browser = options.browser,

@@ -96,7 +96,7 @@ class Pipeline {
     std::optional<std::string> report_address;
     co_await Finally(
         [&]() -> Task<void> {
-          driver = co_await driver::Driver::Start();
+          driver = co_await driver::Driver::StartFor(options_.browser);
           options_.browser.shared_driver = driver;
           PageData page_data = co_await Capture(driver, setup_script);
           // A spent token budget ends the AI phases, not the run's record: the

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
 
 #include "browser/driver/driver_error.h"
 #include "browser/driver/serialization.h"
+#include "support/base64.h"
 
 namespace vantrel::driver {
 namespace {
@@ -83,6 +85,40 @@ Task<void> Dialog::Dismiss() const { co_await Call("dismiss"); }
 Task<void> Dialog::Accept(const std::string& prompt_text) const {
   co_await Call("accept", {{"promptText", prompt_text}});
 }
+
+Task<void> Artifact::Download(const std::filesystem::path& target) const {
+  // The size of the chunks the clients read a stream in.
+  constexpr int CHUNK_BYTES = 1024 * 1024;
+  json opened = co_await Call("saveAsStream");
+  const std::string stream = RefGuid(opened, "stream");
+  std::exception_ptr failure;
+  try {
+    std::ofstream file(target, std::ios::binary | std::ios::trunc);
+    if (!file) throw Error("Cannot write " + target.string());
+    while (true) {
+      json chunk = co_await connection_->Call(stream, "read", {{"size", CHUNK_BYTES}});
+      const std::string bytes = Base64Decode(chunk.value("binary", ""));
+      if (bytes.empty()) break;
+      file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    file.close();
+    if (!file) throw Error("Cannot write " + target.string());
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  try {
+    co_await connection_->Call(stream, "close");
+  } catch (const std::exception&) {
+    // The stream ends with its file either way.
+  }
+  if (failure) {
+    std::error_code ignored;
+    std::filesystem::remove(target, ignored);
+    std::rethrow_exception(failure);
+  }
+}
+
+Task<void> Artifact::Delete() const { co_await Call("delete"); }
 
 bool Frame::HasLoadState(const std::string& state) const {
   const json states = initializer().value("loadStates", json::array());
@@ -213,10 +249,17 @@ BrowserType Playwright::Engine(const std::string& name) const {
   return BrowserType(connection_, RefGuid(initializer(), name.c_str()));
 }
 
+std::optional<Browser> Playwright::PreLaunchedBrowser() const {
+  const std::string browser = RefGuid(initializer(), "preLaunchedBrowser");
+  if (browser.empty() || !connection_->Find(browser)) return std::nullopt;
+  return Browser(connection_, browser);
+}
+
 json Playwright::DeviceDescriptors() const {
   json devices = json::object();
+  // A browser server's root object has no utilities, hence no devices.
   const std::string utils = RefGuid(initializer(), "utils");
-  auto object = connection_->Find(utils);
+  auto object = utils.empty() ? nullptr : connection_->Find(utils);
   if (!object) return devices;
   for (const auto& entry : object->initializer.value("deviceDescriptors", json::array())) {
     devices[entry.value("name", "")] = entry.value("descriptor", json::object());

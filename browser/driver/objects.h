@@ -3,6 +3,7 @@
 // it stays readable after the driver has disposed of its object.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -89,7 +90,14 @@ class Dialog : public RemoteRef {
 class Artifact : public RemoteRef {
  public:
   using RemoteRef::RemoteRef;
+  // Where the file lives on the driver's machine (a browser server's, for
+  // a remote browser).
   std::string AbsolutePath() const { return initializer().value("absolutePath", ""); }
+  // Streams the finished file over the connection into `target` (waits for
+  // it to finish first); a failed copy leaves no partial file.
+  Task<void> Download(const std::filesystem::path& target) const;
+  // Removes the file on the driver's machine.
+  Task<void> Delete() const;
 };
 
 class Frame : public RemoteRef {
@@ -143,6 +151,8 @@ class BrowserContext : public RemoteRef {
 class Browser : public RemoteRef {
  public:
   using RemoteRef::RemoteRef;
+  // "chromium", "firefox" or "webkit".
+  std::string Name() const { return initializer().value("name", ""); }
   Task<BrowserContext> NewContext(json options) const;
   Task<void> Close() const;
 };
@@ -164,6 +174,8 @@ class Playwright : public RemoteRef {
   // Device name -> context options {userAgent, viewport, screen?,
   // deviceScaleFactor, isMobile, hasTouch, defaultBrowserType}.
   json DeviceDescriptors() const;
+  // The browser that a browser server offers its clients; none locally.
+  std::optional<Browser> PreLaunchedBrowser() const;
 };
 
 }  // namespace vantrel::driver

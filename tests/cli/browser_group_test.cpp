@@ -175,6 +175,53 @@ TEST_F(BrowserGroupTest, InvalidValuesFailWithMessagesThatRepeatThem) {
   for (const auto& c : cases) EXPECT_EQ(FailureOf(c.words, c.browser_cfg), c.message);
 }
 
+TEST_F(BrowserGroupTest, ABrowserServerNeedsAWebSocketAddressAndNoLocalProfile) {
+  const std::string invalid =
+      "Invalid browser server endpoint provided (a ws:// or wss:// address is needed): ";
+  struct Case {
+    std::vector<std::string> words;
+    ordered_json browser_cfg;
+    std::optional<std::string> endpoint;  // none: fails with `message`
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--browser-ws-endpoint", "ws://127.0.0.1:3000/abc"}, {}, "ws://127.0.0.1:3000/abc", ""},
+      {{},
+       {{"browser_ws_endpoint", "wss://grid.example.com/pw?token=t"}},
+       "wss://grid.example.com/pw?token=t",
+       ""},
+      {{"--browser-ws-endpoint", "WS://127.0.0.1:3000/"}, {}, "WS://127.0.0.1:3000/", ""},
+      {{"--browser-ws-endpoint", "ws://127.0.0.1:1/"},
+       {{"browser_ws_endpoint", "ws://elsewhere:2/"}},
+       "ws://127.0.0.1:1/",
+       ""},
+      {{}, {{"browser_ws_endpoint", nullptr}}, std::nullopt, "(no failure)"},
+      {{"--browser-ws-endpoint", "http://127.0.0.1:3000/"},
+       {},
+       {},
+       invalid + "http://127.0.0.1:3000/"},
+      {{"--browser-ws-endpoint", "/tmp/browser.sock"}, {}, {}, invalid + "/tmp/browser.sock"},
+      {{"--browser-ws-endpoint", "ws:///no-host"}, {}, {}, invalid + "ws:///no-host"},
+      {{}, {{"browser_ws_endpoint", ""}}, {}, invalid},
+      {{"--browser-ws-endpoint", "ws://127.0.0.1:3000/", "--user-data-path",
+        (dir_.path() / "profile").string()},
+       {},
+       {},
+       "A browser session folder (user_data_path) cannot be used with a browser server "
+       "(browser_ws_endpoint): the server's browser has no access to it."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.words) + c.browser_cfg.dump());
+    if (c.endpoint) {
+      EXPECT_EQ(Extract(c.words, c.browser_cfg).second.ws_endpoint, c.endpoint);
+    } else if (c.message == "(no failure)") {
+      EXPECT_FALSE(Extract(c.words, c.browser_cfg).second.ws_endpoint);
+    } else {
+      EXPECT_EQ(FailureOf(c.words, c.browser_cfg), c.message);
+    }
+  }
+}
+
 TEST_F(BrowserGroupTest, PairsAcceptBlanksButNothingElse) {
   EXPECT_EQ(browser_group::ParseDimensions(" 1280, 720"), std::make_pair(1280, 720));
   EXPECT_EQ(browser_group::ParseDimensions("-5,0"), std::make_pair(-5, 0));

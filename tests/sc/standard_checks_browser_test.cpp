@@ -1,7 +1,8 @@
 // The `sc` command end to end, as a user runs the built program: real
 // Chromium on the fixture website, the fake AI answering from the site-check
-// scenario that the demo uses. A full run, a run whose AI key is refused
-// half-way, and runs interrupted by SIGINT or SIGTERM.
+// scenario that the demo uses. A full run, one on a browser server, one
+// whose server refuses, a run whose AI key is refused half-way, and runs
+// interrupted by SIGINT or SIGTERM.
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 
 #include "support/json_write.h"
 #include "tests/browser/browser_test_support.h"
+#include "tests/support/browser_server_process.h"
 #include "tests/support/fake_ai_process.h"
 #include "tests/support/fixture_site_process.h"
 #include "tests/support/process_tree.h"
@@ -177,6 +179,56 @@ TEST_F(StandardChecksTest, AFullRunLeavesEveryFileOfTheRunAndNoProcess) {
   std::smatch found;
   EXPECT_FALSE(std::regex_search(report, found, local)) << found.str();
 
+  EXPECT_TRUE(Leftovers({site.pid(), fake.pid()}).empty());
+}
+
+// Capture and tests run in the server's browser; their videos still land
+// in the run folder, and the server keeps running for its next client.
+TEST_F(StandardChecksTest, ARunOnABrowserServerKeepsItsVideosInTheRunFolder) {
+  FixtureSiteProcess site;
+  FakeAiProcess fake(SiteCheckScenario());
+  std::optional<BrowserServerProcess> server(std::in_place);
+  TempDir data;
+  const ProgramResult result = RunProgram(
+      Environment(fake) + ShellWords(ScWords(site.Url127() + "/login.html", data.path())) +
+      "--browser-ws-endpoint " + server->endpoint());
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_THAT(result.err, HasSubstr("WARNING: The browser executable is ignored with a browser "
+                                    "server: the server launched its own browser.\n"));
+  const fs::path run = RunFolder(data.path());
+  std::vector<fs::path> videos = {run / "scrape_replay.mp4"};
+  for (const char* id : {"login_valid_credentials", "login_wrong_password"}) {
+    const fs::path results = run / "ai_exec_results" / id;
+    EXPECT_EQ(ReadJsonFile(results / "results.json")["success"], true) << id;
+    videos.push_back(results / "replay.mp4");
+  }
+  for (const auto& video : videos) {
+    ASSERT_TRUE(fs::exists(video)) << video;
+    EXPECT_GT(fs::file_size(video), 0u) << video;
+  }
+  EXPECT_EQ(kill(server->pid(), 0), 0) << "the server outlives the run";
+  // Its browser's processes come to the test too; none may stay once it has closed.
+  server.reset();
+  std::string left;
+  for (const auto& [pid, info] : Leftovers({site.pid(), fake.pid()})) left += info.name + " ";
+  EXPECT_EQ(left, "");
+}
+
+TEST_F(StandardChecksTest, AServerThatRefusesEndsTheRunAtOnceWithTheReason) {
+  FixtureSiteProcess site;
+  FakeAiProcess fake(SiteCheckScenario());
+  TempDir data;
+  const std::string endpoint =
+      "ws://127.0.0.1:" + std::to_string(ClosedLoopbackPort()) + "/browser";
+  const auto start = std::chrono::steady_clock::now();
+  const ProgramResult result = RunProgram(
+      Environment(fake) + ShellWords(ScWords(site.Url127() + "/login.html", data.path())) +
+      "--browser-ws-endpoint " + endpoint);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 20s) << "one attempt, no retry loop";
+  EXPECT_EQ(result.status, 3) << result.out << result.err;
+  EXPECT_THAT(result.out + result.err,
+              HasSubstr("Cannot connect to the browser server at " + endpoint + ": "));
+  EXPECT_THAT(result.out, ::testing::Not(HasSubstr("Content extraction complete.")));
   EXPECT_TRUE(Leftovers({site.pid(), fake.pid()}).empty());
 }
 

@@ -1,6 +1,6 @@
 // Runs a test server program as a child process: started with its arguments,
-// ready once it printed its port on its first stdout line, stopped (SIGTERM,
-// then SIGKILL) on destruction.
+// ready once it printed its port at the start of its first stdout line
+// (within `startup`), stopped (SIGTERM, then SIGKILL) on destruction.
 #pragma once
 
 #include <poll.h>
@@ -21,7 +21,9 @@ namespace vantrel::testing {
 
 class ServerProcess {
  public:
-  explicit ServerProcess(std::vector<std::string> argv) : name_(argv.at(0)) {
+  explicit ServerProcess(std::vector<std::string> argv,
+                         std::chrono::seconds startup = std::chrono::seconds(10))
+      : name_(argv.at(0)) {
     int out[2];
     if (pipe(out) != 0) throw std::runtime_error(name_ + ": pipe failed");
     posix_spawn_file_actions_t actions;
@@ -40,13 +42,13 @@ class ServerProcess {
       pid_ = -1;
       throw std::runtime_error(name_ + ": cannot start");
     }
-    std::string line = ReadFirstLine(out[0]);
+    first_line_ = ReadFirstLine(out[0], startup);
     close(out[0]);
     try {
-      port_ = std::stoi(line);
+      port_ = std::stoi(first_line_);
     } catch (const std::exception&) {
       Stop();
-      throw std::runtime_error(name_ + ": no port on its first line, got \"" + line + "\"");
+      throw std::runtime_error(name_ + ": no port on its first line, got \"" + first_line_ + "\"");
     }
   }
   ~ServerProcess() { Stop(); }
@@ -55,13 +57,15 @@ class ServerProcess {
 
   int port() const { return port_; }
   pid_t pid() const { return pid_; }
+  // The whole readiness line (a server may print more than its port).
+  const std::string& first_line() const { return first_line_; }
 
  private:
   // The server prints its port only once it listens, so the line is the
   // readiness signal too. The wait is bounded.
-  static std::string ReadFirstLine(int fd) {
+  static std::string ReadFirstLine(int fd, std::chrono::seconds startup) {
     std::string line;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto deadline = std::chrono::steady_clock::now() + startup;
     while (std::chrono::steady_clock::now() < deadline) {
       pollfd ready{fd, POLLIN, 0};
       if (poll(&ready, 1, 100) <= 0) continue;
@@ -90,6 +94,7 @@ class ServerProcess {
   std::string name_;
   pid_t pid_ = -1;
   int port_ = 0;
+  std::string first_line_;
 };
 
 }  // namespace vantrel::testing
