@@ -37,13 +37,18 @@ PriceTable PriceTable::FromJson(const ordered_json& table, const std::string& wh
 }
 
 PriceTable PriceTable::Load(const std::filesystem::path& file, const ordered_json& overrides) {
-  ordered_json table;
-  try {
-    table = ReadJsonFile(file);
-  } catch (const std::exception& failure) {
-    throw ConfigError("The AI price table cannot be read: " + std::string(failure.what()));
+  // Without the file the costs are unknown; a run is never refused for it.
+  PriceTable prices;
+  std::error_code error;
+  if (std::filesystem::exists(file, error)) {
+    ordered_json table;
+    try {
+      table = ReadJsonFile(file);
+    } catch (const std::exception& failure) {
+      throw ConfigError("The AI price table cannot be read: " + std::string(failure.what()));
+    }
+    prices = FromJson(table, file.string());
   }
-  PriceTable prices = FromJson(table, file.string());
   if (!overrides.is_null()) prices.Override(overrides, "Configuration key \"ai_prices\"");
   return prices;
 }

@@ -27,8 +27,9 @@ class PriceTable {
   // The file's form: {"taken": ..., "source": ..., "models": {<model>:
   // {"input": n, "output": n}}}. what names the source in errors.
   static PriceTable FromJson(const ordered_json& table, const std::string& what);
-  // Loads the static folder's table, then applies overrides (a "models"
-  // object, or null). Raises ConfigError naming the faulty entry.
+  // Loads the static folder's table (none when the file is missing), then
+  // applies overrides (a "models" object, or null). Raises ConfigError for
+  // a file that cannot be read and naming a faulty entry.
   static PriceTable Load(const std::filesystem::path& file, const ordered_json& overrides);
 
   // Adds or replaces the entries of models ({<model>: {"input", "output"}}).

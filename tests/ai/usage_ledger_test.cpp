@@ -198,6 +198,17 @@ TEST(PriceTableTest, TheStaticTableLoadsAndOverridesReplaceOrAdd) {
   }
 }
 
+// A copy without the file runs with unknown costs (and the overrides).
+TEST(PriceTableTest, WithoutTheFileOnlyTheOverridesHaveAPrice) {
+  TempDir dir;
+  const PriceTable table = PriceTable::Load(
+      dir.path() / AI_PRICES_FILE, ordered_json::parse(R"({"local": {"input": 1, "output": 1}})"));
+  EXPECT_FALSE(table.PriceOf("gpt-4o"));
+  EXPECT_TRUE(table.PriceOf("local"));
+  WriteFile(dir.path() / AI_PRICES_FILE, "{\"models\": ");
+  EXPECT_THROW(PriceTable::Load(dir.path() / AI_PRICES_FILE, nullptr), ConfigError);
+}
+
 TEST(PriceTableTest, AFaultyOverrideNamesTheEntry) {
   struct Case {
     const char* overrides;

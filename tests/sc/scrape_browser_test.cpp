@@ -233,7 +233,7 @@ TEST(ScrapeBrowserTest, CommandWithoutVideoLeavesTheSnapshotWithItsMetaFields) {
   EXPECT_THAT(result.err, HasSubstr("Scrape · capturing the page\n"));
   EXPECT_THAT(result.err + result.out, ::testing::Not(HasSubstr("\x1b")));
   EXPECT_THAT(Names(run), ElementsAre("meta.json", "page_data.json", "scrape.log", "screenshot.png",
-                                      "screenshot_full.png"));
+                                      "screenshot_full.png", "usage.json"));
   ordered_json meta = ReadJsonFile(run / "meta.json");
   ASSERT_TRUE(meta["scrape_time"].is_number());
   EXPECT_GE(meta["scrape_time"].get<double>(), meta["created"].get<double>());
@@ -288,7 +288,7 @@ TEST(ScrapeBrowserTest, SetupPromptLogsInBeforeThePageIsCaptured) {
   const fs::path run = data.path() / "r1";
   EXPECT_THAT(Names(run),
               ElementsAre("meta.json", "page_data.json", "scrape.log", "scrape_replay.mp4",
-                          "screenshot.png", "screenshot_full.png", "setup_script"));
+                          "screenshot.png", "screenshot_full.png", "setup_script", "usage.json"));
   ordered_json setup_result = ReadJsonFile(run / "setup_script" / "results.json");
   EXPECT_EQ(setup_result["success"], true) << setup_result.dump();
   ordered_json page_data = ReadJsonFile(run / "page_data.json");
