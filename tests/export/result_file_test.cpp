@@ -5,8 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
+#include "tests/support/entry_names.h"
 #include "tests/support/test_files.h"
 
 namespace vantrel::testing {
@@ -15,25 +14,16 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
-std::vector<std::string> Names(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 TEST(ResultFileTest, WritesWholeFilesIntoNewFoldersAndReplacesOldOnesWithoutLeftovers) {
   TempDir dir;
   const fs::path file = dir.path() / "new" / "folder" / "junit.xml";
   CheckResultFileWritable(file, "JUnit");
   EXPECT_TRUE(fs::is_directory(file.parent_path()));
-  EXPECT_TRUE(Names(file.parent_path()).empty());  // the probe is gone
+  EXPECT_TRUE(EntryNames(file.parent_path()).empty());  // the probe is gone
   WriteResultFile(file, std::string(100000, 'a'), "JUnit");
   WriteResultFile(file, "second", "JUnit");
   EXPECT_EQ(ReadFile(file), "second");
-  EXPECT_EQ(Names(file.parent_path()), std::vector<std::string>{"junit.xml"});
+  EXPECT_EQ(EntryNames(file.parent_path()), std::vector<std::string>{"junit.xml"});
 }
 
 TEST(ResultFileTest, RefusesPathsThatCannotHoldAFile) {
@@ -65,8 +55,8 @@ TEST(ResultFileTest, RefusesPathsThatCannotHoldAFile) {
       }
     }
   }
-  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"a-folder", "plain-file"}));
-  EXPECT_TRUE(Names(dir.path() / "a-folder").empty());
+  EXPECT_EQ(EntryNames(dir.path()), (std::vector<std::string>{"a-folder", "plain-file"}));
+  EXPECT_TRUE(EntryNames(dir.path() / "a-folder").empty());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "support/json_write.h"
 #include "tests/browser/browser_test_support.h"
 #include "tests/sc/sc_test_support.h"
+#include "tests/support/entry_names.h"
 #include "tests/support/fake_ai_client.h"
 #include "tests/support/fixture_site_process.h"
 #include "tests/support/run_program.h"
@@ -44,15 +45,6 @@ std::map<std::string, std::string> Tree(const fs::path& folder) {
     }
   }
   return tree;
-}
-
-std::vector<std::string> Names(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 TEST(ScrapeBrowserTest, ExecCapturesOnACopyOfTheProfileAndKeepsTheVideo) {
@@ -99,7 +91,7 @@ TEST(ScrapeBrowserTest, ExecCapturesOnACopyOfTheProfileAndKeepsTheVideo) {
                   "Content extraction complete.", "Cleaned up browser session data."));
   EXPECT_EQ(Tree(profile), profile_before) << "the configured profile is never used";
   EXPECT_TRUE(fs::is_empty(run.path() / "scratch")) << "the copy is gone";
-  EXPECT_THAT(Names(run.path()), ElementsAre("scrape_replay.mp4", "scratch"));
+  EXPECT_THAT(EntryNames(run.path()), ElementsAre("scrape_replay.mp4", "scratch"));
   EXPECT_GT(fs::file_size(run.path() / "scrape_replay.mp4"), 0u);
 }
 
@@ -232,8 +224,8 @@ TEST(ScrapeBrowserTest, CommandWithoutVideoLeavesTheSnapshotWithItsMetaFields) {
   // Standard error is a pipe here: plain progress lines, no escape codes.
   EXPECT_THAT(result.err, HasSubstr("Scrape · capturing the page\n"));
   EXPECT_THAT(result.err + result.out, ::testing::Not(HasSubstr("\x1b")));
-  EXPECT_THAT(Names(run), ElementsAre("meta.json", "page_data.json", "scrape.log", "screenshot.png",
-                                      "screenshot_full.png", "usage.json"));
+  EXPECT_THAT(EntryNames(run), ElementsAre("meta.json", "page_data.json", "scrape.log",
+                                           "screenshot.png", "screenshot_full.png", "usage.json"));
   ordered_json meta = ReadJsonFile(run / "meta.json");
   ASSERT_TRUE(meta["scrape_time"].is_number());
   EXPECT_GE(meta["scrape_time"].get<double>(), meta["created"].get<double>());
@@ -286,7 +278,7 @@ TEST(ScrapeBrowserTest, SetupPromptLogsInBeforeThePageIsCaptured) {
   ASSERT_EQ(result.status, 0) << result.out << result.err;
   EXPECT_THAT(result.out, HasSubstr("Scrape complete.\nrun_id: r1\n"));
   const fs::path run = data.path() / "r1";
-  EXPECT_THAT(Names(run),
+  EXPECT_THAT(EntryNames(run),
               ElementsAre("meta.json", "page_data.json", "scrape.log", "scrape_replay.mp4",
                           "screenshot.png", "screenshot_full.png", "setup_script", "usage.json"));
   ordered_json setup_result = ReadJsonFile(run / "setup_script" / "results.json");
