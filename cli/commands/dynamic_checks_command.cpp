@@ -83,17 +83,15 @@ void Process(const std::string& command, const Args& args) {
   }
   display.progress().Finish();
   std::cout << "Process complete." << std::endl;
+  const std::vector<ordered_json> test_cases =
+      run_summary::TestCasesIn(run_dir / dynamic_checks::GENERATED_FILE);
   run_summary::Print(
       {run_summary::FolderLine(run_dir),
        run_summary::FilesLine(run_dir, {dynamic_checks::GENERATED_FILE, AI_EXEC_RESULTS_DIR,
                                         dynamic_checks::LOG_FILE}),
-       run_summary::TestsLine(run_dir,
-                              run_summary::TestCasesIn(run_dir / dynamic_checks::GENERATED_FILE))});
+       run_summary::TestsLine(run_dir, test_cases)});
   PublishCiResults(
-      ci, {.command = command,
-           .run_dir = run_dir,
-           .page_url = url,
-           .test_cases = run_summary::TestCasesIn(run_dir / dynamic_checks::GENERATED_FILE)});
+      ci, {.command = command, .run_dir = run_dir, .page_url = url, .test_cases = test_cases});
 }
 
 }  // namespace

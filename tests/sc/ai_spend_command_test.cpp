@@ -7,8 +7,8 @@
 #include <cmath>
 #include <sstream>
 
-#include "page/page_data.h"
 #include "support/json_write.h"
+#include "tests/sc/saved_run.h"
 #include "tests/sc/sc_test_support.h"
 #include "tests/support/fake_ai_client.h"
 #include "tests/support/run_program.h"
@@ -21,18 +21,7 @@ using ::testing::HasSubstr;
 
 const char* RUN_ID = "TEAM/APP/20260101_000000/pages/HOME";
 
-// A saved run folder as the scrape phase leaves it.
-fs::path SavedRun(const TempDir& data) {
-  auto run = data.path() / RUN_ID;
-  fs::create_directories(run);
-  page_data::Save({{"url", "http://127.0.0.1:9/"},
-                   {"app_name", "APP"},
-                   {"imgB64", PngBase64(40)},
-                   {"full_imgB64", PngBase64(50)}},
-                  run);
-  WriteJsonFile(run / "meta.json", {{"app_name", "APP"}});
-  return run;
-}
+fs::path SavedRun(const TempDir& data) { return SaveCapturedRun(data.path() / RUN_ID); }
 
 // static-checks on the saved run below data, against the fake's Anthropic.
 std::string StaticChecks(const FakeAiProcess& fake, const TempDir& data,

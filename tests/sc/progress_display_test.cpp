@@ -8,8 +8,8 @@
 #include <regex>
 #include <sstream>
 
-#include "page/page_data.h"
 #include "support/json_write.h"
+#include "tests/sc/saved_run.h"
 #include "tests/sc/sc_test_support.h"
 #include "tests/support/fake_ai_client.h"
 #include "tests/support/run_in_terminal.h"
@@ -32,15 +32,7 @@ ordered_json RateLimitedScenario() {
 }
 
 std::filesystem::path SavedRun(const TempDir& data) {
-  auto run = data.path() / RUN_ID;
-  std::filesystem::create_directories(run);
-  page_data::Save({{"url", "http://127.0.0.1:9/"},
-                   {"app_name", "APP"},
-                   {"imgB64", PngBase64(40)},
-                   {"full_imgB64", PngBase64(50)}},
-                  run);
-  WriteJsonFile(run / "meta.json", {{"app_name", "APP"}});
-  return run;
+  return SaveCapturedRun(data.path() / RUN_ID);
 }
 
 struct Case {

@@ -2,8 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "page/page_data.h"
 #include "support/json_write.h"
+#include "tests/sc/saved_run.h"
 #include "tests/sc/sc_test_support.h"
 #include "tests/support/fake_ai_client.h"
 #include "tests/support/run_program.h"
@@ -20,17 +20,8 @@ std::string Command(const FakeAiProcess& fake, const std::string& key_option) {
          fake.base_url() + " " VANTREL_BINARY " static-checks " + key_option;
 }
 
-// A saved run folder as the scrape phase leaves it.
-std::filesystem::path SavedRun(const TempDir& data, ordered_json meta) {
-  auto run = data.path() / "TEAM" / "APP" / "20260101_000000" / "pages" / "HOME";
-  std::filesystem::create_directories(run);
-  page_data::Save({{"url", "http://127.0.0.1:9/"},
-                   {"app_name", "APP"},
-                   {"imgB64", PngBase64(40)},
-                   {"full_imgB64", PngBase64(50)}},
-                  run);
-  WriteJsonFile(run / "meta.json", meta);
-  return run;
+std::filesystem::path SavedRun(const TempDir& data, const ordered_json& meta) {
+  return SaveCapturedRun(data.path() / "TEAM" / "APP" / "20260101_000000" / "pages" / "HOME", meta);
 }
 
 const char* RUN_ID = "TEAM/APP/20260101_000000/pages/HOME";
