@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "agent/controller.h"
+#include "agent/action_runner.h"
 #include "page/dom_node.h"
 #include "support/json.h"
 

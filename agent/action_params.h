@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "agent/controller.h"
+#include "agent/action_runner.h"
 
 namespace vantrel {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "agent/controller.h"
+#include "agent/action_runner.h"
 #include "page/dom_node.h"
 #include "page/page_data.h"
 #include "support/json.h"

@@ -3,7 +3,7 @@
 // The controller registers them in the order listed here.
 #pragma once
 
-#include "agent/controller.h"
+#include "agent/action_runner.h"
 
 namespace vantrel {
 

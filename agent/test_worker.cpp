@@ -4,7 +4,7 @@
 #include <memory>
 #include <system_error>
 
-#include "agent/executor.h"
+#include "agent/step_loop.h"
 #include "agent/test_case_folder.h"
 #include "agent/test_case_info_page.h"
 #include "agent/test_case_label.h"

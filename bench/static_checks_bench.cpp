@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "ai/auto_pick.h"
-#include "sc/issue_checker.h"
-#include "sc/issue_reviewer.h"
-#include "sc/static_checks.h"
+#include "audit/issue_checker.h"
+#include "audit/issue_reviewer.h"
+#include "pipeline/static_checks.h"
 #include "support/base64.h"
 #include "support/fan_out.h"
 #include "support/image.h"
-#include "tests/sc/sc_test_support.h"
 #include "tests/support/fake_ai_process.h"
+#include "tests/support/static_check_fixtures.h"
 #include "tests/support/test_files.h"
 
 namespace vantrel {

@@ -6,11 +6,11 @@
 #include <map>
 #include <string>
 
+#include "audit/audit_catalogue.h"
 #include "cli/option_builder.h"
 #include "cli/precedence.h"
 #include "cli/review_settings.h"
-#include "sc/audit_catalogue.h"
-#include "sc/feedback.h"
+#include "feedback/feedback.h"
 #include "support/errors.h"
 #include "support/url_validation.h"
 

@@ -6,7 +6,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/args.h"
-#include "sc/standard_checks.h"
+#include "pipeline/standard_checks.h"
 #include "support/json.h"
 
 namespace vantrel::sc_group {

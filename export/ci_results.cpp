@@ -6,7 +6,7 @@
 #include "export/gates.h"
 #include "export/junit_report.h"
 #include "export/sarif_report.h"
-#include "sc/report_record.h"
+#include "report/report_record.h"
 
 namespace vantrel {
 namespace {

@@ -1,6 +1,6 @@
 #include "export/gates.h"
 
-#include "sc/issue_fields.h"
+#include "support/json_fields.h"
 
 namespace vantrel {
 namespace {

@@ -6,8 +6,8 @@
 #include <map>
 
 #include "export/result_file.h"
-#include "sc/issue_fields.h"
-#include "sc/report_record.h"
+#include "report/report_record.h"
+#include "support/json_fields.h"
 #include "support/json_write.h"
 #include "support/url_validation.h"
 #include "support/version.h"

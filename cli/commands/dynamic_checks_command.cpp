@@ -6,7 +6,6 @@
 #include "agent/test_case_folder.h"
 #include "ai/auto_pick.h"
 #include "ai/usage_file.h"
-#include "authoring/dynamic_checks.h"
 #include "authoring/generate.h"
 #include "cli/ai_group.h"
 #include "cli/base_group.h"
@@ -19,8 +18,9 @@
 #include "cli/precedence.h"
 #include "cli/run_config_group.h"
 #include "page/page_data.h"
-#include "sc/issue_fields.h"
+#include "pipeline/dynamic_checks.h"
 #include "support/command_progress.h"
+#include "support/json_fields.h"
 #include "support/paths.h"
 
 namespace vantrel {

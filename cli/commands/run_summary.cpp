@@ -3,8 +3,8 @@
 #include <iostream>
 
 #include "agent/test_tally.h"
-#include "sc/executive_summary.h"
-#include "sc/report_record.h"
+#include "audit/executive_summary.h"
+#include "report/report_record.h"
 #include "support/json_write.h"
 
 namespace vantrel::run_summary {

@@ -13,7 +13,7 @@
 #include "cli/option_builder.h"
 #include "cli/precedence.h"
 #include "cli/run_config_group.h"
-#include "sc/scrape.h"
+#include "pipeline/scrape.h"
 #include "support/command_progress.h"
 #include "support/errors.h"
 #include "support/paths.h"

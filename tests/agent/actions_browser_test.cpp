@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "agent/controller.h"
+#include "agent/action_runner.h"
 #include "page/dom_extraction.h"
 #include "page/element_interaction.h"
 #include "tests/browser/browser_test_support.h"

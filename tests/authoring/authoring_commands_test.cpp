@@ -1,10 +1,11 @@
 // The authoring commands run as a user runs the built program: every
 // command error before any request or browser, and the commands that need
 // no browser end to end.
+#include "tests/support/authoring_commands.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "tests/authoring/authoring_support.h"
 #include "tests/support/test_files.h"
 
 namespace vantrel::testing {

@@ -7,8 +7,8 @@
 #include "page/page_data.h"
 #include "support/json_write.h"
 #include "tests/export/result_validators.h"
-#include "tests/sc/sc_test_support.h"
 #include "tests/support/fake_ai_client.h"
+#include "tests/support/static_check_fixtures.h"
 
 namespace vantrel::testing {
 namespace {

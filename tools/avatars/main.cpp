@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "sc/persona_pictures.h"
+#include "feedback/persona_pictures.h"
 #include "support/agent_mapping.h"
 #include "support/image.h"
 

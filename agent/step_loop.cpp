@@ -1,0 +1,399 @@
+#include "agent/step_loop.h"
+
+#include <cstdint>
+#include <exception>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "agent/action_history.h"
+#include "agent/action_params.h"
+#include "agent/action_runner.h"
+#include "agent/agent_answer.h"
+#include "agent/agent_prompts.h"
+#include "ai/request.h"
+#include "page/element_interaction.h"
+#include "page/highlight.h"
+#include "page/page_data.h"
+#include "page/timed_capture.h"
+#include "support/cleanup.h"
+#include "support/json_write.h"
+#include "support/text.h"
+
+namespace vantrel {
+namespace {
+
+constexpr const char* STEPS_DIR = "steps";
+constexpr const char* SETUP_SCRIPT_FILE = "setup_script.json";
+constexpr const char* OPTIONAL_STEP_MARK = "[optional]";
+
+// Snapshots of the executor: the viewport only, at once, with the element
+// list limited to what is on screen.
+constexpr CaptureOptions SNAPSHOT_OPTIONS{
+    .full_page = false, .min_wait = std::chrono::seconds(0), .viewport_expansion = 0};
+
+struct Step {
+  std::string text;
+  std::string type;  // "setup" or "test"
+};
+
+std::optional<std::string> MemoryText(const ordered_json& memory) {
+  if (memory.is_null()) return std::nullopt;
+  return memory.is_string() ? memory.get<std::string>() : ToPromptJson(memory);
+}
+
+// The node id an answer's `index` names, read as the action's parameter model reads it.
+std::optional<int> NodeIdOf(const ordered_json& index) {
+  const std::optional<std::int64_t> value = ParamInteger(index);
+  if (!value || *value < std::numeric_limits<int>::min() ||
+      *value > std::numeric_limits<int>::max()) {
+    return std::nullopt;
+  }
+  return static_cast<int>(*value);
+}
+
+std::vector<Step> BuildSteps(const std::optional<std::string>& url,
+                             const std::vector<std::string>& setup_steps,
+                             const std::vector<std::string>& test_steps) {
+  std::vector<Step> steps;
+  if (url && !url->empty())
+    steps.push_back({"go_to_url: " + *url, setup_steps.empty() ? "test" : "setup"});
+  for (const auto& text : setup_steps) steps.push_back({Trim(text), "setup"});
+  for (const auto& text : test_steps) steps.push_back({Trim(text), "test"});
+  for (const auto& step : steps) {
+    if (step.text.empty()) {
+      throw ExecutionError(std::nullopt, std::nullopt, std::nullopt,
+                           "Invalid steps provided; at least one is empty or None");
+    }
+  }
+  return steps;
+}
+
+// One execution: the prompts that stay fixed, the record the next action is
+// planned on, and the counters that run across steps.
+class Execution {
+ public:
+  Execution(std::filesystem::path steps_dir, PageSession& page, std::vector<Step> steps,
+            const TestDefinition& test_def, int max_actions, int max_failures,
+            const std::string& conclusion_block, Log& log)
+      : steps_dir_(std::move(steps_dir)),
+        page_(page),
+        steps_(std::move(steps)),
+        test_def_(test_def),
+        max_actions_(max_actions),
+        max_failures_(max_failures),
+        system_message_(AgentSystemPrompt(controller_.registry().GetPromptDescription())),
+        conclusion_block_(conclusion_block),
+        log_(log) {
+    std::vector<std::string> texts;
+    for (const auto& step : steps_) texts.push_back(step.text);
+    script_block_ = ScriptDefPrompt(texts);
+    test_def_block_ = TestDefPrompt(texts, test_def.url, test_def.validation_conditions);
+  }
+
+  Task<TestResult> Run() {
+    co_await TakeInitialSnapshot();
+    for (std::size_t i = 0; i < steps_.size(); ++i) {
+      const int step_num = static_cast<int>(i) + 1;
+      const Step& step = steps_[i];
+      std::vector<std::string> history;
+      while (action_num_ < max_actions_) {
+        std::optional<TestResult> verdict = co_await PerformAction(step_num, step, history);
+        if (verdict) co_return *verdict;
+        if (StepComplete(current_)) {
+          const std::string summary = StepAnswer(current_.step_done_convo).StepSummary();
+          step_summaries_.push_back(summary.empty() ? "No summary provided" : summary);
+          break;
+        }
+      }
+      if (action_num_ >= max_actions_) {
+        throw ExecutionError(step_num, step.type, action_num_, "Exceeded max number of actions.");
+      }
+    }
+    co_return co_await Validate();
+  }
+
+ private:
+  enum class Attempted { kFailed, kSucceeded, kVerifyFailed };
+
+  static bool StepComplete(const AgentActionRecord& record) {
+    return StepAnswer(record.step_done_convo).StepComplete();
+  }
+
+  Task<void> TakeInitialSnapshot() {
+    PageData snapshot =
+        co_await ExtractContentWithTimingAndLogs(page_, "about:blank", SNAPSHOT_OPTIONS, log_);
+    current_ = AgentActionRecord::Create(std::move(snapshot));
+    if (!current_.Save(steps_dir_, 0, 0, steps_.front().text, steps_.front().type, log_)) {
+      throw ExecutionError(0, steps_.front().type, 0, "Failed to save first step.");
+    }
+  }
+
+  // Up to max_failures attempts at the next action of a step; the last one
+  // is saved, also when it raised. A verification failure ends the test.
+  Task<std::optional<TestResult>> PerformAction(int step_num, const Step& step,
+                                                std::vector<std::string>& history) {
+    AgentActionRecord record;
+    std::optional<TestResult> verdict;
+    bool succeeded = false;
+    bool saved = false;
+    // The last attempt is saved on every path, with a screenshot taken now
+    // when it has none; the first failure wins.
+    co_await Finally(
+        [&]() -> Task<void> {
+          for (int attempt = 0; attempt < max_failures_ && !succeeded && !verdict; ++attempt) {
+            record = AgentActionRecord{};
+            const Attempted outcome = co_await Attempt(step_num, step, history, record);
+            if (outcome == Attempted::kSucceeded) succeeded = true;
+            if (outcome == Attempted::kVerifyFailed) {
+              verdict =
+                  TestResult{.success = false,
+                             .reason = record.action_result->reason.value_or(""),
+                             .summary = "Verification failed in step " + std::to_string(step_num) +
+                                        ", action " + std::to_string(action_num_)};
+            }
+          }
+        },
+        [&] {
+          return Finally(
+              [&]() -> Task<void> {
+                if (!record.action_screenshot)
+                  record.action_screenshot = co_await page_.Screenshot();
+              },
+              [&] {
+                saved = record.Save(steps_dir_, step_num, action_num_, step.text, step.type, log_);
+              });
+        });
+    if (!saved) throw ExecutionError(step_num, step.type, action_num_, "Failed to save action.");
+    if (!succeeded && !verdict) {
+      throw ExecutionError(step_num, step.type, action_num_,
+                           "Maximum number of failures have occurred.");
+    }
+    current_ = std::move(record);
+    ++action_num_;
+    co_return verdict;
+  }
+
+  Task<Attempted> Attempt(int step_num, const Step& step, std::vector<std::string>& history,
+                          AgentActionRecord& record) {
+    const std::string history_block = ActionHistoryPrompt(history);
+    const std::string memory_block = MemoryPrompt(MemoryText(current_.ai_memory));
+    const std::string page_block = PagePrompt("current", *current_.page_data, *current_.node_map);
+    const std::string prompt =
+        ActionRequestPrompt(system_message_, page_block, memory_block, history_block, script_block_,
+                            conclusion_block_, step_num);
+    std::optional<ordered_json> answer = co_await Request(prompt, CurrentScreenshot(), std::nullopt,
+                                                          {.as_json = true, .log = &log_});
+    record.action_convo = answer ? std::move(*answer) : ordered_json(nullptr);
+    const ActionAnswer action(record.action_convo);
+    if (!action.IsValid()) {
+      ReportInvalidAnswer("Invalid LLM action generation result ... retrying.",
+                          record.action_convo);
+      co_return Attempted::kFailed;
+    }
+
+    const DomNode* element = nullptr;
+    std::array<int, 4> highlight = co_await page_.ViewportBox();
+    if (const ordered_json* index = action.Index()) {
+      const std::optional<int> node_id = NodeIdOf(*index);
+      const auto found = node_id ? current_.node_map->find(*node_id) : current_.node_map->end();
+      if (found == current_.node_map->end()) {
+        log_.OnError({.msg = "LLM response had index, but index not found ... retrying."});
+        co_return Attempted::kFailed;
+      }
+      element = found->second.get();
+      const auto view_box = GetViewBox(element);
+      if (!view_box)
+        throw ExecutionError(step_num, step.type, action_num_, "Bad scrape data for element.");
+      highlight = *view_box;
+    }
+
+    record.ai_memory = action.Memory();
+    const std::string action_name = action.ActionName();
+    if (action_name == "fail") {
+      throw ExecutionError(step_num, step.type, action_num_,
+                           "LLM returned fail code when generating the next action.");
+    }
+
+    const ActionContext ctx{.page = page_,
+                            .node_map = *current_.node_map,
+                            .page_data = *current_.page_data,
+                            .page_data_prompt = page_block,
+                            .ai_memory_prompt = memory_block,
+                            .action_history_prompt = history_block,
+                            .script_def_prompt = script_block_,
+                            .step_num = step_num};
+    const bool screenshot_after = IsPostActionScreenshotAction(action_name);
+    if (!screenshot_after) record.action_screenshot = co_await HighlightedScreenshot(highlight);
+    co_await Perform(action_name, action.Params(), ctx, record);
+    if (screenshot_after) record.action_screenshot = co_await HighlightedScreenshot(highlight);
+    record.node_map = GetMapping(*record.page_data);
+    history.push_back(HistoryString(action_name, action.Params(), *record.action_result, element));
+
+    const std::string& status = record.action_result->status;
+    if (status != INTERACTION_OK && IsOptional(step)) {
+      SkipOptionalStep(step_num, step, record);
+      history.back() = HistoryString(action_name, action.Params(), *record.action_result, element);
+      co_return Attempted::kSucceeded;
+    }
+    if (status == INTERACTION_HARD_FAIL) {
+      throw ExecutionError(step_num, step.type, action_num_,
+                           "Action fail in an unrecoverable way: " +
+                               record.action_result->reason.value_or("No reason provided."));
+    }
+    if (status == INTERACTION_RETRY) co_return Attempted::kFailed;
+    if (status == INTERACTION_VERIFY_FAIL) co_return Attempted::kVerifyFailed;
+    if (status != INTERACTION_OK && status != INTERACTION_SKIP) {
+      throw ExecutionError(step_num, step.type, action_num_,
+                           "Unknown action result status provided: " + status);
+    }
+    co_return co_await CheckStepCompletion(step_num, history, record);
+  }
+
+  // Runs the action through the timed action capture, keeping its result
+  // and the page it leaves.
+  Task<void> Perform(const std::string& action_name, const ordered_json& params,
+                     const ActionContext& ctx, AgentActionRecord& record) {
+    auto [result, page_data] = co_await ExtractActionWithTimingAndLogs(
+        page_, action_name,
+        [&]() -> Task<json> {
+          const ActionResult acted = co_await controller_.Act(action_name, params, ctx);
+          co_return json(acted.ToJson());
+        },
+        SNAPSHOT_OPTIONS, log_);
+    record.page_data = std::move(page_data);
+    if (result && result->is_object()) {
+      const auto& reason = (*result)["reason"];
+      record.action_result = ActionResult{
+          .status = (*result)["status"].get<std::string>(),
+          .reason = reason.is_string() ? std::optional<std::string>(reason.get<std::string>())
+                                       : std::nullopt};
+    } else {
+      record.action_result =
+          ActionResult{.status = INTERACTION_SKIP, .reason = action_name + " failed: timed out"};
+    }
+  }
+
+  Task<Attempted> CheckStepCompletion(int step_num, const std::vector<std::string>& history,
+                                      AgentActionRecord& record) {
+    const std::string prompt = StepCompletionPrompt(
+        MemoryText(record.ai_memory), script_block_, step_num, *current_.page_data,
+        *current_.node_map, *record.page_data, *record.node_map, history, step_summaries_);
+    std::optional<ordered_json> answer = co_await Request(
+        prompt, CurrentScreenshot(), Screenshot(record), {.as_json = true, .log = &log_});
+    record.step_done_convo = answer ? std::move(*answer) : ordered_json(nullptr);
+    if (!StepAnswer(record.step_done_convo).IsValid()) {
+      ReportInvalidAnswer("Invalid LLM step completion result ... retrying.",
+                          record.step_done_convo);
+      co_return Attempted::kFailed;
+    }
+    co_return Attempted::kSucceeded;
+  }
+
+  Task<TestResult> Validate() {
+    if (!test_def_.validation_conditions) {
+      co_return TestResult{.success = true,
+                           .reason = "All steps complete.",
+                           .summary = "All steps complete and no validation provided."};
+    }
+    const std::string prompt =
+        ValidationConditionPrompt(MemoryText(current_.ai_memory), test_def_block_,
+                                  *current_.page_data, *current_.node_map, step_summaries_);
+    std::optional<ordered_json> answer = co_await Request(prompt, CurrentScreenshot(), std::nullopt,
+                                                          {.as_json = true, .log = &log_});
+    if (!answer || !ValidationAnswer(*answer).IsValid()) {
+      throw ExecutionError(static_cast<int>(steps_.size()), steps_.back().type, action_num_,
+                           "Invalid LLM validate testcase result.");
+    }
+    const ValidationAnswer verdict(*answer);
+    co_return TestResult{.success = verdict.GoalMet(),
+                         .reason = verdict.Reason(),
+                         .summary = verdict.FinalSummary()};
+  }
+
+  void SkipOptionalStep(int step_num, const Step& step, AgentActionRecord& record) {
+    ActionResult& result = *record.action_result;
+    log_.Write("Skipping optional step " + std::to_string(step_num) + ": " + step.text +
+               " because action failed.");
+    record.step_done_convo = StepAnswer::Skipped(
+        "Optional step marked complete after failed action.  Original status: " + result.status +
+            " -- reason: " + result.reason.value_or(""),
+        "[optional skipped] Optional step skipped: " + step.text);
+    result = ActionResult{.status = INTERACTION_SKIP, .reason = "Optional step skipped."};
+  }
+
+  void ReportInvalidAnswer(const char* message, const ordered_json& answer) {
+    log_.OnError({.msg = message, .msg_ai = "LLM Result: " + ToPromptJson(answer)});
+  }
+
+  Task<std::string> HighlightedScreenshot(const std::array<int, 4>& box) {
+    const HighlightBox highlight{.x = static_cast<double>(box[0]),
+                                 .y = static_cast<double>(box[1]),
+                                 .width = static_cast<double>(box[2]),
+                                 .height = static_cast<double>(box[3])};
+    co_return co_await HighlightAndScreenshot(page_, {highlight}, false, BoxCoordinates::kViewport);
+  }
+
+  static bool IsOptional(const Step& step) { return step.text.starts_with(OPTIONAL_STEP_MARK); }
+
+  static std::optional<std::string> Screenshot(const AgentActionRecord& record) {
+    return page_data::Snapshot(*record.page_data).Screenshot();
+  }
+  std::optional<std::string> CurrentScreenshot() const { return Screenshot(current_); }
+
+  const std::filesystem::path steps_dir_;
+  PageSession& page_;
+  const std::vector<Step> steps_;
+  const TestDefinition& test_def_;
+  const int max_actions_;
+  const int max_failures_;
+  const Controller controller_;
+  const std::string system_message_;
+  const std::string conclusion_block_;
+  std::string script_block_;
+  std::string test_def_block_;
+  Log& log_;
+
+  AgentActionRecord current_;
+  int action_num_ = 1;
+  std::vector<std::string> step_summaries_;
+};
+
+}  // namespace
+
+Task<TestResult> Execute(PageSession& page, const TestDefinition& test_def, ExecuteOptions options,
+                         Log& log) {
+  const std::optional<std::filesystem::path>& out_dir = options.out_dir;
+  if (!out_dir || out_dir->empty()) {
+    throw ExecutionError(
+        std::nullopt, std::nullopt, std::nullopt,
+        "Invalid output directory was provided: " + (out_dir ? out_dir->string() : "None"));
+  }
+  const std::filesystem::path steps_dir = *out_dir / STEPS_DIR;
+  std::filesystem::create_directories(steps_dir);
+  const std::string conclusion_block =
+      ConclusionPrompt(options.custom_prompt, options.global_prompt);
+  log.Write("Prepare test to execute.");
+
+  std::vector<std::string> setup_steps;
+  if (test_def.setup_script) {
+    const ordered_json& setup = *test_def.setup_script;
+    WriteJsonFile(*out_dir / SETUP_SCRIPT_FILE, setup);
+    setup_steps =
+        Script::FromJson(setup.value("steps", ordered_json(nullptr)),
+                         setup.value("expected_test_input_parameters", ordered_json(nullptr)))
+            .ExpandedSteps();
+  }
+  const std::vector<std::string> test_steps =
+      test_def.script ? test_def.script->ExpandedSteps() : std::vector<std::string>{};
+  if (setup_steps.empty() && test_steps.empty()) {
+    co_return TestResult{
+        .success = true, .reason = "All steps complete.", .summary = "No steps provided."};
+  }
+
+  Execution execution(steps_dir, page, BuildSteps(test_def.url, setup_steps, test_steps), test_def,
+                      options.max_actions, options.max_failures, conclusion_block, log);
+  co_return co_await execution.Run();
+}
+
+}  // namespace vantrel

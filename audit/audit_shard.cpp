@@ -1,0 +1,116 @@
+#include "audit/audit_shard.h"
+
+#include "ai/client.h"
+#include "ai/request.h"
+#include "audit/audit_catalogue.h"
+#include "audit/prompts/check_prompts.h"
+#include "page/page_data.h"
+#include "support/agent_mapping.h"
+#include "support/errors.h"
+#include "support/json_fields.h"
+
+namespace vantrel {
+namespace {
+
+std::string JoinLines(const ordered_json& texts) {
+  std::string joined;
+  for (const auto& text : texts) {
+    if (!joined.empty()) joined += "\n";
+    joined += text.is_string() ? text.get<std::string>()
+                               : text.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+  }
+  return joined;
+}
+
+bool IsElementAudit(const std::string& audit) { return audit.starts_with("Element "); }
+
+void SetWhenMissing(ordered_json& item, const char* key, const std::string& value) {
+  if (!item.contains(key) || item[key].is_null()) item[key] = value;
+}
+
+}  // namespace
+
+ShardRequest BuildShardRequest(const Shard& shard, const AuditContext& context) {
+  auto builder = AuditText(shard.audit);
+  if (!builder) throw Error("No audit text for " + shard.audit);
+  const ordered_json& page_data = *context.page_data;
+  ShardRequest request;
+  request.prompt = std::string((*builder)()) + "\n" + ManagerPrompt(context.manager_prompt) + "\n" +
+                   JsonInstructions();
+  request.image = context.main_screenshot;
+  auto persona = MappedPersona(shard.audit);
+  request.tester = persona ? std::string(*persona) : "AI Tester";
+  if (shard.audit == "Console Log Audit") {
+    request.tester = "Console Log Tester";
+    request.image.reset();
+    request.prompt += "\n\nCONSOLE LOGS TO ANALYZE:\n" +
+                      JoinLines(page_data.value("console", ordered_json::array()));
+  } else if (IsElementAudit(shard.audit)) {
+    const ElementGroup& group =
+        context.element_groups->at(static_cast<std::size_t>(shard.group - 1));
+    request.prompt += "\n\nELEMENTS TO ANALYZE:\n" + IndentedPromptJson(ordered_json(group));
+  } else if (shard.audit == "Mobile Audit") {
+    if (auto small = NonEmptyText(page_data, page_data::SMALL_SCREENSHOT_KEY))
+      request.image = small;
+  } else if (shard.audit == "Network Traffic Audit") {
+    request.tester = "Network Traffic Tester";
+    request.image.reset();
+    request.prompt += "\n\nNETWORK TRAFFIC LOGS TO ANALYZE:\n" +
+                      IndentedPromptJson(page_data.value("network_traffic", ordered_json::array()));
+  }
+  return request;
+}
+
+std::optional<std::vector<ordered_json>> ParseAuditAnswer(const std::optional<ordered_json>& answer,
+                                                          const std::string& audit,
+                                                          const std::string& tester,
+                                                          const AuditContext& context) {
+  if (!answer || !(answer->is_array() || answer->is_object())) return std::nullopt;
+  ordered_json items = answer->is_array() ? *answer : ordered_json::array({*answer});
+  std::vector<ordered_json> issues;
+  for (auto& item : items) {
+    if (!item.is_object() || !item.contains("bug_title")) continue;
+    item["tester"] = tester;
+    item["audit"] = audit;
+    item["test_source"] = audit;
+    SetWhenMissing(item, "byline", "Automated Analysis");
+    SetWhenMissing(item, "app", context.app_name);
+    SetWhenMissing(item, "url", context.url);
+    issues.push_back(std::move(item));
+  }
+  return issues;
+}
+
+Task<ShardResult> RunAuditAnalysis(Shard shard, const AuditContext& context,
+                                   CountingPrint& progress, Log* log) {
+  ShardResult result{shard.audit, {}, std::nullopt};
+  std::string outcome;
+  try {
+    ShardRequest request = BuildShardRequest(shard, context);
+    std::string why_nothing;
+    RequestOptions options;
+    options.as_json = true;
+    if (log) options.log = log;
+    options.failure = &why_nothing;
+    auto answer = co_await Request(request.prompt, request.image, std::nullopt, options);
+    auto issues = ParseAuditAnswer(answer, shard.audit, request.tester, context);
+    if (issues) {
+      result.issues = std::move(*issues);
+      outcome = shard.audit + " complete.";
+    } else {
+      outcome = "FAILED.";
+      result.failure = answer ? "the answer is neither a list nor an object" : why_nothing;
+    }
+  } catch (const CommandStopped&) {
+    throw;  // a refused key or a spent budget ends the command, it is no failed audit
+  } catch (const std::exception& failure) {
+    result.issues.clear();
+    result.failure = failure.what();
+    outcome = "FAILED";
+    if (log) log->OnError({.msg = shard.audit + " failed.", .exp = &failure, .agent = "corwin"});
+  }
+  progress(outcome);
+  co_return result;
+}
+
+}  // namespace vantrel

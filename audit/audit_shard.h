@@ -1,0 +1,55 @@
+// One audit shard: its prompt and image, the request, and the answer turned
+// into Issue records labelled with the audit and its tester.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "audit/audit_selection.h"
+#include "support/event_loop.h"
+#include "support/json.h"
+#include "support/log.h"
+#include "support/print.h"
+
+namespace vantrel {
+
+// What a shard reads of the page, shared read-only by all shards.
+struct AuditContext {
+  const ordered_json* page_data = nullptr;
+  std::optional<std::string> main_screenshot;  // full page when present, else viewport
+  std::optional<std::string> manager_prompt;
+  const std::vector<ElementGroup>* element_groups = nullptr;
+  std::string app_name;
+  std::string url;
+};
+
+struct ShardRequest {
+  std::string prompt;
+  std::optional<std::string> image;
+  std::string tester;
+};
+
+// Prompt, image and tester of a shard; raises for an audit without a text.
+ShardRequest BuildShardRequest(const Shard& shard, const AuditContext& context);
+
+// The issues of an answer: an array gives its items, an object is one item;
+// items that are objects with a bug_title are kept and labelled. Nothing
+// when the answer is neither an array nor an object.
+std::optional<std::vector<ordered_json>> ParseAuditAnswer(const std::optional<ordered_json>& answer,
+                                                          const std::string& audit,
+                                                          const std::string& tester,
+                                                          const AuditContext& context);
+
+struct ShardResult {
+  std::string audit;
+  std::vector<ordered_json> issues;
+  std::optional<std::string> failure;  // why the shard gave no answer, when it failed
+};
+
+// Sends the shard's request and reports one progress line; never raises for
+// the shard's own failures (they give no issues and say why).
+Task<ShardResult> RunAuditAnalysis(Shard shard, const AuditContext& context,
+                                   CountingPrint& progress, Log* log);
+
+}  // namespace vantrel

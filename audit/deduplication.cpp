@@ -1,0 +1,93 @@
+#include "audit/deduplication.h"
+
+#include <set>
+
+#include "ai/client.h"
+#include "ai/request.h"
+#include "audit/prompts/check_prompts.h"
+#include "support/json_fields.h"
+#include "support/print.h"
+
+namespace vantrel {
+namespace {
+
+constexpr const char* AGENT = "corwin";
+
+void KeepIndex(const ordered_json& value, std::set<long long>& kept) {
+  if (value.is_number_integer()) kept.insert(value.get<long long>());
+}
+
+}  // namespace
+
+ordered_json DescribeIssuesForDeduplication(const std::vector<ordered_json>& issues) {
+  ordered_json described = ordered_json::array();
+  for (std::size_t i = 0; i < issues.size(); ++i) {
+    const ordered_json& issue = issues[i];
+    described.push_back({{"index", i},
+                         {"title", ValueOr(issue, "bug_title", "Unknown Issue")},
+                         {"audit", ValueOr(issue, "audit", "Unknown")},
+                         {"tester", ValueOr(issue, "tester", "Unknown")},
+                         {"confidence", ValueOr(issue, "bug_confidence", 0)},
+                         {"priority", ValueOr(issue, "bug_priority", 0)}});
+  }
+  return described;
+}
+
+DeduplicationResult ApplyDeduplication(const std::vector<ordered_json>& issues,
+                                       const ordered_json& answer) {
+  DeduplicationResult result;
+  std::set<long long> kept;
+  if (auto unique = answer.find("unique_issues"); unique != answer.end() && unique->is_array()) {
+    for (const auto& index : *unique) KeepIndex(index, kept);
+  }
+  if (auto groups = answer.find("duplicate_groups"); groups != answer.end() && groups->is_array()) {
+    result.groups = *groups;
+    for (const auto& group : *groups) {
+      KeepIndex(
+          group.is_object() ? group.value("primary_issue_index", ordered_json(0)) : ordered_json(0),
+          kept);
+    }
+  }
+  for (std::size_t i = 0; i < issues.size(); ++i) {
+    if (kept.contains(static_cast<long long>(i))) result.issues.push_back(issues[i]);
+  }
+  return result;
+}
+
+Task<DeduplicationResult> DeduplicateIssues(const std::vector<ordered_json>& all_issues,
+                                            std::optional<std::string> screenshot,
+                                            const std::optional<std::string>& manager_prompt,
+                                            Log* log) {
+  if (all_issues.empty()) co_return DeduplicationResult{};
+  DeduplicationResult unchanged{all_issues, ordered_json::array()};
+  Print("🔍 Analyzing " + std::to_string(all_issues.size()) + " issues for duplicates...", log,
+        AGENT);
+  std::optional<std::string> error;
+  DeduplicationResult result;
+  try {
+    std::string prompt =
+        DeduplicationPrompt(DescribeIssuesForDeduplication(all_issues), manager_prompt);
+    auto answer = co_await RequestObject(std::move(prompt), screenshot, log ? *log : Log::Silent());
+    if (!answer) {
+      Print("❌ Deduplication failed", log, AGENT);
+      co_return unchanged;
+    }
+    result = ApplyDeduplication(all_issues, *answer);
+  } catch (const CommandStopped&) {
+    throw;  // a refused key or a spent budget ends the command
+  } catch (const std::exception& failure) {
+    error = failure.what();
+  }
+  if (error) {
+    Print("❌ Error in issue deduplication: " + *error, log, AGENT);
+    co_return unchanged;
+  }
+  Print("✅ Deduplication completed successfully", log, AGENT);
+  Print("  📋 Found " + std::to_string(result.groups.size()) + " duplicate groups", log, AGENT);
+  Print("  🔄 Removed " + std::to_string(all_issues.size() - result.issues.size()) +
+            " duplicate issues",
+        log, AGENT);
+  co_return result;
+}
+
+}  // namespace vantrel

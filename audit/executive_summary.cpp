@@ -1,0 +1,159 @@
+#include "audit/executive_summary.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "ai/client.h"
+#include "ai/request.h"
+#include "audit/prompts/check_prompts.h"
+#include "support/json_fields.h"
+#include "support/print.h"
+
+namespace vantrel {
+namespace {
+
+constexpr const char* AGENT = "corwin";
+constexpr const char* PRIORITY_COUNTS[] = {"critical_issues", "high_priority_issues",
+                                           "medium_priority_issues", "low_priority_issues"};
+
+ordered_json SummaryRecord(long long total, long long critical, long long high, long long medium,
+                           long long low, ordered_json categories, ordered_json ranked,
+                           std::string assessment, ordered_json actions) {
+  ordered_json summary = ordered_json::object();
+  summary["total_issues"] = total;
+  summary["critical_issues"] = critical;
+  summary["high_priority_issues"] = high;
+  summary["medium_priority_issues"] = medium;
+  summary["low_priority_issues"] = low;
+  summary["issue_categories"] = std::move(categories);
+  summary["ranked_issues"] = std::move(ranked);
+  summary["overall_assessment"] = std::move(assessment);
+  summary["recommended_actions"] = std::move(actions);
+  return summary;
+}
+
+}  // namespace
+
+ordered_json NoIssueSummary() {
+  return SummaryRecord(
+      0, 0, 0, 0, 0, ordered_json::object(), ordered_json::array(), "No issues found on this page.",
+      ordered_json::array(
+          {"Page appears to be in good condition with no significant issues identified."}));
+}
+
+PriorityCounts CountByPriority(const std::vector<ordered_json>& issues) {
+  PriorityCounts counts;
+  for (const auto& issue : issues) {
+    double priority = NumberField(issue, "bug_priority", 0);
+    if (priority >= 9) {
+      ++counts.critical;
+    } else if (priority >= 7) {
+      ++counts.high;
+    } else if (priority >= 5) {
+      ++counts.medium;
+    } else {
+      ++counts.low;
+    }
+  }
+  return counts;
+}
+
+ordered_json FallbackSummary(const std::vector<ordered_json>& issues) {
+  const auto [critical, high, medium, low] = CountByPriority(issues);
+  ordered_json categories = ordered_json::object();
+  for (const auto& issue : issues) {
+    std::string category = FieldText(issue, "audit", "Other");
+    categories[category] = categories.value(category, 0) + 1;
+  }
+  std::vector<std::size_t> order(issues.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return NumberField(issues[a], "bug_priority", 0) > NumberField(issues[b], "bug_priority", 0);
+  });
+  ordered_json ranked = ordered_json::array();
+  for (std::size_t rank = 0; rank < order.size() && rank < 10; ++rank) {
+    const ordered_json& issue = issues[order[rank]];
+    ordered_json entry = ordered_json::object();
+    entry["index"] = rank;
+    entry["title"] = ValueOr(issue, "bug_title", "Unknown");
+    entry["priority"] = ValueOr(issue, "bug_priority", 0);
+    entry["reasoning"] = "Ranked by priority score";
+    ranked.push_back(std::move(entry));
+  }
+  auto total = static_cast<long long>(issues.size());
+  return SummaryRecord(total, critical, high, medium, low, std::move(categories), std::move(ranked),
+                       "Found " + std::to_string(total) + " issues with " +
+                           std::to_string(critical) +
+                           " critical problems requiring immediate attention.",
+                       ordered_json::array({"Review all critical and high-priority issues",
+                                            "Address accessibility and compliance concerns",
+                                            "Implement fixes based on priority ranking"}));
+}
+
+ordered_json CompleteSummary(const ordered_json& answer, const ordered_json& fallback) {
+  ordered_json summary = answer;
+  for (const auto& [key, value] : fallback.items()) {
+    if (!summary.contains(key)) summary[key] = value;
+  }
+  double sum = 0;
+  for (const char* key : PRIORITY_COUNTS) sum += NumberField(summary, key, 0);
+  if (NumberField(summary, "total_issues", -1) != sum)
+    summary["total_issues"] = static_cast<long long>(sum);
+  return summary;
+}
+
+ordered_json DescribeIssuesForSummary(const std::vector<ordered_json>& issues) {
+  ordered_json described = ordered_json::array();
+  for (std::size_t i = 0; i < issues.size(); ++i) {
+    const ordered_json& issue = issues[i];
+    ordered_json entry = ordered_json::object();
+    entry["index"] = i;
+    entry["title"] = ValueOr(issue, "bug_title", "Unknown Issue");
+    entry["audit"] = ValueOr(issue, "audit", "Unknown");
+    entry["tester"] = ValueOr(issue, "tester", "Unknown");
+    entry["confidence"] = ValueOr(issue, "bug_confidence", 0);
+    entry["priority"] = ValueOr(issue, "bug_priority", 0);
+    entry["bug_type"] = ValueOr(issue, "bug_type", ordered_json::array());
+    entry["reasoning"] = ValueOr(issue, "bug_reasoning_why_a_bug", "");
+    entry["engineer"] = ValueOr(issue, "what_type_of_engineer_to_route_issue_to", "Unknown");
+    described.push_back(std::move(entry));
+  }
+  return described;
+}
+
+Task<ordered_json> CreateExecutiveSummary(const std::vector<ordered_json>& issues,
+                                          std::optional<std::string> screenshot,
+                                          const std::optional<std::string>& manager_prompt,
+                                          Log* log, std::string* why_failed) {
+  if (issues.empty()) co_return NoIssueSummary();
+  ordered_json fallback = FallbackSummary(issues);
+  std::optional<std::string> error;
+  ordered_json summary;
+  try {
+    Print("📊 Creating executive summary for " + std::to_string(issues.size()) + " issues...", log,
+          AGENT);
+    std::string prompt = ExecutiveSummaryPrompt(DescribeIssuesForSummary(issues), manager_prompt);
+    std::string why_nothing;
+    auto answer = co_await RequestObject(std::move(prompt), screenshot, log ? *log : Log::Silent(),
+                                         &why_nothing);
+    if (!answer) {
+      Print("❌ Executive summary", log, AGENT);
+      if (why_failed) *why_failed = why_nothing;
+      co_return fallback;
+    }
+    summary = CompleteSummary(*answer, fallback);
+    Print("✅ Executive summary created successfully", log, AGENT);
+  } catch (const CommandStopped&) {
+    throw;  // a refused key or a spent budget ends the command
+  } catch (const std::exception& failure) {
+    error = failure.what();
+  }
+  if (error) {
+    Print("❌ Error in executive summary creation: " + *error, log, AGENT);
+    if (why_failed) *why_failed = *error;
+    co_return fallback;
+  }
+  co_return summary;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,249 @@
+#include "audit/issue_checker.h"
+
+#include "ai/request.h"
+#include "ai/request_tally.h"
+#include "audit/audit_selection.h"
+#include "audit/audit_shard.h"
+#include "audit/deduplication.h"
+#include "audit/executive_summary.h"
+#include "audit/prompts/check_prompts.h"
+#include "page/page_data.h"
+#include "support/agent_mapping.h"
+#include "support/command_progress.h"
+#include "support/errors.h"
+#include "support/fan_out.h"
+#include "support/json_fields.h"
+#include "support/print.h"
+#include "support/time_util.h"
+
+namespace vantrel {
+namespace {
+
+constexpr const char* AGENT = "corwin";
+
+std::string Joined(const std::vector<std::string>& parts) {
+  std::string joined;
+  for (const auto& part : parts) joined += (joined.empty() ? "" : ", ") + part;
+  return joined;
+}
+
+class Printer {
+ public:
+  explicit Printer(Log* log) : log_(log) {}
+  void operator()(const std::string& line) const { Print(line, log_, AGENT); }
+  void Heading(const std::string& title) const { PrintHeading(title, log_, AGENT); }
+
+ private:
+  Log* log_;
+};
+
+void LogAllIssues(const Printer& print, const std::vector<ordered_json>& issues) {
+  if (issues.empty()) {
+    print("\n✅ No issues found across all audits!");
+    return;
+  }
+  print.Heading("🐛 ALL ISSUES FOUND (" + std::to_string(issues.size()) + " total)");
+  for (std::size_t i = 0; i < issues.size(); ++i) {
+    const ordered_json& issue = issues[i];
+    print("\n" + std::to_string(i + 1) + ". " + FieldText(issue, "bug_title", "Unknown Issue"));
+    print("   Audit: " + FieldText(issue, "audit", "Unknown"));
+    print("   Tester: " + FieldText(issue, "tester", "Unknown"));
+    print("   Type: " + JoinedField(issue, "bug_type", "Unknown"));
+    print("   Confidence: " + FieldText(issue, "bug_confidence", "Unknown") + "/10");
+    print("   Priority: " + FieldText(issue, "bug_priority", "Unknown") + "/10");
+    print("   Engineer: " + FieldText(issue, "what_type_of_engineer_to_route_issue_to", "Unknown"));
+    print("   Reasoning: " +
+          FirstChars(FieldText(issue, "bug_reasoning_why_a_bug", "No reasoning provided"), 100) +
+          "...");
+  }
+}
+
+void LogExecutiveSummary(const Printer& print, const ordered_json& summary) {
+  print("\n🎯 EXECUTIVE SUMMARY:");
+  print("  📋 Total Issues: " + FieldText(summary, "total_issues", "0"));
+  print("  🚨 Critical Issues: " + FieldText(summary, "critical_issues", "0"));
+  print("  ⚠️ High Priority: " + FieldText(summary, "high_priority_issues", "0"));
+  print("  📝 Medium Priority: " + FieldText(summary, "medium_priority_issues", "0"));
+  print("  💡 Low Priority: " + FieldText(summary, "low_priority_issues", "0"));
+  print("\n🏷️  Issue Categories:");
+  if (auto categories = summary.find("issue_categories");
+      categories != summary.end() && categories->is_object()) {
+    for (const auto& [category, count] : categories->items()) {
+      print("  • " + category + ": " + ValueText(count));
+    }
+  }
+  print("\n🔝 Top 5 Most Critical Issues:");
+  if (auto ranked = summary.find("ranked_issues"); ranked != summary.end() && ranked->is_array()) {
+    for (std::size_t i = 0; i < ranked->size() && i < 5; ++i) {
+      const ordered_json& entry = (*ranked)[i];
+      print("  " + std::to_string(i + 1) + ". " + FieldText(entry, "title", "Unknown") +
+            " (Priority: " + FieldText(entry, "priority", "Unknown") + "/10)");
+    }
+  }
+  print("\n📋 Overall Assessment:");
+  print("  " + FieldText(summary, "overall_assessment", "No assessment available"));
+  print("\n🎯 Recommended Actions:");
+  if (auto actions = summary.find("recommended_actions");
+      actions != summary.end() && actions->is_array()) {
+    for (const auto& action : *actions) print("  • " + ValueText(action));
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> MainScreenshot(const ordered_json& page_data) {
+  if (auto full = NonEmptyText(page_data, page_data::FULL_SCREENSHOT_KEY)) return full;
+  return NonEmptyText(page_data, page_data::SCREENSHOT_KEY);
+}
+
+IssueChecker::IssueChecker(Log* log, std::optional<std::string> manager_prompt,
+                           int max_element_groups, int max_dom_elems, std::optional<Flags> flags)
+    : log_(log),
+      manager_prompt_(std::move(manager_prompt)),
+      max_element_groups_(max_element_groups),
+      max_dom_elems_(max_dom_elems),
+      flags_(flags.value_or(Flags())) {}
+
+Task<std::vector<std::string>> IssueChecker::DetectPageTypes(
+    const std::optional<std::string>& screenshot) {
+  RequestOptions options;
+  options.as_json = true;
+  if (log_) options.log = log_;
+  auto answer =
+      co_await Request(DetectPageTypesPrompt(manager_prompt_), screenshot, std::nullopt, options);
+  if (!answer || !answer->is_object()) {
+    Print("❌ Page type detection failed.", log_, AGENT);
+    co_return std::vector<std::string>{};
+  }
+  co_return DetectedPageKinds(*answer);
+}
+
+Task<CheckResult> IssueChecker::CheckIssues(const ordered_json& page_data) {
+  Printer print(log_);
+  print("🔍 Checking for issues ...");
+  if (!NonEmptyText(page_data, page_data::SCREENSHOT_KEY) &&
+      !NonEmptyText(page_data, page_data::FULL_SCREENSHOT_KEY)) {
+    throw Error("Static checks require a screenshot; not provided.  Exiting ...");
+  }
+  auto groups = GenerateElementGroups(page_data, max_element_groups_, max_dom_elems_);
+  if (!groups.empty()) {
+    print("  📊 Processing " + std::to_string(groups.size()) +
+          " groups of elements (max: " + std::to_string(max_element_groups_) + ")");
+  }
+
+  AuditContext context;
+  context.page_data = &page_data;
+  context.main_screenshot = MainScreenshot(page_data);
+  context.manager_prompt = manager_prompt_;
+  context.element_groups = &groups;
+  context.app_name = FieldText(page_data, "app_name", "Unknown App");
+  context.url = FieldText(page_data, "url", "Unknown URL");
+  print("🌐 Analyzing: " + context.app_name + " - " + context.url);
+
+  CheckResult result;
+  ordered_json& summary = result.check_summary;
+  summary = ordered_json::object();
+  summary["timestamp"] = LocalTimestamp();
+  summary["app_name"] = context.app_name;
+  summary["url"] = context.url;
+  summary["screenshot_b64"] = context.main_screenshot.value_or("");
+  summary["checks_performed"] = ordered_json::array();
+  summary["checks_with_issues"] = ordered_json::array();
+
+  CurrentProgress().Activity("detecting page types");
+  print("\n🔍 Detecting page types for specialized audits...");
+  auto detected = co_await DetectPageTypes(context.main_screenshot);
+  std::vector<std::string> labels;
+  for (const auto& key : detected) labels.push_back(PageTypeLabel(key));
+  summary["page_types_detected"] = labels;
+  print("✅ Page types detected: " + Joined(labels));
+
+  AuditSelection selection = SelectAudits(flags_, page_data, detected, groups.size());
+  print("\n🤖 Running " + std::to_string(selection.basic_audits + selection.page_type_audits) +
+        " audit analyses in parallel...");
+  print("  📋 Top-level audits: " +
+        std::to_string(selection.basic_audits + selection.element_audits));
+  print("  🔍 Specialized audits: " + std::to_string(selection.page_type_audits));
+  if (auto disabled = flags_.DisabledSet(); !disabled.empty()) {
+    print("  🚫 Disabled audits: " + Joined({disabled.begin(), disabled.end()}));
+  }
+
+  AsyncSemaphore semaphore(MAX_CONCURRENT_AUDITS);
+  CountingPrint progress(log_, static_cast<int>(selection.shards.size()), AGENT);
+  progress.ShowOn(CurrentProgress(), "audits");
+  auto shard_results =
+      co_await FanOut<ShardResult>(selection.shards.size(), semaphore, [&](std::size_t i) {
+        return RunAuditAnalysis(selection.shards[i], context, progress, log_);
+      });
+
+  print.Heading("📊 AUDIT RESULTS SUMMARY");
+  RequestTally audits({"audit", "audits"});
+  for (auto& shard : shard_results) {
+    print("\n🔍 " + shard.audit + ":");
+    print("  ✅ Completed");
+    summary["checks_performed"].push_back(shard.audit);
+    if (shard.failure) {
+      audits.Failed(shard.audit + ": " + *shard.failure);
+      continue;
+    }
+    audits.Succeeded();
+    if (shard.issues.empty()) continue;
+    std::vector<std::string> titles;
+    for (const auto& issue : shard.issues)
+      titles.push_back(FieldText(issue, "bug_title", "Unknown"));
+    print("  📋 Issues found: " + Joined(titles));
+    ordered_json entry = ordered_json::object();
+    entry["check"] = shard.audit;
+    entry["issues_found"] = shard.issues.size();
+    entry["issue_titles"] = titles;
+    summary["checks_with_issues"].push_back(std::move(entry));
+    for (auto& issue : shard.issues) result.all_issues.push_back(std::move(issue));
+  }
+  // Without a single answer there is nothing to merge, summarise or review:
+  // an empty result would read as a page without issues.
+  audits.RaiseWhenAllFailed();
+  Log& warnings = log_ ? *log_ : Log::Silent();
+  audits.WarnWhenSomeFailed(warnings);
+  for (auto& issue : result.all_issues) {
+    issue["image_url"] = GetProfileImage(FieldText(issue, "tester", ""));
+  }
+
+  LogAllIssues(print, result.all_issues);
+  std::size_t total = result.all_issues.size();
+  summary["total_issues_found"] = total;
+
+  auto viewport = NonEmptyText(page_data, page_data::SCREENSHOT_KEY);
+  print.Heading("🔍 AI-POWERED ISSUE DEDUPLICATION");
+  CurrentProgress().Activity("deduplicating issues");
+  auto deduplicated =
+      co_await DeduplicateIssues(result.all_issues, viewport, manager_prompt_, log_);
+  result.deduplicated_issues = std::move(deduplicated.issues);
+  result.duplicate_groups = std::move(deduplicated.groups);
+  std::size_t kept = result.deduplicated_issues.size();
+  print("\n📊 Deduplication Results:");
+  print("  🐛 Original issues: " + std::to_string(total));
+  print("  ✅ Deduplicated issues: " + std::to_string(kept));
+  print("  🔄 Duplicates removed: " + std::to_string(total - kept));
+  print("  📋 Duplicate groups: " + std::to_string(result.duplicate_groups.size()));
+  summary["original_issues_found"] = total;
+  summary["deduplicated_issues_found"] = kept;
+  summary["duplicates_removed"] = total - kept;
+  summary["duplicate_groups"] = result.duplicate_groups.size();
+  summary["failed_audits"] = audits.failed();
+
+  print.Heading("📊 AI-POWERED EXECUTIVE SUMMARY");
+  CurrentProgress().Activity("writing the executive summary");
+  std::string summary_failure;
+  result.executive_summary = co_await CreateExecutiveSummary(
+      result.deduplicated_issues, viewport, manager_prompt_, log_, &summary_failure);
+  // The computed stand-in reports the real issues; the reader learns it is one.
+  summary["executive_summary_computed"] = !summary_failure.empty();
+  if (!summary_failure.empty()) {
+    warnings.Warn("WARNING: the executive summary request failed (" + summary_failure +
+                  "); the summary is computed from the issues.");
+  }
+  LogExecutiveSummary(print, result.executive_summary);
+  co_return result;
+}
+
+}  // namespace vantrel

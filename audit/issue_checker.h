@@ -1,0 +1,52 @@
+// The issue checker: the static audits of one captured page. It detects the
+// page's kinds of content, runs the selected audits concurrently (at most 30
+// requests in flight, starts spaced out), gathers their issues in launch
+// order, merges duplicates and writes an executive summary. One instance
+// serves one page on the command's event loop and keeps nothing afterwards.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "audit/flags.h"
+#include "support/event_loop.h"
+#include "support/json.h"
+#include "support/log.h"
+
+namespace vantrel {
+
+inline constexpr int MAX_CONCURRENT_AUDITS = 30;
+
+struct CheckResult {
+  ordered_json check_summary;
+  std::vector<ordered_json> all_issues;
+  std::vector<ordered_json> deduplicated_issues;
+  ordered_json duplicate_groups = ordered_json::array();
+  ordered_json executive_summary;
+};
+
+class IssueChecker {
+ public:
+  // log may be null (nothing is written); flags: all checks when none.
+  IssueChecker(Log* log, std::optional<std::string> manager_prompt, int max_element_groups = 3,
+               int max_dom_elems = 100, std::optional<Flags> flags = std::nullopt);
+
+  // The page is read only during the call. Raises "Static checks require a screenshot; not
+  // provided.  Exiting ..." when the page data has neither screenshot.
+  Task<CheckResult> CheckIssues(const ordered_json& page_data);
+
+ private:
+  Task<std::vector<std::string>> DetectPageTypes(const std::optional<std::string>& screenshot);
+
+  Log* log_;
+  std::optional<std::string> manager_prompt_;
+  int max_element_groups_;
+  int max_dom_elems_;
+  Flags flags_;
+};
+
+// The screenshot the audits see: full_imgB64 when non-empty, else imgB64.
+std::optional<std::string> MainScreenshot(const ordered_json& page_data);
+
+}  // namespace vantrel

@@ -1,0 +1,220 @@
+#include "audit/issue_reviewer.h"
+
+#include <charconv>
+
+#include "ai/client.h"
+#include "ai/request.h"
+#include "ai/request_tally.h"
+#include "audit/prompts/confidence_prompt.h"
+#include "support/command_progress.h"
+#include "support/fan_out.h"
+#include "support/json_fields.h"
+#include "support/time_util.h"
+
+namespace vantrel {
+namespace {
+
+constexpr const char* AGENT = "corwin";
+
+std::optional<double> NumberFromText(const std::string& text) {
+  double value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+ordered_json ReviewScore(const ordered_json& answer) {
+  auto score = answer.find("confidence_score");
+  if (score == answer.end()) return 0;
+  if (score->is_number()) return *score;
+  if (score->is_string()) {
+    if (auto number = NumberFromText(score->get<std::string>())) return *number;
+  }
+  return 0;
+}
+
+void IssueReviewer::LogIssue(const ordered_json& issue) const {
+  Print("🐛 Issue: " + FieldText(issue, "bug_title", "Unknown"), log_, AGENT);
+  Print("📱 App: " + FieldText(issue, "app", "Unknown"), log_, AGENT);
+  Print("🏷️  Type: " + JoinedField(issue, "bug_type", "Unknown"), log_, AGENT);
+  Print("👤 Tester: " + FieldText(issue, "tester", "Unknown") + " (" +
+            FieldText(issue, "byline", "Unknown") + ")",
+        log_, AGENT);
+  Print("⭐ Original Confidence: " + FieldText(issue, "bug_confidence", "Unknown") + "/10", log_,
+        AGENT);
+  Print("🚨 Original Priority: " + FieldText(issue, "bug_priority", "Unknown") + "/10", log_, AGENT);
+  Print("🔍 Test Source: " + FieldText(issue, "test_source", "Unknown"), log_, AGENT);
+}
+
+void IssueReviewer::LogReview(const ordered_json& review) const {
+  auto line = [&](const std::string& label, const char* key, const std::string& suffix = "") {
+    Print(label + FieldText(review, key, "N/A") + suffix, log_, AGENT);
+  };
+  Print("\n📊 Parsed Confidence Evaluation Results:", log_, AGENT);
+  line("🎯 Confidence Score: ", "confidence_score", "/10");
+  line("✅ Is Real Bug: ", "is_real_bug");
+  line("📋 Recommendation: ", "recommendation");
+  Print("🔑 Key Factors: " + JoinedField(review, "key_factors", "N/A"), log_, AGENT);
+  line("📝 Notes: ", "notes");
+  line("🔍 Can be verified by text check: ", "can_be_verified_by_text_check");
+  line("🔧 Can be verified by JS test: ", "can_be_verified_by_javascript_test");
+  if (review.value("can_be_verified_by_javascript_test", ordered_json(false)) == true) {
+    line("🔧 JS Test Description: ", "javascript_test_description");
+  }
+  line("❓ Likelihood someone would question: ", "likelihood_someone_would_question", "/10");
+  line("⏱️  Estimated minutes to reproduce: ", "estimated_minutes_to_reproduce");
+  line("📋 Human Reproduction Instructions: ", "human_reproduction_instructions");
+  line("💭 Why issue is likely real: ", "why_issue_is_likely_real");
+  line("🤔 Why issue might not be real: ", "why_issue_might_not_be_real");
+}
+
+Task<std::optional<ReviewResult>> IssueReviewer::ReviewSingleIssue(
+    ordered_json& issue, const std::optional<std::string>& full_screenshot,
+    CountingPrint& print_on_complete, std::string* why_failed) {
+  std::optional<std::string> error;
+  std::optional<ReviewResult> result;
+  std::string why_nothing;
+  try {
+    LogIssue(issue);
+    RequestOptions options;
+    options.as_json = true;
+    if (log_) options.log = log_;
+    options.failure = &why_nothing;
+    auto answer =
+        co_await Request(ConfidenceEvaluationPrompt(issue), full_screenshot, std::nullopt, options);
+    bool empty_array = false;
+    if (answer && answer->is_array()) {
+      if (answer->empty()) {
+        Print("❌ Empty JSON array received", log_, AGENT);
+        why_nothing = "an empty JSON array";
+        empty_array = true;
+        answer.reset();
+      } else {
+        Print("📝 Note: Received JSON array, using first item", log_, AGENT);
+        answer = ordered_json((*answer)[0]);
+      }
+    }
+    if (!empty_array && (!answer || !answer->is_object())) {
+      Print("❌ Review answer is not a JSON object", log_, AGENT);
+      if (answer) why_nothing = "the answer is not a JSON object";
+      answer.reset();
+    }
+    if (answer) {
+      LogReview(*answer);
+      ReviewResult review;
+      review.confidence_score = ReviewScore(*answer);
+      issue["bug_confidence"] = review.confidence_score;
+      review.original_issue = issue;
+      review.review_data = *answer;
+      auto real = answer->find("is_real_bug");
+      review.is_real_bug = real != answer->end() && real->is_boolean() && real->get<bool>();
+      review.recommendation = FieldText(*answer, "recommendation", "unknown");
+      result = std::move(review);
+    }
+  } catch (const CommandStopped&) {
+    throw;  // a refused key or a spent budget ends the command, it is no failed review
+  } catch (const std::exception& failure) {
+    error = failure.what();
+    result.reset();
+  }
+  if (error) {
+    Print("❌ Error during AI review: " + *error, log_, AGENT);
+    why_nothing = *error;
+  }
+  if (!result && why_failed) *why_failed = why_nothing;
+  print_on_complete(result ? "Completed" : "Failed");
+  co_return result;
+}
+
+Task<std::optional<ordered_json>> IssueReviewer::ReviewIssues(
+    const ordered_json& check_summary, std::vector<ordered_json>& all_issues, int max_issues,
+    std::optional<std::string> full_screenshot, int confidence_threshold) {
+  std::string threshold = std::to_string(confidence_threshold);
+  Print("🔍 Reviewing issues", log_, AGENT);
+  Print("📊 Maximum issues to process: " + std::to_string(max_issues), log_, AGENT);
+  Print("🎯 Confidence threshold required: " + threshold + "/10", log_, AGENT);
+  Print("📊 Found " + std::to_string(all_issues.size()) + " issues to review", log_, AGENT);
+  Print("📊 Total issues found: " + FieldText(check_summary, "total_issues_found", "0"), log_,
+        AGENT);
+
+  std::size_t count = all_issues.size();
+  if (max_issues > 0) count = std::min(count, static_cast<std::size_t>(max_issues));
+  AsyncSemaphore semaphore(MAX_CONCURRENT_REVIEWS);
+  CountingPrint progress(log_, static_cast<int>(count), AGENT);
+  std::vector<std::string> failures(count);
+  progress.ShowOn(CurrentProgress(), "reviews");
+  auto reviews = co_await FanOut<std::optional<ReviewResult>>(count, semaphore, [&](std::size_t i) {
+    return ReviewSingleIssue(all_issues[i], full_screenshot, progress, &failures[i]);
+  });
+
+  RequestTally tally({"review", "reviews"});
+  for (std::size_t i = 0; i < count; ++i) {
+    if (reviews[i]) {
+      tally.Succeeded();
+    } else {
+      tally.Failed(FieldText(all_issues[i], "bug_title", "Unknown") + ": " + failures[i]);
+    }
+  }
+  tally.RaiseWhenAllFailed();
+
+  ordered_json passed = ordered_json::array();
+  int reviewed = 0, failed = 0;
+  for (auto& review : reviews) {
+    if (!review) continue;
+    ++reviewed;
+    double score = review->confidence_score.get<double>();
+    if (score >= confidence_threshold) {
+      Print("✅ Issue PASSED review (confidence: " + ValueText(review->confidence_score) + "/10)",
+            log_, AGENT);
+      ordered_json entry = ordered_json::object();
+      entry["issue"] = std::move(review->original_issue);
+      entry["review"] = std::move(review->review_data);
+      entry["confidence_score"] = review->confidence_score;
+      entry["is_real_bug"] = review->is_real_bug;
+      entry["recommendation"] = review->recommendation;
+      passed.push_back(std::move(entry));
+    } else {
+      ++failed;
+      Print("❌ Issue FAILED review (confidence: " + ValueText(review->confidence_score) +
+                "/10, threshold: " + threshold + "/10)",
+            log_, AGENT);
+    }
+  }
+
+  PrintHeading("🎯 REVIEW SUMMARY", log_, AGENT);
+  Print("📊 Issues processed: " + std::to_string(count), log_, AGENT);
+  Print("\n📋 CONFIDENCE FILTERING RESULTS:", log_, AGENT);
+  Print("  ✅ Passed Review (≥" + threshold + "/10): " + std::to_string(passed.size()) + " issues",
+        log_, AGENT);
+  Print("  ❌ Failed Review (<" + threshold + "/10): " + std::to_string(failed) + " issues", log_,
+        AGENT);
+  Print("  📊 Total Reviewed: " + std::to_string(reviewed) + " issues", log_, AGENT);
+  tally.WarnWhenSomeFailed(log_ ? *log_ : Log::Silent());
+
+  const bool none_passed = passed.empty();
+  std::optional<ordered_json> record;
+  if (!none_passed || tally.failed() > 0) {
+    ordered_json metadata = ordered_json::object();
+    metadata["timestamp"] = LocalTimestamp();
+    metadata["confidence_threshold"] = confidence_threshold;
+    metadata["total_issues_reviewed"] = reviewed;
+    metadata["issues_passed"] = passed.size();
+    metadata["issues_failed"] = failed;
+    metadata["failed_reviews"] = tally.failed();
+    record = ordered_json::object();
+    (*record)["review_metadata"] = std::move(metadata);
+    (*record)["passed_issues"] = std::move(passed);
+  }
+  if (none_passed) {
+    Print("\n⚠️  No issues passed the confidence threshold of " + threshold + "/10", log_,
+          AGENT);
+  }
+  Print("\n💡 TIP: Use the confidence scores to filter out low-confidence issues", log_, AGENT);
+  Print("   - Issues with confidence ≥" + threshold + ": Passed review", log_, AGENT);
+  Print("   - Issues with confidence <" + threshold + ": Failed review", log_, AGENT);
+  co_return record;
+}
+
+}  // namespace vantrel

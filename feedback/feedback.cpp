@@ -1,0 +1,242 @@
+#include "feedback/feedback.h"
+
+#include "agent/agent_prompts.h"
+#include "ai/client.h"
+#include "ai/request.h"
+#include "ai/request_tally.h"
+#include "feedback/feedback_context.h"
+#include "feedback/feedback_prompts.h"
+#include "support/async_semaphore.h"
+#include "support/command_progress.h"
+#include "support/errors.h"
+#include "support/fan_out.h"
+#include "support/json_fields.h"
+#include "support/json_write.h"
+#include "support/print.h"
+#include "support/time_util.h"
+
+namespace vantrel::feedback {
+namespace {
+
+// The shared parts of every feedback prompt of a run.
+struct PromptContext {
+  std::string global_prompt;
+  std::string custom_prompt;
+  std::string elements;
+  std::string page_text;
+  std::string url;
+  std::optional<std::string> viewport;
+  std::optional<std::string> full_page;
+};
+
+// One prompt: the panel (persona null) or one custom persona.
+struct FeedbackTask {
+  const ordered_json* persona = nullptr;
+  std::size_t index = 0;  // the persona's position in the list
+};
+
+struct TaskOutcome {
+  std::optional<ordered_json> answer;  // the answer object with its entries completed
+  std::string error_text;
+  std::string failure;  // why the prompt gave no feedback, in one line
+};
+
+void Note(Log* log, const std::string& line) {
+  if (log) log->Write(line);
+}
+
+std::string TextOr(const ordered_json& object, const char* key, const std::string& fallback) {
+  auto found = object.find(key);
+  return found != object.end() && found->is_string() && !found->get<std::string>().empty()
+             ? found->get<std::string>()
+             : fallback;
+}
+
+std::string PersonaId(const FeedbackTask& task) {
+  if (!task.persona) return GENERAL_KEY;
+  std::string key = TextOr(*task.persona, "key", "");
+  return key.empty() ? "Unknown Key | Index: " + std::to_string(task.index) : key;
+}
+
+bool Present(const ordered_json& object, const char* key) {
+  auto found = object.find(key);
+  return found != object.end() && !found->is_null() &&
+         !(found->is_string() && found->get<std::string>().empty());
+}
+
+// key, name, age and image_url of one entry, from the answer or the persona.
+void CompleteEntry(ordered_json& entry, const ordered_json* persona) {
+  static const ordered_json NO_PERSONA = ordered_json::object();
+  const ordered_json& record = persona ? *persona : NO_PERSONA;
+  entry["key"] = persona ? TextOr(record, "key", "") : std::string(GENERAL_KEY);
+  for (const char* field : {"name", "age"}) {
+    if (Present(entry, field)) continue;
+    if (persona && Present(record, field)) {
+      entry[field] = record[field];
+    } else {
+      entry[field] = std::string(field) == "name" ? ordered_json("") : ordered_json(nullptr);
+    }
+  }
+  if (Present(entry, "profile_image") && entry["profile_image"].is_string()) {
+    entry["image_url"] = "images/" + entry["profile_image"].get<std::string>();
+  } else if (persona) {
+    entry["image_url"] = TextOr(record, "profile_image", "");
+  } else {
+    entry["image_url"] = PANEL_DEFAULT_IMAGE;
+  }
+}
+
+std::string Prompt(const PromptContext& context, const FeedbackTask& task, int panel_size) {
+  if (!task.persona) {
+    return GeneralPanel(context.global_prompt, context.custom_prompt, context.elements,
+                        context.page_text, context.url, panel_size);
+  }
+  return CustomPersonaFeedback(context.global_prompt, context.custom_prompt, context.elements,
+                               context.page_text, context.url, *task.persona);
+}
+
+ordered_json CheckedAnswer(std::optional<ordered_json> answer, const FeedbackTask& task) {
+  if (!answer || !answer->is_object()) throw Error("LLM response is invalid.");
+  if (task.persona) {
+    ordered_json wrapped = ordered_json::object();
+    wrapped["user_persona_feedback"] = ordered_json::array({std::move(*answer)});
+    answer = std::move(wrapped);
+  }
+  auto entries = answer->find("user_persona_feedback");
+  bool valid = entries != answer->end() && entries->is_array();
+  if (valid) {
+    for (const auto& entry : *entries) valid = valid && entry.is_object();
+  }
+  if (!valid) throw Error("LLM response is invalid: " + ToPromptJson(*answer));
+  for (auto& entry : *entries) CompleteEntry(entry, task.persona);
+  return std::move(*answer);
+}
+
+Task<TaskOutcome> RunTask(const PromptContext& context, const FeedbackTask& task, int panel_size,
+                          CountingPrint& progress, Log* log) {
+  const std::string id = PersonaId(task);
+  TaskOutcome outcome;
+  std::string why_nothing;
+  try {
+    auto answer = co_await Request(
+        Prompt(context, task, panel_size), context.viewport, context.full_page,
+        {.as_json = true, .log = log ? log : &Log::Silent(), .failure = &why_nothing});
+    outcome.answer = CheckedAnswer(std::move(answer), task);
+    progress(id + " success");
+  } catch (const CommandStopped&) {
+    throw;  // a refused key or a spent budget ends the command, it is no failed persona
+  } catch (const std::exception& failure) {
+    progress(id + " failed");
+    // A request that gave nothing says why; a wrong answer is its own reason.
+    outcome.failure = id + ": " + (why_nothing.empty() ? failure.what() : why_nothing);
+    outcome.error_text = std::string("    There was an issue generating results for ") +
+                         (task.persona ? "custom feedback" : "general feedback") + "\n\n    " +
+                         failure.what() + "\n\n    " + TraceOf(failure) + "\n    ";
+  }
+  co_return outcome;
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+  std::string joined;
+  for (const auto& line : lines) joined += (joined.empty() ? "" : "\n") + line;
+  return joined;
+}
+
+PromptContext BuildContext(const PageData& page_data,
+                           const std::optional<std::string>& custom_prompt,
+                           const std::optional<std::string>& global_prompt) {
+  std::vector<std::string> elements = FitToLimit(ElementTexts(page_data));
+  std::string page_text = FieldText(page_data, "page_text", "");
+  PromptContext context;
+  context.global_prompt = global_prompt.value_or("");
+  context.custom_prompt = CustomPrompt(custom_prompt);
+  context.elements = "Page Elements:\n" + JoinLines(elements) + "\n";
+  context.page_text = "Page Text:\n" + FirstChars(page_text, MAX_CONTEXT_WINDOW_SIZE) + "\n";
+  context.url = FieldText(page_data, "url", "");
+  context.viewport = NonEmptyText(page_data, "imgB64");
+  context.full_page = NonEmptyText(page_data, "full_imgB64");
+  return context;
+}
+
+ordered_json MergeRecord(std::vector<TaskOutcome>& outcomes, bool with_panel) {
+  ordered_json record = ordered_json::object();
+  std::size_t first_custom = 0;
+  if (with_panel) {
+    first_custom = 1;
+    if (outcomes[0].answer) record = std::move(*outcomes[0].answer);
+  }
+  if (!record.contains("user_persona_feedback")) {
+    record["user_persona_feedback"] = ordered_json::array();
+  }
+  for (std::size_t i = first_custom; i < outcomes.size(); ++i) {
+    if (!outcomes[i].answer) continue;
+    for (auto& entry : (*outcomes[i].answer)["user_persona_feedback"]) {
+      record["user_persona_feedback"].push_back(std::move(entry));
+    }
+  }
+  return record;
+}
+
+// Any failure here leaves meta.json as it was.
+void StampMeta(const std::filesystem::path& out_dir) {
+  const std::filesystem::path path = out_dir / "meta.json";
+  try {
+    if (!std::filesystem::is_regular_file(path)) return;
+    ordered_json meta = ReadJsonFile(path);
+    if (!meta.is_object()) return;
+    meta["feedback_time"] = UtcNowSeconds();
+    WriteJsonFile(path, meta);
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace
+
+Task<void> RunFeedback(PageData page_data, std::filesystem::path out_dir, int num_feedback,
+                       std::vector<ordered_json> custom_personas,
+                       std::optional<std::string> custom_prompt,
+                       std::optional<std::string> global_prompt, Log* log) {
+  Note(log, "Begin generating feedback.");
+  Note(log, "Extracting relevant page data.");
+  const PromptContext context = BuildContext(page_data, custom_prompt, global_prompt);
+
+  Note(log, "Preparing feedback tasks.");
+  const bool with_panel = num_feedback > 0;
+  std::vector<FeedbackTask> tasks;
+  if (with_panel) tasks.push_back({});
+  for (std::size_t i = 0; i < custom_personas.size(); ++i)
+    tasks.push_back({&custom_personas[i], i});
+  // The total counts the prompts really sent, so the last line reads n / n.
+  CountingPrint progress(log, static_cast<int>(tasks.size()));
+  progress.ShowOn(CurrentProgress(), "feedback");
+  AsyncSemaphore semaphore(MAX_FEEDBACK_IN_FLIGHT);
+  std::vector<TaskOutcome> outcomes = co_await FanOut<TaskOutcome>(
+      tasks.size(), semaphore,
+      [&](std::size_t i) { return RunTask(context, tasks[i], num_feedback, progress, log); });
+  Note(log, "Feedback tasks complete.");
+
+  RequestTally tally({"feedback request", "feedback requests"});
+  for (std::size_t i = 0; i < outcomes.size(); ++i) {
+    if (outcomes[i].answer) {
+      tally.Succeeded();
+      continue;
+    }
+    if (tally.failed() == 0) Note(log, "Errors encountered:");
+    tally.Failed(outcomes[i].failure);
+    if (log) {
+      log->OnError({.msg = "Custom Persona (" + PersonaId(tasks[i]) +
+                           ") Failed: " + outcomes[i].error_text});
+    }
+  }
+  // No feedback at all is no feedback.json: an empty one would read as a page nobody minded.
+  tally.RaiseWhenAllFailed();
+  tally.WarnWhenSomeFailed(log ? *log : Log::Silent());
+
+  ordered_json record = MergeRecord(outcomes, with_panel);
+  if (tally.failed() > 0) record["failed_feedback_requests"] = tally.failed();
+  WriteJsonFile(out_dir / FEEDBACK_FILE, record);
+  StampMeta(out_dir);
+  Note(log, "Feedback generation complete.");
+}
+
+}  // namespace vantrel::feedback

@@ -1,0 +1,192 @@
+#include "pipeline/scrape.h"
+
+#include <system_error>
+#include <utility>
+
+#include "agent/setup_script.h"
+#include "agent/step_loop.h"
+#include "browser/browser_session.h"
+#include "browser/driver/driver.h"
+#include "browser/profile_copy.h"
+#include "page/timed_capture.h"
+#include "pipeline/run_meta.h"
+#include "support/blocking_job.h"
+#include "support/cleanup.h"
+#include "support/command_progress.h"
+#include "support/errors.h"
+#include "support/interruption.h"
+#include "support/json_write.h"
+#include "support/time_util.h"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* SETUP_FAILED_MESSAGE = "Setup script failed, unable to continue ...";
+
+void RemoveProfileCopy(const fs::path& copy, Log& log) {
+  std::error_code error;
+  if (!fs::exists(fs::symlink_status(copy, error))) return;
+  fs::remove_all(copy, error);
+  log.Write(error ? "WARNING: Failed to clean up browser session data."
+                  : "Cleaned up browser session data.");
+}
+
+void RemoveScratch(const fs::path& scratch, Log& log) {
+  std::error_code error;
+  if (!fs::exists(fs::symlink_status(scratch, error))) return;
+  fs::remove_all(scratch, error);
+  if (error) log.Write("WARNING: Failed to clean up scratch directory.");
+}
+
+// Closing failures never fail the phase; true when the session closed.
+Task<bool> CloseSession(BrowserSession& session, Log& log) {
+  try {
+    co_await session.Close();
+    co_return true;
+  } catch (const std::exception& failure) {
+    log.OnError({.msg = "Failed to close the browser session.", .exp = &failure});
+    co_return false;
+  }
+}
+
+void RenameVideo(const fs::path& video, Log& log) {
+  const fs::path renamed = video.parent_path() / SCRAPE_VIDEO_FILE;
+  std::error_code error;
+  fs::rename(video, renamed, error);
+  if (error) {
+    log.Write("WARNING: Failed to rename " + video.filename().string() + " to " +
+              SCRAPE_VIDEO_FILE + ": " + video.string());
+  }
+}
+
+// Runs the setup script in page and writes its TestResult; raises when the
+// script did not succeed.
+Task<void> RunSetupScript(PageSession& page, fs::path folder, std::string url,
+                          ordered_json setup_script, int max_actions,
+                          std::optional<std::string> custom_prompt, Log& log) {
+  log.Write("Executing setup script.");
+  TestDefinition test_def;
+  test_def.url = std::move(url);
+  test_def.setup_script = std::move(setup_script);
+  TestResult result;
+  try {
+    result = co_await Execute(
+        page, test_def,
+        {.out_dir = folder, .max_actions = max_actions, .custom_prompt = std::move(custom_prompt)},
+        log);
+  } catch (const ExecutionError& failure) {
+    result = FailedResult(failure);
+  }
+  fs::create_directories(folder);
+  WriteJsonFile(folder / SETUP_RESULTS_FILE, result.ToJson());
+  if (!result.success) {
+    log.Write(SETUP_FAILED_MESSAGE);
+    throw Error(SETUP_FAILED_MESSAGE);
+  }
+}
+
+}  // namespace
+
+Task<PageData> RunScrapePhase(ScrapePhaseOptions options, Log& log) {
+  BrowserConfig config = std::move(options.browser);
+  config.shared_driver = options.driver;
+  config.record_video_path.reset();
+  if (!options.disable_video) config.record_video_path = options.out_dir;
+
+  BrowserSession session;
+  std::optional<fs::path> profile_copy;
+  co_return co_await Finally(
+      [&]() -> Task<PageData> {
+        if (config.user_data_path) {
+          CurrentProgress().Activity("copying the browser profile");
+          log.Write("Creating copy of browser session data.");
+          profile_copy = options.scratch_dir / PROFILE_COPY_FOLDER;
+          co_await RunBlocking([profile = *config.user_data_path, copy = *profile_copy] {
+            CopyBrowserProfile(profile, copy);
+          });
+          config.user_data_path = *profile_copy;
+        }
+        CurrentProgress().Activity("launching the browser");
+        log.Write("Launching browser.");
+        co_await session.CreateContext(config);
+        std::shared_ptr<PageSession> page = co_await session.NewPage();
+        // An interrupted capture leaves no half-recorded video behind.
+        interruption::RemovedOnInterrupt partial_video;
+        if (auto video = session.VideoPath(*page)) partial_video.Reset(*video);
+        if (options.setup_script) {
+          CurrentProgress().Activity("running the setup script");
+          co_await RunSetupScript(*page, options.out_dir / SETUP_SCRIPT_FOLDER, options.url,
+                                  std::move(*options.setup_script), options.max_actions,
+                                  options.custom_prompt, log);
+        }
+        CurrentProgress().Activity("capturing the page");
+        log.Write("Extracting page data.");
+        const CaptureOptions capture{.full_page = true,
+                                     .min_wait = std::chrono::seconds(0),
+                                     .viewport_expansion = 0,
+                                     .accept_cookies = options.auto_accept_cookies,
+                                     .check_loading = true};
+        PageData page_data =
+            co_await ExtractContentWithTimingAndLogs(*page, options.url, capture, log);
+        // The path is known from the start; the file is complete once the session closes.
+        const std::optional<fs::path> video = session.VideoPath(*page);
+        const bool closed = co_await CloseSession(session, log);
+        if (video && closed) RenameVideo(*video, log);
+        log.Write("Content extraction complete.");
+        co_return page_data;
+      },
+      [&]() -> Task<void> {
+        // Closing again after the body closed the session does nothing.
+        co_await CloseSession(session, log);
+        if (profile_copy) RemoveProfileCopy(*profile_copy, log);
+      });
+}
+
+Task<void> Scrape(ScrapeOptions options) {
+  const fs::path& out_dir = options.out_dir;
+  FileLog log(out_dir / SCRAPE_LOG_FILE, DEFAULT_LOG_AGENT, options.debug, false,
+              options.include_console);
+  ordered_json meta = NewRunMeta(options.run, options.team);
+  WriteRunMeta(out_dir, meta);
+  std::optional<ordered_json> setup_script =
+      co_await Prepare(std::move(options.setup_script_prompt), std::move(options.setup_script_file),
+                       options.run.global_prompt, options.run.custom_prompt, log);
+
+  const fs::path scratch = out_dir / SCRATCH_FOLDER;
+  const interruption::RemovedOnInterrupt scratch_on_interrupt(scratch);
+  DriverHandle driver;
+  co_await Finally(
+      [&]() -> Task<void> {
+        driver = co_await driver::Driver::StartFor(options.browser);
+        fs::create_directories(scratch);
+        PageData page_data =
+            co_await RunScrapePhase({.browser = options.browser,
+                                     .driver = driver,
+                                     .disable_video = options.disable_video,
+                                     .out_dir = out_dir,
+                                     .scratch_dir = scratch,
+                                     .url = options.url,
+                                     .auto_accept_cookies = options.auto_accept_cookies,
+                                     .custom_prompt = options.run.custom_prompt,
+                                     .max_actions = options.max_actions,
+                                     .setup_script = std::move(setup_script)},
+                                    log);
+        meta["scrape_time"] = UtcNowSeconds();
+        for (const auto& field : meta.items()) page_data[field.key()] = field.value();
+        page_data::Save(page_data, out_dir);
+      },
+      [&]() -> Task<void> {
+        RemoveScratch(scratch, log);
+        if (!driver) co_return;
+        try {
+          co_await driver->Stop();
+        } catch (const std::exception& stop_failure) {
+          log.OnError({.msg = "Failed to stop the browser driver.", .exp = &stop_failure});
+        }
+      });
+  WriteRunMeta(out_dir, meta);
+}
+
+}  // namespace vantrel

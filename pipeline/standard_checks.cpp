@@ -1,0 +1,275 @@
+#include "pipeline/standard_checks.h"
+
+#include <exception>
+#include <iostream>
+#include <system_error>
+#include <utility>
+
+#include "agent/setup_script.h"
+#include "agent/test_worker.h"
+#include "ai/usage_ledger.h"
+#include "authoring/persona_filter.h"
+#include "browser/driver/driver.h"
+#include "feedback/feedback.h"
+#include "page/page_data.h"
+#include "pipeline/dynamic_checks.h"
+#include "pipeline/run_meta.h"
+#include "pipeline/scrape.h"
+#include "pipeline/static_checks.h"
+#include "report/report_record.h"
+#include "report/report_render.h"
+#include "report/summary.h"
+#include "support/branding.h"
+#include "support/cleanup.h"
+#include "support/command_progress.h"
+#include "support/interruption.h"
+#include "support/json_fields.h"
+#include "support/json_write.h"
+#include "support/log.h"
+#include "support/paths.h"
+#include "support/time_util.h"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int PHASES = 7;
+
+// The pipeline's own lines: through the log when it echoes to the console,
+// else straight to standard output (the file log keeps the phases' details).
+class Announcer {
+ public:
+  Announcer(Log& log, bool include_console) : log_(log), include_console_(include_console) {}
+  void Say(const std::string& text) const {
+    if (include_console_) {
+      log_.Write(text);
+    } else {
+      std::cout << text << std::endl;
+    }
+  }
+
+ private:
+  Log& log_;
+  bool include_console_;
+};
+
+// The worker's information pages show the templates' images; a copy that
+// fails (also because one is there already) costs only those pictures.
+void CopyTemplateImages(const fs::path& scratch, Log& log) {
+  const fs::path source = TemplatesPath() / "images";
+  const fs::path copy = scratch / "images";
+  std::error_code error;
+  if (fs::exists(fs::symlink_status(copy, error))) {
+    error = std::make_error_code(std::errc::file_exists);
+  } else {
+    fs::copy(source, copy, fs::copy_options::recursive, error);
+  }
+  if (error) {
+    log.OnError({.msg = "WARNING: Failed to copy images to scratch dir:\n" + source.string() +
+                        "\n->\n" + copy.string()});
+  }
+}
+
+class Pipeline {
+ public:
+  explicit Pipeline(StandardChecksOptions options)
+      : options_(std::move(options)),
+        out_dir_(options_.out_dir),
+        scratch_(out_dir_ / SCRATCH_FOLDER),
+        log_(out_dir_ / STANDARD_CHECKS_LOG_FILE, STANDARD_CHECKS_LOG_AGENT, options_.debug, false,
+             options_.include_console),
+        announcer_(log_, options_.include_console),
+        scratch_on_interrupt_(scratch_) {}
+
+  Task<std::optional<std::string>> Run() {
+    fs::create_directories(scratch_);
+    CopyTemplateImages(scratch_, log_);
+    meta_ = NewRunMeta(options_.run, options_.run.team);
+    WriteRunMeta(out_dir_, meta_);
+    Phase(1, "Setup script");
+    std::optional<ordered_json> setup_script =
+        co_await Prepare(options_.sc.setup_prompt, options_.sc.setup_script_file_path,
+                         options_.run.global_prompt, options_.run.custom_prompt, log_);
+
+    DriverHandle driver;
+    std::optional<std::string> report_address;
+    co_await Finally(
+        [&]() -> Task<void> {
+          driver = co_await driver::Driver::StartFor(options_.browser);
+          options_.browser.shared_driver = driver;
+          PageData page_data = co_await Capture(driver, setup_script);
+          // A spent token budget ends the AI phases, not the run's record: the
+          // report still shows what was found, then the command fails with it.
+          std::optional<BudgetStop> budget_stop;
+          std::exception_ptr budget_failure;
+          try {
+            co_await StaticChecks(page_data);
+            co_await Feedback(page_data);
+            co_await DynamicChecks(page_data, setup_script);
+            co_await Summary(page_data);
+          } catch (const TokenBudgetExhausted& stop) {
+            budget_stop = stop.stop();
+            budget_failure = std::current_exception();
+          }
+          report_address = Report(page_data, budget_stop);
+          if (budget_failure) std::rethrow_exception(budget_failure);
+        },
+        [&]() -> Task<void> {
+          options_.browser.shared_driver.reset();
+          if (driver) {
+            try {
+              co_await driver->Stop();
+            } catch (const std::exception& stop_failure) {
+              log_.OnError({.msg = "Failed to stop the browser driver.", .exp = &stop_failure});
+            }
+            driver.reset();  // released while the loop still runs
+          }
+          log_.Close();
+        });
+    co_return report_address;
+  }
+
+ private:
+  static void Phase(int number, const char* name) {
+    CurrentProgress().BeginPhase(name, number, PHASES);
+  }
+
+  void Stamp(const char* key) {
+    meta_[key] = UtcNowSeconds();
+    WriteRunMeta(out_dir_, meta_);
+  }
+
+  Task<PageData> Capture(DriverHandle driver, const std::optional<ordered_json>& setup_script) {
+    announcer_.Say("Start static checks.");
+    Phase(2, "Capture");
+    PageData page_data =
+        co_await RunScrapePhase({.browser = options_.browser,
+                                 .driver = std::move(driver),
+                                 .disable_video = options_.disable_video,
+                                 .out_dir = out_dir_,
+                                 .scratch_dir = scratch_,
+                                 .url = options_.sc.url,
+                                 .auto_accept_cookies = options_.sc.auto_accept_cookies,
+                                 .custom_prompt = options_.run.custom_prompt,
+                                 .max_actions = options_.sc.max_actions,
+                                 .setup_script = setup_script},
+                                log_);
+    meta_["scrape_time"] = UtcNowSeconds();
+    for (const auto& field : meta_.items()) page_data[field.key()] = field.value();
+    page_data::Save(page_data, out_dir_);
+    WriteRunMeta(out_dir_, meta_);
+    announcer_.Say("Content extraction complete.");
+    co_return page_data;
+  }
+
+  Task<void> StaticChecks(const PageData& page_data) {
+    Phase(3, "Static checks");
+    co_await RunStaticChecks(page_data, out_dir_,
+                             {.report_max = options_.sc.report_max,
+                              .report_threshold = options_.sc.report_threshold,
+                              .checks = options_.sc.checks,
+                              .custom_prompt = options_.run.custom_prompt,
+                              .global_prompt = options_.run.global_prompt},
+                             &log_);
+    Stamp("static_time");
+    announcer_.Say("Static checks complete.");
+  }
+
+  Task<void> Feedback(const PageData& page_data) {
+    announcer_.Say("Start feedback.");
+    Phase(4, "Feedback");
+    std::vector<ordered_json> personas = ExtractCustomPersonas(
+        options_.sc.personas_file_path, {.app_name = options_.run.app_name,
+                                         .label = options_.run.label,
+                                         .include_not_set = options_.sc.personas_include_not_set,
+                                         .include_all = options_.sc.personas_all});
+    co_await feedback::RunFeedback(page_data, out_dir_, options_.sc.num_feedback,
+                                   std::move(personas), options_.run.custom_prompt,
+                                   options_.run.global_prompt, &log_);
+    Stamp("feedback_time");
+    announcer_.Say("Feedback complete.");
+  }
+
+  Task<void> DynamicChecks(const PageData& page_data,
+                           const std::optional<ordered_json>& setup_script) {
+    announcer_.Say("Begin dynamic checks.");
+    Phase(5, "Dynamic checks");
+    const std::vector<ordered_json> test_cases = co_await dynamic_checks::GenerateForRun(
+        page_data, options_.run, options_.sc.max_tests, out_dir_, log_);
+    announcer_.Say("Total dynamic checks: " + std::to_string(test_cases.size()));
+    co_await RunTestCases(test_cases,
+                          {.browser = options_.browser,
+                           .scratch_dir = scratch_,
+                           .out_dir = out_dir_,
+                           .app_name = options_.run.app_name,
+                           .team = options_.run.team,
+                           .label = options_.run.label,
+                           .disable_video = options_.disable_video,
+                           .max_actions = options_.sc.max_actions,
+                           .setup_script = setup_script},
+                          log_);
+    Stamp("dynamic_time");
+    announcer_.Say("Dynamic checks complete.");
+  }
+
+  Task<void> Summary(const PageData& page_data) {
+    announcer_.Say("Generating final report.");
+    Phase(6, "Summary");
+    const std::optional<ordered_json> issues_reviewed = report::ReadReviewedIssues(out_dir_);
+    const ordered_json timing = ValueOr(page_data, "domcontentloaded_timing", nullptr);
+    const ordered_json summary =
+        co_await summary::Generate(options_.run.label, timing, issues_reviewed,
+                                   options_.run.global_prompt, options_.run.custom_prompt, &log_);
+    WriteJsonFile(out_dir_ / summary::SUMMARY_FILE, summary);
+    Stamp("summary_time");
+  }
+
+  std::optional<std::string> Report(const PageData& page_data,
+                                    const std::optional<BudgetStop>& budget_stop) {
+    Phase(7, "Report");
+    const std::optional<ordered_json> issues_reviewed = report::ReadReviewedIssues(out_dir_);
+    const ordered_json timing = ValueOr(page_data, "domcontentloaded_timing", nullptr);
+    const Branding& branding = GetBrandingData();
+    const ordered_json record = report::Generate({
+        .label = options_.run.label,
+        .screenshot_path = out_dir_ / page_data::SCREENSHOT_FILE,
+        .domcontentloaded_timing = timing,
+        .url = FieldText(page_data, "url", ""),
+        .issues_reviewed = issues_reviewed.value_or(nullptr),
+        .out_dir = out_dir_,
+        .brand_name = branding.vendor,
+        .brand_icon = branding.vendor_brand_image_url,
+        .brand_url = branding.vendor_url,
+        .brand_report_headline = branding.report_headline,
+        .target_name = options_.sc.target_name,
+        .target_icon_url = options_.sc.target_icon_url,
+    });
+    WriteJsonFile(out_dir_ / report::REPORT_FILE, record);
+    std::optional<std::string> address =
+        report::Render(log_, record, report::REPORT_TEMPLATE, out_dir_, options_.open_report,
+                       budget_stop ? std::optional(BudgetStopNotice(*budget_stop)) : std::nullopt);
+    Stamp("report_time");
+    announcer_.Say("Report generation complete.");
+    return address;
+  }
+
+  StandardChecksOptions options_;
+  const fs::path out_dir_;
+  const fs::path scratch_;
+  FileLog log_;
+  Announcer announcer_;
+  ordered_json meta_;
+  // The scratch folder stays after a run; after an interruption it goes, with
+  // the browser profile copies it may hold.
+  interruption::RemovedOnInterrupt scratch_on_interrupt_;
+};
+
+}  // namespace
+
+Task<std::optional<std::string>> StandardChecks(StandardChecksOptions options) {
+  Pipeline pipeline(std::move(options));
+  co_return co_await pipeline.Run();
+}
+
+}  // namespace vantrel

@@ -1,0 +1,60 @@
+// The standard checks (`sc`), the program's default road: one URL from the
+// setup script through the capture, the static checks with their review,
+// the persona feedback and the generated, executed dynamic checks to the
+// graded summary and the HTML report, all into one run folder.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "audit/flags.h"
+#include "browser/browser_config.h"
+#include "support/event_loop.h"
+#include "support/options.h"
+
+namespace vantrel {
+
+inline constexpr const char* STANDARD_CHECKS_LOG_FILE = "standard_checks.log";
+inline constexpr const char* STANDARD_CHECKS_LOG_AGENT = "Corwin";
+
+// What the sc option group decided (cli/sc_group).
+struct ScConfig {
+  bool auto_accept_cookies = false;
+  Flags checks;
+  int max_actions = 20;
+  int max_tests = 20;
+  int num_feedback = 3;
+  bool personas_all = false;
+  std::optional<std::filesystem::path> personas_file_path;  // absolute
+  bool personas_include_not_set = false;
+  int report_max = 0;  // 0: no cap
+  int report_threshold = 9;
+  std::optional<std::string> setup_prompt;
+  std::optional<std::filesystem::path> setup_script_file_path;  // absolute
+  std::optional<std::string> target_name;
+  std::optional<std::string> target_icon_url;
+  std::string url;
+};
+
+struct StandardChecksOptions {
+  BrowserConfig browser;
+  bool disable_video = false;
+  RunConfig run;
+  ScConfig sc;
+  std::filesystem::path out_dir;  // the run folder; must exist
+  bool debug = false;
+  bool include_console = false;  // --print: the log echoes to the console
+  bool open_report = true;       // the report opens in the desktop's browser
+};
+
+// Runs every phase in order into out_dir and stamps meta.json after each. A
+// failing phase ends the run with its error: the driver is stopped, the log
+// closed, the files written so far stay, and meta.json holds the stamps of
+// the phases that ended. A spent AI token budget ends the AI phases
+// instead: the report is still rendered from the files so far, with a
+// notice saying so, and the run then fails with the budget's error. Returns the report's address
+// ("file://..."), or nothing when the report could not be embedded.
+Task<std::optional<std::string>> StandardChecks(StandardChecksOptions options);
+
+}  // namespace vantrel

@@ -1,0 +1,30 @@
+// The static-checks phase: the issue checker on a captured page, its five
+// result files, the review of the deduplicated issues into
+// issues_reviewed.json, and the static_checks_time stamp of meta.json.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "audit/flags.h"
+#include "support/event_loop.h"
+#include "support/json.h"
+#include "support/log.h"
+
+namespace vantrel {
+
+struct StaticChecksOptions {
+  int report_max = 0;                        // the review's cap on reported issues
+  int report_threshold = 0;                  // the review's confidence threshold
+  std::optional<Flags> checks;               // all enabled when none
+  std::optional<std::string> custom_prompt;  // the manager prompt of every checker prompt
+  std::optional<std::string> global_prompt;  // accepted and not inserted anywhere
+};
+
+// Failures of the checker or the review propagate; the files already
+// written stay. log may be null.
+Task<void> RunStaticChecks(ordered_json page_data, std::filesystem::path out_dir,
+                           StaticChecksOptions options, Log* log);
+
+}  // namespace vantrel

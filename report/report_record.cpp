@@ -1,0 +1,190 @@
+#include "report/report_record.h"
+
+#include <algorithm>
+
+#include "agent/action_record.h"
+#include "agent/test_case_folder.h"
+#include "feedback/feedback.h"
+#include "support/errors.h"
+#include "support/json_write.h"
+#include "support/version.h"
+
+namespace vantrel::report {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A test's own record that is missing or unreadable counts as absent, so one
+// damaged folder never hides the rest of the report.
+ordered_json ReadOptionalJson(const fs::path& path) {
+  std::error_code error;
+  if (!fs::is_regular_file(path, error)) return nullptr;
+  try {
+    return ReadJsonFile(path);
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+// The value of key, or fallback when object is no object or the key is missing or null.
+ordered_json ValueOf(const ordered_json& object, const char* key, const ordered_json& fallback) {
+  if (!object.is_object()) return fallback;
+  auto found = object.find(key);
+  return found == object.end() || found->is_null() ? fallback : *found;
+}
+
+std::string Text(const ordered_json& value) {
+  return value.is_string() ? value.get<std::string>() : value.is_null() ? "" : value.dump();
+}
+
+ordered_json RankedIssues(const ordered_json& issues_reviewed, const std::string& screenshot_url) {
+  std::vector<ordered_json> issues;
+  if (issues_reviewed.is_object() && issues_reviewed.contains("passed_issues") &&
+      issues_reviewed["passed_issues"].is_array()) {
+    for (const auto& element : issues_reviewed["passed_issues"]) {
+      if (element.is_object() && element.contains("issue") && element["issue"].is_object()) {
+        issues.push_back(element["issue"]);
+      }
+    }
+  }
+  auto priority = [](const ordered_json& issue) {
+    auto found = issue.find("bug_priority");
+    return found != issue.end() && found->is_number() ? found->get<double>() : 0.0;
+  };
+  std::stable_sort(issues.begin(), issues.end(), [&](const ordered_json& a, const ordered_json& b) {
+    return priority(a) > priority(b);
+  });
+  ordered_json ranked = ordered_json::array();
+  for (auto& issue : issues) {
+    issue["screenshot_url"] = screenshot_url;
+    ranked.push_back(std::move(issue));
+  }
+  return ranked;
+}
+
+ordered_json Feedback(const fs::path& out_dir, const std::string& screenshot_url) {
+  const fs::path path = out_dir / feedback::FEEDBACK_FILE;
+  std::error_code error;
+  if (!fs::is_regular_file(path, error)) return ordered_json::object();
+  ordered_json record = ReadJsonFile(path);
+  if (!record.is_object()) record = ordered_json::object();
+  record["screenshot_url"] = screenshot_url;
+  return record;
+}
+
+ordered_json StepEntry(const fs::path& step_dir, const std::string& folder_name, bool passed) {
+  const ordered_json info = ReadOptionalJson(step_dir / ACTION_INFO_FILE);
+  const ordered_json conversation = ValueOf(info, "generation_conversation", nullptr);
+  ordered_json reasoning = ordered_json::object();
+  if (conversation.is_object()) {
+    reasoning["action"] = ValueOf(conversation, "action_name", "Unknown");
+    reasoning["reason"] = ValueOf(conversation, "reason", "");
+  } else {
+    reasoning["action"] = "Error loading";
+    reasoning["reason"] = "Error loading";
+  }
+  const std::string type = Text(ValueOf(info, "step_type", "test"));
+  std::string step = Text(ValueOf(info, "step_num", folder_name)) + ". ";
+  if (type != "test") step += "(" + type + ") ";
+  step += Text(ValueOf(info, "step_text", ""));
+  reasoning["test_step"] = step;
+  reasoning["result"] = passed ? "Success" : "Failed";
+  ordered_json entry = ordered_json::object();
+  entry["step_reasoning"] = std::move(reasoning);
+  entry["step_image_path"] = (step_dir / ACTION_SCREENSHOT_FILE).string();
+  return entry;
+}
+
+ordered_json StepEntries(const fs::path& test_dir, bool passed) {
+  ordered_json steps = ordered_json::array();
+  for (const fs::path& dir : ActionFolders(test_dir)) {
+    steps.push_back(StepEntry(dir, dir.filename().string(), passed));
+  }
+  // The first folder is the executor's record of the page before any action.
+  if (!steps.empty()) steps.erase(steps.begin());
+  return steps;
+}
+
+ordered_json TestEntry(const fs::path& test_dir, bool& passed) {
+  const ordered_json result = ReadOptionalJson(test_dir / "results.json");
+  const ordered_json info = ReadOptionalJson(test_dir / "test_info.json");
+  passed = result.is_object() && result.contains("success") && result["success"] == true;
+  const ordered_json test_case = ValueOf(info, "test_case", ordered_json::object());
+  ordered_json entry = ordered_json::object();
+  entry["test_passed"] = passed;
+  entry["test_name"] = ValueOf(test_case, "test_case_name", "");
+  entry["test_description"] = ValueOf(test_case, "overall_description", "");
+  entry["test_case_info"] = info;
+  entry["test_result"] = result;
+  entry["area"] = DYNAMIC_AREA;
+  entry["test_steps"] = StepEntries(test_dir, passed);
+  return entry;
+}
+
+}  // namespace
+
+std::optional<ordered_json> ReadReviewedIssues(const fs::path& run_dir) {
+  const fs::path path = run_dir / REVIEWED_ISSUES_FILE;
+  std::error_code error;
+  if (!fs::exists(path, error)) return std::nullopt;
+  if (!fs::is_regular_file(path, error)) {
+    throw Error("Attempting to load reviewed issues. Exists but is not a file: " + path.string());
+  }
+  return ReadJsonFile(path);
+}
+
+std::vector<ordered_json> PassedIssues(const ordered_json& issues_reviewed) {
+  std::vector<ordered_json> issues;
+  if (!issues_reviewed.is_object()) return issues;
+  const auto passed = issues_reviewed.find("passed_issues");
+  if (passed == issues_reviewed.end() || !passed->is_array()) return issues;
+  for (const auto& entry : *passed) {
+    if (entry.is_object() && entry.contains("issue")) issues.push_back(entry["issue"]);
+  }
+  return issues;
+}
+
+ordered_json Generate(const ReportInputs& inputs) {
+  const std::string screenshot_url = fs::absolute(inputs.screenshot_path).string();
+  ordered_json per_area = ordered_json::object();
+  int passed_count = 0, failed_count = 0, total = 0;
+  const fs::path results_root = inputs.out_dir / AI_EXEC_RESULTS_DIR;
+  std::error_code error;
+  if (fs::is_directory(results_root, error)) {
+    for (const auto& entry : fs::directory_iterator(results_root, error)) {
+      if (entry.path().filename() == ".DS_Store") continue;
+      if (!fs::is_regular_file(entry.path() / "test_info.json", error)) continue;
+      bool passed = false;
+      ordered_json test = TestEntry(entry.path(), passed);
+      (passed ? passed_count : failed_count)++;
+      ++total;
+      per_area[DYNAMIC_AREA].push_back(std::move(test));
+    }
+  }
+
+  ordered_json page = ordered_json::object();
+  page["page_label"] = inputs.label;
+  page["load_time"] = inputs.domcontentloaded_timing;
+  page["screenshot_url"] = screenshot_url;
+  page["url"] = inputs.url;
+  page["total_dynamic"] = total;
+
+  ordered_json record = ordered_json::object();
+  record["brand_name"] = inputs.brand_name;
+  record["brand_icon"] = inputs.brand_icon;
+  record["brand_url"] = inputs.brand_url;
+  record["brand_report_headline"] = inputs.brand_report_headline;
+  record["label"] = inputs.label;
+  record["target_name"] = inputs.target_name.value_or("");
+  record["target_icon_url"] = inputs.target_icon_url.value_or("");
+  record["ai_exec_results_per_page"] = std::move(per_area);
+  record["num_passed"] = passed_count;
+  record["num_failed"] = failed_count;
+  record["issues_per_page"] = RankedIssues(inputs.issues_reviewed, screenshot_url);
+  record["page_data_per_page"] = std::move(page);
+  record["user_feedback_per_page"] = Feedback(inputs.out_dir, screenshot_url);
+  record["version"] = VERSION;
+  return record;
+}
+
+}  // namespace vantrel::report

@@ -1,0 +1,100 @@
+#include "report/report_render.h"
+
+#include "report/report_view.h"
+#include "report/summary.h"
+#include "support/errors.h"
+#include "support/html_embed.h"
+#include "support/html_render.h"
+#include "support/json_write.h"
+#include "support/open_in_browser.h"
+#include "support/paths.h"
+
+namespace vantrel::report {
+namespace {
+
+namespace fs = std::filesystem;
+
+ordered_json ReadSummary(const fs::path& out_dir) {
+  const fs::path path = out_dir / summary::SUMMARY_FILE;
+  std::error_code error;
+  if (!fs::is_regular_file(path, error)) return ordered_json::object();
+  try {
+    return ReadJsonFile(path);
+  } catch (const std::exception&) {
+    // A damaged summary only costs the score card.
+    return ordered_json::object();
+  }
+}
+
+void CopyImages(const fs::path& out_dir) {
+  const fs::path source = TemplatesPath() / "images";
+  if (!fs::is_directory(source)) throw Error("Report images folder not found: " + source.string());
+  const fs::path copy = out_dir / "images";
+  fs::remove_all(copy);
+  fs::copy(source, copy, fs::copy_options::recursive);
+}
+
+// The run folder, and the user's own target icon when it is a local file.
+EmbedOptions EmbedPolicy(const ordered_json& report_info, const fs::path& out_dir) {
+  EmbedOptions options;
+  options.allowed_roots = std::vector<fs::path>{out_dir};
+  const auto icon = report_info.find("target_icon_url");
+  if (icon != report_info.end() && icon->is_string() && !icon->get<std::string>().empty() &&
+      SafeLink(icon->get<std::string>()).empty()) {
+    if (auto path = LocalImagePath(icon->get<std::string>(), out_dir)) {
+      options.allowed_files.push_back(*path);
+    }
+  }
+  options.fallback_image = out_dir / DEFAULT_PICTURE;
+  return options;
+}
+
+void Open(Log& log, const std::string& address) {
+  if (auto reason = NoBrowserReason()) {
+    log.Write("Not opening a browser (" + *reason + "); the report is at: " + address);
+    return;
+  }
+  try {
+    log.Write("Opening local report HTML in browser.");
+    OpenInBrowser(address);
+    log.Write("Open report HTML complete.");
+  } catch (const std::exception& failure) {
+    log.OnError({.msg = "WARNING: Failed to display report in browser ... ignoring.",
+                 .exp = &failure,
+                 .trace_info = TraceOf(failure)});
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> Render(Log& log, const ordered_json& report_info,
+                                  const fs::path& template_path, const fs::path& out_dir,
+                                  bool should_open, const std::optional<std::string>& notice) {
+  // The page shows only pictures that the copied folder holds, so it comes first.
+  CopyImages(out_dir);
+  const ordered_json summary = ReadSummary(out_dir);
+  auto data = [&](bool as_pdf) {
+    ordered_json values = TemplateData(report_info, summary, as_pdf, out_dir);
+    values["view"]["has_notice"] = notice.has_value();
+    values["view"]["notice"] = notice.value_or("");
+    return values;
+  };
+  RenderTemplate(template_path, out_dir / "report_pdf.html", data(true));
+  RenderTemplate(template_path, out_dir / "report_full.html", data(false));
+
+  const fs::path report = fs::absolute(out_dir / "report.html");
+  try {
+    EmbedImagesInHtmlConvertPng(out_dir / "report_full.html", report,
+                                EmbedPolicy(report_info, out_dir));
+  } catch (const std::exception& failure) {
+    log.OnError({.msg = "Failed to create embedded report.",
+                 .exp = &failure,
+                 .trace_info = TraceOf(failure)});
+    return std::nullopt;
+  }
+  const std::string address = "file://" + report.string();
+  if (should_open) Open(log, address);
+  return address;
+}
+
+}  // namespace vantrel::report

@@ -1,0 +1,469 @@
+#include "report/report_view.h"
+
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <iomanip>
+#include <sstream>
+
+#include "support/json_write.h"
+
+namespace vantrel::report {
+namespace {
+
+namespace fs = std::filesystem;
+
+const ordered_json& Member(const ordered_json& object, const char* key) {
+  static const ordered_json NONE;
+  if (!object.is_object()) return NONE;
+  auto found = object.find(key);
+  return found == object.end() ? NONE : *found;
+}
+
+std::string Text(const ordered_json& value) {
+  if (value.is_string()) return value.get<std::string>();
+  if (value.is_null()) return "";
+  return value.dump();
+}
+
+std::string TextOf(const ordered_json& object, const char* key) {
+  return Text(Member(object, key));
+}
+
+// A list of texts as section items {text}; a single text is one item.
+ordered_json TextItems(const ordered_json& value) {
+  ordered_json items = ordered_json::array();
+  auto add = [&](const ordered_json& item) {
+    std::string text = Text(item);
+    if (!text.empty()) items.push_back({{"text", text}});
+  };
+  if (value.is_array()) {
+    for (const auto& item : value) add(item);
+  } else {
+    add(value);
+  }
+  return items;
+}
+
+std::optional<double> Score(const ordered_json& value) {
+  if (value.is_number()) return value.get<double>();
+  if (value.is_string()) {
+    try {
+      std::size_t used = 0;
+      double number = std::stod(value.get<std::string>(), &used);
+      if (used > 0) return number;
+    } catch (const std::exception&) {
+    }
+  }
+  return std::nullopt;
+}
+
+std::string NumberText(double number) {
+  std::ostringstream text;
+  if (std::fabs(number - std::round(number)) < 1e-9) {
+    text << static_cast<long long>(std::llround(number));
+  } else {
+    text << std::fixed << std::setprecision(1) << number;
+  }
+  return text.str();
+}
+
+// One bar of a 0..10 score.
+ordered_json ScoreBar(const std::string& label, const ordered_json& value) {
+  auto score = Score(value);
+  double clamped = score ? std::clamp(*score, 0.0, 10.0) : 0.0;
+  std::string level = !score ? "none" : clamped >= 8 ? "good" : clamped >= 5 ? "fair" : "poor";
+  return {{"label", label},
+          {"value", score ? NumberText(*score) : "–"},
+          {"percent", NumberText(std::round(clamped * 10))},
+          {"level", level}};
+}
+
+struct Aspect {
+  const char* label;
+  const char* name;  // the key is <prefix>_<name>_score / _comments
+};
+
+constexpr Aspect ASPECTS[] = {
+    {"Visual", "visual"},       {"Design", "design"},
+    {"Usability", "usability"}, {"Content", "content"},
+    {"Features", "features"},   {"Competitive", "competitive"},
+    {"Emotional", "emotional"}, {"Accessibility", "accessibility"},
+};
+
+ordered_json ScoreBars(const ordered_json& object, const std::string& prefix) {
+  ordered_json bars = ordered_json::array();
+  for (const Aspect& aspect : ASPECTS) {
+    const std::string key = prefix + "_" + aspect.name + "_score";
+    if (object.contains(key)) bars.push_back(ScoreBar(aspect.label, object[key]));
+  }
+  return bars;
+}
+
+ordered_json Comments(const ordered_json& object, const std::string& prefix) {
+  ordered_json comments = ordered_json::array();
+  for (const Aspect& aspect : ASPECTS) {
+    std::string text = TextOf(object, (prefix + "_" + aspect.name + "_comments").c_str());
+    if (!text.empty()) comments.push_back({{"aspect", aspect.label}, {"text", text}});
+  }
+  return comments;
+}
+
+bool IsPlainName(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return std::all_of(name.begin(), name.end(), [](unsigned char c) {
+    return std::isalnum(c) || c == '_' || c == '-' || c == '.';
+  });
+}
+
+// An "images/<file>" picture of the copied images folder, else the default.
+std::string Picture(const std::string& image_url, const fs::path& out_dir) {
+  const std::string prefix = "images/";
+  if (image_url.starts_with(prefix)) {
+    const std::string name = image_url.substr(prefix.size());
+    std::error_code error;
+    if (IsPlainName(name) && fs::is_regular_file(out_dir / "images" / name, error)) {
+      return image_url;
+    }
+  }
+  return DEFAULT_PICTURE;
+}
+
+fs::path Resolved(const fs::path& path) {
+  std::error_code error;
+  fs::path resolved = fs::weakly_canonical(fs::absolute(path), error);
+  return error ? path.lexically_normal() : resolved;
+}
+
+// A file of the run (a screenshot the program wrote), else "".
+std::string RunFile(const std::string& path, const fs::path& out_dir) {
+  if (path.empty()) return "";
+  const fs::path resolved = Resolved(path);
+  const fs::path root = Resolved(out_dir);
+  auto [root_end, ignored] =
+      std::mismatch(root.begin(), root.end(), resolved.begin(), resolved.end());
+  std::error_code error;
+  if (root_end != root.end() || !fs::is_regular_file(resolved, error)) return "";
+  return resolved.string();
+}
+
+std::string Initial(const std::string& name) {
+  for (unsigned char c : name) {
+    if (std::isalnum(c)) return std::string(1, static_cast<char>(std::toupper(c)));
+  }
+  return "?";
+}
+
+std::string LocalTime(double seconds) {
+  std::time_t time = static_cast<std::time_t>(seconds);
+  std::tm local{};
+  localtime_r(&time, &local);
+  std::ostringstream text;
+  text << std::put_time(&local, "%Y-%m-%d %H:%M");
+  return text.str();
+}
+
+std::string RunDate(const fs::path& out_dir) {
+  try {
+    std::error_code error;
+    if (fs::is_regular_file(out_dir / "meta.json", error)) {
+      ordered_json meta = ReadJsonFile(out_dir / "meta.json");
+      if (auto created = Score(Member(meta, "created"))) return LocalTime(*created);
+    }
+  } catch (const std::exception&) {
+  }
+  return LocalTime(static_cast<double>(std::time(nullptr)));
+}
+
+struct Band {
+  const char* name;
+  const char* key;
+  double min;
+};
+
+constexpr Band BANDS[] = {{"Critical", "critical", 9},
+                          {"High", "high", 7},
+                          {"Medium", "medium", 4},
+                          {"Low", "low", -1e9}};
+
+const Band& BandOf(const ordered_json& priority) {
+  double value = Score(priority).value_or(0);
+  for (const Band& band : BANDS) {
+    if (value >= band.min) return band;
+  }
+  return BANDS[3];
+}
+
+std::string FilterKey(const std::string& type) {
+  std::string key;
+  for (unsigned char c : type) key += std::isalnum(c) ? static_cast<char>(std::tolower(c)) : '-';
+  return key;
+}
+
+ordered_json Issues(const ordered_json& issues, const fs::path& out_dir, ordered_json& bands,
+                    ordered_json& type_options) {
+  ordered_json list = ordered_json::array();
+  std::vector<std::string> seen_types;
+  int rank = 0;
+  for (const auto& issue : issues) {
+    if (!issue.is_object()) continue;
+    const Band& band = BandOf(Member(issue, "bug_priority"));
+    for (auto& counted : bands) {
+      if (counted["key"] == band.key) counted["count"] = counted["count"].get<int>() + 1;
+    }
+    ordered_json types = ordered_json::array();
+    std::string keys;
+    for (const auto& item : TextItems(Member(issue, "bug_type"))) {
+      const std::string name = item["text"].get<std::string>();
+      const std::string key = FilterKey(name);
+      types.push_back({{"name", name}});
+      keys += (keys.empty() ? "" : " ") + key;
+      if (std::find(seen_types.begin(), seen_types.end(), key) == seen_types.end()) {
+        seen_types.push_back(key);
+        type_options.push_back({{"key", key}, {"name", name}});
+      }
+    }
+    ordered_json details = ordered_json::array();
+    const std::pair<const char*, const char*> DETAILS[] = {
+        {"Why it is not a bug", "bug_reasoning_why_not_a_bug"},
+        {"Why fix it", "bug_why_fix"},
+        {"Route to", "what_type_of_engineer_to_route_issue_to"},
+        {"Relevant console text", "possibly_relevant_page_console_text"},
+        {"Relevant network call", "possibly_relevant_network_call"},
+        {"Relevant page text", "possibly_relevant_page_text"},
+        {"Relevant page elements", "possibly_relevant_page_elements"},
+        {"Code or design suggestion", "copilot"},
+    };
+    for (const auto& [label, key] : DETAILS) {
+      std::string text = TextOf(issue, key);
+      if (!text.empty()) details.push_back({{"label", label}, {"text", text}});
+    }
+    const std::string url = TextOf(issue, "url");
+    list.push_back(
+        {{"rank", ++rank},
+         {"title", TextOf(issue, "bug_title")},
+         {"types", types},
+         {"type_keys", keys},
+         {"priority", Score(Member(issue, "bug_priority")) ? TextOf(issue, "bug_priority") : "–"},
+         {"band", band.key},
+         {"band_name", band.name},
+         {"confidence",
+          Score(Member(issue, "bug_confidence")) ? TextOf(issue, "bug_confidence") : "–"},
+         {"tester", TextOf(issue, "tester")},
+         {"audit", TextOf(issue, "audit")},
+         {"tester_image", Picture(TextOf(issue, "image_url"), out_dir)},
+         {"reasoning", TextOf(issue, "bug_reasoning_why_a_bug")},
+         {"fix", TextOf(issue, "suggested_fix")},
+         {"details", details},
+         {"has_details", !details.empty()},
+         {"url_text", url},
+         {"url_link", SafeLink(url)}});
+  }
+  return list;
+}
+
+ordered_json Persona(const ordered_json& entry, const fs::path& out_dir) {
+  const std::string key = TextOf(entry, "key");
+  const std::string age = TextOf(entry, "age");
+  std::string name = TextOf(entry, "name");
+  if (name.empty()) name = "Unnamed persona";
+  return {{"name", name},
+          {"age", age},
+          {"has_age", !age.empty()},
+          {"custom", key != "GENERAL"},
+          {"image", Picture(TextOf(entry, "image_url"), out_dir)},
+          {"biography", TextOf(entry, "biography")},
+          {"summary", TextOf(entry, "persona_feedback_summary")},
+          {"overall", ScoreBar("Overall", Member(entry, "persona_score"))},
+          {"nps", ScoreBar("Would recommend", Member(entry, "persona_net_promoter_score"))},
+          {"scores", ScoreBars(entry, "persona")},
+          {"comments", Comments(entry, "persona")},
+          {"suggestions", TextItems(Member(entry, "persona_suggestions"))},
+          {"lacking", TextItems(Member(entry, "persona_lacking_aspects"))}};
+}
+
+ordered_json FeedbackView(const ordered_json& feedback, const fs::path& out_dir) {
+  ordered_json personas = ordered_json::array();
+  for (const auto& entry : Member(feedback, "user_persona_feedback")) {
+    if (entry.is_object()) personas.push_back(Persona(entry, out_dir));
+  }
+  const bool has_overall = feedback.is_object() && feedback.contains("overall_score");
+  ordered_json overall = {
+      {"score", ScoreBar("Overall", Member(feedback, "overall_score"))},
+      {"nps", ScoreBar("Net promoter", Member(feedback, "overall_net_promoter_score"))},
+      {"purpose", TextOf(feedback, "overall_purpose_of_page")},
+      {"summary", TextOf(feedback, "overall_feedback_summary")},
+      {"scores", ScoreBars(feedback, "overall")},
+      {"comments", Comments(feedback, "overall")},
+      {"suggestions", TextItems(Member(feedback, "overall_suggestions"))},
+      {"lacking", TextItems(Member(feedback, "overall_lacking_aspects"))},
+      {"competitors", TextItems(Member(feedback, "overall_competitive_apps"))}};
+  return {{"has_feedback", has_overall || !personas.empty()},
+          {"has_overall", has_overall},
+          {"overall", overall},
+          {"personas", personas},
+          {"has_personas", !personas.empty()},
+          {"persona_count", personas.size()}};
+}
+
+ordered_json TestsView(const ordered_json& per_area, const fs::path& out_dir) {
+  ordered_json tests = ordered_json::array();
+  if (per_area.is_object()) {
+    for (const auto& [area, entries] : per_area.items()) {
+      for (const auto& test : entries) {
+        ordered_json steps = ordered_json::array();
+        int number = 0;
+        for (const auto& step : Member(test, "test_steps")) {
+          const ordered_json& reasoning = Member(step, "step_reasoning");
+          const std::string image = RunFile(TextOf(step, "step_image_path"), out_dir);
+          steps.push_back({{"number", ++number},
+                           {"step", TextOf(reasoning, "test_step")},
+                           {"action", TextOf(reasoning, "action")},
+                           {"reason", TextOf(reasoning, "reason")},
+                           {"image", image},
+                           {"has_image", !image.empty()}});
+        }
+        const bool passed = Member(test, "test_passed") == true;
+        const ordered_json& result = Member(test, "test_result");
+        std::string name = TextOf(test, "test_name");
+        if (name.empty()) name = "Unnamed test";
+        tests.push_back({{"name", name},
+                         {"description", TextOf(test, "test_description")},
+                         {"passed", passed},
+                         {"badge", passed ? "Passed" : "Failed"},
+                         {"outcome", passed ? "pass" : "fail"},
+                         {"reason", TextOf(result, "reason")},
+                         {"summary", TextOf(result, "summary")},
+                         {"steps", steps},
+                         {"has_steps", !steps.empty()},
+                         {"step_count", steps.size()}});
+      }
+    }
+  }
+  return tests;
+}
+
+std::string GradeLevel(const std::string& grade) {
+  if (grade.empty()) return "none";
+  switch (std::toupper(static_cast<unsigned char>(grade[0]))) {
+    case 'A':
+      return "a";
+    case 'B':
+      return "b";
+    case 'C':
+      return "c";
+    default:
+      return "d";
+  }
+}
+
+// The template cannot test a text for emptiness (an empty text still opens
+// its section), so every text and list gets a has_<key> flag beside it.
+void AddTextFlags(ordered_json& value) {
+  if (value.is_array()) {
+    for (auto& item : value) AddTextFlags(item);
+    return;
+  }
+  if (!value.is_object()) return;
+  ordered_json flags = ordered_json::object();
+  for (auto& [key, item] : value.items()) {
+    if (item.is_string()) flags["has_" + key] = !item.get_ref<const std::string&>().empty();
+    if (item.is_array()) flags["has_" + key] = !item.empty();
+    AddTextFlags(item);
+  }
+  for (auto& [key, flag] : flags.items()) {
+    if (!value.contains(key)) value[key] = flag;
+  }
+}
+
+}  // namespace
+
+std::string SafeLink(const std::string& address) {
+  std::string lower;
+  for (unsigned char c : address) lower += static_cast<char>(std::tolower(c));
+  bool web = lower.starts_with("http://") || lower.starts_with("https://");
+  // Control characters and blanks have no place in an address we link to.
+  bool clean = std::none_of(address.begin(), address.end(),
+                            [](unsigned char c) { return c <= 0x20 || c == 0x7f; });
+  return web && clean ? address : "";
+}
+
+ordered_json TemplateData(const ordered_json& report_info, const ordered_json& summary, bool as_pdf,
+                          const fs::path& out_dir) {
+  ordered_json data = report_info;
+  data["summary"] = summary.is_object() ? summary : ordered_json::object();
+  data["as_pdf"] = as_pdf;
+
+  const ordered_json& page = Member(report_info, "page_data_per_page");
+  const std::string target_name = TextOf(report_info, "target_name");
+  const std::string target_icon = TextOf(report_info, "target_icon_url");
+  const std::string brand_icon = TextOf(report_info, "brand_icon");
+  const std::string page_url = TextOf(page, "url");
+  const ordered_json load_time = Member(page, "load_time");
+
+  ordered_json bands = ordered_json::array();
+  for (const Band& band : BANDS)
+    bands.push_back({{"name", band.name}, {"key", band.key}, {"count", 0}});
+  ordered_json type_options = ordered_json::array();
+  ordered_json issues =
+      Issues(Member(report_info, "issues_per_page"), out_dir, bands, type_options);
+
+  const std::string grade = TextOf(summary, "letter_grade");
+  const bool has_summary = summary.is_object() && !summary.empty();
+  ordered_json tests = TestsView(Member(report_info, "ai_exec_results_per_page"), out_dir);
+  const int passed = Score(Member(report_info, "num_passed")).value_or(0);
+  const int failed = Score(Member(report_info, "num_failed")).value_or(0);
+  const std::string screenshot = RunFile(TextOf(page, "screenshot_url"), out_dir);
+
+  ordered_json view = {
+      {"interactive", !as_pdf},
+      {"brand_name", TextOf(report_info, "brand_name")},
+      {"brand_link", SafeLink(TextOf(report_info, "brand_url"))},
+      {"brand_icon_link", SafeLink(brand_icon)},
+      {"headline", TextOf(report_info, "brand_report_headline")},
+      {"has_target", !target_name.empty()},
+      {"target_name", target_name},
+      {"target_initial", Initial(target_name.empty() ? TextOf(report_info, "label") : target_name)},
+      // A local icon is the user's own file; an http(s) icon is never fetched.
+      {"target_icon", SafeLink(target_icon).empty() ? target_icon : ""},
+      {"target_icon_link", SafeLink(target_icon)},
+      {"label", TextOf(report_info, "label")},
+      {"url_text", page_url},
+      {"url_link", SafeLink(page_url)},
+      {"load_time",
+       Score(load_time) ? NumberText(std::round(*Score(load_time) * 100) / 100) + " s" : "–"},
+      {"run_date", RunDate(out_dir)},
+      {"version", TextOf(report_info, "version")},
+      {"has_summary", has_summary},
+      {"grade", grade.empty() ? "–" : grade},
+      {"grade_level", GradeLevel(grade)},
+      {"overview", TextOf(summary, "quality_overview_sentance")},
+      {"overview_paragraph", TextOf(summary, "quality_overview_paragraph")},
+      {"best_aspects", TextItems(Member(summary, "best_aspects"))},
+      {"worst_aspects", TextItems(Member(summary, "worst_aspects"))},
+      {"suggestions", TextItems(Member(summary, "suggestions"))},
+      {"fixes", TextItems(Member(
+                    summary, "very_specific_issues_to_fix_to_improve_quality_in_priority_order"))},
+      {"issue_count", issues.size()},
+      {"bands", bands},
+      {"has_issues", !issues.empty()},
+      {"issues", issues},
+      {"type_options", type_options},
+      {"tests_passed", passed},
+      {"tests_failed", failed},
+      {"tests_total", passed + failed},
+      {"pass_percent",
+       passed + failed > 0 ? NumberText(std::round(100.0 * passed / (passed + failed))) : "0"},
+      {"has_tests", !tests.empty()},
+      {"tests", tests},
+      {"screenshot", screenshot},
+      {"has_screenshot", !screenshot.empty()},
+      {"feedback", FeedbackView(Member(report_info, "user_feedback_per_page"), out_dir)},
+  };
+  AddTextFlags(view);
+  data["view"] = std::move(view);
+  return data;
+}
+
+}  // namespace vantrel::report

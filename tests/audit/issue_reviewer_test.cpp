@@ -1,0 +1,103 @@
+#include "audit/issue_reviewer.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/fake_ai_client.h"
+#include "tests/support/static_check_fixtures.h"
+
+namespace vantrel {
+namespace {
+
+using testing::ImageWidths;
+using testing::PngBase64;
+using testing::RecordingLog;
+using testing::Rule;
+
+std::vector<ordered_json> Issues(const std::vector<std::string>& titles) {
+  std::vector<ordered_json> issues;
+  for (const auto& title : titles) issues.push_back({{"bug_title", title}, {"bug_confidence", 5}});
+  return issues;
+}
+
+ordered_json TitleRule(const std::string& title, ordered_json answer) {
+  return Rule("- Title: " + title + "\n", std::move(answer));
+}
+
+std::optional<ordered_json> Review(std::vector<ordered_json>& issues, int max_issues,
+                                   std::optional<std::string> full, Log* log) {
+  IssueReviewer reviewer(log);
+  return RunToCompletion(
+      reviewer.ReviewIssues({{"total_issues_found", 7}}, issues, max_issues, full, 9));
+}
+
+TEST(IssueReviewerTest, ThresholdMissingScoresAndArrayAnswers) {
+  testing::FakeAiClient fake({
+      TitleRule("nine",
+                {{"confidence_score", 9}, {"is_real_bug", true}, {"recommendation", "approve"}}),
+      TitleRule("eight", {{"confidence_score", 8}}),
+      TitleRule("unscored", {{"notes", "no score"}}),
+      TitleRule("listed", {{{"confidence_score", 10}}}),
+      TitleRule("empty", ordered_json::array()),
+  });
+  auto issues = Issues({"nine", "eight", "unscored", "listed", "empty"});
+  RecordingLog log;
+  auto record = Review(issues, 0, PngBase64(50), &log);
+  ASSERT_TRUE(record);
+  const ordered_json& metadata = (*record)["review_metadata"];
+  EXPECT_EQ(metadata["confidence_threshold"], 9);
+  EXPECT_EQ(metadata["total_issues_reviewed"], 4);
+  EXPECT_EQ(metadata["issues_passed"], 2);
+  EXPECT_EQ(metadata["issues_failed"], 2);
+  EXPECT_EQ(metadata["failed_reviews"], 1);  // the empty array: no review, not a rejection
+  const ordered_json& passed = (*record)["passed_issues"];
+  ASSERT_EQ(passed.size(), 2u);
+  EXPECT_EQ(passed[0]["issue"]["bug_title"], "nine");
+  EXPECT_EQ(passed[0]["issue"]["bug_confidence"], 9);
+  EXPECT_EQ(passed[0]["is_real_bug"], true);
+  EXPECT_EQ(passed[0]["recommendation"], "approve");
+  EXPECT_EQ(passed[1]["issue"]["bug_title"], "listed");
+  EXPECT_EQ(passed[1]["issue"]["bug_confidence"], 10);
+  EXPECT_EQ(passed[1]["confidence_score"], 10);
+  EXPECT_EQ(passed[1]["is_real_bug"], false);
+  EXPECT_EQ(passed[1]["recommendation"], "unknown");
+  EXPECT_EQ(issues[2]["bug_confidence"], 0);  // reviewed without a score
+  EXPECT_EQ(issues[4]["bug_confidence"], 5);  // failed review: unchanged
+  for (const char* line :
+       {"[corwin] 📝 Note: Received JSON array, using first item",
+        "[corwin] ❌ Empty JSON array received",
+        "[corwin] ❌ Issue FAILED review (confidence: 0/10, threshold: 9/10)",
+        "[corwin] ✅ Issue PASSED review (confidence: 9/10)", "[corwin] 📊 Total issues found: 7",
+        "[corwin]   ✅ Passed Review (≥9/10): 2 issues",
+        "[corwin]   ❌ Failed Review (<9/10): 2 issues", "[corwin]   📊 Total Reviewed: 4 issues"}) {
+    EXPECT_TRUE(log.Wrote(line)) << line;
+  }
+  int failed_lines = 0;
+  for (const auto& line : log.lines) failed_lines += line.ends_with(" - Failed");
+  EXPECT_EQ(failed_lines, 1);
+  for (const auto& request : fake.Requests()) EXPECT_EQ(ImageWidths(request), std::vector<int>{50});
+}
+
+TEST(IssueReviewerTest, CapReviewsOnlyTheFirstIssuesAndTextOnlyWithoutScreenshot) {
+  testing::FakeAiClient fake({Rule("- Title: ", {{"confidence_score", 10}})});
+  auto issues = Issues({"a", "b", "c", "d", "e"});
+  auto record = Review(issues, 2, std::nullopt, nullptr);
+  ASSERT_TRUE(record);
+  EXPECT_EQ((*record)["review_metadata"]["total_issues_reviewed"], 2);
+  ASSERT_EQ((*record)["passed_issues"].size(), 2u);
+  EXPECT_EQ((*record)["passed_issues"][1]["issue"]["bug_title"], "b");
+  auto requests = fake.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  for (const auto& request : requests) EXPECT_TRUE(ImageWidths(request).empty());
+}
+
+TEST(IssueReviewerTest, NoIssuesMakeNoRequest) {
+  testing::FakeAiClient fake({});
+  std::vector<ordered_json> none;
+  RecordingLog log;
+  EXPECT_FALSE(Review(none, 0, PngBase64(50), &log));
+  EXPECT_TRUE(fake.Requests().empty());
+  EXPECT_TRUE(log.Wrote("[corwin]   📊 Total Reviewed: 0 issues"));
+}
+
+}  // namespace
+}  // namespace vantrel

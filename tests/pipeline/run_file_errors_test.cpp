@@ -1,0 +1,65 @@
+// Run files that are cut short, read by the phase commands of the built
+// program: the error names the file and where the JSON breaks off, and no
+// AI request is made.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "feedback/feedback.h"
+#include "page/page_data.h"
+#include "support/json_write.h"
+#include "tests/support/fake_ai_client.h"
+#include "tests/support/report_fixtures.h"
+#include "tests/support/run_program.h"
+#include "tests/support/test_files.h"
+
+namespace vantrel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+const char* RUN_ID = "TEAM/APP/20260101_000000/pages/HOME";
+
+// Keeps the first half of the file, as a run killed while writing it would.
+void CutShort(const fs::path& file) {
+  const std::string content = ReadFile(file);
+  WriteFile(file, content.substr(0, content.size() / 2));
+}
+
+TEST(RunFileErrorsTest, AFileCutShortIsAnErrorNamingItAndThePlaceItBreaksOff) {
+  FakeAiProcess fake(Scenario({}));
+  struct Case {
+    std::string command;
+    std::string file;
+  };
+  const std::string key = std::string(" --anthropic-key ") + FAKE_ANTHROPIC_KEY;
+  const Case cases[] = {
+      {"static-checks", "page_data.json"}, {"feedback", "page_data.json"},
+      {"report", "page_data.json"},        {"report", "issues_reviewed.json"},
+      {"report", feedback::FEEDBACK_FILE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command + " " + c.file);
+    TempDir data;
+    const fs::path run = data.path() / RUN_ID;
+    WriteSavedPage(run, "http://127.0.0.1:9/");
+    WriteJsonFile(run / "meta.json", {{"app_name", "APP"}, {"label", "HOME"}});
+    WriteJsonFile(run / "issues_reviewed.json", ReviewedIssues({TestIssue("Low contrast", 4)}));
+    WriteJsonFile(run / feedback::FEEDBACK_FILE,
+                  {{"user_persona_feedback", ordered_json::array()}});
+    CutShort(run / c.file);
+    auto result = RunProgram(
+        "env -u ANTHROPIC_API_KEY -u OPENAI_API_KEY -u GEMINI_API_KEY -u AZURE_OPENAI_API_KEY "
+        "-u GOOGLE_APPLICATION_CREDENTIALS ANTHROPIC_BASE_URL=" +
+        fake.base_url() + " " VANTREL_BINARY " " + c.command +
+        (c.command == "report" ? "" : key) +  // the report asks no AI
+        " --data-dir '" + data.path().string() + "' --run-id " + RUN_ID);
+    EXPECT_EQ(result.status, 3) << result.out << result.err;
+    EXPECT_THAT(result.out,
+                HasSubstr((run / c.file).string() + " is not valid JSON: parse error at line "));
+  }
+  EXPECT_TRUE(fake.Requests().empty());
+}
+
+}  // namespace
+}  // namespace vantrel::testing

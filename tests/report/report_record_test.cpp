@@ -1,0 +1,158 @@
+// The report record: issue ranking, feedback, executed tests and their steps.
+#include "report/report_record.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "report/summary.h"
+#include "tests/support/report_fixtures.h"
+#include "tests/support/test_files.h"
+
+namespace vantrel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+report::ReportInputs Inputs(const fs::path& run, ordered_json issues_reviewed) {
+  return {.label = "HOME",
+          .screenshot_path = run / "screenshot.png",
+          .domcontentloaded_timing = 0.42,
+          .url = "http://127.0.0.1:9/",
+          .issues_reviewed = std::move(issues_reviewed),
+          .out_dir = run,
+          .brand_name = "Vantrel",
+          .brand_icon = "https://vantrel.dev/logo.png",
+          .brand_url = "https://vantrel.dev",
+          .brand_report_headline = "AI Test Report"};
+}
+
+std::vector<std::string> Titles(const ordered_json& record) {
+  std::vector<std::string> titles;
+  for (const auto& issue : record["issues_per_page"]) titles.push_back(issue["bug_title"]);
+  return titles;
+}
+
+TEST(ReportRecordTest, HasTheFourteenKeysInOrderAndEmptyPartsForAnEmptyRun) {
+  TempDir dir;
+  ordered_json record = report::Generate(Inputs(dir.path(), nullptr));
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : record.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{
+                      "brand_name", "brand_icon", "brand_url", "brand_report_headline", "label",
+                      "target_name", "target_icon_url", "ai_exec_results_per_page", "num_passed",
+                      "num_failed", "issues_per_page", "page_data_per_page",
+                      "user_feedback_per_page", "version"}));
+  EXPECT_EQ(record["target_name"], "");
+  EXPECT_EQ(record["target_icon_url"], "");
+  EXPECT_EQ(record["ai_exec_results_per_page"], ordered_json::object());
+  EXPECT_EQ(record["issues_per_page"], ordered_json::array());
+  EXPECT_EQ(record["user_feedback_per_page"], ordered_json::object());
+  EXPECT_EQ(record["page_data_per_page"],
+            ordered_json({{"page_label", "HOME"},
+                          {"load_time", 0.42},
+                          {"screenshot_url", (dir.path() / "screenshot.png").string()},
+                          {"url", "http://127.0.0.1:9/"},
+                          {"total_dynamic", 0}}));
+}
+
+TEST(ReportRecordTest, IssuesRankHighestPriorityFirstAndEqualOnesKeepTheirOrder) {
+  TempDir dir;
+  ordered_json reviewed = ReviewedIssues({TestIssue("three", 3), TestIssue("first five", 5),
+                                          TestIssue("nine", 9), TestIssue("second five", 5)});
+  reviewed["passed_issues"].push_back({{"review", "an entry without an issue"}});
+  ordered_json record = report::Generate(Inputs(dir.path(), reviewed));
+  EXPECT_EQ(Titles(record),
+            (std::vector<std::string>{"nine", "first five", "second five", "three"}));
+  for (const auto& issue : record["issues_per_page"]) {
+    EXPECT_EQ(issue["screenshot_url"], (dir.path() / "screenshot.png").string());
+  }
+}
+
+TEST(ReportRecordTest, NullReviewedIssuesGiveNoIssuesAndASummaryInputWithoutBugs) {
+  TempDir dir;
+  EXPECT_EQ(report::Generate(Inputs(dir.path(), nullptr))["issues_per_page"].size(), 0u);
+  ordered_json input = summary::SummaryInput("HOME", 1.5, nullptr);
+  EXPECT_EQ(input, ordered_json({{"label", "HOME"},
+                                 {"page_load_time", 1.5},
+                                 {"bugs", ordered_json::array()},
+                                 {"bugcount", 0}}));
+  ordered_json with_bugs =
+      summary::SummaryInput("HOME", 1.5, ReviewedIssues({TestIssue("a", 2), TestIssue("b", 9)}));
+  EXPECT_EQ(with_bugs["bugcount"], 2);
+  EXPECT_EQ(with_bugs["bugs"][0]["bug_title"], "a");
+}
+
+TEST(ReportRecordTest, FeedbackIsReadWithTheScreenshotAdded) {
+  TempDir dir;
+  WriteJsonFile(dir.path() / "feedback.json",
+                {{"overall_score", 7}, {"user_persona_feedback", ordered_json::array()}});
+  ordered_json feedback = report::Generate(Inputs(dir.path(), nullptr))["user_feedback_per_page"];
+  EXPECT_EQ(feedback["overall_score"], 7);
+  EXPECT_EQ(feedback["screenshot_url"], (dir.path() / "screenshot.png").string());
+}
+
+TEST(ReportRecordTest, ExecutedTestsCarryTheirStepsWithoutTheInitialRecord) {
+  TempDir dir;
+  const auto run = dir.path();
+  WriteTestFolder(run, "passing", "Sign in works", true,
+                  {{0, "test", "start", nullptr},
+                   {1, "setup", "Open the menu", Action("click_element", "the menu hides it")},
+                   {2, "test", "Sign in", Action("input_text", "")}});
+  // Folders 10 and 2 sort as numbers; "notes" is not a step.
+  WriteTestFolder(run, "numbered", "Numbered steps", false,
+                  {{0, "test", "start", nullptr},
+                   {10, "test", "tenth", {{"reason", "no action named"}}},
+                   {2, "test", "second", nullptr}});
+  fs::create_directories(TestCaseResultsDir(run, "numbered") / "steps" / "notes");
+  WriteTestFolder(run, "unfinished", "Never finished", nullptr, {});
+  fs::create_directories(run / AI_EXEC_RESULTS_DIR / "not_a_test");
+  fs::create_directories(run / AI_EXEC_RESULTS_DIR / ".DS_Store");
+
+  ordered_json record = report::Generate(Inputs(run, nullptr));
+  EXPECT_EQ(record["num_passed"], 1);
+  EXPECT_EQ(record["num_failed"], 2);
+  EXPECT_EQ(record["page_data_per_page"]["total_dynamic"], 3);
+  ASSERT_EQ(record["ai_exec_results_per_page"].size(), 1u);
+  std::map<std::string, ordered_json> by_name;
+  for (const auto& test : record["ai_exec_results_per_page"]["dynamic"]) {
+    EXPECT_EQ(test["area"], "dynamic");
+    by_name[test["test_name"]] = test;
+  }
+  ASSERT_EQ(by_name.size(), 3u);
+
+  const ordered_json& passing = by_name["Sign in works"];
+  EXPECT_EQ(passing["test_passed"], true);
+  EXPECT_EQ(passing["test_description"], "Checks Sign in works");
+  EXPECT_EQ(passing["test_case_info"]["app_name"], "APP");
+  EXPECT_EQ(passing["test_result"]["reason"], "Ended");
+  ASSERT_EQ(passing["test_steps"].size(), 2u);
+  EXPECT_EQ(passing["test_steps"][0]["step_reasoning"],
+            ordered_json({{"action", "click_element"},
+                          {"reason", "the menu hides it"},
+                          {"test_step", "1. (setup) Open the menu"},
+                          {"result", "Success"}}));
+  EXPECT_EQ(passing["test_steps"][1]["step_reasoning"]["test_step"], "2. Sign in");
+  EXPECT_EQ(passing["test_steps"][1]["step_reasoning"]["reason"], "");
+  EXPECT_EQ(
+      passing["test_steps"][1]["step_image_path"],
+      (TestCaseResultsDir(run, "passing") / "steps" / "2" / "action_screenshot.png").string());
+
+  const ordered_json& numbered = by_name["Numbered steps"];
+  ASSERT_EQ(numbered["test_steps"].size(), 2u);
+  EXPECT_EQ(numbered["test_steps"][0]["step_reasoning"], ordered_json({{"action", "Error loading"},
+                                                                       {"reason", "Error loading"},
+                                                                       {"test_step", "2. second"},
+                                                                       {"result", "Failed"}}));
+  EXPECT_EQ(numbered["test_steps"][1]["step_reasoning"]["action"], "Unknown");
+  EXPECT_EQ(numbered["test_steps"][1]["step_reasoning"]["test_step"], "10. tenth");
+
+  const ordered_json& unfinished = by_name["Never finished"];
+  EXPECT_EQ(unfinished["test_passed"], false);
+  EXPECT_TRUE(unfinished["test_result"].is_null());
+  EXPECT_EQ(unfinished["test_steps"], ordered_json::array());
+}
+
+}  // namespace
+}  // namespace vantrel::testing

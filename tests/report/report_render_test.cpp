@@ -1,0 +1,126 @@
+// Rendering the report: every section with nothing to show says so, text
+// from the page or the AI stays text, and no picture outside the run is read.
+#include "report/report_render.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "report/report_record.h"
+#include "support/base64.h"
+#include "tests/support/recording_log.h"
+#include "tests/support/report_fixtures.h"
+#include "tests/support/test_files.h"
+
+namespace vantrel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+constexpr const char* HOSTILE = "<img src=x onerror=alert(1)>";
+constexpr const char* ESCAPED = "&lt;img src=x onerror=alert(1)&gt;";
+
+report::ReportInputs Inputs(const fs::path& run, ordered_json issues_reviewed, std::string url) {
+  return {.label = "HOME",
+          .screenshot_path = run / "screenshot.png",
+          .domcontentloaded_timing = 0.42,
+          .url = std::move(url),
+          .issues_reviewed = std::move(issues_reviewed),
+          .out_dir = run,
+          .brand_name = "Vantrel",
+          .brand_icon = "https://vantrel.dev/logo.png",
+          .brand_url = "https://vantrel.dev",
+          .brand_report_headline = "AI Test Report"};
+}
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+std::string Rendered(const fs::path& run, const ordered_json& record) {
+  RecordingLog log;
+  ::testing::internal::CaptureStdout();
+  auto address = report::Render(log, record, report::REPORT_TEMPLATE, run, false);
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(address, "file://" + fs::absolute(run / "report.html").string());
+  return ReadFile(run / "report.html");
+}
+
+TEST(ReportRenderTest, EachEmptySectionSaysSoInOneLine) {
+  TempDir dir;
+  WriteSavedPage(dir.path(), "http://127.0.0.1:9/");
+  std::string html = Rendered(dir.path(), report::Generate(Inputs(dir.path(), nullptr, "")));
+  for (const char* line : {"No quality summary was generated for this run.",
+                           "No issues passed the review for this page.",
+                           "No persona feedback was gathered for this run.",
+                           "No tests were executed for this page."}) {
+    EXPECT_THAT(html, HasSubstr(line));
+  }
+  for (const char* file :
+       {"report_pdf.html", "report_full.html", "images/corwin.jpg", "images/custom_persona.jpg"}) {
+    EXPECT_TRUE(fs::is_regular_file(dir.path() / file)) << file;
+  }
+  // The print variant carries no script, the interactive page its filters.
+  EXPECT_THAT(ReadFile(dir.path() / "report_pdf.html"), Not(HasSubstr("<script")));
+  EXPECT_THAT(html, HasSubstr("<script"));
+  EXPECT_THAT(html, Not(HasSubstr("src=\"/")));  // every local picture embedded
+}
+
+TEST(ReportRenderTest, TextFromThePageOrTheAiStaysTextInEverySection) {
+  TempDir dir;
+  TempDir elsewhere;
+  const auto run = dir.path();
+  WriteSavedPage(run, "javascript:alert(1)");
+  const fs::path secret = elsewhere.path() / "secret.jpg";
+  WriteFile(secret, EncodeJpeg(Image{2, 2, 3, std::vector<unsigned char>(12, 99)}));
+
+  ordered_json issue = TestIssue(HOSTILE, 9, HOSTILE);
+  issue["bug_type"] = {HOSTILE};
+  issue["possibly_relevant_page_console_text"] = HOSTILE;
+  issue["url"] = "JavaScript:alert(1)";
+  issue["image_url"] = "images/../../../../../../../.." + secret.string();
+  ordered_json absolute_issue = TestIssue("absolute picture", 5);
+  absolute_issue["image_url"] = secret.string();
+  absolute_issue["suggested_fix"] = "";
+  WriteJsonFile(run / "feedback.json",
+                {{"overall_score", 7},
+                 {"overall_feedback_summary", HOSTILE},
+                 {"overall_suggestions", {HOSTILE}},
+                 {"user_persona_feedback",
+                  {{{"key", "GENERAL"},
+                    {"name", HOSTILE},
+                    {"age", HOSTILE},
+                    {"image_url", "images/../../" + secret.filename().string()},
+                    {"persona_feedback_summary", HOSTILE},
+                    {"persona_design_comments", HOSTILE},
+                    {"persona_design_score", 6}}}}});
+  WriteJsonFile(run / "summary.json", {{"quality_overview_sentance", HOSTILE},
+                                       {"letter_grade", HOSTILE},
+                                       {"best_aspects", {HOSTILE}}});
+  WriteTestFolder(run, "hostile", HOSTILE, false,
+                  {{0, "test", "start", nullptr}, {1, HOSTILE, HOSTILE, Action(HOSTILE, HOSTILE)}});
+  ordered_json record =
+      report::Generate(Inputs(run, ReviewedIssues({issue, absolute_issue}), "javascript:alert(1)"));
+  record["target_name"] = HOSTILE;
+  std::string html = Rendered(run, record);
+
+  EXPECT_THAT(html, Not(HasSubstr(HOSTILE)));
+  EXPECT_THAT(html, HasSubstr(ESCAPED));
+  EXPECT_THAT(Lower(html), Not(HasSubstr("href=\"javascript:")));
+  EXPECT_THAT(html, HasSubstr("javascript:alert(1)"));  // shown, not linked
+  EXPECT_THAT(html, HasSubstr("No fix suggested."));
+  // The secret picture is never read; the persona and testers keep a picture.
+  const std::string secret_data = Base64Encode(ReadFile(secret));
+  EXPECT_THAT(html, Not(HasSubstr(secret_data)));
+  EXPECT_THAT(ReadFile(run / "report_full.html"), Not(HasSubstr(secret.string())));
+  EXPECT_THAT(ReadFile(run / "report_full.html"), HasSubstr("src=\"images/custom_persona.jpg\""));
+}
+
+}  // namespace
+}  // namespace vantrel::testing

@@ -1,0 +1,47 @@
+// The graded summary: one text-only request over the reviewed issues, and
+// an error when the request gives no object.
+#include "report/summary.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tests/support/fake_ai_client.h"
+#include "tests/support/report_fixtures.h"
+
+namespace vantrel::testing {
+namespace {
+
+using ::testing::HasSubstr;
+
+TEST(SummaryTest, OneTextOnlyRequestOverThePassedIssues) {
+  FakeAiClient ai(
+      {Rule("The page issue data is: ", {{"letter_grade", "B+"}, {"summary", "Fine"}})});
+  ordered_json answer = RunToCompletion(summary::Generate(
+      "HOME", 0.5, ReviewedIssues({TestIssue("Überlapp", 7)}), "GLOBAL", "CUSTOM"));
+  EXPECT_EQ(answer, ordered_json({{"letter_grade", "B+"}, {"summary", "Fine"}}));
+  auto requests = ai.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_TRUE(ImageWidths(requests[0]).empty());
+  const std::string prompt = requests[0]["prompt"];
+  EXPECT_THAT(prompt, HasSubstr("The page issue data is: {\"label\": \"HOME\", \"page_load_time\": "
+                                "0.5, \"bugs\": [{\"bug_title\": \"Überlapp\""));
+  EXPECT_THAT(prompt, HasSubstr("\"bugcount\": 1}"));
+  EXPECT_THAT(prompt, HasSubstr("\"quality_overview_sentance\""));
+  EXPECT_TRUE(prompt.ends_with("GLOBAL\nCUSTOM\n"));
+}
+
+// An empty summary would be written as if the page had been graded.
+TEST(SummaryTest, AnAnswerThatIsNoObjectFailsTheSummary) {
+  FakeAiClient ai({Rule("The page issue data is: ", ordered_json::array({"A"}))});
+  try {
+    RunToCompletion(summary::Generate("HOME", nullptr, std::nullopt, std::nullopt, std::nullopt));
+    ADD_FAILURE() << "no error";
+  } catch (const Error& failure) {
+    EXPECT_STREQ(failure.what(), "the summary request failed: the answer is not a JSON object");
+  }
+  const std::string prompt = ai.Requests().at(0)["prompt"];
+  EXPECT_THAT(prompt, HasSubstr("\"bugs\": [], \"bugcount\": 0}"));
+}
+
+}  // namespace
+}  // namespace vantrel::testing
