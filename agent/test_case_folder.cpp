@@ -1,6 +1,6 @@
 #include "agent/test_case_folder.h"
 
-#include <openssl/evp.h>
+#include "support/crypto_library.h"
 
 namespace vantrel {
 namespace {
@@ -28,7 +28,8 @@ void AppendEscaped(std::string& name, unsigned char c) {
 std::string HashDigits(const std::string& text) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int size = 0;
-  EVP_Digest(text.data(), text.size(), digest, &size, EVP_sha256(), nullptr);
+  const CryptoLibrary& crypto = Crypto();
+  crypto.digest(text.data(), text.size(), digest, &size, crypto.sha256(), nullptr);
   static constexpr char HEX[] = "0123456789abcdef";
   std::string digits;
   for (unsigned int i = 0; i < size && digits.size() < HASH_DIGITS; ++i) {

@@ -1,10 +1,8 @@
 #include "ai/service_account.h"
 
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-
 #include <fstream>
 
+#include "support/crypto_library.h"
 #include "support/errors.h"
 #include "support/json.h"
 
@@ -14,7 +12,7 @@ namespace vantrel {
 class PrivateKey {
  public:
   explicit PrivateKey(EVP_PKEY* key) : key_(key) {}
-  ~PrivateKey() { EVP_PKEY_free(key_); }
+  ~PrivateKey() { Crypto().pkey_free(key_); }
   PrivateKey(const PrivateKey&) = delete;
   PrivateKey& operator=(const PrivateKey&) = delete;
   EVP_PKEY* get() const { return key_; }
@@ -37,12 +35,13 @@ std::string RequiredText(const ordered_json& key_file, const char* field,
 
 std::shared_ptr<const PrivateKey> ParsePem(const std::string& pem,
                                            const std::filesystem::path& path) {
-  BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+  const CryptoLibrary& crypto = Crypto();
+  BIO* bio = crypto.bio_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
   EVP_PKEY* key =
-      bio != nullptr ? PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr) : nullptr;
-  BIO_free(bio);
-  if (key == nullptr || EVP_PKEY_get_base_id(key) != EVP_PKEY_RSA) {
-    EVP_PKEY_free(key);
+      bio != nullptr ? crypto.pem_read_bio_private_key(bio, nullptr, nullptr, nullptr) : nullptr;
+  crypto.bio_free(bio);
+  if (key == nullptr || crypto.pkey_get_base_id(key) != EVP_PKEY_RSA) {
+    crypto.pkey_free(key);
     throw Error("Google service-account key file holds no usable RSA private key: " +
                 path.string());
   }
@@ -70,20 +69,22 @@ ServiceAccount LoadServiceAccount(const std::filesystem::path& path,
 }
 
 std::string SignRs256(const PrivateKey& key, const std::string& data) {
-  EVP_MD_CTX* context = EVP_MD_CTX_new();
+  const CryptoLibrary& crypto = Crypto();
+  EVP_MD_CTX* context = crypto.md_ctx_new();
   std::size_t size = 0;
   std::string signature;
-  bool ok = context != nullptr &&
-            EVP_DigestSignInit(context, nullptr, EVP_sha256(), nullptr, key.get()) == 1 &&
-            EVP_DigestSign(context, nullptr, &size,
-                           reinterpret_cast<const unsigned char*>(data.data()), data.size()) == 1;
+  bool ok =
+      context != nullptr &&
+      crypto.digest_sign_init(context, nullptr, crypto.sha256(), nullptr, key.get()) == 1 &&
+      crypto.digest_sign(context, nullptr, &size,
+                         reinterpret_cast<const unsigned char*>(data.data()), data.size()) == 1;
   if (ok) {
     signature.resize(size);
-    ok = EVP_DigestSign(context, reinterpret_cast<unsigned char*>(signature.data()), &size,
-                        reinterpret_cast<const unsigned char*>(data.data()), data.size()) == 1;
+    ok = crypto.digest_sign(context, reinterpret_cast<unsigned char*>(signature.data()), &size,
+                            reinterpret_cast<const unsigned char*>(data.data()), data.size()) == 1;
     signature.resize(size);
   }
-  EVP_MD_CTX_free(context);
+  crypto.md_ctx_free(context);
   if (!ok) throw Error("Signing the Google access token request failed.");
   return signature;
 }
