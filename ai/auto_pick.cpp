@@ -86,8 +86,8 @@ ClientConfig PickConfig(const AiOptions& ai_opts) {
   if (ai_opts.ai_model) {
     config.model_name = *ai_opts.ai_model;
     auto source = ai_opts.credential_sources.find("ai_model");
-    config.model_source = source == ai_opts.credential_sources.end() ? "the --ai-model option"
-                                                                     : source->second;
+    config.model_source =
+        source == ai_opts.credential_sources.end() ? "the --ai-model option" : source->second;
   } else if (config.kind == ProviderKind::kOpenAI && OpenAIBaseUrlOverridden()) {
     // A local server's models are its own: take the one it lists.
     config.model_from_list = true;

@@ -74,10 +74,9 @@ std::unique_ptr<Provider> MakeProvider(const ClientConfig& config) {
     case ProviderKind::kGemini:
       if (!config.creds) return MakeGeminiProvider(key, GeminiBaseUrl());
       return MakeVertexProvider(
-          *config.creds,
-          Required(VertexProjectId(config.creds->project_id),
-                   "Vertex AI needs a project: the service-account key file has no "
-                   "\"project_id\" and the build sets none."));
+          *config.creds, Required(VertexProjectId(config.creds->project_id),
+                                  "Vertex AI needs a project: the service-account key file has no "
+                                  "\"project_id\" and the build sets none."));
   }
   throw Error("Unknown AI provider.");
 }
@@ -100,9 +99,9 @@ std::string CoverageNote(const std::vector<PreparedScreenshot>& screenshots) {
   for (const auto& shot : screenshots) {
     const std::size_t count = shot.pictures.size();
     if (shot.tiled) {
-      const std::string which =
-          count == 1 ? "Picture " + std::to_string(first)
-                     : "Pictures " + std::to_string(first) + " to " + std::to_string(first + count - 1);
+      const std::string which = count == 1 ? "Picture " + std::to_string(first)
+                                           : "Pictures " + std::to_string(first) + " to " +
+                                                 std::to_string(first + count - 1);
       note += "\n" + which + " show a screenshot of " + std::to_string(shot.width) + " x " +
               std::to_string(shot.height) + " px cut from its top, in order; ";
       note += shot.covered_height >= shot.height
@@ -215,8 +214,8 @@ Task<Prompt> Client::PreparePrompt(std::optional<std::string> text,
                   ") provided, must be a base64 encoded string.");
     }
     // Each later picture keeps at least one place.
-    const int room = std::max(1, config_.max_image_tiles - used -
-                                     static_cast<int>(images.size() - i - 1));
+    const int room =
+        std::max(1, config_.max_image_tiles - used - static_cast<int>(images.size() - i - 1));
     screenshots.push_back(co_await Prepared(images[i], room));
     used += static_cast<int>(screenshots.back().pictures.size());
   }
@@ -281,7 +280,8 @@ Task<std::optional<std::vector<ListedModel>>> TryListModels(Provider& provider, 
 std::string OfferLine(const Provider& provider,
                       const std::optional<std::vector<ListedModel>>& listed,
                       const std::string& failure) {
-  if (!listed) return "The models " + provider.service() + " offers could not be listed: " + failure;
+  if (!listed)
+    return "The models " + provider.service() + " offers could not be listed: " + failure;
   if (listed->empty()) return provider.service() + "'s model list is empty.";
   return "Models " + provider.service() + " offers: " + IdsOf(*listed) + ".";
 }

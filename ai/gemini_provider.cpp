@@ -93,8 +93,8 @@ class GeminiProvider : public Provider {
     for (int pages = 0; pages < 20; ++pages) {
       HttpRequest request;
       request.method = "GET";
-      request.url = base_url_ + "/v1beta/models?pageSize=1000" +
-                    (page.empty() ? "" : "&pageToken=" + page);
+      request.url =
+          base_url_ + "/v1beta/models?pageSize=1000" + (page.empty() ? "" : "&pageToken=" + page);
       request.headers = co_await AuthHeaders(http);
       HttpResponse response = co_await http.Send(std::move(request));
       CheckCredentials(response, kGemini, Key());

@@ -111,7 +111,8 @@ ModelCatalog ModelCatalog::Load(const std::filesystem::path& file) {
   std::ifstream in(file);
   if (!in) throw ConfigError("Cannot read the model list " + file.string());
   ordered_json document = ordered_json::parse(in, nullptr, false);
-  if (document.is_discarded()) throw ConfigError("The model list " + file.string() + " is not JSON");
+  if (document.is_discarded())
+    throw ConfigError("The model list " + file.string() + " is not JSON");
   return FromJson(document, file.string());
 }
 
@@ -142,8 +143,7 @@ std::optional<std::string> ModelCatalog::NewestOfFamily(ProviderKind kind,
   for (const Listed& candidate : listed) {
     if (!std::regex_search(candidate.id, family)) continue;
     if (newest == nullptr || candidate.created > newest->created ||
-        (candidate.created == newest->created &&
-         VersionOf(candidate.id) > VersionOf(newest->id))) {
+        (candidate.created == newest->created && VersionOf(candidate.id) > VersionOf(newest->id))) {
       newest = &candidate;
     }
   }

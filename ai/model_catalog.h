@@ -25,7 +25,7 @@ struct ImageLimits {
   int max_side = 8000;
   // A tighter side limit once a request holds more than many_above images.
   int max_side_many = 8000;
-  int many_above = 0;  // 0: no such rule
+  int many_above = 0;                     // 0: no such rule
   std::size_t max_image_bytes = 5000000;  // of the base64 text
   long long max_tile_pixels = 1150000;    // larger pictures are scaled by the service
   std::size_t max_request_bytes = 20000000;

@@ -97,10 +97,9 @@ class ChatCompletionsProvider : public Provider {
     for (const auto& entry : *data) {
       if (!entry.is_object() || !entry.contains("id") || !entry["id"].is_string()) continue;
       const auto created = entry.find("created");
-      models.push_back({entry["id"].get<std::string>(),
-                        created != entry.end() && created->is_number_integer()
-                            ? created->get<long long>()
-                            : 0});
+      models.push_back(
+          {entry["id"].get<std::string>(),
+           created != entry.end() && created->is_number_integer() ? created->get<long long>() : 0});
     }
     co_return models;
   }

@@ -39,8 +39,8 @@ Image TextPage(int width, int height) {
 // Anthropic: the service first scales to a long edge of 1568 px and about
 // 1.15 megapixels, then counts width x height / 750.
 double AnthropicTokens(int width, int height) {
-  double scale = std::min({1.0, 1568.0 / std::max(width, height),
-                           std::sqrt(1150000.0 / (double(width) * height))});
+  double scale = std::min(
+      {1.0, 1568.0 / std::max(width, height), std::sqrt(1150000.0 / (double(width) * height))});
   return std::floor(width * scale) * std::floor(height * scale) / 750;
 }
 
@@ -73,7 +73,8 @@ TileRules RulesFor(ProviderKind kind) {
 }
 
 void Tokens(const char* page, const std::string& screenshot, int width, int height) {
-  const PreparedScreenshot anthropic = PrepareScreenshot(screenshot, RulesFor(ProviderKind::kAnthropic));
+  const PreparedScreenshot anthropic =
+      PrepareScreenshot(screenshot, RulesFor(ProviderKind::kAnthropic));
   const PreparedScreenshot openai = PrepareScreenshot(screenshot, RulesFor(ProviderKind::kOpenAI));
   double anthropic_after = 0, openai_after = 0;
   for (const auto& picture : anthropic.pictures)
@@ -104,9 +105,10 @@ int main() {
   const double decode = MedianSeconds(runs, [&] { DecodeImage(png); });
   const double prepare = MedianSeconds(
       runs, [&] { PrepareScreenshot(screenshot, RulesFor(ProviderKind::kAnthropic)); });
-  std::printf("decoding the PNG alone: %.3f s; preparing the AI pictures (base64, decode, tile, "
-              "encode): %.3f s; ratio prepare/decode %.2f (median of %d)\n",
-              decode, prepare, prepare / decode, runs);
+  std::printf(
+      "decoding the PNG alone: %.3f s; preparing the AI pictures (base64, decode, tile, "
+      "encode): %.3f s; ratio prepare/decode %.2f (median of %d)\n",
+      decode, prepare, prepare / decode, runs);
   Tokens("long page", screenshot, width, height);
   Tokens("login page", Base64Encode(EncodePng(TextPage(1280, 720))), 1280, 720);
   return 0;

@@ -47,7 +47,8 @@ void IgnoreWarning(png_structp, png_const_charp) {}
 // libpng reports errors by longjmp. Returns false with source.error set.
 bool ReadPngTop(PngSource& source, int* width, int* height, int* rows,
                 std::vector<unsigned char>* pixels) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, KeepError, IgnoreWarning);
+  png_structp png =
+      png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, KeepError, IgnoreWarning);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
   if (info == nullptr || setjmp(png_jmpbuf(png))) {
@@ -170,8 +171,8 @@ PreparedPicture Encode(const Image& picture, std::size_t max_bytes) {
   std::string png = EncodePng(picture);
   std::string jpeg = EncodeJpeg(picture);
   const bool use_png = png.size() <= jpeg.size();
-  PreparedPicture prepared{use_png ? "image/png" : "image/jpeg",
-                           Base64Encode(use_png ? png : jpeg), picture.width, picture.height};
+  PreparedPicture prepared{use_png ? "image/png" : "image/jpeg", Base64Encode(use_png ? png : jpeg),
+                           picture.width, picture.height};
   if (prepared.base64.size() > max_bytes)
     throw Error("A tile of the screenshot stays above " + std::to_string(max_bytes) +
                 " bytes of base64 even as JPEG.");

@@ -13,10 +13,10 @@
 namespace vantrel {
 
 struct TileRules {
-  int max_side = 8000;                   // of one picture, either side
-  long long max_tile_pixels = 1150000;   // width x height of one picture
-  std::size_t max_bytes = 5000000;       // of one picture's base64 text
-  int max_tiles = 4;                     // at least 1
+  int max_side = 8000;                  // of one picture, either side
+  long long max_tile_pixels = 1150000;  // width x height of one picture
+  std::size_t max_bytes = 5000000;      // of one picture's base64 text
+  int max_tiles = 4;                    // at least 1
 };
 
 struct PreparedPicture {
@@ -29,7 +29,7 @@ struct PreparedPicture {
 
 struct PreparedScreenshot {
   std::vector<PreparedPicture> pictures;
-  int width = 0;           // of the screenshot
+  int width = 0;  // of the screenshot
   int height = 0;
   int covered_height = 0;  // the screenshot's rows that the pictures show
   bool tiled = false;      // false: the one picture is the screenshot as it came

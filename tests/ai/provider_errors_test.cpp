@@ -55,7 +55,7 @@ TEST_F(ProviderErrorsTest, StatusesRetryOrFailAsEachServiceDefines) {
       {kAzureOpenAI, 502, Outcome::kRetry, 503}, {kAzureOpenAI, 429, Outcome::kRetry, 429},
       {kAzureOpenAI, 422, Outcome::kRetry, 503}, {kAzureOpenAI, 404, Outcome::kCallError},
       {kGemini, 429, Outcome::kRetry, 429},      {kGemini, 503, Outcome::kRetry, 503},
-      {kGemini, 500, Outcome::kCallError},        {kGemini, 400, Outcome::kCallError},
+      {kGemini, 500, Outcome::kCallError},       {kGemini, 400, Outcome::kCallError},
       {kGemini, 403, Outcome::kRefused},
   };
   for (const auto& test : cases) {

@@ -1,13 +1,14 @@
 // Screenshots made fit for the services: small ones pass as they are, tall
 // ones become tiles from the top within the side, pixel and byte limits,
 // and the prompt says how much of the page the pictures show.
+#include "support/screenshot_tiles.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "support/base64.h"
 #include "support/errors.h"
 #include "support/image.h"
-#include "support/screenshot_tiles.h"
 #include "tests/ai/ai_test_support.h"
 
 namespace vantrel::testing {
@@ -41,12 +42,20 @@ TEST(ScreenshotTilesTest, PicturesKeepWithinTheLimitsAndShowThePageFromTheTop) {
       {"a small picture passes as it is", 320, 200, {}, 1, 200, false},
       {"a tall page: four tiles from the top", 320, 20000, {}, 4, 4 * 3593, true},
       {"a page shorter than the tiles allow is shown whole", 320, 5000, {}, 2, 5000, true},
-      {"a page 200,000 px tall costs the tiles only", 64, 200000,
-       {.max_side = 8000, .max_tile_pixels = 1150000, .max_bytes = 5000000, .max_tiles = 2}, 2,
-       2 * 8000, true},
-      {"too wide: halved, never less", 20000, 100,
-       {.max_side = 8000, .max_tile_pixels = 8000 * 100, .max_bytes = 5000000, .max_tiles = 4}, 1,
-       100, true},
+      {"a page 200,000 px tall costs the tiles only",
+       64,
+       200000,
+       {.max_side = 8000, .max_tile_pixels = 1150000, .max_bytes = 5000000, .max_tiles = 2},
+       2,
+       2 * 8000,
+       true},
+      {"too wide: halved, never less",
+       20000,
+       100,
+       {.max_side = 8000, .max_tile_pixels = 8000 * 100, .max_bytes = 5000000, .max_tiles = 4},
+       1,
+       100,
+       true},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
@@ -133,8 +142,10 @@ TEST_F(PromptPicturesTest, EachServiceGetsTilesWithinItsLimitsAndTheNoteOnWhatTh
     const json& parts = test.kind == ProviderKind::kGemini ? body["contents"][0]["parts"]
                                                            : body["messages"][0]["content"];
     for (const auto& part : parts) {
-      if (part.contains("text")) text += part["text"].get<std::string>();
-      else ++images;
+      if (part.contains("text"))
+        text += part["text"].get<std::string>();
+      else
+        ++images;
     }
     EXPECT_EQ(images, test.pictures);
     EXPECT_THAT(text, HasSubstr("Audit the page.\n\nAbout the pictures:"));

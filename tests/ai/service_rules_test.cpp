@@ -99,22 +99,35 @@ TEST_F(ServiceRulesTest, ARefusedModelStopsTheCommandOrTheDefaultIsReplacedOnce)
     std::vector<std::string> message_parts;
   };
   const Case cases[] = {
-      {"a chosen model", "the --ai-model option", {200, kAnthropicList}, "", {
-           "The model claude-3-7-sonnet-latest (from the --ai-model option) is not offered by "
-           "Anthropic: Anthropic refused the request (404 not_found_error): model: "
-           "claude-3-7-sonnet-latest\n",
-           "Models Anthropic offers: claude-opus-4-6, claude-sonnet-4-6, claude-sonnet-5."}},
+      {"a chosen model",
+       "the --ai-model option",
+       {200, kAnthropicList},
+       "",
+       {"The model claude-3-7-sonnet-latest (from the --ai-model option) is not offered by "
+        "Anthropic: Anthropic refused the request (404 not_found_error): model: "
+        "claude-3-7-sonnet-latest\n",
+        "Models Anthropic offers: claude-opus-4-6, claude-sonnet-4-6, claude-sonnet-5."}},
       {"the default with a newer family member", "", {200, kAnthropicList}, "{\"ok\": 1}", {}},
-      {"the default and an empty list", "", {200, R"({"data":[]})"}, "",
+      {"the default and an empty list",
+       "",
+       {200, R"({"data":[]})"},
+       "",
        {"(from the built-in default)", "\nAnthropic's model list is empty."}},
-      {"the default and a list without the family", "",
-       {200, R"({"data":[{"id":"claude-opus-4-6"}]})"}, "",
+      {"the default and a list without the family",
+       "",
+       {200, R"({"data":[{"id":"claude-opus-4-6"}]})"},
+       "",
        {"\nModels Anthropic offers: claude-opus-4-6."}},
-      {"the default and a malformed list", "", {200, "{not json"}, "",
+      {"the default and a malformed list",
+       "",
+       {200, "{not json"},
+       "",
        {"\nThe models Anthropic offers could not be listed: Anthropic answered with a body that "
         "is not JSON."}},
-      {"the default and a list refused with 401", "",
-       {401, R"({"type":"error","error":{"type":"authentication_error","message":"invalid x-api-key"}})"},
+      {"the default and a list refused with 401",
+       "",
+       {401,
+        R"({"type":"error","error":{"type":"authentication_error","message":"invalid x-api-key"}})"},
        "",
        {"could not be listed: Anthropic refused the credentials (error 401: invalid x-api-key)"}},
   };

@@ -334,16 +334,18 @@ json AnthropicBody(const std::string& model, long long max_tokens,
                    const std::vector<std::string>& images, const std::string& text = "look") {
   json content = json::array({{{"type", "text"}, {"text", text}}});
   for (const auto& image : images)
-    content.push_back({{"type", "image"},
-                       {"source", {{"type", "base64"}, {"media_type", "image/png"}, {"data", image}}}});
+    content.push_back(
+        {{"type", "image"},
+         {"source", {{"type", "base64"}, {"media_type", "image/png"}, {"data", image}}}});
   return {{"model", model},
           {"max_tokens", max_tokens},
           {"messages", {{{"role", "user"}, {"content", content}}}}};
 }
 
 json OpenAiBody(const std::string& model, json extra = json::object()) {
-  json body = {{"model", model},
-               {"messages", {{{"role", "user"}, {"content", {{{"type", "text"}, {"text", "hi"}}}}}}}};
+  json body = {
+      {"model", model},
+      {"messages", {{{"role", "user"}, {"content", {{{"type", "text"}, {"text", "hi"}}}}}}}};
   body.update(extra);
   return body;
 }
@@ -409,9 +411,9 @@ TEST(FakeAi, RefusesWhatTheDocumentedRulesForbidInEachServicesWords) {
        "Only the default (1) value is supported."},
       {"a model OpenAI does not offer", openai, openai_headers, OpenAiBody("gpt-3.5-turbo"), 404,
        "code", "model_not_found", "The model `gpt-3.5-turbo` does not exist"},
-      {"a model Gemini does not offer", fake.base_url() + "/v1/models/gemini-2.5-flash:generateContent",
-       gemini_headers, GeminiBody({small}), 404, "status", "NOT_FOUND",
-       "models/gemini-2.5-flash is not found"},
+      {"a model Gemini does not offer",
+       fake.base_url() + "/v1/models/gemini-2.5-flash:generateContent", gemini_headers,
+       GeminiBody({small}), 404, "status", "NOT_FOUND", "models/gemini-2.5-flash is not found"},
       {"inline data over 20 MB", fake.base_url() + "/v1/models/gemini-3-flash:generateContent",
        gemini_headers, GeminiBody({PngClaiming(100, 100, 16 * 1024 * 1024)}), 400, "status",
        "INVALID_ARGUMENT", "Request payload size exceeds the limit: 20971520 bytes."},
@@ -426,11 +428,11 @@ TEST(FakeAi, RefusesWhatTheDocumentedRulesForbidInEachServicesWords) {
         << response.body;
   }
   // The same requests within the rules are answered.
-  EXPECT_EQ(Post(anthropic, anthropic_headers,
-                 AnthropicBody("claude-sonnet-4-6", 64000, std::vector<std::string>(20, small))
-                     .dump())
-                .status,
-            200);
+  EXPECT_EQ(
+      Post(anthropic, anthropic_headers,
+           AnthropicBody("claude-sonnet-4-6", 64000, std::vector<std::string>(20, small)).dump())
+          .status,
+      200);
   EXPECT_EQ(Post(openai, openai_headers,
                  OpenAiBody("gpt-5.2", {{"max_completion_tokens", 100}, {"temperature", 1}}).dump())
                 .status,

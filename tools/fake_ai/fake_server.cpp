@@ -130,10 +130,10 @@ FakeServer::FakeServer(Settings settings) : server_(THREADS), rules_(std::move(s
     ServeModelList(request.has_header("anthropic-version") ? Service::ANTHROPIC : Service::OPENAI,
                    request, response);
   });
-  server_.Get("/v1beta/models", [this](const httplib::Request& request,
-                                       httplib::Response& response) {
-    ServeModelList(Service::GEMINI, request, response);
-  });
+  server_.Get("/v1beta/models",
+              [this](const httplib::Request& request, httplib::Response& response) {
+                ServeModelList(Service::GEMINI, request, response);
+              });
   server_.Post("/token", [this](const httplib::Request& request, httplib::Response& response) {
     ServeToken(request, response);
   });

@@ -24,9 +24,9 @@ std::optional<Usage> ParseUsage(const ordered_json& value, const std::string& wh
 
 Rule ParseRule(const ordered_json& entry, const std::string& where,
                const std::optional<Usage>& usage) {
-  static const std::set<std::string> KNOWN = {
-      "match", "service", "times",    "answer", "text",    "garbage",
-      "status", "error_message", "wrap", "delay_ms", "usage", "truncate"};
+  static const std::set<std::string> KNOWN = {"match", "service",  "times",  "answer",
+                                              "text",  "garbage",  "status", "error_message",
+                                              "wrap",  "delay_ms", "usage",  "truncate"};
   if (!entry.is_object()) Fail(where, "a rule must be an object");
   for (const auto& [key, value] : entry.items()) {
     if (!KNOWN.count(key)) Fail(where, "unknown key \"" + key + "\"");

@@ -18,24 +18,21 @@ ModelList Offering(std::vector<OfferedModel> models) {
 // What the services listed on 2026-12-16 (created: seconds since the epoch).
 const ModelList& BuiltInList(const std::string& service) {
   static const std::map<std::string, ModelList> lists = {
-      {"anthropic",
-       Offering({{"claude-opus-4-6", 1770249600, 128000},
-         {"claude-sonnet-4-6", 1771286400, 64000},
-         {"claude-haiku-4-5-20251001", 1760054400, 64000},
-         {"claude-haiku-4-5", 1760054400, 64000},
-         {"claude-opus-4-1-20250805", 1754352000, 32000}})},
-      {"openai",
-       Offering({{"gpt-5.2", 1765238400, 128000},
-         {"gpt-5", 1754524800, 128000},
-         {"gpt-5-mini", 1754524800, 128000},
-         {"gpt-4.1", 1744588800, 32768},
-         {"gpt-4o", 1715558400, 16384},
-         {"gpt-4o-mini", 1721347200, 16384},
-         {"o4-mini", 1744761600, 100000}})},
-      {"gemini",
-       Offering({{"gemini-3-flash", 0, 65536},
-         {"gemini-3.1-pro", 0, 65536},
-         {"gemini-2.5-flash-lite", 0, 65536}})},
+      {"anthropic", Offering({{"claude-opus-4-6", 1770249600, 128000},
+                              {"claude-sonnet-4-6", 1771286400, 64000},
+                              {"claude-haiku-4-5-20251001", 1760054400, 64000},
+                              {"claude-haiku-4-5", 1760054400, 64000},
+                              {"claude-opus-4-1-20250805", 1754352000, 32000}})},
+      {"openai", Offering({{"gpt-5.2", 1765238400, 128000},
+                           {"gpt-5", 1754524800, 128000},
+                           {"gpt-5-mini", 1754524800, 128000},
+                           {"gpt-4.1", 1744588800, 32768},
+                           {"gpt-4o", 1715558400, 16384},
+                           {"gpt-4o-mini", 1721347200, 16384},
+                           {"o4-mini", 1744761600, 100000}})},
+      {"gemini", Offering({{"gemini-3-flash", 0, 65536},
+                           {"gemini-3.1-pro", 0, 65536},
+                           {"gemini-2.5-flash-lite", 0, 65536}})},
   };
   return lists.at(service);
 }
@@ -118,7 +115,8 @@ void CheckAnthropic(const std::string& model, const ordered_json& body, const Pr
   const bool many = prompt.images.size() > 20;
   const int max_side = many ? 2000 : 8000;
   for (std::size_t i = 0; i < prompt.images.size(); ++i) {
-    const std::string where = "messages.0.content." + std::to_string(i + 1) + ".image.source.base64";
+    const std::string where =
+        "messages.0.content." + std::to_string(i + 1) + ".image.source.base64";
     const std::size_t bytes = prompt.images[i].base64.size();
     if (bytes > kMaxImage)
       throw Refusal(400, where + ": image exceeds 5 MB maximum: " + std::to_string(bytes) +
@@ -144,7 +142,8 @@ void CheckOpenAi(const std::string& model, const ordered_json& body, std::size_t
                   "unsupported_parameter", "max_tokens");
   if (body.contains("temperature") && body["temperature"] != 1)
     throw Refusal(400,
-                  "Unsupported value: 'temperature' does not support " + body["temperature"].dump() +
+                  "Unsupported value: 'temperature' does not support " +
+                      body["temperature"].dump() +
                       " with this model. Only the default (1) value is supported.",
                   "unsupported_value", "temperature");
 }
@@ -154,8 +153,8 @@ void CheckGemini(const Prompt& prompt) {
   std::size_t inline_bytes = 0;
   for (const auto& image : prompt.images) inline_bytes += image.base64.size();
   if (inline_bytes > kMaxInline)
-    throw Refusal(400, "Request payload size exceeds the limit: " + std::to_string(kMaxInline) +
-                           " bytes.");
+    throw Refusal(
+        400, "Request payload size exceeds the limit: " + std::to_string(kMaxInline) + " bytes.");
 }
 
 std::string Rfc3339(long long seconds) {
@@ -199,7 +198,8 @@ void CheckRequest(Service service, const std::string& model, const ordered_json&
 std::pair<int, std::string> ModelListAnswer(Service service, const Scenario& scenario) {
   const ModelList* list = ModelsOf(service, scenario);
   if (list == nullptr) return {404, ErrorBody(service, 404, "Resource not found")};
-  if (list->status != 200) return {list->status, ErrorBody(service, list->status, "Model list refused (fake_ai).")};
+  if (list->status != 200)
+    return {list->status, ErrorBody(service, list->status, "Model list refused (fake_ai).")};
   if (list->raw_body) return {200, *list->raw_body};
   ordered_json data = ordered_json::array();
   for (const auto& model : list->models) {
@@ -209,8 +209,10 @@ std::pair<int, std::string> ModelListAnswer(Service service, const Scenario& sce
                       {"display_name", model.id},
                       {"created_at", Rfc3339(model.created)}});
     } else if (service == Service::OPENAI) {
-      data.push_back(
-          {{"id", model.id}, {"object", "model"}, {"created", model.created}, {"owned_by", "system"}});
+      data.push_back({{"id", model.id},
+                      {"object", "model"},
+                      {"created", model.created},
+                      {"owned_by", "system"}});
     } else {
       data.push_back({{"name", "models/" + model.id},
                       {"displayName", model.id},

@@ -234,8 +234,8 @@ std::string ErrorBody(Service service, const Refusal& refusal) {
   const int status = refusal.status;
   const std::string message = refusal.what();
   if (service == Service::ANTHROPIC) {
-    std::string type = !refusal.type.empty() ? refusal.type
-                       : status == 401                                      ? "authentication_error"
+    std::string type = !refusal.type.empty()            ? refusal.type
+                       : status == 401                  ? "authentication_error"
                        : status == 403                  ? "permission_error"
                        : status == 404                  ? "not_found_error"
                        : status == 413                  ? "request_too_large"
@@ -254,7 +254,8 @@ std::string ErrorBody(Service service, const Refusal& refusal) {
                         : status == 429       ? ordered_json("rate_limit_exceeded")
                         : status == 401       ? ordered_json("invalid_api_key")
                                               : ordered_json(nullptr);
-    ordered_json param = refusal.param.empty() ? ordered_json(nullptr) : ordered_json(refusal.param);
+    ordered_json param =
+        refusal.param.empty() ? ordered_json(nullptr) : ordered_json(refusal.param);
     return ordered_json{
         {"error", {{"message", message}, {"type", type}, {"param", param}, {"code", code}}}}
         .dump();
