@@ -360,14 +360,8 @@ Task<ProviderAnswer> Client::CallAiWithUsage(std::optional<std::string> text_pro
   std::vector<std::string> images;
   if (base64_image1) images.push_back(std::move(*base64_image1));
   if (base64_image2) images.push_back(std::move(*base64_image2));
-  Prompt prompt;
-  std::optional<Error> unprepared;
-  try {
-    prompt = co_await PreparePrompt(std::move(text_prompt), std::move(images));
-  } catch (const std::exception& failure) {
-    unprepared.emplace(failure.what());
-  }
-  if (unprepared) FailCall(*unprepared);
+  // A picture that is not one fails here, before any call.
+  Prompt prompt = co_await PreparePrompt(std::move(text_prompt), std::move(images));
   HttpClient& http = HttpFor(co_await asio::this_coro::executor);
 
   bool larger_budget = false;

@@ -170,9 +170,11 @@ TEST_F(ServiceRulesTest, ARefusedModelStopsTheCommandOrTheDefaultIsReplacedOnce)
 }
 
 TEST_F(ServiceRulesTest, ConcurrentRequestsShareOneReplacementOfTheDefault) {
-  ScriptedHttp script({{404, kAnthropicMissing},
-                       {404, kAnthropicMissing},
-                       {404, kAnthropicMissing},
+  // The refusals come late enough for all three requests to be in flight.
+  const std::chrono::milliseconds late(20);
+  ScriptedHttp script({{404, kAnthropicMissing, late},
+                       {404, kAnthropicMissing, late},
+                       {404, kAnthropicMissing, late},
                        {200, kAnthropicList},
                        {200, kAnthropicAnswer}});
   Client& client = InstallScriptedClient(
@@ -185,12 +187,14 @@ TEST_F(ServiceRulesTest, ConcurrentRequestsShareOneReplacementOfTheDefault) {
       if (co_await client.CallAi("Hi")) ++answered;
     };
     for (int i = 0; i < 3; ++i) asio::co_spawn(executor, one(), asio::detached);
-    co_await SleepFor(std::chrono::milliseconds(50));
+    co_await SleepFor(std::chrono::milliseconds(200));
     co_return answered;
   };
   EXPECT_EQ(RunToCompletion(three()), 3);
   const std::string printed = ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
+  EXPECT_EQ(printed,
+            "Model claude-3-7-sonnet-latest is not offered by Anthropic; using claude-sonnet-5 "
+            "(newest Sonnet it lists).\n");
   int lists = 0;
   for (const auto& request : script.requests) lists += request.method == "GET";
   EXPECT_EQ(lists, 1);

@@ -93,7 +93,7 @@ std::string TokenForm(const std::string& jwt) {
 
 const std::vector<HttpHeader> FORM = {{"Content-Type", "application/x-www-form-urlencoded"}};
 const std::string VERTEX_PATH =
-    "/v1/projects/p/locations/global/publishers/google/models/gemini-2.5-flash:generateContent";
+    "/v1/projects/p/locations/global/publishers/google/models/gemini-3-flash:generateContent";
 const std::string GEMINI_BODY = R"({"contents": [{"role": "user", "parts": [{"text": "hello"}]}]})";
 
 TEST(FakeAi, VertexTokensNeedAShortLivedJwtSignedByTheAccountKey) {
@@ -281,7 +281,7 @@ TEST(FakeAi, ServesABurstOfSlowAnswersAtOnce) {
   constexpr int COUNT = 100;
   FakeAiProcess fake(json{{"default", {{"answer", {{"ok", true}}}, {"delay_ms", 1000}}}});
   const std::string body =
-      R"({"model": "m", "max_tokens": 5, "messages": [{"role": "user", "content": "hi"}]})";
+      R"({"model": "claude-sonnet-4-6", "max_tokens": 5, "messages": [{"role": "user", "content": "hi"}]})";
   int answered = 0;
   auto start = std::chrono::steady_clock::now();
   RunToCompletion([&]() -> Task<void> {
@@ -364,10 +364,11 @@ TEST(FakeAi, RefusesWhatTheDocumentedRulesForbidInEachServicesWords) {
   FakeAiProcess fake(json{{"default", {{"answer", {{"ok", true}}}}}});
   const std::string anthropic = fake.base_url() + "/v1/messages";
   const std::string openai = fake.base_url() + "/v1/chat/completions";
-  const std::vector<HttpHeader> anthropic_headers = {{"x-api-key", "k"},
-                                                     {"anthropic-version", "2023-06-01"}};
-  const std::vector<HttpHeader> openai_headers = {{"Authorization", "Bearer k"}};
-  const std::vector<HttpHeader> gemini_headers = {{"x-goog-api-key", "k"}};
+  const HttpHeader json_type{"Content-Type", "application/json"};
+  const std::vector<HttpHeader> anthropic_headers = {
+      {"x-api-key", "k"}, {"anthropic-version", "2023-06-01"}, json_type};
+  const std::vector<HttpHeader> openai_headers = {{"Authorization", "Bearer k"}, json_type};
+  const std::vector<HttpHeader> gemini_headers = {{"x-goog-api-key", "k"}, json_type};
   const std::string small = PngClaiming(100, 100);
   struct Case {
     std::string name;
