@@ -152,7 +152,7 @@ Task<std::optional<ordered_json>> Request(std::optional<std::string> text_prompt
       if (options.should_raise) throw;
       log.OnError(
           {.msg = "Request failed to LLM.", .exp = &failure, .trace_info = TraceOf(failure)});
-      last_failure = "the call failed: " + failure.cause();
+      last_failure = failure.cause();
     } catch (const std::exception& failure) {
       if (options.should_raise) throw;
       log.OnError(

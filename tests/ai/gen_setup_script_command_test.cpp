@@ -74,7 +74,7 @@ TEST(GenSetupScriptCommandTest, BadOutputsFailBeforeAnyRequestWithTheStatisticsA
                                        "Error details: " +
                                        test.message + "\n"));
     EXPECT_THAT(result.out, EndsWith("LLM USAGE\nAPI_KEY: ***************WXYZ\n"
-                                     "Model:   claude-3-7-sonnet-latest\n\nTotal requests-\n"
+                                     "Model:   claude-sonnet-4-6\n\nTotal requests-\n"
                                      "    Success: 0\n    Failed:  0\n    Retries: 0\n"
                                      "    Extract Failed: 0\n    Usage not recorded: 0\n\n"
                                      "Tokens-\n    Total:  0\n    Input:  0\n    Output: 0\n\n"));

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "ai/model_catalog.h"
 #include "ai/request.h"
 #include "ai/usage_file.h"
 #include "ai/usage_report.h"
@@ -26,7 +27,7 @@ namespace {
 using ::testing::HasSubstr;
 
 // The fake's default model name for the Anthropic client of FakeAiClient.
-constexpr const char* MODEL = "claude-3-7-sonnet-latest";
+constexpr const char* MODEL = "claude-sonnet-4-6";
 
 ordered_json Usage(int input, int output) {
   return {{"input_tokens", input}, {"output_tokens", output}};
@@ -193,7 +194,9 @@ TEST(PriceTableTest, TheStaticTableLoadsAndOverridesReplaceOrAdd) {
   EXPECT_DOUBLE_EQ(table.PriceOf("gpt-4o")->output_per_million, 2);
   EXPECT_DOUBLE_EQ(table.PriceOf("local-llm")->input_per_million, 0);
   // The default models of the four services all have a price.
-  for (const char* model : {"claude-3-7-sonnet-latest", "gpt-4o", "gemini-2.5-flash"}) {
+  for (ProviderKind kind : {ProviderKind::kAnthropic, ProviderKind::kAzureOpenAI,
+                            ProviderKind::kGemini, ProviderKind::kOpenAI}) {
+    const std::string model = TheModelCatalog().For(kind).default_model;
     EXPECT_TRUE(PriceTable::Load(StaticPath() / AI_PRICES_FILE, nullptr).PriceOf(model)) << model;
   }
 }

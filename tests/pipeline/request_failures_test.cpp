@@ -110,10 +110,11 @@ TEST_F(RequestFailuresTest, APhaseWhoseEveryRequestFailedFailsWithTheCountAndThe
        StaticChecks,
        std::string("all 12 audits failed: Accessibility Audit: ") + GAVE_UP_ON_500,
        checker_files},
-      {"audits refusing the request (Anthropic's client gives no answer for a 400)",
+      {"audits refusing the request: the service's own words",
        {Status(AUDIT_PROMPT, 400)},
        StaticChecks,
-       "all 12 audits failed: Accessibility Audit: the AI service gave no answer",
+       "all 12 audits failed: Accessibility Audit: Anthropic refused the request (400 "
+       "invalid_request_error): Error 400 (injected by fake_ai).",
        checker_files},
       {"audits answering an empty text",
        {{{"match", AUDIT_PROMPT}, {"text", ""}}},
