@@ -59,7 +59,7 @@ AzureConfig PickAzure(const AiOptions& ai_opts) {
   if (ai_opts.azure_openai_endpoint && !IsLoopbackEndpoint(*ai_opts.azure_openai_endpoint) &&
       !ValidateUrlDomain(*ai_opts.azure_openai_endpoint, AZURE_HOST_SUFFIX)) {
     throw ConfigError(std::string("Invalid Azure OpenAI endpoint provided; must be from ") +
-                (AZURE_HOST_SUFFIX + 1) + " domain: " + *ai_opts.azure_openai_endpoint);
+                      (AZURE_HOST_SUFFIX + 1) + " domain: " + *ai_opts.azure_openai_endpoint);
   }
   return {*ai_opts.azure_openai_deployment_name, ai_opts.azure_openai_endpoint,
           ai_opts.azure_openai_api_version};

@@ -1,6 +1,7 @@
+#include "browser/channel_detection.h"
+
 #include <cstdlib>
 
-#include "browser/channel_detection.h"
 #include "support/errors.h"
 
 namespace vantrel {
@@ -24,7 +25,8 @@ std::optional<SystemBrowser> FindSystemBrowser() {
   }
   if (auto chromium = FindSystemChromium()) return SystemBrowser{*chromium, "system Chromium"};
   try {
-    if (auto chrome = FindChannelExecutable("chrome")) return SystemBrowser{*chrome, "Google Chrome"};
+    if (auto chrome = FindChannelExecutable("chrome"))
+      return SystemBrowser{*chrome, "Google Chrome"};
   } catch (const Error&) {
     // A platform without a known channel layout has no Chrome to offer.
   }

@@ -22,7 +22,9 @@ std::optional<std::filesystem::path> ApplicationExecutable(const std::string& na
 
 }  // namespace
 
-std::optional<std::filesystem::path> FindSystemChromium() { return ApplicationExecutable("Chromium"); }
+std::optional<std::filesystem::path> FindSystemChromium() {
+  return ApplicationExecutable("Chromium");
+}
 
 std::optional<std::filesystem::path> FindChannelExecutable(const std::string& channel) {
   auto application = CHANNEL_APPLICATIONS.find(channel);

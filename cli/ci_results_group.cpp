@@ -26,7 +26,8 @@ int FailOnPriority(const ordered_json& value) {
       value.get<long long>() > HIGHEST_PRIORITY) {
     const std::string shown = value.is_string() ? value.get<std::string>() : value.dump();
     throw ConfigError("Invalid fail on priority (" + shown + "); must be between " +
-                std::to_string(LOWEST_PRIORITY) + " and " + std::to_string(HIGHEST_PRIORITY) + ".");
+                      std::to_string(LOWEST_PRIORITY) + " and " + std::to_string(HIGHEST_PRIORITY) +
+                      ".");
   }
   return static_cast<int>(value.get<long long>());
 }

@@ -57,9 +57,8 @@ std::optional<std::string> UnknownCommand(const std::vector<std::string>& words,
 const CLI::App* SelectedLevel(const CLI::App& root, const std::vector<std::string>& words) {
   const CLI::App* level = &root;
   for (const std::string& word : words) {
-    const auto subcommands = level->get_subcommands([&](const CLI::App* sub) {
-      return sub->get_name() == word;
-    });
+    const auto subcommands =
+        level->get_subcommands([&](const CLI::App* sub) { return sub->get_name() == word; });
     if (subcommands.empty()) break;
     level = subcommands.front();
   }

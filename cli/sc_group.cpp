@@ -76,7 +76,7 @@ Flags EnabledChecks(const std::optional<std::string>& listed) {
         listed->substr(start, comma == std::string::npos ? comma : comma - start);
     if (!enabled.contains(part)) {
       throw ConfigError("Invalid static check: " + part + "\\Available Checks: [" +
-                  Joined(names, ", ", "'") + "]");
+                        Joined(names, ", ", "'") + "]");
     }
     enabled[part] = true;
     if (comma == std::string::npos) break;
@@ -97,7 +97,8 @@ std::optional<fs::path> ExistingFile(const std::optional<std::string>& given,
 std::optional<std::string> TargetIcon(const std::optional<std::string>& icon) {
   if (!icon || icon->empty()) return std::nullopt;
   if (icon->starts_with("http")) {
-    if (!ValidateUrl(*icon)) throw ConfigError("Invalid url provided for target icon url: " + *icon);
+    if (!ValidateUrl(*icon))
+      throw ConfigError("Invalid url provided for target icon url: " + *icon);
     return icon;
   }
   const fs::path path = fs::absolute(*icon).lexically_normal();

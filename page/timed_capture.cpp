@@ -97,14 +97,14 @@ std::vector<ordered_json> WithoutOwnTraffic(std::vector<ordered_json> entries,
 
 Task<PageData> ExtractContentWithTimingAndLogs(PageSession& page, const std::string& url,
                                                CaptureOptions options, Log& log) {
-  std::pair<double, TimedAction> navigation;
+  std::pair<double, TimedAction> opened;
   try {
-    navigation = co_await page.GoTo(url, NAVIGATION_TIMEOUT, true);
+    opened = co_await page.GoTo(url, NAVIGATION_TIMEOUT, true);
   } catch (const driver::DriverError& failure) {
     if (auto message = UnreachablePageMessage(url, failure.what())) throw Error(*message);
     throw;
   }
-  auto& [start_time, record] = navigation;
+  auto& [start_time, record] = opened;
   // Neither ends the capture: an error page or a page still loading is what
   // the user's visitors see too, but the user must know.
   if (record.timed_out)

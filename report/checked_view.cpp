@@ -81,7 +81,8 @@ void AddSpend(const ordered_json& record, ordered_json& view) {
   char dollars[32] = "";
   if (cost.is_number()) std::snprintf(dollars, sizeof dollars, "$%.4f", cost.get<double>());
   std::string spend = cost.is_number() ? std::string(dollars) : "no price known";
-  if (cost.is_number() && Member(totals, "cost_complete") == false) spend += " (some models unpriced)";
+  if (cost.is_number() && Member(totals, "cost_complete") == false)
+    spend += " (some models unpriced)";
   const ordered_json& tokens = Member(totals, "total_tokens");
   const ordered_json& requests = Member(totals, "requests");
   if (tokens.is_number() && requests.is_number()) {
@@ -97,8 +98,8 @@ void AddBrowser(const ordered_json& browser, ordered_json& view) {
     view["viewport"] = "not recorded";
     return;
   }
-  std::string text = Member(browser, "name").is_string() ? Member(browser, "name").get<std::string>()
-                                                          : "chromium";
+  std::string text =
+      Member(browser, "name").is_string() ? Member(browser, "name").get<std::string>() : "chromium";
   if (Member(browser, "executable").is_string()) {
     text += " (" + Member(browser, "executable").get<std::string>() + ")";
   }
@@ -108,9 +109,10 @@ void AddBrowser(const ordered_json& browser, ordered_json& view) {
   }
   view["browser"] = text;
   const ordered_json& viewport = Member(browser, "viewport");
-  view["viewport"] = Member(viewport, "width").is_number() && Member(viewport, "height").is_number()
-                         ? Member(viewport, "width").dump() + " × " + Member(viewport, "height").dump()
-                         : "not recorded";
+  view["viewport"] =
+      Member(viewport, "width").is_number() && Member(viewport, "height").is_number()
+          ? Member(viewport, "width").dump() + " × " + Member(viewport, "height").dump()
+          : "not recorded";
 }
 
 // Every audit that ran once, in the order they ran, with what it found.
@@ -141,9 +143,12 @@ struct Phase {
 
 // The time stamps of meta.json, in the order the phases run.
 constexpr Phase PHASES[] = {
-    {"scrape_time", "Capture"},        {"static_time", "Static audits"},
-    {"static_checks_time", "Static audits"}, {"feedback_time", "Persona feedback"},
-    {"dynamic_time", "Tests"},          {"custom_tests_time", "Custom tests"},
+    {"scrape_time", "Capture"},
+    {"static_time", "Static audits"},
+    {"static_checks_time", "Static audits"},
+    {"feedback_time", "Persona feedback"},
+    {"dynamic_time", "Tests"},
+    {"custom_tests_time", "Custom tests"},
     {"summary_time", "Summary"},
 };
 
@@ -155,7 +160,8 @@ ordered_json Phases(const ordered_json& meta, std::string& total) {
   for (const Phase& phase : PHASES) {
     const ordered_json& stamp = Member(meta, phase.key);
     if (!stamp.is_number() || stamp.get<double>() < previous) continue;
-    phases.push_back({{"name", phase.label}, {"duration", SecondsText(stamp.get<double>() - previous)}});
+    phases.push_back(
+        {{"name", phase.label}, {"duration", SecondsText(stamp.get<double>() - previous)}});
     previous = stamp.get<double>();
   }
   if (!phases.empty()) total = SecondsText(previous - created.get<double>());

@@ -146,7 +146,8 @@ ordered_json TestEntry(const fs::path& test_dir, bool& passed) {
   entry["final_image_path"] =
       folders.empty() ? "" : ExistingFile(folders.back() / page_data::SCREENSHOT_FILE);
   entry["video_path"] = ExistingFile(test_dir / TEST_VIDEO_FILE);
-  entry["duration_seconds"] = SecondsBetween(test_dir / "test_info.json", test_dir / "results.json");
+  entry["duration_seconds"] =
+      SecondsBetween(test_dir / "test_info.json", test_dir / "results.json");
   return entry;
 }
 

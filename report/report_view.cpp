@@ -156,7 +156,7 @@ std::string Lower(const std::string& text) {
 // unknown), its age band first, then the others; then other races of its
 // age band. None when the gender is unknown: a portrait could contradict it.
 std::vector<std::string> PortraitCandidates(const ordered_json& entry) {
-  static const std::vector<std::string> RACES = {"white",    "black", "asian",
+  static const std::vector<std::string> RACES = {"white",    "black",  "asian",
                                                  "hispanic", "indian", "arabic"};
   const std::string gender = Lower(Text(Member(entry, "gender")));
   std::string race = Lower(Text(Member(entry, "race")));
@@ -176,7 +176,8 @@ std::vector<std::string> PortraitCandidates(const ordered_json& entry) {
     }
   }
   // Another race's portrait of the same gender and age still beats the default.
-  for (const auto& each_race : RACES) candidates.push_back(band + each_race + "_" + gender + "_rl.jpg");
+  for (const auto& each_race : RACES)
+    candidates.push_back(band + each_race + "_" + gender + "_rl.jpg");
   return candidates;
 }
 
@@ -190,8 +191,7 @@ std::string PersonaPicture(const ordered_json& entry, const fs::path& out_dir,
   };
   const std::string own = ShippedPicture(TextOf(entry, "image_url"), out_dir);
   const bool shared_default = "images/" + own == PANEL_DEFAULT_IMAGE;
-  if (!own.empty() && !shared_default &&
-      std::find(used.begin(), used.end(), own) == used.end()) {
+  if (!own.empty() && !shared_default && std::find(used.begin(), used.end(), own) == used.end()) {
     return take(own);
   }
   for (const std::string& name : PortraitCandidates(entry)) {
@@ -403,8 +403,7 @@ std::string RelativeToRun(const std::string& path, const fs::path& out_dir) {
   return fs::path(file).lexically_relative(Resolved(out_dir)).generic_string();
 }
 
-ordered_json StepView(const ordered_json& step, int number, bool failing,
-                      const fs::path& out_dir) {
+ordered_json StepView(const ordered_json& step, int number, bool failing, const fs::path& out_dir) {
   const ordered_json& reasoning = Member(step, "step_reasoning");
   const std::string image = RunFile(TextOf(step, "step_image_path"), out_dir);
   const std::string after = RunFile(TextOf(step, "step_after_image_path"), out_dir);
@@ -428,8 +427,8 @@ ordered_json TestView(const ordered_json& test, const fs::path& out_dir) {
   for (const auto& step : entries) {
     ++number;
     // A test stops at the action that failed it: its last one.
-    steps.push_back(StepView(step, number, !passed && number == static_cast<int>(entries.size()),
-                             out_dir));
+    steps.push_back(
+        StepView(step, number, !passed && number == static_cast<int>(entries.size()), out_dir));
   }
   const ordered_json& result = Member(test, "test_result");
   std::string name = TextOf(test, "test_name");

@@ -1,7 +1,7 @@
 #include "support/url_validation.h"
 
-#include <boost/url/parse.hpp>
 #include <algorithm>
+#include <boost/url/parse.hpp>
 #include <cctype>
 #include <regex>
 #include <string_view>
@@ -116,10 +116,11 @@ std::string WithDefaultScheme(const std::string& url) {
     // "host:8080" reads like a scheme followed by a port number.
     const std::size_t colon = url.find(':');
     const std::size_t end = url.find_first_of("/?#", colon + 1);
-    const std::string after = url.substr(colon + 1, end == std::string::npos ? end : end - colon - 1);
-    const bool is_port = !after.empty() && std::all_of(after.begin(), after.end(), [](unsigned char c) {
-      return std::isdigit(c);
-    });
+    const std::string after =
+        url.substr(colon + 1, end == std::string::npos ? end : end - colon - 1);
+    const bool is_port =
+        !after.empty() &&
+        std::all_of(after.begin(), after.end(), [](unsigned char c) { return std::isdigit(c); });
     if (!is_port) return url;
   }
   return "https://" + url;

@@ -85,8 +85,7 @@ void Process(const std::string& command, const Args& args) {
            run_dir, {"report.html", "summary.json", "issues_reviewed.json", "feedback.json",
                      "ai_gen_dynamic_checks.json", AI_EXEC_RESULTS_DIR, "standard_checks.log"}),
        run_summary::GradeLine(run_dir), run_summary::IssuesLine(run_dir),
-       run_summary::FeedbackLine(run_dir),
-       run_summary::TestsLine(run_dir, test_cases),
+       run_summary::FeedbackLine(run_dir), run_summary::TestsLine(run_dir, test_cases),
        run_summary::FailedTestsLines(run_dir, test_cases)});
   PublishCiResults(ci, {.command = command,
                         .run_dir = run_dir,

@@ -60,8 +60,8 @@ TEST(BrowsersCommandTest, ListShowsBuildFoldersThenChannels) {
   fs::create_directories(dir.path() / "bin");
   WriteScript(dir.path() / "bin" / "microsoft-edge-dev", "exit 0");
   auto list = [&](const std::string& env) {
-    return testing::RunProgram("env -u CHROME_PATH PATH='" + (dir.path() / "bin").string() +
-                               "' " + env + " " + VANTREL_BINARY +
+    return testing::RunProgram("env -u CHROME_PATH PATH='" + (dir.path() / "bin").string() + "' " +
+                               env + " " + VANTREL_BINARY +
                                " browsers list --browser-install-path '" + root.string() + "'");
   };
   auto result = list("");
@@ -118,7 +118,7 @@ TEST(BrowsersCommandTest, AFailedDownloadIsReportedWithTheInstallerOutputAndLeav
   fs::path bin = dir.path() / "bin";
   fs::create_directories(bin);
   WriteScript(bin / "apt-get", "echo \"apt-get $* (not run by the test)\" | tee '" +
-                                  (dir.path() / "apt-get-called").string() + "'");
+                                   (dir.path() / "apt-get-called").string() + "'");
   WriteScript(bin / "sudo", "[ \"$1\" = -- ] && shift; exec \"$@\"");
   std::string command =
       "PATH='" + bin.string() + "':\"$PATH\" PLAYWRIGHT_DOWNLOAD_HOST=http://127.0.0.1:" +

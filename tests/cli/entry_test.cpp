@@ -104,8 +104,9 @@ TEST(EntryTest, ACommandFailureExitsThreeWithATraceOnlyForBugsOrWithDebug) {
     Outcome outcome = RunCaptured(c.words, calls);
     EXPECT_EQ(outcome.status, EXIT_COMMAND_FAILED);
     const bool bug = c.words[1] == "--bug";
-    EXPECT_THAT(outcome.out, StartsWith(Intro() + "probe output\nERROR: Executing command probe\n\n"
-                                                  "Error details: " +
+    EXPECT_THAT(outcome.out, StartsWith(Intro() +
+                                        "probe output\nERROR: Executing command probe\n\n"
+                                        "Error details: " +
                                         (bug ? "a bug" : "probe failed on purpose") + "\n"));
     EXPECT_EQ(outcome.out.find("Stack trace:") != std::string::npos, c.traced) << c.words.back();
     EXPECT_THAT(outcome.out, HasSubstr("For assistance, please email "));
@@ -224,9 +225,11 @@ TEST(ProgramTest, FirstRunMistakesEndWithTheirExitCodeAndAMessageToActOn) {
     bool on_stdout = false;
   };
   const Case cases[] = {
-      {"", 2, "ERROR: No URL to check: give one on the command line or as \"url\" in the --cfg file.",
+      {"", 2,
+       "ERROR: No URL to check: give one on the command line or as \"url\" in the --cfg file.",
        "  vantrel https://example.com --headless"},
-      {"sc --quiet", 2, "ERROR: No URL to check: give one on the command line or as \"url\" in the --cfg file."},
+      {"sc --quiet", 2,
+       "ERROR: No URL to check: give one on the command line or as \"url\" in the --cfg file."},
       {"help nosuch", 2, "unknown command 'nosuch'."},
       {"help scrapee", 2, "unknown command 'scrapee'; did you mean 'scrape'?"},
       {"--version", 0, "Version 0.9.13.2-1", "", true},

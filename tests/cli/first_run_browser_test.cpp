@@ -40,7 +40,8 @@ TEST(FirstRunTest, AnUnreachablePageIsSaidPlainlyAndItsRunFolderNamed) {
   const testing::ProgramResult result = testing::RunProgram(ScCommand(url, data.path(), ""));
   EXPECT_EQ(result.status, 3) << result.out << result.err;
   EXPECT_THAT(result.out, HasSubstr("Browser: /usr/bin/chromium (system Chromium)\n"));
-  EXPECT_THAT(result.out, HasSubstr("Error details: Could not open " + url + ": connection refused\n"));
+  EXPECT_THAT(result.out,
+              HasSubstr("Error details: Could not open " + url + ": connection refused\n"));
   EXPECT_THAT(result.out + result.err, Not(HasSubstr("Stack trace:")));
 
   const std::string folder_line = "Run folder: ";
@@ -62,10 +63,9 @@ TEST(FirstRunTest, WithoutABrowserNothingIsInstalledAndTheWaysOutAreNamed) {
   ASSERT_EQ(node.status, 0) << "node is needed to run the driver";
   fs::create_symlink(node.out.substr(0, node.out.find('\n')), bin / "node");
   const fs::path install = dir.path() / "browsers";
-  const testing::ProgramResult result = testing::RunProgram(ScCommand(
-      "http://127.0.0.1:9/", dir.path() / "data",
-      "PATH='" + bin.string() + "'") + " --disable-video-recording --browser-install-path '" +
-      install.string() + "'");
+  const testing::ProgramResult result = testing::RunProgram(
+      ScCommand("http://127.0.0.1:9/", dir.path() / "data", "PATH='" + bin.string() + "'") +
+      " --disable-video-recording --browser-install-path '" + install.string() + "'");
   EXPECT_EQ(result.status, 3) << result.out << result.err;
   EXPECT_THAT(result.out, HasSubstr("Error details: No chromium browser could be launched ("));
   for (const char* way : {"apt-get install chromium", "--browser-executable or CHROME_PATH",

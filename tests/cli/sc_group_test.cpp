@@ -83,8 +83,8 @@ TEST(ScGroupTest, LocalFilesBecomeAbsoluteAndTheIconAFileAddress) {
   testing::WriteFile(dir.path() / "setup.json", "{}");
   const fs::path previous = fs::current_path();
   fs::current_path(dir.path());
-  const ScConfig sc = Extract({"example.com", "--target-icon-url", "icon.png", "--personas-file", "personas.json",
-                               "--setup-script-file", "./setup.json"});
+  const ScConfig sc = Extract({"example.com", "--target-icon-url", "icon.png", "--personas-file",
+                               "personas.json", "--setup-script-file", "./setup.json"});
   fs::current_path(previous);
   EXPECT_EQ(sc.target_icon_url, "file://" + (dir.path() / "icon.png").string());
   EXPECT_EQ(sc.personas_file_path, dir.path() / "personas.json");
@@ -133,8 +133,8 @@ TEST(ScGroupTest, OptionErrorsStopTheCommandBeforeAnythingIsCreated) {
   testing::TempDir dir;
   const fs::path data = dir.path() / "data";
   for (const std::string options :
-       {"example.com --max-tests 0", "example.com --report-threshold 11", "example.com --checks nope",
-        "example.com --run-id ../outside", "'not a host'", ""}) {
+       {"example.com --max-tests 0", "example.com --report-threshold 11",
+        "example.com --checks nope", "example.com --run-id ../outside", "'not a host'", ""}) {
     const testing::ProgramResult result = testing::RunProgram(
         "env ANTHROPIC_API_KEY=sk-ant-unused ANTHROPIC_BASE_URL=http://127.0.0.1:9 " VANTREL_BINARY
         " sc --headless --data-dir '" +

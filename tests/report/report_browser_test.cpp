@@ -206,7 +206,8 @@ TEST(ReportBrowserTest, FiltersPicturesAndTestEvidenceInTheReportAndItsPrintVari
     json print = co_await page.Evaluate(INSPECT);
     ExpectEveryPictureDecodes(print, "report_pdf.html");
     EXPECT_EQ(print["images"].size(), seen["images"].size());
-    for (const auto& image : print["images"]) EXPECT_TRUE(image["shown"].get<bool>()) << image.dump();
+    for (const auto& image : print["images"])
+      EXPECT_TRUE(image["shown"].get<bool>()) << image.dump();
     EXPECT_FALSE(print["linked_notice"]);
 
     // The linked copy says that it needs its folder.
