@@ -190,7 +190,7 @@ std::string PersonaPicture(const ordered_json& entry, const fs::path& out_dir,
     return "images/" + name;
   };
   const std::string own = ShippedPicture(TextOf(entry, "image_url"), out_dir);
-  const bool shared_default = "images/" + own == PANEL_DEFAULT_IMAGE;
+  const bool shared_default = "images/" + own == feedback::PANEL_DEFAULT_IMAGE;
   if (!own.empty() && !shared_default && std::find(used.begin(), used.end(), own) == used.end()) {
     return take(own);
   }
