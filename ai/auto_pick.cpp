@@ -16,7 +16,7 @@ ServiceAccount LoadDefaultServiceAccount() {
   std::filesystem::path path = DefaultServiceAccountFile();
   std::error_code error;
   if (!std::filesystem::is_regular_file(path, error)) {
-    throw Error(
+    throw ConfigError(
         "No AI credentials given, and the default Google service-account key file does not "
         "exist: " +
         path.string() +
@@ -37,12 +37,12 @@ bool IsLoopbackEndpoint(const std::string& endpoint) {
 
 AzureConfig PickAzure(const AiOptions& ai_opts) {
   if (!ai_opts.azure_openai_deployment_name) {
-    throw Error("AzureOpenAI requires a deployment name; none given.");
+    throw ConfigError("AzureOpenAI requires a deployment name; none given.");
   }
   if (ai_opts.azure_openai_endpoint && !IsLoopbackEndpoint(*ai_opts.azure_openai_endpoint) &&
       !ValidateUrlDomain(*ai_opts.azure_openai_endpoint, AZURE_HOST_SUFFIX)) {
-    throw Error(std::string("Invalid Azure OpenAI endpoint provided; must be from ") +
-                (AZURE_HOST_SUFFIX + 1) + " domain: " + *ai_opts.azure_openai_endpoint);
+    throw ConfigError(std::string("Invalid Azure OpenAI endpoint provided; must be from ") +
+                      (AZURE_HOST_SUFFIX + 1) + " domain: " + *ai_opts.azure_openai_endpoint);
   }
   return {*ai_opts.azure_openai_deployment_name, ai_opts.azure_openai_endpoint,
           ai_opts.azure_openai_api_version};

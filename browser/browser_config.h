@@ -38,6 +38,8 @@ struct BrowserConfig {
   // An explicit browser executable (for example Debian's chromium); a launch
   // failure with it is reported as it is, without a forced install.
   std::optional<std::filesystem::path> executable_path;
+  // A failed launch installs the engine's managed build and tries again.
+  bool install_missing = false;
   // A running browser server (ws:// or wss://) whose browser is used instead
   // of launching one; videos are fetched from it into record_video_path.
   std::optional<std::string> ws_endpoint;

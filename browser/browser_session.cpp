@@ -120,9 +120,14 @@ Task<driver::BrowserContext> BrowserSession::CreateContext(const BrowserConfig& 
     } else {
       try {
         co_await Launch(engine, launch_options, context_options, config.user_data_path);
-      } catch (const driver::DriverError&) {
+      } catch (const driver::DriverError& launch_failure) {
         // An explicit executable cannot be cured by installing the managed build.
         if (config.executable_path) throw;
+        // Installing happens only when asked for.
+        if (!config.install_missing) {
+          const std::string cause = launch_failure.what();
+          throw Error(NoUsableBrowserMessage(engine_name, cause.substr(0, cause.find('\n'))));
+        }
         failure = std::current_exception();
       }
     }

@@ -18,7 +18,7 @@ void AddReviewOptions(OptionBuilder& options) {
 
 int ReportMax(const ordered_json& value) {
   if (!value.is_number_integer()) {
-    throw Error("Invalid report max (" + value.dump() + "); must be an integer.");
+    throw ConfigError("Invalid report max (" + value.dump() + "); must be an integer.");
   }
   return value.get<long long>() < 1 ? 0 : static_cast<int>(value.get<long long>());
 }
@@ -26,7 +26,7 @@ int ReportMax(const ordered_json& value) {
 int ReportThreshold(const ordered_json& value) {
   if (!value.is_number_integer() || value.get<long long>() < 1 || value.get<long long>() > 10) {
     std::string shown = value.is_string() ? value.get<std::string>() : value.dump();
-    throw Error("Invalid report threshold (" + shown + "); must be between 1 and 10.");
+    throw ConfigError("Invalid report threshold (" + shown + "); must be between 1 and 10.");
   }
   return static_cast<int>(value.get<long long>());
 }

@@ -1,7 +1,10 @@
 #include "cli/run_config_group.h"
 
+#include <filesystem>
+
 #include "cli/option_builder.h"
 #include "cli/precedence.h"
+#include "support/errors.h"
 #include "support/run_directory.h"
 
 namespace vantrel::run_config_group {
@@ -10,6 +13,20 @@ namespace {
 std::string TextOrDefault(const ordered_json& value, const std::string& fallback) {
   auto text = OptionalText(value);
   return text && !text->empty() ? *text : fallback;
+}
+
+// The folder a run printed ("Run folder: ..."), absolute or relative to the
+// working folder, is its handle too when it lies inside the data folder: it
+// becomes the id relative to that folder. Anything else is kept as given.
+std::string RunIdOfFolder(const std::string& run_id, const std::filesystem::path& data_dir) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  if (fs::path(run_id).is_relative() && fs::is_directory(data_dir / run_id, error)) return run_id;
+  const fs::path folder = fs::weakly_canonical(fs::absolute(run_id), error);
+  if (error || !fs::is_directory(folder, error)) return run_id;
+  const fs::path inside = folder.lexically_relative(fs::weakly_canonical(data_dir, error));
+  if (error || inside.empty() || inside == "." || *inside.begin() == "..") return run_id;
+  return inside.string();
 }
 
 }  // namespace
@@ -37,7 +54,14 @@ RunConfig Extract(const Args& args, const std::filesystem::path& default_data_di
   config.global_prompt = OptionalText(ExtractArgThenKey(args, source, "global_prompt"));
   config.label = TextOrDefault(ExtractArgThenKey(args, source, "label"), "HOME");
   config.run_id = OptionalText(ExtractArgThenKey(args, source, "run_id"));
-  if (config.run_id) CheckRunId(*config.run_id);
+  if (config.run_id) {
+    config.run_id = RunIdOfFolder(*config.run_id, config.data_dir);
+    try {
+      CheckRunId(*config.run_id);
+    } catch (const Error& refusal) {
+      throw ConfigError(refusal.what());
+    }
+  }
   config.team = TextOrDefault(ExtractArgThenKey(args, source, "team"), "TEAM");
   return config;
 }

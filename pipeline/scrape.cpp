@@ -5,11 +5,13 @@
 
 #include "agent/setup_script.h"
 #include "agent/step_loop.h"
+#include "browser/browser_names.h"
 #include "browser/browser_session.h"
 #include "browser/driver/driver.h"
 #include "browser/profile_copy.h"
 #include "page/timed_capture.h"
 #include "pipeline/run_meta.h"
+#include "report/checked_view.h"
 #include "support/blocking_job.h"
 #include "support/cleanup.h"
 #include "support/command_progress.h"
@@ -87,6 +89,22 @@ Task<void> RunSetupScript(PageSession& page, fs::path folder, std::string url,
   }
 }
 
+// Which browser captured the page, for the report's list of what was checked.
+void WriteBrowserRecord(const fs::path& out_dir, const BrowserConfig& config,
+                        const PageData& page_data) {
+  const ordered_json viewport = page_data.value("viewport", ordered_json());
+  WriteJsonFile(
+      out_dir / report::BROWSER_FILE,
+      {{"name", config.browser_name.value_or(std::string(DEFAULT_BROWSER))},
+       {"executable",
+        config.executable_path ? ordered_json(config.executable_path->string()) : ordered_json()},
+       {"headless", config.headless},
+       {"device", config.as_device ? ordered_json(*config.as_device) : ordered_json()},
+       {"viewport", viewport.is_object() ? ordered_json{{"width", viewport.value("width", 0)},
+                                                        {"height", viewport.value("height", 0)}}
+                                         : ordered_json()}});
+}
+
 }  // namespace
 
 Task<PageData> RunScrapePhase(ScrapePhaseOptions options, Log& log) {
@@ -97,6 +115,8 @@ Task<PageData> RunScrapePhase(ScrapePhaseOptions options, Log& log) {
 
   BrowserSession session;
   std::optional<fs::path> profile_copy;
+  // The video of a capture that failed is a fragment of nothing: it goes.
+  std::optional<fs::path> unfinished_video;
   co_return co_await Finally(
       [&]() -> Task<PageData> {
         if (config.user_data_path) {
@@ -115,6 +135,7 @@ Task<PageData> RunScrapePhase(ScrapePhaseOptions options, Log& log) {
         // An interrupted capture leaves no half-recorded video behind.
         interruption::RemovedOnInterrupt partial_video;
         if (auto video = session.VideoPath(*page)) partial_video.Reset(*video);
+        unfinished_video = session.VideoPath(*page);
         if (options.setup_script) {
           CurrentProgress().Activity("running the setup script");
           co_await RunSetupScript(*page, options.out_dir / SETUP_SCRIPT_FOLDER, options.url,
@@ -130,9 +151,11 @@ Task<PageData> RunScrapePhase(ScrapePhaseOptions options, Log& log) {
                                      .check_loading = true};
         PageData page_data =
             co_await ExtractContentWithTimingAndLogs(*page, options.url, capture, log);
+        WriteBrowserRecord(options.out_dir, config, page_data);
         // The path is known from the start; the file is complete once the session closes.
         const std::optional<fs::path> video = session.VideoPath(*page);
         const bool closed = co_await CloseSession(session, log);
+        unfinished_video.reset();
         if (video && closed) RenameVideo(*video, log);
         log.Write("Content extraction complete.");
         co_return page_data;
@@ -140,6 +163,10 @@ Task<PageData> RunScrapePhase(ScrapePhaseOptions options, Log& log) {
       [&]() -> Task<void> {
         // Closing again after the body closed the session does nothing.
         co_await CloseSession(session, log);
+        if (unfinished_video) {
+          std::error_code ignored;
+          fs::remove(*unfinished_video, ignored);
+        }
         if (profile_copy) RemoveProfileCopy(*profile_copy, log);
       });
 }

@@ -129,7 +129,7 @@ void Process(const std::string& command, const Args& args) {
   run_summary::Print(
       {run_summary::FolderLine(run_dir),
        run_summary::FilesLine(run_dir, {AI_EXEC_RESULTS_DIR, custom_tests::LOG_FILE}),
-       run_summary::TestsLine(run_dir, tests)});
+       run_summary::TestsLine(run_dir, tests), run_summary::FailedTestsLines(run_dir, tests)});
   PublishCiResults(ci,
                    {.command = command, .run_dir = run_dir, .page_url = url, .test_cases = tests});
 }

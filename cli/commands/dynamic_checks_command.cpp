@@ -89,7 +89,8 @@ void Process(const std::string& command, const Args& args) {
       {run_summary::FolderLine(run_dir),
        run_summary::FilesLine(run_dir, {dynamic_checks::GENERATED_FILE, AI_EXEC_RESULTS_DIR,
                                         dynamic_checks::LOG_FILE}),
-       run_summary::TestsLine(run_dir, test_cases)});
+       run_summary::TestsLine(run_dir, test_cases),
+       run_summary::FailedTestsLines(run_dir, test_cases)});
   PublishCiResults(
       ci, {.command = command, .run_dir = run_dir, .page_url = url, .test_cases = test_cases});
 }

@@ -105,7 +105,8 @@ void Process(const std::string& command, const Args& args) {
       report::Render(log, record, report::REPORT_TEMPLATE, run_dir, open_in_browser);
   StampMeta(run_dir);
   std::cout << "Report generation complete." << std::endl;
-  std::cout << "Local URL: " << address.value_or("") << std::endl;
+  // Named as sc names it, so that scripts read one line for both.
+  std::cout << "Report: " << address.value_or("(not written)") << std::endl;
 }
 
 }  // namespace

@@ -70,6 +70,26 @@ std::string TestsLine(const fs::path& run_dir, const std::vector<ordered_json>& 
   return line;
 }
 
+std::string FailedTestsLines(const fs::path& run_dir, const std::vector<ordered_json>& test_cases) {
+  std::string lines;
+  for (const ordered_json& test_case : test_cases) {
+    if (ReadTestCaseResult(run_dir, test_case).success != false) continue;
+    const ordered_json name = test_case.value("test_case_name", ordered_json());
+    lines += (lines.empty() ? "" : "\n") + std::string("Failed: ") +
+             (name.is_string() ? name.get<std::string>() : test_case.value("test_case_id", "?"));
+  }
+  return lines;
+}
+
+std::string GradeLine(const fs::path& run_dir) {
+  const ordered_json summary = ReadResult(run_dir / "summary.json");
+  const ordered_json grade =
+      summary.is_object() ? summary.value("letter_grade", ordered_json()) : ordered_json();
+  return grade.is_string() && !grade.get<std::string>().empty()
+             ? "Grade: " + grade.get<std::string>()
+             : "";
+}
+
 std::string FeedbackLine(const fs::path& run_dir) {
   const ordered_json feedback = ReadResult(run_dir / "feedback.json");
   const std::size_t personas = feedback.is_object() && feedback.contains("user_persona_feedback")

@@ -31,6 +31,14 @@ std::vector<ordered_json> TestCasesIn(const std::filesystem::path& file);
 std::string TestsLine(const std::filesystem::path& run_dir,
                       const std::vector<ordered_json>& test_cases);
 
+// One "Failed: <test case name>" line per executed test that failed, as a
+// test runner names its failures; "" when none did.
+std::string FailedTestsLines(const std::filesystem::path& run_dir,
+                             const std::vector<ordered_json>& test_cases);
+
+// "Grade: B-", the summary's letter grade; "" when summary.json has none.
+std::string GradeLine(const std::filesystem::path& run_dir);
+
 // "Personas with feedback: 4"
 std::string FeedbackLine(const std::filesystem::path& run_dir);
 

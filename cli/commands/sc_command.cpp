@@ -40,6 +40,7 @@ std::vector<std::string> Parser(CLI::App& root, Args& args) {
 void Process(const std::string& command, const Args& args) {
   CheckCommand(command, COMMANDS);
   BaseCfg base = base_group::Extract(args);
+  sc_group::TargetUrl(args, base.cfg);  // no URL: the short help, before anything else
   AiOptions ai_opts = ai_group::Extract(args, base.cfg);
   auto [disable_video, browser_cfg] = browser_group::Extract(args, base.cfg, base.debug);
   RunConfig run_cfg = run_config_group::Extract(args, DefaultDataPath(), base.cfg);
@@ -58,14 +59,22 @@ void Process(const std::string& command, const Args& args) {
   UsageFile usage_file(run_dir);
 
   CommandProgress display(base.quiet);
-  const std::optional<std::string> report =
-      RunToCompletion(StandardChecks({.browser = browser_cfg,
-                                      .disable_video = disable_video,
-                                      .run = run_cfg,
-                                      .sc = std::move(sc_cfg),
-                                      .out_dir = run_dir,
-                                      .debug = base.debug,
-                                      .include_console = base.print}));
+  std::optional<std::string> report;
+  try {
+    report = RunToCompletion(StandardChecks({.browser = browser_cfg,
+                                             .disable_video = disable_video,
+                                             .run = run_cfg,
+                                             .sc = std::move(sc_cfg),
+                                             .out_dir = run_dir,
+                                             .debug = base.debug,
+                                             .include_console = base.print}));
+  } catch (...) {
+    // The folder holds the log of what happened: say where it is.
+    display.progress().Finish();
+    std::cout << run_summary::FolderLine(run_dir) << " (kept with its log, "
+              << STANDARD_CHECKS_LOG_FILE << ")" << std::endl;
+    throw;
+  }
   display.progress().Finish();
   std::cout << "Report: " << report.value_or("(not written)") << std::endl;
   const std::vector<ordered_json> test_cases =
@@ -75,8 +84,9 @@ void Process(const std::string& command, const Args& args) {
        run_summary::FilesLine(
            run_dir, {"report.html", "summary.json", "issues_reviewed.json", "feedback.json",
                      "ai_gen_dynamic_checks.json", AI_EXEC_RESULTS_DIR, "standard_checks.log"}),
-       run_summary::IssuesLine(run_dir), run_summary::FeedbackLine(run_dir),
-       run_summary::TestsLine(run_dir, test_cases)});
+       run_summary::GradeLine(run_dir), run_summary::IssuesLine(run_dir),
+       run_summary::FeedbackLine(run_dir), run_summary::TestsLine(run_dir, test_cases),
+       run_summary::FailedTestsLines(run_dir, test_cases)});
   PublishCiResults(ci, {.command = command,
                         .run_dir = run_dir,
                         .page_url = url,

@@ -49,7 +49,7 @@ std::vector<std::string> Parser(CLI::App& root, Args& args) {
 std::string TargetUrl(const Args& args, const ordered_json& cfg) {
   auto url = OptionalText(ExtractArgThenKey(args, cfg, "url"));
   if (!url || url->empty()) throw Error("No url provided ... required.");
-  if (!url->starts_with("http://") && !url->starts_with("https://")) *url = "https://" + *url;
+  *url = WithDefaultScheme(*url);
   if (!ValidateUrl(*url)) throw Error("Invalid url provided: " + *url);
   return *url;
 }
