@@ -228,7 +228,7 @@ TEST_F(SessionTest, ABatchsSessionsShareOneBrowserEachInAContextOfItsOwn) {
     BatchBrowser batch(TestBrowserConfig(), log);
     const BrowserConfig first_config = co_await batch.SessionConfig();
     const BrowserConfig second_config = co_await batch.SessionConfig();
-    ASSERT_TRUE(first_config.shared_browser);
+    EXPECT_TRUE(first_config.shared_browser);
     EXPECT_EQ(first_config.shared_browser, second_config.shared_browser);
     EXPECT_EQ(first_config.shared_driver, second_config.shared_driver);
     const int driver_pid = first_config.shared_driver->pid();

@@ -14,6 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 // The agent's answers: one no-op per step, every step complete, the goal met.
 std::vector<ordered_json> AgentRules() {
@@ -180,7 +181,9 @@ TEST(AuthoringBrowserTest, CustomTestsRunAtOnceKeepTheFileOrderInResultsAndJunit
   ASSERT_EQ(result.status, 0) << result.out << result.err;
   EXPECT_THAT(result.out, HasSubstr("Tests: 4 passed, 0 failed\n"));
   EXPECT_THAT(result.err, HasSubstr("Custom tests · tests 0/4 · 3 running\n"));
-  EXPECT_THAT(result.err, HasSubstr("Custom tests · test 4/4 passed: Home - links - first\n"));
+  // Each test's line comes when it ends: the slow first one not first.
+  EXPECT_THAT(result.err, HasSubstr(" passed: Home - links - first\n"));
+  EXPECT_THAT(result.err, Not(HasSubstr("test 1/4 passed: Home - links - first\n")));
   for (const auto& id : ids) {
     EXPECT_EQ(ReadJsonFile(TestCaseResultsDir(data.path() / "r9", id) / "results.json")["success"],
               true)
