@@ -16,15 +16,22 @@
 namespace vantrel {
 
 namespace driver {
+class Browser;
 class Driver;
-}
+}  // namespace driver
 
 // A running driver shared between sessions; the session that did not start
 // it never stops it.
 using DriverHandle = std::shared_ptr<driver::Driver>;
+// A launched browser shared between sessions, each in a context of its own;
+// the sessions never close it.
+using BrowserHandle = std::shared_ptr<driver::Browser>;
 
 struct BrowserConfig {
-  DriverHandle shared_driver;                  // none: the session starts its own
+  DriverHandle shared_driver;  // none: the session starts its own
+  // A browser of shared_driver to open the context in instead of launching
+  // one; ignored with a profile (user_data_path) or a browser server.
+  BrowserHandle shared_browser;
   std::optional<std::string> as_device;        // a device descriptor name
   std::optional<std::string> browser_name;     // BROWSER_NAMES or CHANNEL_NAMES
   std::optional<json> cookies;                 // list in the driver's add-cookies form

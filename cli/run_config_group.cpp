@@ -1,7 +1,10 @@
 #include "cli/run_config_group.h"
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
+#include "agent/test_worker.h"
 #include "cli/option_builder.h"
 #include "cli/precedence.h"
 #include "support/errors.h"
@@ -30,6 +33,41 @@ std::string RunIdOfFolder(const std::string& run_id, const std::filesystem::path
 }
 
 }  // namespace
+
+void AddWorkersOption(CLI::App& command, Args& args) {
+  OptionBuilder options(command, args);
+  options
+      .Value("--workers",
+             "How many tests run at once, each in a browser context of its own (default: " +
+                 std::to_string(DEFAULT_TEST_WORKERS) +
+                 "; 1 runs them one after another, in "
+                 "order; at most " +
+                 std::to_string(MAX_TEST_WORKERS) + ").",
+             ValueKind::kInteger)
+      ->check(CLI::Range(1, MAX_TEST_WORKERS));
+}
+
+int Workers(const Args& args, const ordered_json& source) {
+  const ordered_json value = ExtractArgThenKey(args, source, "workers");
+  if (value.is_null()) return DEFAULT_TEST_WORKERS;
+  std::optional<long long> count;
+  if (value.is_number_integer()) count = value.get<long long>();
+  if (value.is_string()) {
+    const std::string text = value.get<std::string>();
+    std::size_t used = 0;
+    try {
+      count = std::stoll(text, &used);
+    } catch (const std::exception&) {
+      // Not a number: refused below.
+    }
+    if (used != text.size()) count.reset();
+  }
+  if (!count || *count < 1 || *count > MAX_TEST_WORKERS) {
+    throw Error("Workers must be an integer from 1 to " + std::to_string(MAX_TEST_WORKERS) +
+                "; found: " + value.dump());
+  }
+  return static_cast<int>(*count);
+}
 
 void GetParser(CLI::App& command, Args& args, const std::filesystem::path& default_data_dir) {
   OptionBuilder options(command, args);

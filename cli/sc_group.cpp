@@ -11,6 +11,7 @@
 #include "cli/option_builder.h"
 #include "cli/precedence.h"
 #include "cli/review_settings.h"
+#include "cli/run_config_group.h"
 #include "feedback/feedback.h"
 #include "support/errors.h"
 #include "support/url_validation.h"
@@ -160,6 +161,7 @@ ScConfig Extract(const Args& args, const ordered_json& source) {
   const long long tests = Integer(max_tests, DEFAULT_COUNT, "max tests");
   if (tests < 1) throw ConfigError("Max tests must be a positive value: " + Shown(max_tests));
   sc.max_tests = authoring_options::CappedMaxTests(tests);
+  sc.workers = run_config_group::Workers(args, source);
   const long long feedback =
       Integer(setting("num_feedback"), feedback::DEFAULT_GENERAL_FEEDBACK, "num feedback");
   sc.num_feedback = feedback < 1 ? feedback::DEFAULT_GENERAL_FEEDBACK : Bounded(feedback);

@@ -23,7 +23,7 @@ Task<std::vector<ordered_json>> GenerateForRun(const PageData& page_data, const 
 
 Task<void> RunDynamicChecks(std::filesystem::path run_dir, BrowserConfig browser_cfg,
                             bool disable_video, RunConfig run_cfg, PageData page_data,
-                            int max_actions, int max_tests,
+                            int max_actions, int max_tests, int workers,
                             std::optional<std::string> setup_script_prompt,
                             std::optional<std::filesystem::path> setup_script_file_path, Log& log) {
   TestPhaseRun run{run_dir,
@@ -32,7 +32,8 @@ Task<void> RunDynamicChecks(std::filesystem::path run_dir, BrowserConfig browser
                    max_actions,
                    std::move(setup_script_prompt),
                    std::move(setup_script_file_path),
-                   "dynamic_time"};
+                   "dynamic_time",
+                   workers};
   auto generate = [&]() -> Task<std::vector<ordered_json>> {
     log.Write("Begin dynamic checks.");
     std::vector<ordered_json> test_cases =

@@ -207,7 +207,8 @@ class Pipeline {
                            .label = options_.run.label,
                            .disable_video = options_.disable_video,
                            .max_actions = options_.sc.max_actions,
-                           .setup_script = setup_script},
+                           .setup_script = setup_script,
+                           .workers = options_.sc.workers},
                           log_);
     Stamp("dynamic_time");
     announcer_.Say("Dynamic checks complete.");

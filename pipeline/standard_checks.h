@@ -24,6 +24,7 @@ struct ScConfig {
   Flags checks;
   int max_actions = 20;
   int max_tests = 20;
+  int workers = 4;  // tests at once
   int num_feedback = 3;
   bool personas_all = false;
   std::optional<std::filesystem::path> personas_file_path;  // absolute

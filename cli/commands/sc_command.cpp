@@ -30,6 +30,7 @@ std::vector<std::string> Parser(CLI::App& root, Args& args) {
   CLI::App* command = root.add_subcommand("sc", "Run standard checks on a specific URL");
   base_group::GetParser(*command, args);
   run_config_group::GetParser(*command, args, DefaultDataPath());
+  run_config_group::AddWorkersOption(*command, args);
   sc_group::GetParser(*command, args);
   ai_group::GetParser(*command, args);
   browser_group::GetParser(*command, args);

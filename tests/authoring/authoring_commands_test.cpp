@@ -106,9 +106,8 @@ TEST_F(AuthoringCommandsTest, CustomTestsErrors) {
         "Test case \"k1\" of the tests file cannot run: Test case lacks the required key "
         "'overall_description'."},
        {DataDir() + "--run-id r2 " + url + "--tests-file " + Quoted(Path("object_steps.json")),
-        "Test case \"k1\" of the tests file cannot run: Script steps must be a list of strings; "
-        "found: "
-        "{\"click\": \"Pay\"}"},
+        "Test case \"k1\" of the tests file cannot run: Test case key 'test_steps': Script steps "
+        "must be a list of strings; found: {\"click\": \"Pay\"}"},
        {DataDir() + "--run-id r2 " + url + "--tests-file " + Quoted(Path("text_case.json")),
         "Test case \"k1\" of the tests file is not a JSON object."},
        {DataDir() + "--run-id r2 " + url + tests + "--setup-script-file " +

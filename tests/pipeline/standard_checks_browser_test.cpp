@@ -360,10 +360,18 @@ class Spawned {
   std::vector<std::string> environment_;
 };
 
-bool WaitForText(const fs::path& file, const std::string& text, std::chrono::seconds limit) {
+// True once text is in file `times` times.
+bool WaitForText(const fs::path& file, const std::string& text, std::chrono::seconds limit,
+                 int times = 1) {
   for (auto deadline = std::chrono::steady_clock::now() + limit;
        std::chrono::steady_clock::now() < deadline;) {
-    if (fs::exists(file) && ReadFile(file).find(text) != std::string::npos) return true;
+    if (fs::exists(file)) {
+      const std::string content = ReadFile(file);
+      int found = 0;
+      for (auto at = content.find(text); at != std::string::npos; at = content.find(text, at + 1))
+        ++found;
+      if (found >= times) return true;
+    }
     std::this_thread::sleep_for(50ms);
   }
   return false;
@@ -388,10 +396,12 @@ TEST_F(StandardChecksTest, AnInterruptedRunStopsWithinFiveSecondsAndLeavesNothin
     int exit_code;
     const char* page;      // what the run works on when the signal comes
     const char* log_line;  // the line of standard_checks.log that says it got there
+    int workers = 1;       // tests at once; with more, the line comes once per running test
   };
   const std::vector<Case> cases = {
       {SIGINT, 130, "/slow.html?ms=8000", "Extracting page data."},  // mid-capture
       {SIGTERM, 143, "/login.html", "Executing test."},              // mid-test
+      {SIGINT, 130, "/login.html", "Executing test.", 2},            // both tests running
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.log_line);
@@ -409,7 +419,9 @@ TEST_F(StandardChecksTest, AnInterruptedRunStopsWithinFiveSecondsAndLeavesNothin
         "PATH=" + std::string(getenv("PATH")), "HOME=" + data.path().string()};
     const fs::path output = data.path() / "output.txt";
     fs::create_directories(data.path() / "data");
-    Spawned program(ScWords(site.Url127() + c.page, data.path() / "data"), environment, output);
+    std::vector<std::string> words = ScWords(site.Url127() + c.page, data.path() / "data");
+    words.insert(words.end(), {"--workers", std::to_string(c.workers)});
+    Spawned program(words, environment, output);
 
     fs::path log;
     for (auto deadline = std::chrono::steady_clock::now() + 60s;
@@ -421,7 +433,7 @@ TEST_F(StandardChecksTest, AnInterruptedRunStopsWithinFiveSecondsAndLeavesNothin
       std::this_thread::sleep_for(50ms);
     }
     ASSERT_FALSE(log.empty()) << ReadFile(output);
-    ASSERT_TRUE(WaitForText(log, c.log_line, 90s)) << ReadFile(log);
+    ASSERT_TRUE(WaitForText(log, c.log_line, 90s, c.workers)) << ReadFile(log);
     const std::map<pid_t, ProcessInfo> started = Descendants(program.pid());
     EXPECT_TRUE(std::any_of(started.begin(), started.end(), [](const auto& entry) {
       return entry.second.name.find("chrom") != std::string::npos;
