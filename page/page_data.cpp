@@ -8,7 +8,6 @@
 #include "support/json_write.h"
 
 namespace vantrel::page_data {
-namespace {
 
 namespace fs = std::filesystem;
 
@@ -18,8 +17,6 @@ void WriteScreenshot(const std::string& base64, const fs::path& path) {
   file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!file) throw Error("Failed to write screenshot: " + path.string());
 }
-
-}  // namespace
 
 std::optional<std::string> Snapshot::Text(const char* key) const {
   auto found = page_data_.find(key);
