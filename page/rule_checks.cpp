@@ -161,6 +161,7 @@ Task<void> ShootViolations(PageSession& page, const ordered_json& results,
                             .width = box.value("width", 0.0),
                             .height = box.value("height", 0.0)});
     }
+    if (highlights.empty()) continue;  // none of its elements is there any more
     const std::string image = co_await HighlightAndScreenshot(page, highlights);
     const std::string rule_id = violation.value("id", "rule");
     page_data::WriteScreenshot(image, folder / RuleScreenshotName(index, rule_id));

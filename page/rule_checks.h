@@ -46,7 +46,8 @@ std::string RuleScreenshotName(std::size_t index, const std::string& rule_id);
 Task<ordered_json> RunAxe(PageSession& page);
 
 // One screenshot per violation of results, its first MAX_RULE_ELEMENTS
-// elements boxed, into out_dir/RULE_SCREENSHOTS_FOLDER. Scrolls the page.
+// elements boxed, into out_dir/RULE_SCREENSHOTS_FOLDER; a violation none of
+// whose elements can be found again gets none. Scrolls the page.
 // Page and screenshot errors propagate.
 Task<void> ShootViolations(PageSession& page, const ordered_json& results,
                            const std::filesystem::path& out_dir);
