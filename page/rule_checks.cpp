@@ -61,15 +61,14 @@ std::string OriginOf(const std::string& url) {
 }
 
 // The frames the driver knows of page, the main frame first and every frame
-// after its parent. Frames live under the page's browser context.
+// after its parent (the driver creates frames as the page's children, a
+// parent before its child frames).
 std::vector<driver::Frame> FramesOf(const driver::Page& page) {
   const driver::Frame main = page.MainFrame();
   std::vector<driver::Frame> frames{main};
   const auto& connection = page.connection();
-  const auto object = connection->Find(page.guid());
-  if (!object) return frames;
   std::set<std::string> ours{main.guid()};
-  for (const auto& child : connection->Children(object->parent, "Frame")) {
+  for (const auto& child : connection->Children(page.guid(), "Frame")) {
     if (ours.contains(child->guid)) continue;
     if (!ours.contains(driver::RefGuid(child->initializer, "parentFrame"))) continue;
     ours.insert(child->guid);

@@ -46,8 +46,9 @@ TEST(RuleIssuesTest, AViolationBecomesAnIssueOfTheRunsFormatMarkedRuleBased) {
   testing::TempDir run;
   fs::create_directories(run.path() / RULE_SCREENSHOTS_FOLDER);
   testing::WriteFile(run.path() / RULE_SCREENSHOTS_FOLDER / "00-image-alt.png", "png");
-  const auto issues = RuleIssues(
-      Results({ImageAlt(2)}), {.app = "Shop", .url = "http://127.0.0.1/", .run_dir = run.path()});
+  const auto issues =
+      RuleIssues(Results(ordered_json::array({ImageAlt(2)})),
+                 {.app = "Shop", .url = "http://127.0.0.1/", .run_dir = run.path()});
   ASSERT_EQ(issues.size(), 1u);
   const ordered_json& issue = issues[0];
   EXPECT_EQ(issue["bug_title"], "Images must have alternative text");
@@ -82,8 +83,8 @@ TEST(RuleIssuesTest, AViolationBecomesAnIssueOfTheRunsFormatMarkedRuleBased) {
 
 TEST(RuleIssuesTest, ElementsAreCappedAndAMissingScreenshotIsNotNamed) {
   testing::TempDir run;
-  const auto issues =
-      RuleIssues(Results({ImageAlt(MAX_RULE_ELEMENTS + 3)}), {.run_dir = run.path()});
+  const auto issues = RuleIssues(Results(ordered_json::array({ImageAlt(MAX_RULE_ELEMENTS + 3)})),
+                                 {.run_dir = run.path()});
   ASSERT_EQ(issues.size(), 1u);
   EXPECT_EQ(issues[0]["elements"].size(), MAX_RULE_ELEMENTS);
   EXPECT_EQ(issues[0]["elements_total"], MAX_RULE_ELEMENTS + 3);

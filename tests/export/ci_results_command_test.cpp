@@ -113,9 +113,9 @@ TEST_F(StaticChecksGateTest, RuleIssuesAreCountedApartInTheLineTheSarifFileAndTh
       {"help", "Images must have alternative text"},
       {"helpUrl", "https://dequeuniversity.com/rules/axe/4.14/image-alt"},
       {"nodes", {{{"target", {"#logo"}}, {"html", "<img id=\"logo\">"}}}}};
-  WriteJsonFile(
-      run_ / "axe_results.json",
-      {{"testEngine", {{"name", "axe-core"}, {"version", "4.14.1"}}}, {"violations", {violation}}});
+  WriteJsonFile(run_ / "axe_results.json",
+                {{"testEngine", {{"name", "axe-core"}, {"version", "4.14.1"}}},
+                 {"violations", ordered_json::array({violation})}});
   const fs::path sarif = data_.path() / "results.sarif";
 
   ProgramResult result = StaticChecks("--sarif " + sarif.string() + " --fail-on-priority 9");

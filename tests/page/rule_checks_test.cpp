@@ -61,8 +61,8 @@ TEST(RuleChecksTest, KnownViolationsGiveExactlyTheirRulesOnTheirElements) {
     // Duplicated ids have no selector of their own; the element shows in its HTML.
     for (const auto& violation : results["violations"]) {
       if (violation["id"] != "duplicate-id-aria") continue;
-      ASSERT_EQ(violation["nodes"].size(), 1u);
-      EXPECT_THAT(violation["nodes"][0]["html"].get<std::string>(), HasSubstr(R"(id="hint")"));
+      EXPECT_EQ(violation["nodes"].size(), 1u);
+      EXPECT_THAT(violation["nodes"].front()["html"].dump(), HasSubstr(R"(id=\"hint\")"));
     }
     EXPECT_EQ(results["testEngine"]["name"], "axe-core");
     EXPECT_EQ(results["toolOptions"]["runOnly"]["values"], ordered_json(AXE_RULE_TAGS));
@@ -91,9 +91,8 @@ TEST(RuleChecksTest, FramesOfEitherOriginAreChecked) {
     co_await page.GoTo(harness.site().Url127() + "/rules/frames.html");
     co_await page.WaitForLoadState("load");
     co_await page.WaitNetwork();  // the cross-origin frame starts after the script ran
-    const auto violations = Violations(co_await RunAxe(page));
-    ASSERT_TRUE(violations.contains("image-alt"));
-    EXPECT_THAT(violations.at("image-alt"),
+    auto violations = Violations(co_await RunAxe(page));
+    EXPECT_THAT(violations["image-alt"],
                 UnorderedElementsAre(R"(["#same-origin","#framed-logo"])",
                                      R"(["#cross-origin","#framed-logo"])"));
     EXPECT_FALSE(violations.contains("frame-tested"));

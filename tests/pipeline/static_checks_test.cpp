@@ -202,8 +202,8 @@ TEST(StaticChecksTest, RuleResultsBecomeRuleIssuesThatSkipMergeAndReview) {
                               {"tags", {"wcag2a", "wcag412"}},
                               {"help", rule_title},
                               {"nodes", {{{"target", {"#q"}}, {"html", "<input id=\"q\">"}}}}};
-  WriteJsonFile(dir.path() / AXE_RESULTS_FILE,
-                {{"testEngine", {{"version", "4.14.1"}}}, {"violations", {label}}});
+  WriteJsonFile(dir.path() / AXE_RESULTS_FILE, {{"testEngine", {{"version", "4.14.1"}}},
+                                                {"violations", ordered_json::array({label})}});
   RecordingLog log;
   RunExec(CapturedPage(), dir.path(), &log);
 
