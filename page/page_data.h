@@ -47,9 +47,6 @@ class Snapshot {
   const PageData& page_data_;
 };
 
-// Writes a base64 PNG as the file path (replacing it).
-void WriteScreenshot(const std::string& base64, const std::filesystem::path& path);
-
 // Writes page_data.json (without the screenshots) and the non-empty
 // screenshots as screenshot.png / screenshot_full.png into out_dir, which
 // must exist.

@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "page/highlight.h"
-#include "page/page_data.h"
 #include "page/page_script.h"
+#include "page/screenshot_file.h"
 #include "support/command_progress.h"
 #include "support/errors.h"
 #include "support/json_write.h"
@@ -163,7 +163,7 @@ Task<void> ShootViolations(PageSession& page, const ordered_json& results,
     if (highlights.empty()) continue;  // none of its elements is there any more
     const std::string image = co_await HighlightAndScreenshot(page, highlights);
     const std::string rule_id = violation.value("id", "rule");
-    page_data::WriteScreenshot(image, folder / RuleScreenshotName(index, rule_id));
+    WriteScreenshotFile(image, folder / RuleScreenshotName(index, rule_id));
   }
 }
 
