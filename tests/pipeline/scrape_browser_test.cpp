@@ -47,6 +47,19 @@ std::map<std::string, std::string> Tree(const fs::path& folder) {
   return tree;
 }
 
+// Runs the phase on a driver of its own, stopped afterwards.
+PageData RunPhase(ScrapePhaseOptions options, Log& log) {
+  return RunToCompletion([&]() -> Task<PageData> {
+    DriverHandle driver = co_await driver::Driver::Start();
+    options.driver = driver;
+    co_return co_await Finally([&] { return RunScrapePhase(std::move(options), log); },
+                               [&]() -> Task<void> {
+                                 co_await driver->Stop();
+                                 driver.reset();  // its pipes belong to this loop
+                               });
+  }());
+}
+
 TEST(ScrapeBrowserTest, ExecCapturesOnACopyOfTheProfileAndKeepsTheVideo) {
   FixtureSiteProcess site;
   FakeAiClient ai({PageIsReady()});
@@ -64,22 +77,9 @@ TEST(ScrapeBrowserTest, ExecCapturesOnACopyOfTheProfileAndKeepsTheVideo) {
   config.viewport_dims = {800, 600};
   RecordingLog log;
   const std::string url = site.Url127() + "/target.html";
-  PageData page_data = RunToCompletion([&]() -> Task<PageData> {
-    DriverHandle driver = co_await driver::Driver::Start();
-    co_return co_await Finally(
-        [&] {
-          return RunScrapePhase({.browser = config,
-                                 .driver = driver,
-                                 .out_dir = run.path(),
-                                 .scratch_dir = run.path() / "scratch",
-                                 .url = url},
-                                log);
-        },
-        [&]() -> Task<void> {
-          co_await driver->Stop();
-          driver.reset();  // its pipes belong to this loop
-        });
-  }());
+  PageData page_data = RunPhase(
+      {.browser = config, .out_dir = run.path(), .scratch_dir = run.path() / "scratch", .url = url},
+      log);
 
   EXPECT_EQ(page_data["url"], url);
   EXPECT_FALSE(page_data["imgB64"].get<std::string>().empty());
@@ -141,24 +141,13 @@ TEST(ScrapeBrowserTest, RuleChecksFollowTheCaptureAndNeverCostIt) {
     TempDir run;
     fs::create_directories(run.path() / "scratch");
     RecordingLog log;
-    PageData page_data = RunToCompletion([&]() -> Task<PageData> {
-      DriverHandle driver = co_await driver::Driver::Start();
-      co_return co_await Finally(
-          [&] {
-            return RunScrapePhase({.browser = TestBrowserConfig(),
-                                   .driver = driver,
+    PageData page_data = RunPhase({.browser = TestBrowserConfig(),
                                    .disable_video = true,
                                    .out_dir = run.path(),
                                    .scratch_dir = run.path() / "scratch",
                                    .url = site.Url127() + c.path,
                                    .rule_checks = c.rule_checks},
                                   log);
-          },
-          [&]() -> Task<void> {
-            co_await driver->Stop();
-            driver.reset();  // its pipes belong to this loop
-          });
-    }());
     EXPECT_FALSE(page_data["imgB64"].get<std::string>().empty());
     EXPECT_FALSE(page_data["dom_content"]["map"].empty());
     EXPECT_EQ(fs::exists(run.path() / "axe_results.json"), c.results);
@@ -166,7 +155,6 @@ TEST(ScrapeBrowserTest, RuleChecksFollowTheCaptureAndNeverCostIt) {
     EXPECT_TRUE(log.Wrote("Content extraction complete."));
   }
 }
-
 
 // A page the user's visitors would see is captured whatever went wrong
 // around it; each thing that went wrong is one warning.
@@ -226,24 +214,13 @@ TEST(ScrapeBrowserTest, ErrorPagesAndAiChecksThatCouldNotRunStillGiveACaptureWit
     TempDir run;
     fs::create_directories(run.path() / "scratch");
     RecordingLog log;
-    PageData page_data = RunToCompletion([&]() -> Task<PageData> {
-      DriverHandle driver = co_await driver::Driver::Start();
-      co_return co_await Finally(
-          [&] {
-            return RunScrapePhase({.browser = TestBrowserConfig(),
-                                   .driver = driver,
+    PageData page_data = RunPhase({.browser = TestBrowserConfig(),
                                    .disable_video = true,
                                    .out_dir = run.path(),
                                    .scratch_dir = run.path() / "scratch",
                                    .url = site.Url127() + c.path,
                                    .auto_accept_cookies = c.accept_cookies},
                                   log);
-          },
-          [&]() -> Task<void> {
-            co_await driver->Stop();
-            driver.reset();  // its pipes belong to this loop
-          });
-    }());
     EXPECT_FALSE(page_data["imgB64"].get<std::string>().empty());
     EXPECT_THAT(page_data["page_text"].get<std::string>(), HasSubstr(c.page_text));
     const auto warnings = Warnings(log.lines);
