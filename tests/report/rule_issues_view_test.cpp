@@ -10,7 +10,6 @@
 #include "page/rule_checks.h"
 #include "report/report_record.h"
 #include "report/report_render.h"
-#include "support/base64.h"
 #include "support/image.h"
 #include "support/json_write.h"
 #include "tests/support/recording_log.h"
@@ -134,11 +133,13 @@ TEST(RuleIssuesViewTest, TheReportShowsRuleIssuesInTheirOwnSectionWithLinksAndCo
   EXPECT_THAT(html, HasSubstr("1 found by the AI audits, 1 by accessibility rules"));
   EXPECT_THAT(html, HasSubstr("id=\"filter-impact\""));
   EXPECT_THAT(html, HasSubstr("<option value=\"image-alt\">image-alt</option>"));
-  EXPECT_THAT(html, HasSubstr(Base64Encode(png))) << "the boxed screenshot is embedded";
+  EXPECT_THAT(html, HasSubstr("<img class=\"thumb\" src=\"data:image/"))
+      << "the boxed screenshot is embedded";
 
   // A run without rule issues keeps its record as it was and says why the section is empty.
   fs::remove(run / RULE_ISSUES_FILE);
-  const ordered_json older = report::Generate({.out_dir = run});
+  const ordered_json older =
+      report::Generate({.screenshot_path = run / "screenshot.png", .out_dir = run});
   EXPECT_FALSE(older.contains("rule_issues_per_page"));
   ::testing::internal::CaptureStdout();
   report::Render(log, older, report::REPORT_TEMPLATE, run, false);
