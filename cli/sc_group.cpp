@@ -11,6 +11,7 @@
 #include "cli/option_builder.h"
 #include "cli/precedence.h"
 #include "cli/review_settings.h"
+#include "cli/rule_checks_option.h"
 #include "cli/run_config_group.h"
 #include "feedback/feedback.h"
 #include "support/errors.h"
@@ -136,6 +137,7 @@ void GetParser(CLI::App& command, Args& args) {
   options.Flag("--personas-include-not-set",
                "If true then matching will auto include not-set values.");
   AddReviewOptions(options);
+  AddRuleChecksOption(options);
   options.Value("--setup-prompt", "A prompt used to setup the browser prior to checks.");
   options.Value("--setup-script-file",
                 "Path to a setup script the browser will run prior to checks.");
@@ -151,6 +153,7 @@ ScConfig Extract(const Args& args, const ordered_json& source) {
   sc.auto_accept_cookies = IsTrue(setting("auto_accept_cookies"));
   sc.personas_all = IsTrue(setting("personas_all"));
   sc.personas_include_not_set = IsTrue(setting("personas_include_not_set"));
+  sc.rule_checks = RuleChecksEnabled(args, source);
   sc.setup_prompt = OptionalText(setting("setup_prompt"));
   if (sc.setup_prompt && sc.setup_prompt->empty()) sc.setup_prompt.reset();
   sc.target_name = OptionalText(setting("target_name"));

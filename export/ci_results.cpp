@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "audit/rule_issues.h"
 #include "export/executed_tests.h"
 #include "export/gates.h"
 #include "export/junit_report.h"
@@ -38,7 +39,9 @@ void PublishCiResults(const CiResultsSettings& settings, const RunResults& run) 
     const std::optional<ordered_json> reviewed = report::ReadReviewedIssues(run.run_dir);
     const std::vector<ordered_json> issues =
         reviewed ? report::PassedIssues(*reviewed) : std::vector<ordered_json>();
-    if (auto why = PriorityGate(issues, *settings.fail_on_priority)) failed.push_back(*why);
+    if (auto why = PriorityGate(issues, *settings.fail_on_priority, ReadRuleIssues(run.run_dir))) {
+      failed.push_back(*why);
+    }
   }
   if (settings.fail_on_test_failure && run.test_cases) {
     if (auto why = TestFailureGate(ReadExecutedTests(run.run_dir, test_cases))) {

@@ -9,6 +9,7 @@
 #include "browser/browser_session.h"
 #include "browser/driver/driver.h"
 #include "browser/profile_copy.h"
+#include "page/rule_checks.h"
 #include "page/timed_capture.h"
 #include "pipeline/run_meta.h"
 #include "report/checked_view.h"
@@ -152,6 +153,7 @@ Task<PageData> RunScrapePhase(ScrapePhaseOptions options, Log& log) {
         PageData page_data =
             co_await ExtractContentWithTimingAndLogs(*page, options.url, capture, log);
         WriteBrowserRecord(options.out_dir, config, page_data);
+        if (options.rule_checks) co_await RunRuleChecks(*page, options.out_dir, log);
         // The path is known from the start; the file is complete once the session closes.
         const std::optional<fs::path> video = session.VideoPath(*page);
         const bool closed = co_await CloseSession(session, log);
@@ -198,7 +200,8 @@ Task<void> Scrape(ScrapeOptions options) {
                                      .auto_accept_cookies = options.auto_accept_cookies,
                                      .custom_prompt = options.run.custom_prompt,
                                      .max_actions = options.max_actions,
-                                     .setup_script = std::move(setup_script)},
+                                     .setup_script = std::move(setup_script),
+                                     .rule_checks = options.rule_checks},
                                     log);
         meta["scrape_time"] = UtcNowSeconds();
         for (const auto& field : meta.items()) page_data[field.key()] = field.value();

@@ -153,7 +153,8 @@ class Pipeline {
                                  .auto_accept_cookies = options_.sc.auto_accept_cookies,
                                  .custom_prompt = options_.run.custom_prompt,
                                  .max_actions = options_.sc.max_actions,
-                                 .setup_script = setup_script},
+                                 .setup_script = setup_script,
+                                 .rule_checks = options_.sc.rule_checks},
                                 log_);
     meta_["scrape_time"] = UtcNowSeconds();
     for (const auto& field : meta_.items()) page_data[field.key()] = field.value();
@@ -170,7 +171,8 @@ class Pipeline {
                               .report_threshold = options_.sc.report_threshold,
                               .checks = options_.sc.checks,
                               .custom_prompt = options_.run.custom_prompt,
-                              .global_prompt = options_.run.global_prompt},
+                              .global_prompt = options_.run.global_prompt,
+                              .rule_checks = options_.sc.rule_checks},
                              &log_);
     Stamp("static_time");
     announcer_.Say("Static checks complete.");

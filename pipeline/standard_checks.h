@@ -31,6 +31,7 @@ struct ScConfig {
   bool personas_include_not_set = false;
   int report_max = 0;  // 0: no cap
   int report_threshold = 9;
+  bool rule_checks = true;  // the accessibility rule checks of the capture
   std::optional<std::string> setup_prompt;
   std::optional<std::filesystem::path> setup_script_file_path;  // absolute
   std::optional<std::string> target_name;

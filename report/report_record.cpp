@@ -5,6 +5,7 @@
 
 #include "agent/action_record.h"
 #include "agent/test_case_folder.h"
+#include "audit/rule_issues.h"
 #include "feedback/feedback.h"
 #include "page/page_data.h"
 #include "support/errors.h"
@@ -151,6 +152,19 @@ ordered_json TestEntry(const fs::path& test_dir, bool& passed) {
   return entry;
 }
 
+// Each with the screenshot that boxes its elements, or the page's own.
+ordered_json RuleIssuesOfRun(const fs::path& run_dir, const std::string& page_screenshot) {
+  ordered_json issues = ordered_json::array();
+  for (ordered_json issue : ReadRuleIssues(run_dir)) {
+    const ordered_json own = ValueOf(issue, "screenshot", "");
+    const bool has_own = own.is_string() && !own.get_ref<const std::string&>().empty();
+    issue["screenshot_url"] =
+        has_own ? fs::absolute(run_dir / own.get<std::string>()).string() : page_screenshot;
+    issues.push_back(std::move(issue));
+  }
+  return issues;
+}
+
 }  // namespace
 
 std::optional<ordered_json> ReadReviewedIssues(const fs::path& run_dir) {
@@ -214,6 +228,9 @@ ordered_json Generate(const ReportInputs& inputs) {
   record["page_data_per_page"] = std::move(page);
   record["user_feedback_per_page"] = Feedback(inputs.out_dir, screenshot_url);
   record["version"] = VERSION;
+  if (fs::exists(inputs.out_dir / RULE_ISSUES_FILE)) {
+    record["rule_issues_per_page"] = RuleIssuesOfRun(inputs.out_dir, screenshot_url);
+  }
   return record;
 }
 

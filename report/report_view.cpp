@@ -9,6 +9,7 @@
 
 #include "feedback/feedback.h"
 #include "report/checked_view.h"
+#include "report/rule_issues_view.h"
 #include "support/json_write.h"
 
 namespace vantrel::report {
@@ -521,6 +522,8 @@ ordered_json TemplateData(const ordered_json& report_info, const ordered_json& s
   ordered_json type_options = ordered_json::array();
   ordered_json issues =
       Issues(Member(report_info, "issues_per_page"), out_dir, bands, type_options);
+  const ordered_json& rule_issues = Member(report_info, "rule_issues_per_page");
+  LinkRuleViolations(issues, Member(report_info, "issues_per_page"), rule_issues);
 
   const std::string grade = TextOf(summary, "letter_grade");
   const int critical = bands[0]["count"].get<int>();
@@ -578,6 +581,7 @@ ordered_json TemplateData(const ordered_json& report_info, const ordered_json& s
       {"screenshot", screenshot},
       {"has_screenshot", !screenshot.empty()},
       {"feedback", FeedbackView(Member(report_info, "user_feedback_per_page"), out_dir)},
+      {"rules", RuleIssuesView(rule_issues, out_dir)},
   };
   AddTextFlags(view);
   data["view"] = std::move(view);

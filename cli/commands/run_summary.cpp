@@ -4,6 +4,7 @@
 
 #include "agent/test_tally.h"
 #include "audit/executive_summary.h"
+#include "audit/rule_issues.h"
 #include "report/report_record.h"
 #include "support/json_write.h"
 
@@ -24,6 +25,12 @@ ordered_json ReadResult(const fs::path& path) {
 }
 
 std::size_t ArraySize(const ordered_json& value) { return value.is_array() ? value.size() : 0; }
+
+// "(critical 1, high 2, medium 0, low 1)"
+std::string PriorityCountsText(const PriorityCounts& counts) {
+  return "(critical " + std::to_string(counts.critical) + ", high " + std::to_string(counts.high) +
+         ", medium " + std::to_string(counts.medium) + ", low " + std::to_string(counts.low) + ")";
+}
 
 }  // namespace
 
@@ -47,11 +54,23 @@ std::string IssuesLine(const fs::path& run_dir) {
   const std::size_t kept = ArraySize(ReadResult(run_dir / "deduplicated_issues.json"));
   const std::vector<ordered_json> passed =
       report::PassedIssues(ReadResult(run_dir / report::REVIEWED_ISSUES_FILE));
-  const PriorityCounts counts = CountByPriority(passed);
-  return "Issues: " + std::to_string(found) + " found, " + std::to_string(kept) +
-         " after deduplication, " + std::to_string(passed.size()) + " passed review (critical " +
-         std::to_string(counts.critical) + ", high " + std::to_string(counts.high) + ", medium " +
-         std::to_string(counts.medium) + ", low " + std::to_string(counts.low) + ")";
+  std::string line = "Issues: " + std::to_string(found) + " found" +
+                     (fs::exists(run_dir / RULE_ISSUES_FILE) ? " by the AI audits, " : ", ") +
+                     std::to_string(kept) + " after deduplication, " +
+                     std::to_string(passed.size()) + " passed review " +
+                     PriorityCountsText(CountByPriority(passed));
+  // Rule issues are findings of their own: never reviewed, never merged.
+  if (fs::exists(run_dir / RULE_ISSUES_FILE)) {
+    std::vector<ordered_json> rule_issues;
+    try {
+      rule_issues = ReadRuleIssues(run_dir);
+    } catch (const std::exception&) {
+      // Shown as none, like the other unreadable result files.
+    }
+    line += "; " + std::to_string(rule_issues.size()) + " by accessibility rules " +
+            PriorityCountsText(CountByPriority(rule_issues));
+  }
+  return line;
 }
 
 std::vector<ordered_json> TestCasesIn(const fs::path& file) {

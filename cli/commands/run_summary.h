@@ -20,7 +20,9 @@ std::string FolderLine(const std::filesystem::path& run_dir);
 std::string FilesLine(const std::filesystem::path& run_dir, const std::vector<std::string>& names);
 
 // "Issues: 12 found, 9 after deduplication, 5 passed review (critical 1,
-// high 2, medium 1, low 1)"
+// high 2, medium 1, low 1)"; a run with accessibility rule issues reads
+// "Issues: 12 found by the AI audits, 9 after deduplication, 5 passed review
+// (...); 4 by accessibility rules (critical 2, high 1, medium 1, low 0)"
 std::string IssuesLine(const std::filesystem::path& run_dir);
 
 // The test cases listed in a JSON file (ai_gen_dynamic_checks.json); none

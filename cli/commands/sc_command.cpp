@@ -6,6 +6,7 @@
 #include "agent/test_case_folder.h"
 #include "ai/auto_pick.h"
 #include "ai/usage_file.h"
+#include "audit/rule_issues.h"
 #include "cli/ai_group.h"
 #include "cli/base_group.h"
 #include "cli/browser_group.h"
@@ -83,8 +84,9 @@ void Process(const std::string& command, const Args& args) {
   run_summary::Print(
       {run_summary::FolderLine(run_dir),
        run_summary::FilesLine(
-           run_dir, {"report.html", "summary.json", "issues_reviewed.json", "feedback.json",
-                     "ai_gen_dynamic_checks.json", AI_EXEC_RESULTS_DIR, "standard_checks.log"}),
+           run_dir, {"report.html", "summary.json", "issues_reviewed.json", RULE_ISSUES_FILE,
+                     "feedback.json", "ai_gen_dynamic_checks.json", AI_EXEC_RESULTS_DIR,
+                     "standard_checks.log"}),
        run_summary::GradeLine(run_dir), run_summary::IssuesLine(run_dir),
        run_summary::FeedbackLine(run_dir), run_summary::TestsLine(run_dir, test_cases),
        run_summary::FailedTestsLines(run_dir, test_cases)});

@@ -125,6 +125,9 @@ TEST_F(StandardChecksTest, AFullRunLeavesEveryFileOfTheRunAndNoProcess) {
   EXPECT_TRUE(run.parent_path().parent_path().filename().string().ends_with(":nightly")) << run;
   EXPECT_THAT(result.out, HasSubstr("Report: file://" + (run / "report.html").string() + "\n"));
   EXPECT_THAT(result.out, HasSubstr("Run folder: " + run.string() + "\n"));
+  // The login page has no main landmark: two rules fail beside the AI's findings.
+  EXPECT_THAT(result.out, HasSubstr("; 2 by accessibility rules (critical 0, high 0, medium 2, "
+                                    "low 0)\n"));
   for (const char* entry : {"standard_checks.log",
                             "meta.json",
                             "scratch/images",
@@ -132,6 +135,9 @@ TEST_F(StandardChecksTest, AFullRunLeavesEveryFileOfTheRunAndNoProcess) {
                             "page_data.json",
                             "screenshot.png",
                             "screenshot_full.png",
+                            "axe_results.json",
+                            "rule_screenshots",
+                            "rule_issues.json",
                             "all_issues.json",
                             "check_summary.json",
                             "deduplicated_issues.json",
