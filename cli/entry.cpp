@@ -157,6 +157,11 @@ int Run(const std::vector<std::string>& words, const std::vector<CommandModule>&
   } catch (const GateFailure& gate) {
     std::cerr << gate.what() << std::endl;
     result = EXIT_GATE_FAILED;
+  } catch (const ConfigError& failure) {
+    // A setting of the wrong type or a settings file that cannot be used:
+    // nothing ran, as with a usage error.
+    OnError("ERROR: Executing command " + command, true, branding, &failure, TraceOf(failure));
+    result = EXIT_SETUP_FAILED;
   } catch (const std::exception& failure) {
     if (!CredentialRefusal()) {
       OnError("ERROR: Executing command " + command, true, branding, &failure, TraceOf(failure));

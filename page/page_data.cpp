@@ -1,9 +1,8 @@
 #include "page/page_data.h"
 
-#include <fstream>
-
 #include "support/base64.h"
 #include "support/errors.h"
+#include "support/file_write.h"
 #include "support/image.h"
 #include "support/json_write.h"
 
@@ -13,10 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 
 void WriteScreenshot(const std::string& base64, const fs::path& path) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  const std::string bytes = Base64Decode(base64);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!file) throw Error("Failed to write screenshot: " + path.string());
+  WriteFileAtomically(path, Base64Decode(base64));
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ void Process(const std::string& command, const Args& args) {
   UsageFile usage_file(run_dir);
 
   CommandProgress display(base.quiet);
-  const std::optional<std::string> report =
+  const StandardChecksOutcome outcome =
       RunToCompletion(StandardChecks({.browser = browser_cfg,
                                       .disable_video = disable_video,
                                       .run = run_cfg,
@@ -67,7 +67,7 @@ void Process(const std::string& command, const Args& args) {
                                       .debug = base.debug,
                                       .include_console = base.print}));
   display.progress().Finish();
-  std::cout << "Report: " << report.value_or("(not written)") << std::endl;
+  std::cout << "Report: " << outcome.report_address.value_or("(not written)") << std::endl;
   const std::vector<ordered_json> test_cases =
       run_summary::TestCasesIn(run_dir / dynamic_checks::GENERATED_FILE);
   run_summary::Print(
@@ -76,12 +76,21 @@ void Process(const std::string& command, const Args& args) {
            run_dir, {"report.html", "summary.json", "issues_reviewed.json", "feedback.json",
                      "ai_gen_dynamic_checks.json", AI_EXEC_RESULTS_DIR, "standard_checks.log"}),
        run_summary::IssuesLine(run_dir), run_summary::FeedbackLine(run_dir),
-       run_summary::TestsLine(run_dir, test_cases)});
-  PublishCiResults(ci, {.command = command,
-                        .run_dir = run_dir,
-                        .page_url = url,
-                        .test_cases = test_cases,
-                        .reviewed_issues = true});
+       run_summary::TestsLine(run_dir, test_cases),
+       outcome.failed_phase ? "Failed phase: " + *outcome.failed_phase : ""});
+  const RunResults results{.command = command,
+                           .run_dir = run_dir,
+                           .page_url = url,
+                           .test_cases = test_cases,
+                           .reviewed_issues = true};
+  if (!outcome.failure) {
+    PublishCiResults(ci, results);
+    return;
+  }
+  // The CI job gets what was done and the gates' verdict on it; the failed
+  // phase decides the exit code.
+  for (const std::string& gate : DeliverCiResults(ci, results)) std::cerr << gate << std::endl;
+  std::rethrow_exception(outcome.failure);
 }
 
 }  // namespace
