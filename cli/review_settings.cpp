@@ -5,11 +5,12 @@
 namespace vantrel {
 
 void AddReviewOptions(OptionBuilder& options) {
-  options.Default(options.Value("--report-max",
-                                "Cap the number of reported static checks(default: 0 means all "
-                                "checks).",
-                                ValueKind::kInteger),
-                  "--report-max", DEFAULT_REPORT_MAX);
+  options.Default(
+      options.Value("--report-max",
+                    "Cap the number of issues reviewed (default: " +
+                        std::to_string(DEFAULT_REPORT_MAX) + "; 0 or less reviews every issue).",
+                    ValueKind::kInteger),
+      "--report-max", DEFAULT_REPORT_MAX);
   options.Default(
       options.Value("--report-threshold", "The check confidence threshold to include in report.",
                     ValueKind::kInteger),

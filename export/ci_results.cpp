@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "ai/usage_ledger.h"
 #include "audit/rule_issues.h"
 #include "export/executed_tests.h"
 #include "export/gates.h"
@@ -18,7 +19,8 @@ std::string Shown(const fs::path& path) { return fs::absolute(path).lexically_no
 
 }  // namespace
 
-void PublishCiResults(const CiResultsSettings& settings, const RunResults& run) {
+std::vector<std::string> DeliverCiResults(const CiResultsSettings& settings,
+                                          const RunResults& run) {
   const std::vector<ordered_json> no_tests;
   const std::vector<ordered_json>& test_cases = run.test_cases ? *run.test_cases : no_tests;
   if (settings.junit_file && run.test_cases) {
@@ -48,7 +50,14 @@ void PublishCiResults(const CiResultsSettings& settings, const RunResults& run) 
       failed.push_back(*why);
     }
   }
-  if (!failed.empty()) throw GateFailure(failed);
+  return failed;
+}
+
+void PublishCiResults(const CiResultsSettings& settings, const RunResults& run) {
+  std::vector<std::string> failed = DeliverCiResults(settings, run);
+  if (failed.empty()) return;
+  TheUsageLedger().RecordFailedGates(failed);
+  throw GateFailure(failed);
 }
 
 }  // namespace vantrel

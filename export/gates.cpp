@@ -42,12 +42,13 @@ std::optional<std::string> PriorityGate(const std::vector<ordered_json>& issues,
 }
 
 std::optional<std::string> TestFailureGate(const std::vector<ExecutedTest>& tests) {
-  int failed = 0, broken = 0;
+  int failed = 0, broken = 0, errors = 0;
   for (const ExecutedTest& test : tests) {
     failed += test.outcome == TestOutcome::kFailed;
     broken += test.outcome == TestOutcome::kBroken;
+    errors += test.outcome == TestOutcome::kError;
   }
-  if (failed == 0 && broken == 0) return std::nullopt;
+  if (failed == 0 && broken == 0 && errors == 0) return std::nullopt;
   std::string why;
   if (failed > 0) {
     why =
@@ -56,6 +57,10 @@ std::optional<std::string> TestFailureGate(const std::vector<ExecutedTest>& test
   if (broken > 0) {
     why += (why.empty() ? "" : ", ") + std::to_string(broken) + (broken == 1 ? " test" : " tests") +
            " stopped without a result";
+  }
+  if (errors > 0) {
+    why += (why.empty() ? "" : ", ") + std::to_string(errors) + (errors == 1 ? " test" : " tests") +
+           " could not run (the AI gave no answer)";
   }
   return "Gate failed: " + why + " (--fail-on-test-failure).";
 }

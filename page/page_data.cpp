@@ -2,6 +2,7 @@
 
 #include "page/screenshot_file.h"
 #include "support/errors.h"
+#include "support/file_write.h"
 #include "support/image.h"
 #include "support/json_write.h"
 

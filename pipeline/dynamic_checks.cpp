@@ -3,6 +3,7 @@
 #include "authoring/generate.h"
 #include "authoring/keyed_records.h"
 #include "pipeline/test_phase.h"
+#include "support/json_write.h"
 
 namespace vantrel::dynamic_checks {
 
@@ -17,7 +18,7 @@ Task<std::vector<ordered_json>> GenerateForRun(const PageData& page_data, const 
   }
   ordered_json listed = ordered_json::array();
   for (const auto& test_case : test_cases) listed.push_back(test_case);
-  WriteJsonFileAtomically(run_dir / GENERATED_FILE, listed);
+  WriteJsonFile(run_dir / GENERATED_FILE, listed);
   co_return test_cases;
 }
 

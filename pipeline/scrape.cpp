@@ -9,6 +9,7 @@
 #include "browser/browser_session.h"
 #include "browser/driver/driver.h"
 #include "browser/profile_copy.h"
+#include "page/dom_result.h"
 #include "page/rule_checks.h"
 #include "page/timed_capture.h"
 #include "pipeline/run_meta.h"
@@ -116,8 +117,8 @@ Task<PageData> RunScrapePhase(ScrapePhaseOptions options, Log& log) {
 
   BrowserSession session;
   std::optional<fs::path> profile_copy;
-  // The video of a capture that failed is a fragment of nothing: it goes.
-  std::optional<fs::path> unfinished_video;
+  // The video while it is no finished replay: removed unless the capture ends well.
+  std::optional<fs::path> partial_video_path;
   co_return co_await Finally(
       [&]() -> Task<PageData> {
         if (config.user_data_path) {
@@ -135,8 +136,10 @@ Task<PageData> RunScrapePhase(ScrapePhaseOptions options, Log& log) {
         std::shared_ptr<PageSession> page = co_await session.NewPage();
         // An interrupted capture leaves no half-recorded video behind.
         interruption::RemovedOnInterrupt partial_video;
-        if (auto video = session.VideoPath(*page)) partial_video.Reset(*video);
-        unfinished_video = session.VideoPath(*page);
+        if (auto video = session.VideoPath(*page)) {
+          partial_video.Reset(*video);
+          partial_video_path = *video;
+        }
         if (options.setup_script) {
           CurrentProgress().Activity("running the setup script");
           co_await RunSetupScript(*page, options.out_dir / SETUP_SCRIPT_FOLDER, options.url,
@@ -152,22 +155,31 @@ Task<PageData> RunScrapePhase(ScrapePhaseOptions options, Log& log) {
                                      .check_loading = true};
         PageData page_data =
             co_await ExtractContentWithTimingAndLogs(*page, options.url, capture, log);
+        // Audits of a page whose elements could not be read would audit nothing.
+        if (auto why = DomExtractionFailure(page_data["dom_content"])) {
+          throw Error("The capture of " + options.url +
+                      " failed: the page's elements could not "
+                      "be read (" +
+                      *why + ").");
+        }
         WriteBrowserRecord(options.out_dir, config, page_data);
         if (options.rule_checks) co_await RunRuleChecks(*page, options.out_dir, log);
         // The path is known from the start; the file is complete once the session closes.
         const std::optional<fs::path> video = session.VideoPath(*page);
         const bool closed = co_await CloseSession(session, log);
-        unfinished_video.reset();
-        if (video && closed) RenameVideo(*video, log);
+        if (video && closed) {
+          RenameVideo(*video, log);
+          partial_video_path.reset();
+        }
         log.Write("Content extraction complete.");
         co_return page_data;
       },
       [&]() -> Task<void> {
         // Closing again after the body closed the session does nothing.
         co_await CloseSession(session, log);
-        if (unfinished_video) {
+        if (partial_video_path) {
           std::error_code ignored;
-          fs::remove(*unfinished_video, ignored);
+          fs::remove(*partial_video_path, ignored);
         }
         if (profile_copy) RemoveProfileCopy(*profile_copy, log);
       });

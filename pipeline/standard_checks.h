@@ -4,9 +4,11 @@
 // graded summary and the HTML report, all into one run folder.
 #pragma once
 
+#include <exception>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "audit/flags.h"
 #include "browser/browser_config.h"
@@ -50,13 +52,22 @@ struct StandardChecksOptions {
   bool open_report = true;       // the report opens in the desktop's browser
 };
 
-// Runs every phase in order into out_dir and stamps meta.json after each. A
-// failing phase ends the run with its error: the driver is stopped, the log
-// closed, the files written so far stay, and meta.json holds the stamps of
-// the phases that ended. A spent AI token budget ends the AI phases
+// How a run ended. A phase that failed after the capture leaves the report
+// (with a notice naming it) and gives its name and error here; the caller
+// delivers the CI results from what was done, then fails with the error.
+struct StandardChecksOutcome {
+  std::optional<std::string> report_address;  // "file://...", nothing when not embedded
+  std::optional<std::string> failed_phase;    // e.g. "Feedback"
+  std::exception_ptr failure;                 // set with failed_phase
+};
+
+// Runs every phase in order into out_dir and stamps meta.json after each.
+// The personas file is read before the first AI request. A failure up to
+// the capture raises: the driver is stopped, the log closed, the files
+// written so far stay, and meta.json holds the stamps of the phases that
+// ended. A failure after it (a spent AI token budget too) ends the phases
 // instead: the report is still rendered from the files so far, with a
-// notice saying so, and the run then fails with the budget's error. Returns the report's address
-// ("file://..."), or nothing when the report could not be embedded.
-Task<std::optional<std::string>> StandardChecks(StandardChecksOptions options);
+// notice naming the phase and its error, and the outcome carries both.
+Task<StandardChecksOutcome> StandardChecks(StandardChecksOptions options);
 
 }  // namespace vantrel

@@ -7,24 +7,10 @@
 #include "page/rule_checks.h"
 #include "support/json_fields.h"
 #include "support/json_write.h"
-#include "support/time_util.h"
+#include "support/run_meta_stamp.h"
 
 namespace vantrel {
 namespace {
-
-// A meta.json that is missing or unreadable is left alone without a word.
-void StampMeta(const std::filesystem::path& out_dir) {
-  std::filesystem::path path = out_dir / "meta.json";
-  try {
-    if (!std::filesystem::is_regular_file(path)) return;
-    ordered_json meta = ReadJsonFile(path);
-    if (!meta.is_object()) return;
-    meta["static_checks_time"] = UtcNowSeconds();
-    WriteJsonFile(path, meta);
-  } catch (const std::exception&) {
-    // The stamp is best effort: an unreadable meta.json keeps the results written above.
-  }
-}
 
 // Phase lines carry the log's own agent.
 void Note(Log* log, const std::string& line) {
@@ -90,7 +76,7 @@ Task<void> RunStaticChecks(ordered_json page_data, std::filesystem::path out_dir
                                      options.report_max, full, options.report_threshold);
   WriteJsonFile(out_dir / "issues_reviewed.json", reviewed.value_or(ordered_json(nullptr)));
   Note(log, "Review complete.");
-  StampMeta(out_dir);
+  StampRunMeta(out_dir, "static_checks_time", log ? *log : Log::Silent());
   Note(log, "Static checks complete.");
 }
 

@@ -1,21 +1,14 @@
 #include "pipeline/test_phase.h"
 
 #include "agent/setup_script.h"
+#include "agent/test_tally.h"
 #include "agent/test_worker.h"
 #include "authoring/keyed_records.h"
 #include "authoring/scratch_folder.h"
 #include "support/json_write.h"
-#include "support/time_util.h"
+#include "support/run_meta_stamp.h"
 
 namespace vantrel {
-
-void StampMetaTime(const std::filesystem::path& run_dir, const std::string& key) {
-  const std::filesystem::path meta_file = run_dir / "meta.json";
-  if (!std::filesystem::is_regular_file(meta_file)) return;
-  ordered_json meta = ReadJsonFile(meta_file);
-  meta[key] = UtcNowSeconds();
-  WriteJsonFileAtomically(meta_file, meta);
-}
 
 Task<void> RunTestPhase(const TestPhaseRun& run, BrowserConfig browser_cfg, TestCaseSource source,
                         std::string done_line, Log& log) {
@@ -35,7 +28,8 @@ Task<void> RunTestPhase(const TestPhaseRun& run, BrowserConfig browser_cfg, Test
                                  .setup_script = std::move(setup_script),
                                  .workers = run.workers};
   co_await RunTestCases(test_cases, worker, log);
-  StampMetaTime(run.run_dir, run.meta_time_key);
+  RaiseWhenNoTestCouldRun(run.run_dir, test_cases);
+  StampRunMeta(run.run_dir, run.meta_time_key, log);
   log.Write(done_line);
 }
 

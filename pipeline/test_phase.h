@@ -42,7 +42,4 @@ using TestCaseSource = std::function<Task<std::vector<ordered_json>>()>;
 Task<void> RunTestPhase(const TestPhaseRun& run, BrowserConfig browser_cfg, TestCaseSource source,
                         std::string done_line, Log& log);
 
-// Sets key to the current UTC time in run_dir/meta.json when that exists.
-void StampMetaTime(const std::filesystem::path& run_dir, const std::string& key);
-
 }  // namespace vantrel

@@ -83,6 +83,9 @@ std::string TestsLine(const fs::path& run_dir, const std::vector<ordered_json>& 
   const TestTally tally = TallyTestResults(run_dir, test_cases);
   std::string line = "Tests: " + std::to_string(tally.passed) + " passed, " +
                      std::to_string(tally.failed) + " failed";
+  if (tally.errors > 0) {
+    line += ", " + std::to_string(tally.errors) + " could not run (the AI gave no answer)";
+  }
   if (tally.without_result > 0) {
     line += ", " + std::to_string(tally.without_result) + " without a result";
   }

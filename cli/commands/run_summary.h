@@ -29,7 +29,8 @@ std::string IssuesLine(const std::filesystem::path& run_dir);
 // when it is missing or no list.
 std::vector<ordered_json> TestCasesIn(const std::filesystem::path& file);
 
-// "Tests: 3 passed, 1 failed" (", 1 without a result" when some lack one)
+// "Tests: 3 passed, 1 failed" (", 2 could not run (the AI gave no answer)"
+// and ", 1 without a result" when there are such)
 std::string TestsLine(const std::filesystem::path& run_dir,
                       const std::vector<ordered_json>& test_cases);
 

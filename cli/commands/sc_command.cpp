@@ -61,15 +61,15 @@ void Process(const std::string& command, const Args& args) {
   UsageFile usage_file(run_dir);
 
   CommandProgress display(base.quiet);
-  std::optional<std::string> report;
+  std::optional<StandardChecksOutcome> outcome;
   try {
-    report = RunToCompletion(StandardChecks({.browser = browser_cfg,
-                                             .disable_video = disable_video,
-                                             .run = run_cfg,
-                                             .sc = std::move(sc_cfg),
-                                             .out_dir = run_dir,
-                                             .debug = base.debug,
-                                             .include_console = base.print}));
+    outcome = RunToCompletion(StandardChecks({.browser = browser_cfg,
+                                              .disable_video = disable_video,
+                                              .run = run_cfg,
+                                              .sc = std::move(sc_cfg),
+                                              .out_dir = run_dir,
+                                              .debug = base.debug,
+                                              .include_console = base.print}));
   } catch (...) {
     // The folder holds the log of what happened: say where it is.
     display.progress().Finish();
@@ -78,7 +78,7 @@ void Process(const std::string& command, const Args& args) {
     throw;
   }
   display.progress().Finish();
-  std::cout << "Report: " << report.value_or("(not written)") << std::endl;
+  std::cout << "Report: " << outcome->report_address.value_or("(not written)") << std::endl;
   const std::vector<ordered_json> test_cases =
       run_summary::TestCasesIn(run_dir / dynamic_checks::GENERATED_FILE);
   run_summary::Print(
@@ -89,12 +89,21 @@ void Process(const std::string& command, const Args& args) {
                      "standard_checks.log"}),
        run_summary::GradeLine(run_dir), run_summary::IssuesLine(run_dir),
        run_summary::FeedbackLine(run_dir), run_summary::TestsLine(run_dir, test_cases),
-       run_summary::FailedTestsLines(run_dir, test_cases)});
-  PublishCiResults(ci, {.command = command,
-                        .run_dir = run_dir,
-                        .page_url = url,
-                        .test_cases = test_cases,
-                        .reviewed_issues = true});
+       run_summary::FailedTestsLines(run_dir, test_cases),
+       outcome->failed_phase ? "Failed phase: " + *outcome->failed_phase : ""});
+  const RunResults results{.command = command,
+                           .run_dir = run_dir,
+                           .page_url = url,
+                           .test_cases = test_cases,
+                           .reviewed_issues = true};
+  if (!outcome->failure) {
+    PublishCiResults(ci, results);
+    return;
+  }
+  // The CI job gets what was done and the gates' verdict on it; the failed
+  // phase decides the exit code.
+  for (const std::string& gate : DeliverCiResults(ci, results)) std::cerr << gate << std::endl;
+  std::rethrow_exception(outcome->failure);
 }
 
 }  // namespace

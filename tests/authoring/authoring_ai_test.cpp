@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "agent/test_worker.h"
+#include "ai/request.h"
 #include "authoring/generate.h"
 #include "authoring/import.h"
 #include "authoring/prompt_template.h"
@@ -17,6 +18,20 @@
 
 namespace vantrel {
 namespace {
+
+// Answers that lack what a prompt asks for are retried: without the back-off's waits here.
+class NoRetryWaits : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    previous_ = SetRetryWait([](double) -> Task<void> { co_return; });
+  }
+  void TearDown() override { SetRetryWait(previous_); }
+
+ private:
+  RetryWait previous_;
+};
+const ::testing::Environment* const NO_RETRY_WAITS =
+    ::testing::AddGlobalTestEnvironment(new NoRetryWaits);
 
 using testing::FakeAiClient;
 using ::testing::HasSubstr;
@@ -106,8 +121,15 @@ TEST(Generate, AnUnusableClassificationGivesUnknownAndBadListsFail) {
     std::string message;
   };
   const Case cases[] = {
-      {{{"tests", Generated(2, "a")}}, 20, "Failed to generate tests."},
-      {ordered_json::array({1, 2}), 20, "Generated test case is not a JSON object: 1"},
+      {{{"tests", Generated(2, "a")}}, 20,
+       "Failed to generate tests: the test generation request failed: no usable answer in 6 "
+       "attempts (the last: an answer without \"test_steps\")"},
+      {{{"test_steps", {"a"}}}, 20, "Failed to generate tests."},
+      {ordered_json::array({1, 2}), 20,
+       "Failed to generate tests: the test generation request failed: no usable answer in 6 "
+       "attempts (the last: a list of number values instead of an object with \"test_steps\")"},
+      {ordered_json::array({{{"test_steps", {"a"}}}, 2}), 20,
+       "Generated test case is not a JSON object: 2"},
       {Generated(2, "a"), -1, "Invalid number of max tests to generate: -1"},
   };
   for (const auto& test : cases) {
@@ -286,10 +308,15 @@ TEST(GenPersona, ChecksAndNormalisesTheAnswer) {
         {"age", 34},
         {"biography", "b"},
         {"interests", {"chess", 3}},
-        {"profile_image", "nerd_rl.jpg"},
+        {"profile_image", "b_rl.jpg"},
         {"hobby", "x"}},
        std::nullopt},
       {"bare", {{"biography", "b"}, {"interests", {"chess"}}}, std::nullopt},
+      {"picture not offered",
+       {{"biography", "b"},
+        {"interests", {"chess"}},
+        {"profile_image", "../../../../../etc/passwd"}},
+       std::nullopt},
       {"empty interests",
        {{"biography", "b"}, {"interests", ordered_json::array()}},
        "AI failed to generate a valid persona."},
@@ -322,7 +349,7 @@ TEST(GenPersona, ChecksAndNormalisesTheAnswer) {
     EXPECT_EQ(persona["gender"], "");
     EXPECT_EQ(persona["race"], "");
     EXPECT_EQ(persona["interests"], full ? ordered_json({"chess", "3"}) : ordered_json({"chess"}));
-    EXPECT_EQ(persona["profile_image"], full ? "images/nerd_rl.jpg" : "images/custom_persona.jpg");
+    EXPECT_EQ(persona["profile_image"], full ? "images/b_rl.jpg" : "images/custom_persona.jpg");
     EXPECT_EQ(persona["app_name"], "shop");
     EXPECT_EQ(persona["label"], "cart");
     if (full) EXPECT_EQ(persona["hobby"], "meta");

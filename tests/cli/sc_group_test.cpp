@@ -34,7 +34,7 @@ TEST(ScGroupTest, DefaultsAndTheRulesThatAdjustValues) {
   EXPECT_EQ(defaults.max_actions, 20);
   EXPECT_EQ(defaults.max_tests, 20);
   EXPECT_EQ(defaults.num_feedback, 3);
-  EXPECT_EQ(defaults.report_max, 0);
+  EXPECT_EQ(defaults.report_max, 50);
   EXPECT_EQ(defaults.report_threshold, 9);
   EXPECT_EQ(defaults.checks.EnabledSet().size(), 15u);
   EXPECT_FALSE(defaults.setup_prompt || defaults.setup_script_file_path ||

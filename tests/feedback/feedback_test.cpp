@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "ai/request.h"
 #include "feedback/feedback_context.h"
 #include "feedback/feedback_prompts.h"
 #include "support/json_write.h"
@@ -15,6 +16,20 @@
 
 namespace vantrel::testing {
 namespace {
+
+// Answers that lack what a prompt asks for are retried: without the back-off's waits here.
+class NoRetryWaits : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    previous_ = SetRetryWait([](double) -> Task<void> { co_return; });
+  }
+  void TearDown() override { SetRetryWait(previous_); }
+
+ private:
+  RetryWait previous_;
+};
+const ::testing::Environment* const NO_RETRY_WAITS =
+    ::testing::AddGlobalTestEnvironment(new NoRetryWaits);
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -179,9 +194,10 @@ TEST(FeedbackExecTest, CustomPersonasAloneKeepTheirFileOrderAndTheirOwnPictures)
 }
 
 TEST(FeedbackExecTest, AFailedPanelLeavesOnlyTheCustomEntriesAndIsLogged) {
-  FakeAiClient ai({Rule(PANEL_PROMPT, ordered_json::array({1, 2})),
-                   Rule({CUSTOM_PROMPT, "Bio of Ben"}, {{"persona_score", 5}}),
-                   Rule({CUSTOM_PROMPT, "Bio of Nokey"}, {{"no_list", true}})});
+  FakeAiClient ai(
+      {Rule(PANEL_PROMPT, ordered_json::array({1, 2})),
+       Rule({CUSTOM_PROMPT, "Bio of Ben"}, {{"persona_score", 5}}),
+       Rule({CUSTOM_PROMPT, "Bio of Nokey"}, {{"persona_score", 2}, {"no_list", true}})});
   TempDir dir;
   RecordingLog log;
   ordered_json nokey = Persona("", "Nokey");
@@ -203,7 +219,7 @@ TEST(FeedbackExecTest, AFailedPanelLeavesOnlyTheCustomEntriesAndIsLogged) {
                              ::testing::MatchesRegex("\\[corwin\\] [123] / 3 - GENERAL failed")));
 }
 
-TEST(FeedbackExecTest, AnAnswerWithoutAPersonaListFailsWithTheAnswerShown) {
+TEST(FeedbackExecTest, AnAnswerWithoutAPersonaListFailsWithWhatItLacked) {
   FakeAiClient ai({Rule(PANEL_PROMPT, {{"overall_score", 3}}), Rule(CUSTOM_PROMPT, "just text")});
   TempDir dir;
   RecordingLog log;
@@ -213,14 +229,16 @@ TEST(FeedbackExecTest, AnAnswerWithoutAPersonaListFailsWithTheAnswerShown) {
     ADD_FAILURE() << "no error";
   } catch (const Error& failure) {
     EXPECT_STREQ(failure.what(),
-                 "all 2 feedback requests failed: GENERAL: LLM response is invalid: "
-                 "{\"overall_score\": 3}");
+                 "all 2 feedback requests failed: GENERAL: no usable answer in 6 attempts (the "
+                 "last: an answer without \"user_persona_feedback\")");
   }
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "feedback.json"));
-  ASSERT_EQ(log.errors.size(), 2u);
-  EXPECT_THAT(log.errors[0], HasSubstr("LLM response is invalid: {\"overall_score\": 3}"));
-  EXPECT_THAT(log.errors[1], HasSubstr("Custom Persona (k-1) Failed:     There was an issue "
-                                       "generating results for custom feedback"));
+  EXPECT_THAT(log.errors,
+              ::testing::Contains(HasSubstr("Custom Persona (GENERAL) Failed:     There was an "
+                                            "issue generating results for general feedback")));
+  EXPECT_THAT(log.errors,
+              ::testing::Contains(HasSubstr("Custom Persona (k-1) Failed:     There was an issue "
+                                            "generating results for custom feedback")));
 }
 
 TEST(FeedbackExecTest, ThePageTextIsCutToTheLimit) {

@@ -37,6 +37,7 @@ std::string StaticChecks(const FakeAiProcess& fake, const TempDir& data,
 ordered_json AuditScenario() {
   ordered_json scenario = Scenario({{{"match", AUDIT_PROMPT}, {"times", 1}, {"status", 500}},
                                     Rule(AUDIT_PROMPT, {{"bug_title", "Overlap"}}),
+                                    Rule(DEDUP_PROMPT, {{"unique_issues", {0}}}),
                                     Rule(REVIEW_PROMPT, {{"confidence_score", 10}})});
   scenario["usage"] = {{"input_tokens", 1000}, {"output_tokens", 200}};
   scenario["models"] = {{"anthropic", {"claude-sonnet-4-6", "vantrel-local-llm"}}};

@@ -358,6 +358,25 @@ TEST(ScrapeBrowserTest, AFailedSetupScriptEndsTheRunAfterItsResultIsWritten) {
 }
 
 // The console of a run that kept to its log file still shows what went wrong.
+// A page whose elements cannot be read is a failed capture, never an empty
+// page to audit, and its half-recorded video goes with it.
+TEST(ScrapeBrowserTest, ACaptureWhoseElementsCouldNotBeReadFailsWithItsReason) {
+  FixtureSiteProcess site;
+  FakeAiProcess fake(Scenario({PageIsReady()}));
+  TempDir data;
+  auto result =
+      RunProgram(ScrapeCommand(fake, data) + site.Url127() + "/capture/hostile.html --run-id r1");
+  EXPECT_EQ(result.status, 3) << result.out << result.err;
+  EXPECT_THAT(result.out, HasSubstr("/capture/hostile.html failed: the page's elements could not "
+                                    "be read ("));
+  const fs::path run = data.path() / "r1";
+  EXPECT_FALSE(fs::exists(run / "page_data.json"));
+  EXPECT_TRUE(ReadJsonFile(run / "meta.json")["scrape_time"].is_null());
+  for (const std::string& name : EntryNames(run)) {
+    EXPECT_FALSE(name.ends_with(".webm")) << name;
+  }
+}
+
 TEST(ScrapeBrowserTest, TheCommandSaysOnTheConsoleWhatItCapturedDespite) {
   FixtureSiteProcess site;
   FakeAiProcess fake(

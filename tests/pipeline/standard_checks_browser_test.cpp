@@ -318,6 +318,60 @@ TEST_F(StandardChecksTest, ASpentTokenBudgetEndsTheRunWithAReportThatSaysSo) {
   EXPECT_TRUE(Leftovers({site.pid(), fake.pid()}).empty());
 }
 
+// A phase that fails after the capture keeps the run's record: the report
+// names the phase, the CI files hold what was done and the gates are
+// evaluated, then the command fails. An AI that does not answer the agent
+// is no verdict on the site: its tests are errors, not failures.
+TEST_F(StandardChecksTest, ALateFailureKeepsTheReportAndTheCiFilesAndNamesThePhase) {
+  struct Case {
+    std::string phase;
+    std::string refused_prompt;  // answered with 400, which gives no answer
+    std::string reason;
+    std::string tests_line;
+  };
+  const Case cases[] = {
+      {"Feedback", "return only valid JSON of this exacting format:",
+       "all 1 feedback requests failed: GENERAL: the AI service gave no answer", ""},
+      {"Dynamic checks", "### ALLOWED ACTIONS",
+       "all 2 tests could not run for want of an answer from the AI; the first: The test could "
+       "not run: the AI service gave no answer.",
+       "Tests: 0 passed, 0 failed, 2 could not run (the AI gave no answer)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.phase);
+    FixtureSiteProcess site;
+    ordered_json scenario = SiteCheckScenario();
+    scenario["rules"].insert(scenario["rules"].begin(),
+                             {{"match", c.refused_prompt}, {"status", 400}});
+    FakeAiProcess fake(scenario);
+    TempDir data;
+    const fs::path junit = data.path() / "ci" / "junit.xml";
+    const fs::path sarif = data.path() / "ci" / "results.sarif";
+    const ProgramResult result = RunProgram(
+        Environment(fake) + ShellWords(ScWords(site.Url127() + "/login.html", data.path())) +
+        "--disable-video-recording --fail-on-priority 1 --junit '" + junit.string() +
+        "' --sarif '" + sarif.string() + "'");
+    EXPECT_EQ(result.status, 3) << result.out << result.err;
+    EXPECT_THAT(result.out, HasSubstr(c.reason));
+    EXPECT_THAT(result.out, HasSubstr("Failed phase: " + c.phase + "\n"));
+    EXPECT_THAT(result.out, HasSubstr(c.tests_line));
+    EXPECT_THAT(result.err, HasSubstr("Gate failed: "));  // evaluated, yet the failure's code
+
+    const fs::path run = RunFolder(data.path());
+    EXPECT_THAT(ReadFile(run / "report.html"), HasSubstr("The " + c.phase + " phase failed: "));
+    EXPECT_TRUE(ReadJsonFile(run / "meta.json").contains("report_time"));
+    EXPECT_FALSE(ReadJsonFile(sarif)["runs"][0]["results"].empty());
+    const std::string junit_xml = ReadFile(junit);
+    EXPECT_THAT(junit_xml, HasSubstr("<testsuites"));
+    if (c.phase == "Dynamic checks") {
+      EXPECT_THAT(junit_xml, HasSubstr("failures=\"0\" errors=\"2\""));
+      EXPECT_THAT(junit_xml, HasSubstr("type=\"AiUnavailable\""));
+    }
+    EXPECT_EQ(ReadJsonFile(run / "usage.json")["run_end"], "failed");
+    EXPECT_TRUE(Leftovers({site.pid(), fake.pid()}).empty());
+  }
+}
+
 // The program started directly, so that the test can signal it.
 class Spawned {
  public:
