@@ -34,6 +34,7 @@ TEST(ScGroupTest, DefaultsAndTheRulesThatAdjustValues) {
   EXPECT_EQ(defaults.max_actions, 20);
   EXPECT_EQ(defaults.max_tests, 20);
   EXPECT_EQ(defaults.num_feedback, 3);
+  EXPECT_EQ(defaults.workers, 4);
   EXPECT_EQ(defaults.report_max, 50);
   EXPECT_EQ(defaults.report_threshold, 9);
   EXPECT_EQ(defaults.checks.EnabledSet().size(), 15u);
@@ -52,10 +53,12 @@ TEST(ScGroupTest, DefaultsAndTheRulesThatAdjustValues) {
   EXPECT_EQ(two.checks.EnabledSet(), (std::set<std::string>{"ui", "wcag"}));
 
   // The configuration file's keys, when the command line is silent.
-  const ScConfig configured =
-      Extract({}, {{"url", "http://127.0.0.1:8080/a"}, {"max_tests", 4}, {"checks", "gdpr"}});
+  const ScConfig configured = Extract(
+      {},
+      {{"url", "http://127.0.0.1:8080/a"}, {"max_tests", 4}, {"checks", "gdpr"}, {"workers", 2}});
   EXPECT_EQ(configured.url, "http://127.0.0.1:8080/a");
   EXPECT_EQ(configured.max_tests, 4);
+  EXPECT_EQ(configured.workers, 2);
   EXPECT_EQ(configured.checks.EnabledSet(), (std::set<std::string>{"gdpr"}));
 }
 
