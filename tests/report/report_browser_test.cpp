@@ -178,7 +178,8 @@ TEST(ReportBrowserTest, FiltersPicturesAndTestEvidenceInTheReportAndItsPrintVari
     EXPECT_EQ(seen["filters"]["console"]["cards"], 1);
 
     // The failed test first, open on its failing step, its video linked.
-    ASSERT_EQ(seen["tests"].size(), 2u);
+    EXPECT_EQ(seen["tests"].size(), 2u);
+    if (seen["tests"].size() != 2) co_return;
     EXPECT_EQ(seen["tests"][0]["name"], "Search finds shoes");
     EXPECT_EQ(seen["tests"][0]["failing"], json::array({"2. See the results"}));
     EXPECT_EQ(seen["tests"][0]["open"], true);
