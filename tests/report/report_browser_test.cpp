@@ -89,7 +89,8 @@ std::string RenderedRun(const fs::path& run) {
 }
 
 constexpr const char* INSPECT = R"(async () => {
-  const visible = (element) => !!element && element.getClientRects().length > 0;
+  // Hidden by display, by a closed drawer or by an ancestor: not visible.
+  const visible = (element) => !!element && element.checkVisibility();
   // Every picture, also those in closed drawers, must decode.
   const images = await Promise.all([...document.images].map(async (img) => {
     await img.decode().catch(() => {});
