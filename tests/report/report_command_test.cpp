@@ -88,8 +88,8 @@ TEST(ReportCommandTest, TheRunFolderAsPrintedIsAcceptedAsTheRunId) {
   }
   // A folder outside the data folder is no run of it.
   auto outside = RunProgram(report + "'" + run.bin.path().string() + "'");
-  EXPECT_EQ(outside.status, 2) << outside.out << outside.err;
-  EXPECT_THAT(outside.err, HasSubstr("Invalid run id (must be relative to the data folder)"));
+  EXPECT_EQ(outside.status, 3) << outside.out << outside.err;
+  EXPECT_THAT(outside.out, HasSubstr("Invalid run id (must be relative to the data folder)"));
 }
 
 TEST(ReportCommandTest, WithoutADisplayOrInCiTheAddressIsShownInstead) {
