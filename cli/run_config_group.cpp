@@ -7,7 +7,6 @@
 #include "agent/test_worker.h"
 #include "cli/option_builder.h"
 #include "cli/precedence.h"
-#include "support/errors.h"
 #include "support/run_directory.h"
 
 namespace vantrel::run_config_group {
@@ -94,11 +93,7 @@ RunConfig Extract(const Args& args, const std::filesystem::path& default_data_di
   config.run_id = OptionalText(ExtractArgThenKey(args, source, "run_id"));
   if (config.run_id) {
     config.run_id = RunIdOfFolder(*config.run_id, config.data_dir);
-    try {
-      CheckRunId(*config.run_id);
-    } catch (const Error& refusal) {
-      throw ConfigError(refusal.what());
-    }
+    CheckRunId(*config.run_id);
   }
   config.team = TextOrDefault(ExtractArgThenKey(args, source, "team"), "TEAM");
   return config;

@@ -34,7 +34,7 @@ TEST(GenSetupScriptCommandTest, AMissingConfigFileIsASetupFailure) {
               StartsWith(Intro() +
                          "ERROR: Failed while setting up argument processing.\n\nError details: "
                          "JSON configuration file provided but does not exist or not a file: " +
-                         (dir.path() / "missing.json").string() + "\n\nStack trace:\n"));
+                         (dir.path() / "missing.json").string() + "\n\nFor assistance"));
   EXPECT_THAT(
       result.out,
       EndsWith("\nFor assistance, please email " + GetBrandingData().support_email +

@@ -142,7 +142,9 @@ TEST(ScGroupTest, OptionErrorsStopTheCommandBeforeAnythingIsCreated) {
         "env ANTHROPIC_API_KEY=sk-ant-unused ANTHROPIC_BASE_URL=http://127.0.0.1:9 " VANTREL_BINARY
         " sc --headless --data-dir '" +
         data.string() + "' " + options);
-    EXPECT_EQ(result.status, 2) << options << result.out << result.err;
+    // Refused option values are usage errors; a refused run id fails the command.
+    const int status = options.find("--run-id") == std::string::npos ? 2 : 3;
+    EXPECT_EQ(result.status, status) << options << result.out << result.err;
     EXPECT_THAT(result.out + result.err, ::testing::HasSubstr("ERROR")) << options;
     EXPECT_FALSE(fs::exists(data)) << options;
   }

@@ -148,18 +148,18 @@ TEST_F(StaticChecksGateTest, BadValuesAreRefusedBeforeAnyAudit) {
     std::string message;
   };
   const Case cases[] = {
-      {"--fail-on-priority 11", 3, "Invalid fail on priority (11); must be between 1 and 10."},
-      {"--fail-on-priority 0", 3, "Invalid fail on priority (0); must be between 1 and 10."},
+      {"--fail-on-priority 11", 2, "Invalid fail on priority (11); must be between 1 and 10."},
+      {"--fail-on-priority 0", 2, "Invalid fail on priority (0); must be between 1 and 10."},
       {"--cfg " + Cfg({{"fail_on_priority", "high"}}).string(), 2,
        "Configuration key \"fail_on_priority\" must be an integer, not a string."},
-      {"--cfg " + Cfg({{"fail_on_priority", "12"}}).string(), 3,
+      {"--cfg " + Cfg({{"fail_on_priority", "12"}}).string(), 2,
        "Invalid fail on priority (12); must be between 1 and 10."},
       {"--fail-on-priority high", 2, "--fail-on-priority"},
       {"--sarif " + (data_.path() / "a-folder").string(), 3,
        "Cannot write the SARIF file " + (data_.path() / "a-folder").string() + ": it is a folder."},
       {"--cfg " + Cfg({{"sarif", 7}}).string(), 2,
        "Configuration key \"sarif\" must be a string, not a number."},
-      {"--sarif ''", 3, "Invalid SARIF file (\"\"); must be a file path."},
+      {"--sarif ''", 2, "Invalid SARIF file (\"\"); must be a file path."},
       {"--junit x.xml", 2, "--junit"},  // static-checks runs no tests
   };
   for (const Case& c : cases) {

@@ -89,7 +89,8 @@ std::string RenderedRun(const fs::path& run) {
 }
 
 constexpr const char* INSPECT = R"(async () => {
-  const visible = (element) => !!element && element.getClientRects().length > 0;
+  // Hidden by display, by a closed drawer or by an ancestor: not visible.
+  const visible = (element) => !!element && element.checkVisibility();
   // Every picture, also those in closed drawers, must decode.
   const images = await Promise.all([...document.images].map(async (img) => {
     await img.decode().catch(() => {});
@@ -178,7 +179,8 @@ TEST(ReportBrowserTest, FiltersPicturesAndTestEvidenceInTheReportAndItsPrintVari
     EXPECT_EQ(seen["filters"]["console"]["cards"], 1);
 
     // The failed test first, open on its failing step, its video linked.
-    ASSERT_EQ(seen["tests"].size(), 2u);
+    EXPECT_EQ(seen["tests"].size(), 2u);
+    if (seen["tests"].size() != 2) co_return;
     EXPECT_EQ(seen["tests"][0]["name"], "Search finds shoes");
     EXPECT_EQ(seen["tests"][0]["failing"], json::array({"2. See the results"}));
     EXPECT_EQ(seen["tests"][0]["open"], true);

@@ -77,20 +77,19 @@ TEST(ReportCommandTest, TheRunFolderAsPrintedIsAcceptedAsTheRunId) {
   ReportRun run;
   const std::string address = "file://" + (run.run / "report.html").string();
   const std::string relative = fs::path("my runs;touch pwned") / RUN_ID;
+  const std::string report = "env -u CI -u DISPLAY " VANTREL_BINARY " report --data-dir '" +
+                             run.data_dir.string() + "' --run-id ";
   for (const std::string& command :
-       {std::string(VANTREL_BINARY " report --data-dir '") + run.data_dir.string() +
-            "' --run-id '" + run.run.string() + "'",
-        "cd '" + run.data.path().string() + "' && " VANTREL_BINARY " report --data-dir '" +
-            run.data_dir.string() + "' --run-id '" + relative + "'"}) {
-    auto result = RunProgram("env -u CI -u DISPLAY " + command);
+       {report + "'" + run.run.string() + "'",
+        "cd '" + run.data.path().string() + "' && " + report + "'" + relative + "'"}) {
+    auto result = RunProgram(command);
     ASSERT_EQ(result.status, 0) << command << result.out << result.err;
     EXPECT_THAT(result.out, HasSubstr("Report: " + address + "\n"));
   }
   // A folder outside the data folder is no run of it.
-  auto outside = RunProgram("env -u CI -u DISPLAY " VANTREL_BINARY " report --data-dir '" +
-                            run.data_dir.string() + "' --run-id '" + run.bin.path().string() + "'");
-  EXPECT_EQ(outside.status, 2) << outside.out << outside.err;
-  EXPECT_THAT(outside.err, HasSubstr("Invalid run id (must be relative to the data folder)"));
+  auto outside = RunProgram(report + "'" + run.bin.path().string() + "'");
+  EXPECT_EQ(outside.status, 3) << outside.out << outside.err;
+  EXPECT_THAT(outside.out, HasSubstr("Invalid run id (must be relative to the data folder)"));
 }
 
 TEST(ReportCommandTest, WithoutADisplayOrInCiTheAddressIsShownInstead) {
