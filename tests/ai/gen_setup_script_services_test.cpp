@@ -131,9 +131,14 @@ TEST_F(GenSetupScriptServicesTest, EachServiceWritesTheScriptFromItsRealWireForm
     auto result = RunProgram(Run(credentials, options));
     ASSERT_EQ(result.status, 0) << result.out;
     auto out_file = dir_.path() / "data" / "setup_script.json";
-    EXPECT_THAT(result.out, HasSubstr("Begin generating setup script.\nPreparing information.\n"
-                                      "Creating setup script.\nGeneration complete.\nPATH: " +
-                                      out_file.string() + "\n"));
+    // Without --ai-model the OpenAI-compatible server's first listed model is used, and said.
+    const std::string chosen =
+        test.name == "openai" ? "Using model gpt-5.2, the first of the 7 models the server lists.\n"
+                              : "";
+    EXPECT_THAT(result.out,
+                HasSubstr("Begin generating setup script.\nPreparing information.\n" + chosen +
+                          "Creating setup script.\nGeneration complete.\nPATH: " +
+                          out_file.string() + "\n"));
     EXPECT_EQ(ordered_json::parse(ReadFile(out_file)), ordered_json::parse(kScript));
     EXPECT_THAT(ReadFile(out_file), HasSubstr("{\n    \"steps\": [\n"));  // indent 4
     EXPECT_THAT(result.out,
