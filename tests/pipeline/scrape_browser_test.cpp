@@ -255,12 +255,13 @@ TEST(ScrapeBrowserTest, CommandWithoutVideoLeavesTheSnapshotWithItsMetaFields) {
                                     "Scrape complete.\nrun_id: r1\nRun folder: " +
                                     run.string() +
                                     "\nFiles: page_data.json, screenshot.png, "
-                                    "screenshot_full.png, scrape.log\n"));
+                                    "screenshot_full.png, axe_results.json, scrape.log\n"));
   // Standard error is a pipe here: plain progress lines, no escape codes.
   EXPECT_THAT(result.err, HasSubstr("Scrape · capturing the page\n"));
   EXPECT_THAT(result.err + result.out, ::testing::Not(HasSubstr("\x1b")));
-  EXPECT_THAT(EntryNames(run), ElementsAre("meta.json", "page_data.json", "scrape.log",
-                                           "screenshot.png", "screenshot_full.png", "usage.json"));
+  EXPECT_THAT(EntryNames(run),
+              ElementsAre("axe_results.json", "meta.json", "page_data.json", "rule_screenshots",
+                          "scrape.log", "screenshot.png", "screenshot_full.png", "usage.json"));
   ordered_json meta = ReadJsonFile(run / "meta.json");
   ASSERT_TRUE(meta["scrape_time"].is_number());
   EXPECT_GE(meta["scrape_time"].get<double>(), meta["created"].get<double>());
@@ -314,8 +315,9 @@ TEST(ScrapeBrowserTest, SetupPromptLogsInBeforeThePageIsCaptured) {
   EXPECT_THAT(result.out, HasSubstr("Scrape complete.\nrun_id: r1\n"));
   const fs::path run = data.path() / "r1";
   EXPECT_THAT(EntryNames(run),
-              ElementsAre("meta.json", "page_data.json", "scrape.log", "scrape_replay.mp4",
-                          "screenshot.png", "screenshot_full.png", "setup_script", "usage.json"));
+              ElementsAre("axe_results.json", "meta.json", "page_data.json", "rule_screenshots",
+                          "scrape.log", "scrape_replay.mp4", "screenshot.png",
+                          "screenshot_full.png", "setup_script", "usage.json"));
   ordered_json setup_result = ReadJsonFile(run / "setup_script" / "results.json");
   EXPECT_EQ(setup_result["success"], true) << setup_result.dump();
   ordered_json page_data = ReadJsonFile(run / "page_data.json");
