@@ -31,10 +31,15 @@ std::string FormatBytes(std::uintmax_t bytes) {
   return text;
 }
 
-// The space left on the disk that holds folder, for the error message.
+// The space left on the disk that holds folder (or its nearest existing
+// parent), for the error message.
 std::string FreeSpace(const fs::path& folder) {
   std::error_code error;
-  const fs::space_info space = fs::space(folder.empty() ? fs::path(".") : folder, error);
+  fs::path existing = fs::absolute(folder.empty() ? fs::path(".") : folder, error);
+  while (!fs::exists(existing, error) && existing.has_relative_path()) {
+    existing = existing.parent_path();
+  }
+  const fs::space_info space = fs::space(existing, error);
   if (error) return "the free space on its disk is unknown";
   return FormatBytes(space.available) + " free on its disk";
 }

@@ -14,8 +14,7 @@ namespace vantrel {
 std::string ToFileJson(const ordered_json& value);
 std::string ToPromptJson(const ordered_json& value, bool sort_keys = false);
 
-// Writes ToFileJson(value) to path (UTF-8), whole or not at all
-// (WriteFileAtomically).
+// Writes ToFileJson(value) to path (UTF-8, replacing any existing file).
 void WriteJsonFile(const std::filesystem::path& path, const ordered_json& value);
 
 // A file that could not be read as JSON. The message names the file and

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "agent/test_worker.h"
-#include "ai/request.h"
 #include "authoring/generate.h"
 #include "authoring/import.h"
 #include "authoring/prompt_template.h"
@@ -14,24 +13,15 @@
 #include "support/errors.h"
 #include "support/image.h"
 #include "tests/support/fake_ai_client.h"
+#include "tests/support/no_retry_waits.h"
 #include "tests/support/recording_log.h"
 
 namespace vantrel {
 namespace {
 
-// Answers that lack what a prompt asks for are retried: without the back-off's waits here.
-class NoRetryWaits : public ::testing::Environment {
- public:
-  void SetUp() override {
-    previous_ = SetRetryWait([](double) -> Task<void> { co_return; });
-  }
-  void TearDown() override { SetRetryWait(previous_); }
-
- private:
-  RetryWait previous_;
-};
+// Answers that lack what a prompt asks for are retried, here without waits.
 const ::testing::Environment* const NO_RETRY_WAITS =
-    ::testing::AddGlobalTestEnvironment(new NoRetryWaits);
+    ::testing::AddGlobalTestEnvironment(new testing::NoRetryWaits);
 
 using testing::FakeAiClient;
 using ::testing::HasSubstr;
@@ -121,7 +111,8 @@ TEST(Generate, AnUnusableClassificationGivesUnknownAndBadListsFail) {
     std::string message;
   };
   const Case cases[] = {
-      {{{"tests", Generated(2, "a")}}, 20,
+      {{{"tests", Generated(2, "a")}},
+       20,
        "Failed to generate tests: the test generation request failed: no usable answer in 6 "
        "attempts (the last: an answer without \"test_steps\")"},
       {{{"test_steps", {"a"}}}, 20, "Failed to generate tests."},

@@ -243,8 +243,8 @@ TEST_F(AuthoringCommandsTest, ImportAddsToTheOutputFileInInputOrder) {
 TEST_F(AuthoringCommandsTest, AFailedImportLeavesTheOutputFileUntouched) {
   FakeAiProcess fake(
       Scenario({AnswerRule({IMPORT_PROMPT, "good"}, ImportAnswer("good")),
-                AnswerRule({IMPORT_PROMPT, "bad"},
-                           {{"test_steps", ordered_json::array()}, {"validation_conditions", ""}})}));
+                AnswerRule({IMPORT_PROMPT, "bad"}, {{"test_steps", ordered_json::array()},
+                                                    {"validation_conditions", ""}})}));
   const std::string before = "{\n    \"old\": {}\n}";
   WriteFile(Path("tests.json"), before);
   WriteJsonFile(Path("in.json"), ordered_json::array({"good", "bad"}));
@@ -376,8 +376,9 @@ TEST_F(AuthoringCommandsTest, GenAiTestsExtendsTheTestsFile) {
 }
 
 TEST_F(AuthoringCommandsTest, AFailedDynamicChecksPhaseRemovesItsScratchFolder) {
-  FakeAiProcess fake(Scenario({AnswerRule(CLASSIFY_PROMPT, {{"website_type", "shop"}}),
-                               AnswerRule(GENERATE_PROMPT, {{"test_steps", {"a"}}, {"not", "a list"}})}));
+  FakeAiProcess fake(
+      Scenario({AnswerRule(CLASSIFY_PROMPT, {{"website_type", "shop"}}),
+                AnswerRule(GENERATE_PROMPT, {{"test_steps", {"a"}}, {"not", "a list"}})}));
   const ordered_json meta_before = ReadJsonFile(run_ / "meta.json");
   auto result =
       RunProgram(Vantrel(fake, "dynamic-checks") + DataDir() + "--run-id r1 --max-tests 80");

@@ -5,29 +5,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "ai/request.h"
 #include "feedback/feedback_context.h"
 #include "feedback/feedback_prompts.h"
 #include "support/json_write.h"
 #include "support/time_util.h"
 #include "tests/support/fake_ai_client.h"
+#include "tests/support/no_retry_waits.h"
 #include "tests/support/static_check_fixtures.h"
 #include "tests/support/test_files.h"
 
 namespace vantrel::testing {
 namespace {
 
-// Answers that lack what a prompt asks for are retried: without the back-off's waits here.
-class NoRetryWaits : public ::testing::Environment {
- public:
-  void SetUp() override {
-    previous_ = SetRetryWait([](double) -> Task<void> { co_return; });
-  }
-  void TearDown() override { SetRetryWait(previous_); }
-
- private:
-  RetryWait previous_;
-};
+// Answers that lack what a prompt asks for are retried, here without waits.
 const ::testing::Environment* const NO_RETRY_WAITS =
     ::testing::AddGlobalTestEnvironment(new NoRetryWaits);
 

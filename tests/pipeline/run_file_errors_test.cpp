@@ -87,13 +87,13 @@ TEST(RunFileErrorsTest, AWriteThatDoesNotFitLeavesTheEarlierFilesWhole) {
       before[entry.path().filename().string()] = ReadFile(entry.path());
     }
   }
-  ASSERT_GT(ReadFile(run / "all_issues.json").size(), 4096u);
+  ASSERT_GT(ReadFile(run / "all_issues.json").size(), 1024u);
 
   // The limit holds for the program alone: its output goes through a pipe.
   // Ignoring SIGXFSZ turns a write beyond the limit into the error EFBIG.
   const fs::path status = data.path() / "status";
-  const ProgramResult result = RunProgram("trap '' XFSZ; { prlimit --fsize=4096:4096 " + command +
-                                          "; echo $? > '" + status.string() + "'; } 2>&1 | cat");
+  const ProgramResult result = RunProgram("(trap '' XFSZ; { prlimit --fsize=1024:1024 " + command +
+                                          "; echo $? > '" + status.string() + "'; } 2>&1 | cat)");
   EXPECT_EQ(ReadFile(status), "3\n") << result.out;
   EXPECT_THAT(result.out, HasSubstr("Failed to write " + (run / "").string()));
   EXPECT_THAT(result.out, ContainsRegex(".json: File too large \\([0-9.]+ [a-zA-Z]+ free on its "
