@@ -112,8 +112,8 @@ TEST_F(StaticChecksGateTest, BadValuesAreRefusedBeforeAnyAudit) {
   const Case cases[] = {
       {"--fail-on-priority 11", 3, "Invalid fail on priority (11); must be between 1 and 10."},
       {"--fail-on-priority 0", 3, "Invalid fail on priority (0); must be between 1 and 10."},
-      {"--cfg " + Cfg({{"fail_on_priority", "high"}}).string(), 2,
-       "Configuration key \"fail_on_priority\" must be an integer, not a string."},
+      {"--cfg " + Cfg({{"fail_on_priority", "high"}}).string(), 3,
+       "Invalid fail on priority (high); must be between 1 and 10."},
       {"--cfg " + Cfg({{"fail_on_priority", "12"}}).string(), 3,
        "Invalid fail on priority (12); must be between 1 and 10."},
       {"--fail-on-priority high", 2, "--fail-on-priority"},
