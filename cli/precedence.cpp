@@ -50,11 +50,11 @@ ordered_json CheckConfigType(const std::string& name, const ordered_json& value,
     case ValueKind::kInteger:
     case ValueKind::kNumber: {
       const bool integer = *kind == ValueKind::kInteger;
-      if (integer ? value.is_number_integer() : value.is_number()) return value;
+      // Other values are left to the setting's reader, which names its own range.
       if (value.is_string()) {
         if (auto number = QuotedNumber(value.get<std::string>(), integer)) return *number;
       }
-      fail(integer ? "an integer" : "a number");
+      return value;
     }
   }
   return value;

@@ -151,7 +151,7 @@ TEST_F(StaticChecksGateTest, BadValuesAreRefusedBeforeAnyAudit) {
       {"--fail-on-priority 11", 2, "Invalid fail on priority (11); must be between 1 and 10."},
       {"--fail-on-priority 0", 2, "Invalid fail on priority (0); must be between 1 and 10."},
       {"--cfg " + Cfg({{"fail_on_priority", "high"}}).string(), 2,
-       "Configuration key \"fail_on_priority\" must be an integer, not a string."},
+       "Invalid fail on priority (high); must be between 1 and 10."},
       {"--cfg " + Cfg({{"fail_on_priority", "12"}}).string(), 2,
        "Invalid fail on priority (12); must be between 1 and 10."},
       {"--fail-on-priority high", 2, "--fail-on-priority"},

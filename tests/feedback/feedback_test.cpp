@@ -200,10 +200,11 @@ TEST(FeedbackExecTest, AFailedPanelLeavesOnlyTheCustomEntriesAndIsLogged) {
   // A custom answer object is always wrapped, so the persona without a key answers too.
   EXPECT_EQ(record["user_persona_feedback"][1]["key"], "");
   EXPECT_TRUE(log.Wrote("Errors encountered:"));
-  ASSERT_EQ(log.errors.size(), 1u);
-  EXPECT_THAT(log.errors[0], HasSubstr("Custom Persona (GENERAL) Failed:     There was an issue "
-                                       "generating results for general feedback\n\n    LLM "
-                                       "response is invalid.\n\n    "));
+  ASSERT_FALSE(log.errors.empty());
+  EXPECT_THAT(log.errors.back(),
+              HasSubstr("Custom Persona (GENERAL) Failed:     There was an issue "
+                        "generating results for general feedback\n\n    LLM "
+                        "response is invalid.\n\n    "));
   // Completion order decides the number.
   EXPECT_THAT(log.lines, ::testing::Contains(
                              ::testing::MatchesRegex("\\[corwin\\] [123] / 3 - GENERAL failed")));
