@@ -81,16 +81,16 @@ void Process(const std::string& command, const Args& args) {
   std::cout << "Report: " << outcome->report_address.value_or("(not written)") << std::endl;
   const std::vector<ordered_json> test_cases =
       run_summary::TestCasesIn(run_dir / dynamic_checks::GENERATED_FILE);
-  run_summary::Print(
-      {run_summary::FolderLine(run_dir),
-       run_summary::FilesLine(
-           run_dir, {"report.html", "summary.json", "issues_reviewed.json", RULE_ISSUES_FILE,
-                     "feedback.json", "ai_gen_dynamic_checks.json", AI_EXEC_RESULTS_DIR,
-                     "standard_checks.log"}),
-       run_summary::GradeLine(run_dir), run_summary::IssuesLine(run_dir),
-       run_summary::FeedbackLine(run_dir), run_summary::TestsLine(run_dir, test_cases),
-       run_summary::FailedTestsLines(run_dir, test_cases),
-       outcome->failed_phase ? "Failed phase: " + *outcome->failed_phase : ""});
+  run_summary::Print({run_summary::FolderLine(run_dir),
+                      run_summary::FilesLine(
+                          run_dir, {"report.html", "summary.json", "issues_reviewed.json",
+                                    RULE_ISSUES_FILE, "feedback.json", "ai_gen_dynamic_checks.json",
+                                    AI_EXEC_RESULTS_DIR, "standard_checks.log"}),
+                      run_summary::GradeLine(run_dir), run_summary::IssuesLine(run_dir),
+                      run_summary::FeedbackLine(run_dir),
+                      run_summary::TestsLine(run_dir, test_cases),
+                      run_summary::FailedTestsLines(run_dir, test_cases),
+                      outcome->failed_phase ? "Failed phase: " + *outcome->failed_phase : ""});
   const RunResults results{.command = command,
                            .run_dir = run_dir,
                            .page_url = url,
