@@ -7,6 +7,7 @@
 #include "agent/test_worker.h"
 #include "cli/option_builder.h"
 #include "cli/precedence.h"
+#include "support/errors.h"
 #include "support/run_directory.h"
 
 namespace vantrel::run_config_group {
