@@ -2,22 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <map>
 
 #include "support/base64.h"
 #include "support/errors.h"
+#include "support/file_write.h"
 #include "support/json_write.h"
 
 namespace vantrel {
 namespace {
-
-void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  file.close();
-  if (!file) throw Error("Could not write " + path.string());
-}
 
 // Runs write; a failure is reported with message and makes the result false.
 template <typename Write>
@@ -52,9 +45,11 @@ bool AgentActionRecord::Save(const std::filesystem::path& steps_dir, int step_nu
     saved &= Attempt([&] { page_data::Save(*page_data, dir); }, "Failed to save page data.", log);
   }
   if (action_screenshot) {
-    saved &=
-        Attempt([&] { WriteBytes(dir / ACTION_SCREENSHOT_FILE, Base64Decode(*action_screenshot)); },
-                "Failed to save the action screenshot.", log);
+    saved &= Attempt(
+        [&] {
+          WriteFileAtomically(dir / ACTION_SCREENSHOT_FILE, Base64Decode(*action_screenshot));
+        },
+        "Failed to save the action screenshot.", log);
   }
   saved &= Attempt(
       [&] {

@@ -182,8 +182,15 @@ class Execution {
     const std::string prompt =
         ActionRequestPrompt(system_message_, page_block, memory_block, history_block, script_block_,
                             conclusion_block_, step_num);
-    std::optional<ordered_json> answer = co_await Request(prompt, CurrentScreenshot(), std::nullopt,
-                                                          {.as_json = true, .log = &log_});
+    std::string why_nothing;
+    std::optional<ordered_json> answer =
+        co_await Request(prompt, CurrentScreenshot(), std::nullopt,
+                         {.as_json = true, .log = &log_, .failure = &why_nothing});
+    // Asking again in this attempt loop would only repeat the request
+    // layer's retries: the test cannot run.
+    if (!answer && !why_nothing.empty()) {
+      throw AiUnavailableError(step_num, step.type, action_num_, why_nothing);
+    }
     record.action_convo = answer ? std::move(*answer) : ordered_json(nullptr);
     const ActionAnswer action(record.action_convo);
     if (!action.IsValid()) {

@@ -10,6 +10,8 @@
 namespace vantrel {
 
 inline constexpr const char* AI_EXEC_RESULTS_DIR = "ai_exec_results";
+// The video of a test's browser, kept in its results folder.
+inline constexpr const char* TEST_VIDEO_FILE = "replay.mp4";
 
 // Letters, digits, '-', '_' and '.' are kept, everything else is escaped, so
 // two different identifiers never share a name; never "", "." or "..".

@@ -106,18 +106,30 @@ std::vector<std::string> Script::ExpandedSteps() const {
 }
 
 ordered_json TestResult::ToJson() const {
-  return {{"success", success}, {"reason", reason}, {"summary", summary}};
+  ordered_json json = {{"success", success}, {"reason", reason}, {"summary", summary}};
+  if (error) json["error"] = *error;
+  return json;
 }
 
 ExecutionError::ExecutionError(std::optional<int> step_num, std::optional<std::string> step_type,
                                std::optional<int> action_num, const std::string& message)
     : Error(message), step_num(step_num), step_type(std::move(step_type)), action_num(action_num) {}
 
+AiUnavailableError::AiUnavailableError(int step_num, std::string step_type, int action_num,
+                                       const std::string& why)
+    : ExecutionError(step_num, std::move(step_type), action_num,
+                     "The test could not run: " + why + ".") {}
+
 TestResult FailedResult(const ExecutionError& error) {
+  const bool test_step = error.step_type == "test";
   return {.success = false,
           .reason = error.what(),
-          .summary = "Setup script failed to execute -> step: " +
-                     (error.step_num ? std::to_string(*error.step_num) : std::string("None"))};
+          .summary = std::string(test_step ? "Test" : "Setup script") +
+                     " failed to execute -> step: " +
+                     (error.step_num ? std::to_string(*error.step_num) : std::string("None")),
+          .error = dynamic_cast<const AiUnavailableError*>(&error)
+                       ? std::optional<std::string>(AI_UNAVAILABLE_ERROR)
+                       : std::nullopt};
 }
 
 }  // namespace vantrel

@@ -33,12 +33,17 @@ struct TestDefinition {
   std::optional<ordered_json> setup_script;  // {steps, expected_test_input_parameters}
 };
 
+// The error of a result whose test could not run because the AI service
+// gave no answer: no verdict on the site under test.
+inline constexpr const char* AI_UNAVAILABLE_ERROR = "ai_unavailable";
+
 struct TestResult {
   bool success = false;
   std::string reason;
   std::string summary;
+  std::optional<std::string> error;  // why the test could not run, e.g. AI_UNAVAILABLE_ERROR
 
-  // {success, reason, summary}, in this order.
+  // {success, reason, summary}, in this order, and error when there is one.
   ordered_json ToJson() const;
 };
 
@@ -53,8 +58,17 @@ class ExecutionError : public Error {
   std::optional<int> action_num;
 };
 
+// The AI service gave no answer to the step loop (the request layer had
+// retried already): the test could not run.
+class AiUnavailableError : public ExecutionError {
+ public:
+  AiUnavailableError(int step_num, std::string step_type, int action_num, const std::string& why);
+};
+
 // The failed result of an execution that raised: the error's text and
-// "Setup script failed to execute -> step: <n or None>".
+// "Setup script failed to execute -> step: <n or None>" ("Test failed to
+// execute" for a step of the test itself); error is AI_UNAVAILABLE_ERROR for
+// an AiUnavailableError.
 TestResult FailedResult(const ExecutionError& error);
 
 }  // namespace vantrel

@@ -1,6 +1,7 @@
 #include "agent/test_tally.h"
 
 #include "agent/test_case_folder.h"
+#include "support/errors.h"
 #include "support/json_write.h"
 
 namespace vantrel {
@@ -27,16 +28,31 @@ TestTally TallyTestResults(const std::filesystem::path& out_dir,
                            const std::vector<ordered_json>& test_cases) {
   TestTally tally;
   for (const ordered_json& test_case : test_cases) {
-    const std::optional<bool> success = ReadTestCaseResult(out_dir, test_case).success;
-    if (!success) {
+    const TestCaseResult read = ReadTestCaseResult(out_dir, test_case);
+    if (!read.success) {
       ++tally.without_result;
-    } else if (*success) {
+    } else if (*read.success) {
       ++tally.passed;
+    } else if (read.result.contains("error")) {
+      ++tally.errors;
     } else {
       ++tally.failed;
     }
   }
   return tally;
+}
+
+void RaiseWhenNoTestCouldRun(const std::filesystem::path& out_dir,
+                             const std::vector<ordered_json>& test_cases) {
+  if (test_cases.empty()) return;
+  std::string first_reason;
+  for (const ordered_json& test_case : test_cases) {
+    const TestCaseResult read = ReadTestCaseResult(out_dir, test_case);
+    if (!read.result.is_object() || !read.result.contains("error")) return;
+    if (first_reason.empty()) first_reason = read.result.value("reason", "");
+  }
+  throw Error("all " + std::to_string(test_cases.size()) +
+              " tests could not run for want of an answer from the AI; the first: " + first_reason);
 }
 
 }  // namespace vantrel

@@ -26,11 +26,18 @@ TestCaseResult ReadTestCaseResult(const std::filesystem::path& out_dir,
 struct TestTally {
   int passed = 0;
   int failed = 0;
+  int errors = 0;          // could not run: the AI gave no answer
   int without_result = 0;  // skipped, or stopped before its results.json
 };
 
 // The results of each test case, counted.
 TestTally TallyTestResults(const std::filesystem::path& out_dir,
                            const std::vector<ordered_json>& test_cases);
+
+// Raises Error "all <n> tests could not run for want of an answer from the
+// AI; the first: <its reason>" when there were tests and none could run for
+// want of an answer: an outage of the AI is no verdict on the site.
+void RaiseWhenNoTestCouldRun(const std::filesystem::path& out_dir,
+                             const std::vector<ordered_json>& test_cases);
 
 }  // namespace vantrel

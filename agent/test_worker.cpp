@@ -1,6 +1,8 @@
 #include "agent/test_worker.h"
 
+#include <algorithm>
 #include <exception>
+#include <map>
 #include <memory>
 #include <system_error>
 
@@ -9,6 +11,8 @@
 #include "agent/test_case_info_page.h"
 #include "agent/test_case_label.h"
 #include "agent/test_definition.h"
+#include "ai/client.h"
+#include "browser/batch_browser.h"
 #include "browser/browser_session.h"
 #include "browser/driver/driver.h"
 #include "browser/profile_copy.h"
@@ -16,6 +20,7 @@
 #include "support/cleanup.h"
 #include "support/command_progress.h"
 #include "support/errors.h"
+#include "support/fan_out.h"
 #include "support/interruption.h"
 #include "support/json_write.h"
 
@@ -38,6 +43,21 @@ const ordered_json* FindValue(const ordered_json& test_case, const char* key) {
   const auto found = test_case.find(key);
   if (found == test_case.end() || found->is_null()) return nullptr;
   return &*found;
+}
+
+ordered_json ValueOr(const ordered_json& test_case, const char* key, ordered_json fallback) {
+  const ordered_json* value = FindValue(test_case, key);
+  return value ? *value : std::move(fallback);
+}
+
+// Runs read, naming key in the error it raises.
+template <typename Read>
+auto NamingKey(const char* key, Read read) {
+  try {
+    return read();
+  } catch (const Error& failure) {
+    throw Error(std::string("Test case key '") + key + "': " + failure.what());
+  }
 }
 
 std::optional<std::string> OptionalString(const ordered_json& test_case, const char* key) {
@@ -64,10 +84,11 @@ TestCaseFields ReadTestCase(const ordered_json& test_case,
   fields.description = RequiredString(test_case, "overall_description");
   fields.url = RequiredString(test_case, "url");
   fields.title = OptionalString(test_case, "title").value_or("Untitled");
-  const ordered_json* steps = FindValue(test_case, "test_steps");
-  const ordered_json* parameters = FindValue(test_case, "expected_test_input_parameters");
-  fields.test_def.script = Script::FromJson(steps ? *steps : ordered_json::array(),
-                                            parameters ? *parameters : ordered_json());
+  const ordered_json steps = ValueOr(test_case, "test_steps", ordered_json::array());
+  const ordered_json parameters = ValueOr(test_case, "expected_test_input_parameters", nullptr);
+  NamingKey("test_steps", [&] { Script::FromJson(steps, nullptr); });
+  fields.test_def.script = NamingKey("expected_test_input_parameters",
+                                     [&] { return Script::FromJson(steps, parameters); });
   fields.test_def.url = fields.url;
   fields.test_def.validation_conditions = OptionalString(test_case, "validation_conditions");
   fields.test_def.setup_script = setup_script;
@@ -115,17 +136,59 @@ Task<void> CloseAndKeepVideo(BrowserSession& session, const PageSession& page, L
   }
 }
 
-// From the launch to the closed browser; the caller cleans up on every path.
-Task<void> RunInBrowser(BrowserSession& session, Log& log, const BrowserConfig& config,
-                        const std::filesystem::path& results_dir, const std::string& test_case_id,
-                        const TestCaseFields& fields, const TestWorkerOptions& run) {
+// Test cases that share a results folder (the same test_case_id) run one
+// after another, in list order, so the last one's results stay whatever the
+// number of workers.
+class FolderLocks {
+ public:
+  Task<AsyncSemaphore::Permit> Acquire(const std::filesystem::path& folder) {
+    co_return co_await locks_.try_emplace(folder, 1).first->second.Acquire();
+  }
+
+ private:
+  std::map<std::filesystem::path, AsyncSemaphore> locks_;
+};
+
+// How a test case is named in the messages about it.
+std::string Quoted(const ordered_json& test_case) { return "\"" + TestCaseLabel(test_case) + "\""; }
+
+std::string CannotRun(const ordered_json& test_case, const std::exception& failure) {
+  return "Test case " + Quoted(test_case) + " cannot run: " + failure.what();
+}
+
+// The result of a test that stopped on an error outside the executor's
+// own: the browser or its driver died, the AI client failed.
+TestResult StoppedResult(const BrowserConfig& session_config, const std::exception& failure) {
+  const std::optional<std::string> loss = BatchBrowser::LossOf(session_config);
+  return {.success = false,
+          .reason = loss ? *loss + " " + failure.what() : std::string(failure.what()),
+          .summary = "The test stopped on an error before it could finish."};
+}
+
+void RemoveVideos(const std::filesystem::path& folder) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (entry.path().extension() == ".webm") std::filesystem::remove(entry.path(), error);
+  }
+}
+
+// From the launch to the executed test, on the session's one page; the
+// caller closes the session on every path. None when the information page
+// could not be shown (the test is skipped). partial_video receives the
+// page's video while it records.
+Task<std::optional<TestResult>> RunInBrowser(BrowserSession& session, Log& log,
+                                             const BrowserConfig& config,
+                                             const std::filesystem::path& results_dir,
+                                             const std::string& test_case_id,
+                                             const TestCaseFields& fields,
+                                             const TestWorkerOptions& run,
+                                             interruption::RemovedOnInterrupt& partial_video) {
   std::unique_ptr<FileLog> test_log = OpenTestLog(results_dir / "exec.log", log);
   test_log->Write("Kicking browser.");
   co_await session.CreateContext(config);
-  std::shared_ptr<PageSession> page = co_await session.NewPage();
+  // A fresh page is blank already: the information page is its first navigation.
+  std::shared_ptr<PageSession> page = co_await session.NewPage({.go_to_blank = false});
   test_log->Write("New page created.");
-  // An interrupted test leaves no half-recorded video behind.
-  interruption::RemovedOnInterrupt partial_video;
   if (auto video = session.VideoPath(*page)) partial_video.Reset(*video);
 
   const std::filesystem::path info_page =
@@ -142,7 +205,7 @@ Task<void> RunInBrowser(BrowserSession& session, Log& log, const BrowserConfig& 
     ReportFailure(log, "Unable to navigate to info page: " + info_page.string() + " ... skipping.",
                   failure);
   }
-  if (!shown) co_return;
+  if (!shown) co_return std::nullopt;
   test_log->Write("Test case info web page rendered and displayed.");
   log.Write("Executing test.");
   test_log->Write("Begin execution.");
@@ -156,39 +219,100 @@ Task<void> RunInBrowser(BrowserSession& session, Log& log, const BrowserConfig& 
   }
   test_log->Write("Execution complete.");
   test_log->Close();
-  WriteJsonFile(results_dir / "results.json", result.ToJson());
-  co_await CloseAndKeepVideo(session, *page, log);
+  co_return result;
 }
 
-Task<void> RunTestCase(const ordered_json& test_case, const TestWorkerOptions& run, Log& log) {
-  const std::string test_case_id = RequiredString(test_case, "test_case_id");
+enum class Outcome { kPassed, kFailed, kNotRun };
+
+const char* OutcomeText(Outcome outcome) {
+  switch (outcome) {
+    case Outcome::kPassed:
+      return "passed";
+    case Outcome::kFailed:
+      return "failed";
+    case Outcome::kNotRun:
+      break;
+  }
+  return "not run";
+}
+
+// One test case from its folder to its closed session. Only a stopped
+// command (a refused AI key, a spent budget) escapes; every other failure is
+// this test case's result.
+Task<Outcome> RunTestCase(const ordered_json& test_case, const TestWorkerOptions& run,
+                          BatchBrowser& batch, FolderLocks& folders, Log& log) {
+  std::string test_case_id;
+  try {
+    test_case_id = RequiredString(test_case, "test_case_id");
+  } catch (const Error& failure) {
+    log.OnError({.msg = CannotRun(test_case, failure)});
+    co_return Outcome::kNotRun;
+  }
   const std::filesystem::path results_dir = TestCaseResultsDir(run.out_dir, test_case_id);
-  if (!ClearResultsDir(results_dir, log)) co_return;
+  const AsyncSemaphore::Permit folder = co_await folders.Acquire(results_dir);
+  if (!ClearResultsDir(results_dir, log)) co_return Outcome::kNotRun;
   std::filesystem::create_directories(results_dir);
   ordered_json info = {{"test_case", test_case},
                        {"app_name", run.app_name},
                        {"label", run.label},
                        {"team", run.team}};
   WriteJsonFile(results_dir / "test_info.json", info);
-  const TestCaseFields fields = ReadTestCase(test_case, run.setup_script);
-
-  BrowserConfig config = run.browser;
-  config.record_video_path = run.disable_video ? std::nullopt : std::optional(results_dir);
-  std::optional<std::filesystem::path> profile_copy;
-  if (run.browser.user_data_path) {
-    profile_copy = run.scratch_dir / ("user_data_copy_" + TestCaseFolderName(test_case_id));
-    config.user_data_path = profile_copy;
+  std::optional<TestCaseFields> fields;
+  try {
+    fields = ReadTestCase(test_case, run.setup_script);
+  } catch (const Error& failure) {
+    const std::string reason = CannotRun(test_case, failure);
+    log.OnError({.msg = reason});
+    WriteJsonFile(
+        results_dir / "results.json",
+        TestResult{
+            .success = false, .reason = reason, .summary = "The test case cannot run as written."}
+            .ToJson());
+    co_return Outcome::kFailed;
   }
 
+  std::optional<std::filesystem::path> profile_copy;
+  if (run.browser.user_data_path)
+    profile_copy = run.scratch_dir / ("user_data_copy_" + TestCaseFolderName(test_case_id));
+
   BrowserSession session;
+  BrowserConfig config = run.browser;
+  std::optional<TestResult> result;
+  // The browser, context or driver went away under the test.
+  bool broken_off = false;
+  // An interrupted test leaves no half-recorded video behind.
+  interruption::RemovedOnInterrupt partial_video;
   co_await Finally(
       [&]() -> Task<void> {
-        if (profile_copy) {
-          co_await RunBlocking([profile = *run.browser.user_data_path, copy = *profile_copy] {
-            CopyBrowserProfile(profile, copy);
-          });
+        try {
+          config = co_await batch.SessionConfig();
+          config.record_video_path = run.disable_video ? std::nullopt : std::optional(results_dir);
+          // Every test starts from the same profile; the user's is never changed.
+          if (profile_copy) {
+            config.user_data_path = profile_copy;
+            co_await RunBlocking([profile = *run.browser.user_data_path, copy = *profile_copy] {
+              CopyBrowserProfile(profile, copy);
+            });
+          }
+          result = co_await RunInBrowser(session, log, config, results_dir, test_case_id, *fields,
+                                         run, partial_video);
+          // The executor reads most losses as failed actions: say what failed.
+          const std::optional<std::string> loss = BatchBrowser::LossOf(config);
+          if (result && !result->success && loss) {
+            broken_off = true;
+            result->reason = *loss + " " + result->reason;
+          }
+        } catch (const CommandStopped&) {
+          throw;
+        } catch (const std::exception& failure) {
+          broken_off = true;
+          result = StoppedResult(config, failure);
+          ReportFailure(log, "Test case " + Quoted(test_case) + " failed: " + result->reason,
+                        failure);
         }
-        co_await RunInBrowser(session, log, config, results_dir, test_case_id, fields, run);
+        if (!result) co_return;
+        WriteJsonFile(results_dir / "results.json", result->ToJson());
+        if (!broken_off) co_await CloseAndKeepVideo(session, *session.pages().front(), log);
       },
       [&]() -> Task<void> {
         try {
@@ -205,6 +329,10 @@ Task<void> RunTestCase(const ordered_json& test_case, const TestWorkerOptions& r
           }
         }
       });
+  // What a session that broke off recorded is no replay.
+  if (broken_off) RemoveVideos(results_dir);
+  if (!result) co_return Outcome::kNotRun;
+  co_return result->success ? Outcome::kPassed : Outcome::kFailed;
 }
 
 }  // namespace
@@ -217,12 +345,23 @@ void CheckTestCase(const ordered_json& test_case) {
 Task<void> RunTestCases(const std::vector<ordered_json>& test_cases,
                         const TestWorkerOptions& options, Log& log) {
   Progress& progress = CurrentProgress();
-  progress.BeginSteps("test", static_cast<int>(test_cases.size()));
-  for (const ordered_json& test_case : test_cases) {
-    progress.StepStarted(TestCaseLabel(test_case));
-    co_await RunTestCase(test_case, options, log);
-    progress.StepDone();
-  }
+  progress.BeginSteps("test", static_cast<int>(test_cases.size()), "tests");
+  BatchBrowser batch(options.browser, log);
+  FolderLocks folders;
+  AsyncSemaphore workers(std::max(1, options.workers));
+  co_await Finally(
+      [&]() -> Task<void> {
+        co_await FanOut<Outcome>(
+            test_cases.size(), workers, [&](std::size_t index) -> Task<Outcome> {
+              const ordered_json& test_case = test_cases[index];
+              const std::string label = TestCaseLabel(test_case);
+              progress.StepStarted(label);
+              const Outcome outcome = co_await RunTestCase(test_case, options, batch, folders, log);
+              progress.StepEnded(label, OutcomeText(outcome));
+              co_return outcome;
+            });
+      },
+      [&]() -> Task<void> { co_await batch.Close(); });
 }
 
 }  // namespace vantrel

@@ -1,7 +1,10 @@
-// The test worker: runs a batch of test cases one after another, each in a
-// fresh browser that opens with a branded page about the test (so that the
-// recorded video starts with it), and leaves one results folder per test
-// case under <out_dir>/ai_exec_results/.
+// The test worker: runs a batch of test cases, up to `workers` at a time on
+// one driver, each in a browser context of its own (or, with a browser
+// profile, a browser on its own copy of it) that opens with a branded page
+// about the test (so that the recorded video starts with it), and leaves one
+// results folder per test case under <out_dir>/ai_exec_results/. The tests
+// run as coroutines on the command's event loop; with one worker they run in
+// list order, one after another.
 #pragma once
 
 #include <filesystem>
@@ -17,6 +20,11 @@
 namespace vantrel {
 
 inline constexpr int DEFAULT_WORKER_MAX_ACTIONS = 10;
+// Tests at once when the user sets nothing. A test waits on the AI for most
+// of its time (a browser context costs little CPU between actions), so
+// several share the cores well; the memory of four contexts fits any
+// developer machine or CI runner.
+inline constexpr int DEFAULT_TEST_WORKERS = 4;
 
 struct TestWorkerOptions {
   BrowserConfig browser;
@@ -28,6 +36,7 @@ struct TestWorkerOptions {
   bool disable_video = false;
   int max_actions = DEFAULT_WORKER_MAX_ACTIONS;
   std::optional<ordered_json> setup_script;
+  int workers = 1;  // tests at once; below 1 counts as 1
 };
 
 // Raises the error the worker would raise for a test case it cannot run (not
@@ -36,9 +45,13 @@ struct TestWorkerOptions {
 void CheckTestCase(const ordered_json& test_case);
 
 // test_cases: TestCase objects (test_case_id, url and overall_description
-// required). Results are on disk; a test case whose folder cannot be
-// cleared or whose information page cannot be opened is skipped with a
-// logged error, any other failure ends the batch.
+// required). Results are on disk, the same whatever the order in which the
+// tests end. A test case whose folder cannot be cleared or whose
+// information page cannot be opened is skipped with a logged error; one
+// that cannot run as written, or whose browser, context or driver fails,
+// gets a failed result with the reason, and the others go on (a dead
+// browser is launched again, a dead driver started again once). Only a
+// stopped command (a refused AI key, a spent token budget) ends the batch.
 Task<void> RunTestCases(const std::vector<ordered_json>& test_cases,
                         const TestWorkerOptions& options, Log& log);
 

@@ -6,10 +6,16 @@ namespace vantrel {
 namespace {
 
 constexpr long long kDefaultMaxTokens = 4096;
-constexpr const char* kService = "Anthropic";
+const std::string kService = "Anthropic";
 
 bool IsRetryable(long status) {
   return status == 408 || status == 409 || status == 429 || status >= 500;
+}
+
+// A retired or unknown id: 404 not_found_error "model: <id>".
+bool ModelMissing(const ServiceWords& words) {
+  return words.status == 404 && words.type == "not_found_error" &&
+         words.message.starts_with("model:");
 }
 
 ordered_json Body(const std::string& model, const Prompt& prompt, const ModelConfig& config) {
@@ -38,45 +44,70 @@ ProviderAnswer ReadAnswer(const ordered_json& body) {
     }
   }
   answer.usage = ReadTokenUsage(body, "usage", "input_tokens", "output_tokens");
+  if (body.value("stop_reason", ordered_json()) == "max_tokens") answer.cut_short = "max_tokens";
   return answer;
 }
 
 class AnthropicProvider : public Provider {
  public:
-  AnthropicProvider(std::string api_key, std::string model, std::string base_url)
-      : api_key_(std::move(api_key)), model_(std::move(model)), url_(base_url + "/v1/messages") {}
+  AnthropicProvider(std::string api_key, std::string base_url)
+      : api_key_(std::move(api_key)), base_url_(std::move(base_url)) {}
+
+  const std::string& service() const override { return kService; }
 
   Task<std::optional<ProviderAnswer>> Call(HttpClient& http, const Prompt& prompt,
+                                           const std::string& model,
                                            const ModelConfig& config) override {
     HttpRequest request;
-    request.url = url_;
-    request.headers = {{"x-api-key", api_key_},
-                       {"anthropic-version", "2023-06-01"},
-                       {"content-type", "application/json"}};
-    request.body = Body(model_, prompt, config).dump();
+    request.url = base_url_ + "/v1/messages";
+    request.headers = Headers();
+    request.headers.push_back({"content-type", "application/json"});
+    request.body = Body(model, prompt, config).dump();
     HttpResponse response = co_await http.Send(std::move(request));
     CheckCredentials(response, kService, api_key_);
     if (IsRetryable(response.status)) {
       throw RetryCall(static_cast<int>(response.status), RetryAfterSeconds(response));
     }
-    if (!IsSuccess(response)) co_return std::nullopt;
+    if (!IsSuccess(response)) RaiseRefusal(response, kService, api_key_, ModelMissing);
     co_return ReadAnswer(ParseAnswerBody(response, kService));
+  }
+
+  Task<std::vector<ListedModel>> ListModels(HttpClient& http) override {
+    HttpRequest request;
+    request.method = "GET";
+    request.url = base_url_ + "/v1/models?limit=1000";
+    request.headers = Headers();
+    HttpResponse response = co_await http.Send(std::move(request));
+    CheckCredentials(response, kService, api_key_);
+    if (!IsSuccess(response)) RaiseRefusal(response, kService, api_key_);
+    const ordered_json body = ParseAnswerBody(response, kService);
+    const auto data = body.find("data");
+    if (data == body.end() || !data->is_array())
+      throw Error(kService + "'s model list has no \"data\" list.");
+    std::vector<ListedModel> models;
+    for (const auto& entry : *data) {
+      if (!entry.is_object() || !entry.contains("id") || !entry["id"].is_string()) continue;
+      models.push_back({entry["id"].get<std::string>(),
+                        EpochSecondsOf(entry.value("created_at", std::string()))});
+    }
+    co_return models;
   }
 
   MissingUsage missing_usage() const override { return MissingUsage::kFailedCall; }
 
  private:
+  std::vector<HttpHeader> Headers() const {
+    return {{"x-api-key", api_key_}, {"anthropic-version", "2023-06-01"}};
+  }
+
   std::string api_key_;
-  std::string model_;
-  std::string url_;
+  std::string base_url_;
 };
 
 }  // namespace
 
-std::unique_ptr<Provider> MakeAnthropicProvider(std::string api_key, std::string model,
-                                                std::string base_url) {
-  return std::make_unique<AnthropicProvider>(std::move(api_key), std::move(model),
-                                             std::move(base_url));
+std::unique_ptr<Provider> MakeAnthropicProvider(std::string api_key, std::string base_url) {
+  return std::make_unique<AnthropicProvider>(std::move(api_key), std::move(base_url));
 }
 
 }  // namespace vantrel

@@ -2,6 +2,8 @@
 
 #include <boost/url/parse.hpp>
 
+#include "ai/model_catalog.h"
+#include "ai/service_urls.h"
 #include "ai/settings.h"
 #include "ai/usage_ledger.h"
 #include "support/paths.h"
@@ -10,30 +12,11 @@
 namespace vantrel {
 namespace {
 
-std::string DefaultModel(ProviderKind kind) {
-  switch (kind) {
-    case ProviderKind::kAnthropic:
-      return "claude-3-7-sonnet-latest";
-    case ProviderKind::kAzureOpenAI:
-    case ProviderKind::kOpenAI:
-      return "gpt-4o";
-    case ProviderKind::kGemini:
-      return "gemini-2.5-flash";
-  }
-  return "";
-}
-
-std::optional<long long> MaxTokensFor(const std::string& model) {
-  if (model.starts_with("claude-3-5-sonnet")) return 8192;
-  if (model.starts_with("claude-3-7-sonnet")) return 64000;
-  return std::nullopt;
-}
-
 ServiceAccount LoadDefaultServiceAccount() {
   std::filesystem::path path = DefaultServiceAccountFile();
   std::error_code error;
   if (!std::filesystem::is_regular_file(path, error)) {
-    throw Error(
+    throw ConfigError(
         "No AI credentials given, and the default Google service-account key file does not "
         "exist: " +
         path.string() +
@@ -54,12 +37,12 @@ bool IsLoopbackEndpoint(const std::string& endpoint) {
 
 AzureConfig PickAzure(const AiOptions& ai_opts) {
   if (!ai_opts.azure_openai_deployment_name) {
-    throw Error("AzureOpenAI requires a deployment name; none given.");
+    throw ConfigError("AzureOpenAI requires a deployment name; none given.");
   }
   if (ai_opts.azure_openai_endpoint && !IsLoopbackEndpoint(*ai_opts.azure_openai_endpoint) &&
       !ValidateUrlDomain(*ai_opts.azure_openai_endpoint, AZURE_HOST_SUFFIX)) {
-    throw Error(std::string("Invalid Azure OpenAI endpoint provided; must be from ") +
-                (AZURE_HOST_SUFFIX + 1) + " domain: " + *ai_opts.azure_openai_endpoint);
+    throw ConfigError(std::string("Invalid Azure OpenAI endpoint provided; must be from ") +
+                      (AZURE_HOST_SUFFIX + 1) + " domain: " + *ai_opts.azure_openai_endpoint);
   }
   return {*ai_opts.azure_openai_deployment_name, ai_opts.azure_openai_endpoint,
           ai_opts.azure_openai_api_version};
@@ -100,7 +83,18 @@ ClientConfig PickConfig(const AiOptions& ai_opts) {
     config.creds = LoadDefaultServiceAccount();
     config.credential_source = "the build's default service-account file";
   }
-  config.model_name = ai_opts.ai_model.value_or(DefaultModel(config.kind));
+  if (ai_opts.ai_model) {
+    config.model_name = *ai_opts.ai_model;
+    auto source = ai_opts.credential_sources.find("ai_model");
+    config.model_source =
+        source == ai_opts.credential_sources.end() ? "the --ai-model option" : source->second;
+  } else if (config.kind == ProviderKind::kOpenAI && OpenAIBaseUrlOverridden()) {
+    // A local server's models are its own: take the one it lists.
+    config.model_from_list = true;
+  } else {
+    config.model_name = TheModelCatalog().For(config.kind).default_model;
+  }
+  if (ai_opts.ai_image_tiles) config.max_image_tiles = *ai_opts.ai_image_tiles;
   if (config.kind == ProviderKind::kAzureOpenAI) config.azure = PickAzure(ai_opts);
   config.record_usage = ai_opts.print_ai_stats;
   if (ai_opts.ai_timeout) config.timeout = *ai_opts.ai_timeout;
@@ -119,7 +113,11 @@ std::pair<std::string, std::string> AutoPick(const AiOptions& ai_opts, bool debu
   client->AiDebug(ai_opts.ai_debug);
   client->Debug(debug);
   client->SetTemperature(ai_opts.ai_temp ? ordered_json(*ai_opts.ai_temp) : ordered_json());
-  auto max_tokens = MaxTokensFor(client->model_name());
+  RunToCompletion(client->ChooseListedModel());
+  // Anthropic requires an output limit: the model's own, as far as it is known.
+  std::optional<long long> max_tokens;
+  if (client->key_type_used() == ProviderKind::kAnthropic)
+    max_tokens = TheModelCatalog().MaxOutputTokens(client->model_name());
   client->UpdateModelConfig("max_tokens", max_tokens ? ordered_json(*max_tokens) : ordered_json());
   std::pair<std::string, std::string> picked{ProviderKindName(client->key_type_used()),
                                              client->model_name()};

@@ -6,10 +6,14 @@
 #include <map>
 
 #include "ai/image_media_type.h"
+#include "ai/model_catalog.h"
 #include "ai/provider.h"
+#include "ai/service_reply.h"
 #include "ai/service_urls.h"
 #include "ai/settings.h"
+#include "support/blocking_job.h"
 #include "support/error_printer.h"
+#include "support/screenshot_tiles.h"
 
 namespace vantrel {
 namespace {
@@ -53,9 +57,9 @@ std::unique_ptr<Provider> MakeProvider(const ClientConfig& config) {
   const std::string key = config.api_key.value_or("");
   switch (config.kind) {
     case ProviderKind::kAnthropic:
-      return MakeAnthropicProvider(key, config.model_name, AnthropicBaseUrl());
+      return MakeAnthropicProvider(key, AnthropicBaseUrl());
     case ProviderKind::kOpenAI:
-      return MakeOpenAIProvider(key, config.model_name, OpenAIBaseUrl());
+      return MakeOpenAIProvider(key, OpenAIBaseUrl());
     case ProviderKind::kAzureOpenAI: {
       if (!config.azure) throw Error("Azure OpenAI settings missing.");
       AzureConfig azure = *config.azure;
@@ -65,27 +69,49 @@ std::unique_ptr<Provider> MakeProvider(const ClientConfig& config) {
       Required(azure.api_version,
                "Azure OpenAI requires an API version (--azure-openai-api-version or "
                "AZURE_OPENAI_API_VERSION); none given.");
-      return MakeAzureOpenAIProvider(key, config.model_name, azure);
+      return MakeAzureOpenAIProvider(key, azure);
     }
     case ProviderKind::kGemini:
-      if (!config.creds) return MakeGeminiProvider(key, config.model_name, GeminiBaseUrl());
+      if (!config.creds) return MakeGeminiProvider(key, GeminiBaseUrl());
       return MakeVertexProvider(
-          *config.creds,
-          Required(VertexProjectId(config.creds->project_id),
-                   "Vertex AI needs a project: the service-account key file has no "
-                   "\"project_id\" and the build sets none."),
-          config.model_name);
+          *config.creds, Required(VertexProjectId(config.creds->project_id),
+                                  "Vertex AI needs a project: the service-account key file has no "
+                                  "\"project_id\" and the build sets none."));
   }
   throw Error("Unknown AI provider.");
 }
 
-PromptImage ReadPromptImage(const std::string& base64, int number) {
-  auto media_type = base64.empty() ? std::nullopt : MediaTypeOfBase64Image(base64);
-  if (!media_type) {
-    throw Error("Invalid base64 image (" + std::to_string(number) +
-                ") provided, must be a base64 encoded string.");
+// The ids of a model list, for a message: "a, b, c" (at most 30, sorted).
+std::string IdsOf(std::vector<ListedModel> listed) {
+  std::vector<std::string> ids;
+  for (const auto& model : listed) ids.push_back(model.id);
+  std::sort(ids.begin(), ids.end());
+  std::string text;
+  for (std::size_t i = 0; i < ids.size() && i < 30; ++i) text += (i ? ", " : "") + ids[i];
+  if (ids.size() > 30) text += " and " + std::to_string(ids.size() - 30) + " more";
+  return text;
+}
+
+// The pictures' part of the prompt: how much of each tiled screenshot they show.
+std::string CoverageNote(const std::vector<PreparedScreenshot>& screenshots) {
+  std::string note;
+  std::size_t first = 1;
+  for (const auto& shot : screenshots) {
+    const std::size_t count = shot.pictures.size();
+    if (shot.tiled) {
+      const std::string which = count == 1 ? "Picture " + std::to_string(first)
+                                           : "Pictures " + std::to_string(first) + " to " +
+                                                 std::to_string(first + count - 1);
+      note += "\n" + which + " show a screenshot of " + std::to_string(shot.width) + " x " +
+              std::to_string(shot.height) + " px cut from its top, in order; ";
+      note += shot.covered_height >= shot.height
+                  ? "together they show all of it."
+                  : "together they show its top " + std::to_string(shot.covered_height) +
+                        " px. The rest is not pictured: the page's text and element list cover it.";
+    }
+    first += count;
   }
-  return {*media_type, base64};
+  return note.empty() ? note : "\n\nAbout the pictures:" + note;
 }
 
 bool RequireBool(const ordered_json& value, const std::string& what) {
@@ -112,11 +138,22 @@ RetryCall::RetryCall(int code, std::optional<double> retry_after)
 CallError::CallError(std::string cause)
     : Error("LLM client call error."), cause_(std::move(cause)) {}
 
+struct Client::CachedPictures {
+  std::size_t hash = 0;
+  std::size_t size = 0;
+  int max_tiles = 0;
+  PreparedScreenshot prepared;
+};
+
 Client::Client(ClientConfig config, HttpClientFactory http_factory)
-    : config_(std::move(config)), http_factory_(std::move(http_factory)) {
+    : config_(std::move(config)),
+      http_factory_(std::move(http_factory)),
+      model_slot_(std::make_unique<AsyncSemaphore>(1)),
+      picture_slot_(std::make_unique<AsyncSemaphore>(1)) {
   if (!http_factory_) http_factory_ = MakeCurlHttpClient;
   if (config_.record_usage) usage_.emplace();
   try {
+    catalog_ = &TheModelCatalog();
     provider_ = MakeProvider(config_);
   } catch (const std::exception& failure) {
     OnError("Failed to create LLM client.", config_.debug, nullptr, &failure, TraceOf(failure));
@@ -143,55 +180,247 @@ Task<std::optional<std::string>> Client::CallAi(std::optional<std::string> text_
   co_return std::move(answer.text);
 }
 
+Task<PreparedScreenshot> Client::Prepared(const std::string& base64, int max_tiles) {
+  const std::size_t hash = std::hash<std::string>{}(base64);
+  AsyncSemaphore::Permit permit = co_await picture_slot_->Acquire();
+  for (const auto& cached : pictures_) {
+    if (cached->hash == hash && cached->size == base64.size() && cached->max_tiles == max_tiles)
+      co_return cached->prepared;
+  }
+  const ImageLimits& limits = catalog_->For(config_.kind).images;
+  TileRules rules{limits.max_side, limits.max_tile_pixels, limits.max_image_bytes, max_tiles};
+  if (limits.many_above > 0 && config_.max_image_tiles > limits.many_above) {
+    rules.max_side = limits.max_side_many;
+    rules.max_tile_pixels =
+        std::min<long long>(rules.max_tile_pixels, 1LL * rules.max_side * rules.max_side);
+  }
+  // Decoding a tall page takes a while: off the loop, which goes on meanwhile.
+  auto cached = std::make_shared<CachedPictures>(CachedPictures{
+      hash, base64.size(), max_tiles,
+      co_await RunBlocking([&base64, rules] { return PrepareScreenshot(base64, rules); })});
+  // The run's few screenshots come again and again; older ones are let go.
+  if (pictures_.size() >= 4) pictures_.erase(pictures_.begin());
+  pictures_.push_back(cached);
+  co_return cached->prepared;
+}
+
+Task<Prompt> Client::PreparePrompt(std::optional<std::string> text,
+                                   std::vector<std::string> images) {
+  std::vector<PreparedScreenshot> screenshots;
+  int used = 0;
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    if (images[i].empty() || !MediaTypeOfBase64Image(images[i])) {
+      throw Error("Invalid base64 image (" + std::to_string(i + 1) +
+                  ") provided, must be a base64 encoded string.");
+    }
+    // Each later picture keeps at least one place.
+    const int room =
+        std::max(1, config_.max_image_tiles - used - static_cast<int>(images.size() - i - 1));
+    screenshots.push_back(co_await Prepared(images[i], room));
+    used += static_cast<int>(screenshots.back().pictures.size());
+  }
+  // Within the service's request size: the last tiles go first.
+  const std::size_t limit = catalog_->For(config_.kind).images.max_request_bytes;
+  std::size_t total = text ? text->size() : 0;
+  for (const auto& shot : screenshots)
+    for (const auto& picture : shot.pictures) total += picture.base64.size();
+  for (auto shot = screenshots.rbegin(); shot != screenshots.rend() && total > limit; ++shot) {
+    while (shot->pictures.size() > 1 && total > limit) {
+      total -= shot->pictures.back().base64.size();
+      shot->pictures.pop_back();
+      shot->covered_height = shot->pictures.back().source_bottom;
+    }
+  }
+  Prompt prompt{std::move(text), {}};
+  const std::string note = CoverageNote(screenshots);
+  if (!note.empty()) prompt.text = prompt.text.value_or("") + note;
+  for (auto& shot : screenshots)
+    for (auto& picture : shot.pictures)
+      prompt.images.push_back({std::move(picture.media_type), std::move(picture.base64)});
+  co_return prompt;
+}
+
+ModelConfig Client::CallConfigFor(const std::string& model, bool larger_budget) const {
+  ModelConfig call = model_config_;
+  call.reasoning_model =
+      (config_.kind == ProviderKind::kOpenAI || config_.kind == ProviderKind::kAzureOpenAI) &&
+      catalog_->IsReasoningModel(model);
+  const std::optional<long long> limit = catalog_->MaxOutputTokens(model);
+  if (limit && call.max_tokens) call.max_tokens = std::min(*call.max_tokens, *limit);
+  if (larger_budget) call.max_tokens = limit;
+  return call;
+}
+
+std::optional<long long> Client::LargerBudget(const std::string& model) const {
+  const std::optional<long long> limit = catalog_->MaxOutputTokens(model);
+  const std::optional<long long> sent = CallConfigFor(model, false).max_tokens;
+  // Without a limit sent the model already had all it allows.
+  if (!limit || !sent || *sent >= *limit) return std::nullopt;
+  return limit;
+}
+
+namespace {
+
+// The service's list, or nothing with failure set to why. A refused key
+// passes on when keys_refused_pass is set.
+Task<std::optional<std::vector<ListedModel>>> TryListModels(Provider& provider, HttpClient& http,
+                                                            std::string& failure,
+                                                            bool keys_refused_pass = false) {
+  try {
+    co_return co_await provider.ListModels(http);
+  } catch (const AuthenticationError& error) {
+    if (keys_refused_pass) throw;
+    failure = error.what();
+  } catch (const std::exception& error) {
+    failure = error.what();
+  }
+  co_return std::nullopt;
+}
+
+std::string OfferLine(const Provider& provider,
+                      const std::optional<std::vector<ListedModel>>& listed,
+                      const std::string& failure) {
+  if (!listed)
+    return "The models " + provider.service() + " offers could not be listed: " + failure;
+  if (listed->empty()) return provider.service() + "'s model list is empty.";
+  return "Models " + provider.service() + " offers: " + IdsOf(*listed) + ".";
+}
+
+}  // namespace
+
+Task<void> Client::ReplaceRefusedModel(HttpClient& http, std::string refused_model,
+                                       std::string service_words) {
+  AsyncSemaphore::Permit permit = co_await model_slot_->Acquire();
+  if (model_refusal_) throw ModelRefused(*model_refusal_);
+  // Another request has already replaced it.
+  if (config_.model_name != refused_model) co_return;
+  std::string failure;
+  std::optional<std::vector<ListedModel>> listed =
+      co_await TryListModels(*provider_, http, failure);
+  const ServiceModels& service = catalog_->For(config_.kind);
+  if (config_.model_source.empty() && !model_replaced_ && listed) {
+    if (auto newest = catalog_->NewestOfFamily(config_.kind, *listed);
+        newest && *newest != refused_model) {
+      std::cout << "Model " << refused_model << " is not offered by " << provider_->service()
+                << "; using " << *newest << " (newest " << service.family << " it lists)."
+                << std::endl;
+      config_.model_name = *newest;
+      model_replaced_ = true;
+      co_return;
+    }
+  }
+  const std::string source =
+      config_.model_source.empty() ? "the built-in default" : config_.model_source;
+  model_refusal_ = "The model " + refused_model + " (from " + source + ") is not offered by " +
+                   provider_->service() + ": " + service_words + "\n" +
+                   OfferLine(*provider_, listed, failure);
+  throw ModelRefused(*model_refusal_);
+}
+
+const std::string& Client::CredentialRefusal(const std::string& refusal) {
+  std::string message = refusal;
+  if (!config_.credential_source.empty())
+    message += "; the key came from " + config_.credential_source;
+  credential_refusal_ = message + ".";
+  return *credential_refusal_;
+}
+
+Task<void> Client::ChooseListedModel() {
+  if (!config_.model_from_list) co_return;
+  HttpClient& http = HttpFor(co_await asio::this_coro::executor);
+  std::string failure;
+  std::optional<std::vector<ListedModel>> listed;
+  std::optional<std::string> refused;
+  try {
+    listed = co_await TryListModels(*provider_, http, failure, true);
+  } catch (const AuthenticationError& error) {
+    refused = error.what();
+  }
+  if (refused) throw AuthenticationError(CredentialRefusal(*refused));
+  if (!listed || listed->empty()) {
+    throw ModelRefused("No model was chosen (--ai-model), and " +
+                       std::string(listed ? provider_->service() + "'s model list is empty."
+                                          : "the model list could not be read: " + failure));
+  }
+  config_.model_name = listed->front().id;
+  config_.model_from_list = false;
+  config_.model_source = "the server's model list";
+  std::cout << "Using model " << config_.model_name << ", the first of the " << listed->size()
+            << " models the server lists." << std::endl;
+}
+
 Task<ProviderAnswer> Client::CallAiWithUsage(std::optional<std::string> text_prompt,
                                              std::optional<std::string> base64_image1,
                                              std::optional<std::string> base64_image2) {
   if (!text_prompt && !base64_image1 && !base64_image2) co_return ProviderAnswer{};
-  // Once the service has refused the key, every later call fails the same
-  // way at once, whichever caller catches it: nothing waits or retries.
+  // Once the service has refused the key or the model, every later call
+  // fails the same way at once, whichever caller catches it.
   if (credential_refusal_) throw AuthenticationError(*credential_refusal_);
-  Prompt prompt{std::move(text_prompt), {}};
-  if (base64_image1) prompt.images.push_back(ReadPromptImage(*base64_image1, 1));
-  if (base64_image2) prompt.images.push_back(ReadPromptImage(*base64_image2, 2));
+  if (model_refusal_) throw ModelRefused(*model_refusal_);
+  std::vector<std::string> images;
+  if (base64_image1) images.push_back(std::move(*base64_image1));
+  if (base64_image2) images.push_back(std::move(*base64_image2));
+  // A picture that is not one fails here, before any call.
+  Prompt prompt = co_await PreparePrompt(std::move(text_prompt), std::move(images));
   HttpClient& http = HttpFor(co_await asio::this_coro::executor);
 
-  if (usage_) ++usage_->num_calls;
-  std::optional<ProviderAnswer> answer;
-  try {
-    answer = co_await provider_->Call(http, prompt, model_config_);
-  } catch (const RetryCall&) {
-    CountRetriedCall();
-    throw;
-  } catch (const AuthenticationError& refused) {
-    if (usage_) ++usage_->failed_calls;
-    std::string message = refused.what();
-    if (!config_.credential_source.empty())
-      message += "; the key came from " + config_.credential_source;
-    credential_refusal_ = message + ".";
-    throw AuthenticationError(*credential_refusal_);
-  } catch (const HttpError& failure) {
-    if (!failure.timed_out()) FailCall(failure);
-    CountRetriedCall();
-    throw RetryCall(0);
-  } catch (const std::exception& failure) {
-    FailCall(failure);
-  }
-  if (!answer) {
-    if (usage_) ++usage_->failed_calls;
-    co_return ProviderAnswer{};
-  }
-  if (usage_) {
-    if (answer->usage) {
-      usage_->total_input_tokens += answer->usage->input;
-      usage_->total_output_tokens += answer->usage->output;
-    } else if (provider_->missing_usage() == MissingUsage::kNoUsage) {
-      ++usage_->no_usage;
-    } else {
-      ++usage_->failed_calls;
+  bool larger_budget = false;
+  for (;;) {
+    const std::string model = config_.model_name;
+    if (usage_) ++usage_->num_calls;
+    std::optional<ProviderAnswer> answer;
+    std::optional<std::string> model_missing;
+    try {
+      answer = co_await provider_->Call(http, prompt, model, CallConfigFor(model, larger_budget));
+    } catch (const RetryCall&) {
+      CountRetriedCall();
+      throw;
+    } catch (const AuthenticationError& refused) {
+      if (usage_) ++usage_->failed_calls;
+      throw AuthenticationError(CredentialRefusal(refused.what()));
+    } catch (const ModelNotFound& refused) {
+      if (usage_) ++usage_->failed_calls;
+      model_missing = refused.what();
+    } catch (const HttpError& failure) {
+      if (!failure.timed_out()) FailCall(failure);
+      CountRetriedCall();
+      throw RetryCall(0);
+    } catch (const std::exception& failure) {
+      FailCall(failure);
     }
+    if (model_missing) {
+      co_await ReplaceRefusedModel(http, model, *model_missing);
+      continue;
+    }
+    if (!answer) {
+      if (usage_) ++usage_->failed_calls;
+      co_return ProviderAnswer{};
+    }
+    if (usage_) {
+      if (answer->usage) {
+        usage_->total_input_tokens += answer->usage->input;
+        usage_->total_output_tokens += answer->usage->output;
+      } else if (provider_->missing_usage() == MissingUsage::kNoUsage) {
+        ++usage_->no_usage;
+      } else {
+        ++usage_->failed_calls;
+      }
+    }
+    if (answer->cut_short) {
+      // A cut answer is no answer: once more with all the model allows.
+      if (!larger_budget && LargerBudget(model)) {
+        larger_budget = true;
+        continue;
+      }
+      const std::optional<long long> sent = CallConfigFor(model, larger_budget).max_tokens;
+      FailCall(Error(provider_->service() + " cut the answer short at the output limit (" +
+                     *answer->cut_short +
+                     (sent ? ", " + std::to_string(*sent) + " tokens" : std::string()) +
+                     "); the model allows no larger answer"));
+    }
+    if (answer->text && answer->text->empty()) answer->text.reset();
+    co_return std::move(*answer);
   }
-  if (answer->text && answer->text->empty()) answer->text.reset();
-  co_return std::move(*answer);
 }
 
 void Client::CountRetriedCall() {

@@ -14,6 +14,7 @@
 
 #include "ai/provider_kind.h"
 #include "ai/service_account.h"
+#include "support/async_semaphore.h"
 #include "support/errors.h"
 #include "support/event_loop.h"
 #include "support/http_client.h"
@@ -43,6 +44,14 @@ class CommandStopped : public Error {
   using Error::Error;
 };
 
+// The model the command was to use is not offered by the service, and no
+// replacement could be chosen: the message names the model, where it came
+// from and (on a second line) the models the service lists.
+class ModelRefused : public CommandStopped {
+ public:
+  using CommandStopped::CommandStopped;
+};
+
 // The service refused the credentials (401, 403, or its own equivalent). No
 // retry can help: the command stops. The message names the service and where
 // the key came from, never the key.
@@ -63,6 +72,11 @@ class CallError : public Error {
   std::string cause_;
 };
 
+// Pictures one request carries at most, by default: a tall screenshot goes
+// as this many tiles from the top of the page (about 1,530 tokens each on
+// Anthropic, whose tiles are 1280 x 898 px; see the README's AI section).
+inline constexpr int DEFAULT_AI_IMAGE_TILES = 4;
+
 // Time-outs of one AI call.
 inline constexpr std::chrono::seconds DEFAULT_AI_TIMEOUT{120};
 inline constexpr std::chrono::seconds AI_CONNECT_TIMEOUT{15};
@@ -71,6 +85,9 @@ inline constexpr std::chrono::seconds AI_CONNECT_TIMEOUT{15};
 struct ModelConfig {
   std::optional<double> temperature;
   std::optional<long long> max_tokens;
+  // An OpenAI reasoning model: the output limit goes as max_completion_tokens
+  // and the temperature is left at the model's default.
+  bool reasoning_model = false;
 };
 
 // The tokens one call spent, as the service reported them.
@@ -83,6 +100,9 @@ struct TokenUsage {
 struct ProviderAnswer {
   std::optional<std::string> text;
   std::optional<TokenUsage> usage;
+  // The service's stop reason when it stopped at the output limit
+  // ("max_tokens", "length", "MAX_TOKENS"): the text is cut short.
+  std::optional<std::string> cut_short;
 };
 
 // Usage counters, kept only when statistics were asked for.
@@ -106,6 +126,14 @@ struct AzureConfig {
 struct ClientConfig {
   ProviderKind kind = ProviderKind::kGemini;
   std::string model_name;
+  // Where model_name came from ("the --ai-model option"); empty: the
+  // built-in default, which is replaced once by the newest model of its
+  // family when the service no longer offers it.
+  std::string model_source;
+  // No model chosen: the first model the service lists is used
+  // (ChooseListedModel), as for a local OpenAI-compatible server.
+  bool model_from_list = false;
+  int max_image_tiles = DEFAULT_AI_IMAGE_TILES;
   bool default_llm = false;
   std::optional<std::string> api_key;   // secret
   std::optional<ServiceAccount> creds;  // Vertex AI when set (gemini only)
@@ -122,6 +150,9 @@ struct ClientConfig {
 using HttpClientFactory = std::function<std::unique_ptr<HttpClient>(asio::any_io_executor)>;
 
 class Provider;
+class ModelCatalog;
+struct Prompt;
+struct PreparedScreenshot;
 
 class Client {
  public:
@@ -144,6 +175,10 @@ class Client {
   Task<ProviderAnswer> CallAiWithUsage(std::optional<std::string> text_prompt,
                                        std::optional<std::string> base64_image1 = std::nullopt,
                                        std::optional<std::string> base64_image2 = std::nullopt);
+
+  // With model_from_list: asks the service's list and takes its first
+  // model, saying which. Raises ModelRefused for an empty or unreadable list.
+  Task<void> ChooseListedModel();
 
   // Null clears the temperature; otherwise a number from 0 to 2.0.
   std::optional<double> SetTemperature(const ordered_json& new_temp);
@@ -174,6 +209,22 @@ class Client {
   HttpClient& HttpFor(const asio::any_io_executor& executor);
   void CountRetriedCall();
   [[noreturn]] void FailCall(const std::exception& failure);
+  // Keeps the service's refusal of the key, with where the key came from.
+  const std::string& CredentialRefusal(const std::string& refusal);
+  // The settings sent for model: the output limit kept within the model's,
+  // or raised to it (larger_budget), and the parameters its family takes.
+  ModelConfig CallConfigFor(const std::string& model, bool larger_budget) const;
+  // The model's output limit when a cut answer can be asked for again with
+  // a larger one; nothing when it cannot.
+  std::optional<long long> LargerBudget(const std::string& model) const;
+  // The text and the pictures prepared for the service; the prompt then
+  // says how much of a tiled screenshot the pictures show.
+  Task<Prompt> PreparePrompt(std::optional<std::string> text, std::vector<std::string> images);
+  Task<PreparedScreenshot> Prepared(const std::string& base64, int max_tiles);
+  // After the service refused `refused_model`: the built-in default is
+  // replaced by the newest of its family once; otherwise raises ModelRefused.
+  Task<void> ReplaceRefusedModel(HttpClient& http, std::string refused_model,
+                                 std::string service_words);
 
   ClientConfig config_;
   HttpClientFactory http_factory_;
@@ -183,6 +234,15 @@ class Client {
   bool debug_ = false;
   bool ai_debug_ = false;
   std::optional<std::string> credential_refusal_;
+  std::optional<std::string> model_refusal_;
+  bool model_replaced_ = false;
+  const ModelCatalog* catalog_;
+  // One model choice and one picture preparation at a time: concurrent
+  // requests then share the outcome.
+  std::unique_ptr<AsyncSemaphore> model_slot_;
+  std::unique_ptr<AsyncSemaphore> picture_slot_;
+  struct CachedPictures;
+  std::vector<std::shared_ptr<CachedPictures>> pictures_;
 };
 
 // The registry. Installing replaces an earlier client of that name.

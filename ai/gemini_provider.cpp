@@ -1,5 +1,6 @@
 // Google Gemini generateContent, through the Gemini API with an API key or
 // through Vertex AI with a service-account access token; one body and answer.
+#include <algorithm>
 #include <variant>
 
 #include "ai/access_token.h"
@@ -9,6 +10,15 @@
 
 namespace vantrel {
 namespace {
+
+const std::string kGemini = "Gemini";
+const std::string kVertex = "Vertex AI";
+
+// "models/x is not found for API version v1, or is not supported for
+// generateContent": 404 NOT_FOUND.
+bool ModelMissing(const ServiceWords& words) {
+  return words.status == 404 && words.type == "NOT_FOUND";
+}
 
 ordered_json Body(const Prompt& prompt, const ModelConfig& config) {
   ordered_json parts = ordered_json::array();
@@ -39,6 +49,8 @@ ProviderAnswer ReadAnswer(const ordered_json& body) {
       }
     }
     answer.text = std::move(text);
+    if (candidates->front().value("finishReason", ordered_json()) == "MAX_TOKENS")
+      answer.cut_short = "MAX_TOKENS";
   }
   answer.usage = ReadTokenUsage(body, "usageMetadata", "promptTokenCount", "candidatesTokenCount");
   return answer;
@@ -47,58 +59,107 @@ ProviderAnswer ReadAnswer(const ordered_json& body) {
 class GeminiProvider : public Provider {
  public:
   // The Gemini API takes the key in a header, keeping it out of addresses.
-  GeminiProvider(std::string url, std::string api_key)
-      : url_(std::move(url)), auth_(std::move(api_key)) {}
-  GeminiProvider(std::string url, ServiceAccount creds)
-      : url_(std::move(url)), auth_(std::make_unique<AccessTokenSource>(std::move(creds))) {}
+  GeminiProvider(std::string base_url, std::string api_key)
+      : base_url_(std::move(base_url)), auth_(std::move(api_key)) {}
+  GeminiProvider(ServiceAccount creds, std::string project)
+      : project_(std::move(project)),
+        auth_(std::make_unique<AccessTokenSource>(std::move(creds))) {}
+
+  const std::string& service() const override { return IsVertex() ? kVertex : kGemini; }
 
   Task<std::optional<ProviderAnswer>> Call(HttpClient& http, const Prompt& prompt,
+                                           const std::string& model,
                                            const ModelConfig& config) override {
     HttpRequest request;
-    request.url = url_;
-    if (const auto* key = std::get_if<std::string>(&auth_)) {
-      request.headers.push_back({"x-goog-api-key", *key});
-    } else {
-      std::string token = co_await std::get<1>(auth_)->Token(http);
-      request.headers.push_back({"Authorization", "Bearer " + token});
-    }
+    request.url = UrlFor(model);
+    request.headers = co_await AuthHeaders(http);
     request.headers.push_back({"content-type", "application/json"});
     request.body = Body(prompt, config).dump();
     HttpResponse response = co_await http.Send(std::move(request));
-    const auto* key = std::get_if<std::string>(&auth_);
-    CheckCredentials(response, "Gemini", key ? *key : "");
+    CheckCredentials(response, service(), Key());
     if (response.status == 429 || response.status == 503) {
       throw RetryCall(static_cast<int>(response.status), RetryAfterSeconds(response));
     }
-    if (!IsSuccess(response)) co_return std::nullopt;
-    co_return ReadAnswer(ParseAnswerBody(response, "Gemini"));
+    if (!IsSuccess(response)) RaiseRefusal(response, service(), Key(), ModelMissing);
+    co_return ReadAnswer(ParseAnswerBody(response, service()));
+  }
+
+  // The Gemini API's list, page by page; Vertex AI's publisher models have
+  // no list that this client reads.
+  Task<std::vector<ListedModel>> ListModels(HttpClient& http) override {
+    if (IsVertex()) throw Error(kVertex + " has no model list that the program reads.");
+    std::vector<ListedModel> models;
+    std::string page;
+    for (int pages = 0; pages < 20; ++pages) {
+      HttpRequest request;
+      request.method = "GET";
+      request.url =
+          base_url_ + "/v1beta/models?pageSize=1000" + (page.empty() ? "" : "&pageToken=" + page);
+      request.headers = co_await AuthHeaders(http);
+      HttpResponse response = co_await http.Send(std::move(request));
+      CheckCredentials(response, kGemini, Key());
+      if (!IsSuccess(response)) RaiseRefusal(response, kGemini, Key());
+      const ordered_json body = ParseAnswerBody(response, kGemini);
+      const auto listed = body.find("models");
+      if (listed == body.end() || !listed->is_array())
+        throw Error(kGemini + "'s model list has no \"models\" list.");
+      for (const auto& entry : *listed) {
+        if (!entry.is_object() || !entry.contains("name") || !entry["name"].is_string()) continue;
+        const ordered_json methods = entry.value("supportedGenerationMethods", ordered_json());
+        if (methods.is_array() &&
+            std::find(methods.begin(), methods.end(), "generateContent") == methods.end())
+          continue;
+        std::string name = entry["name"].get<std::string>();
+        if (name.starts_with("models/")) name.erase(0, 7);
+        models.push_back({std::move(name), 0});
+      }
+      const auto next = body.find("nextPageToken");
+      if (next == body.end() || !next->is_string() || next->get<std::string>().empty()) break;
+      page = next->get<std::string>();
+    }
+    co_return models;
   }
 
   MissingUsage missing_usage() const override { return MissingUsage::kNoUsage; }
 
  private:
-  std::string url_;
+  bool IsVertex() const { return !std::holds_alternative<std::string>(auth_); }
+  std::string Key() const {
+    const auto* key = std::get_if<std::string>(&auth_);
+    return key ? *key : "";
+  }
+
+  std::string UrlFor(const std::string& model) const {
+    if (!IsVertex()) return base_url_ + "/v1/models/" + model + ":generateContent";
+    const std::string location = VertexLocation(model);
+    return VertexBaseUrl(location) + "/v1/projects/" + project_ + "/locations/" + location +
+           "/publishers/google/models/" + model + ":generateContent";
+  }
+
+  Task<std::vector<HttpHeader>> AuthHeaders(HttpClient& http) {
+    if (const auto* key = std::get_if<std::string>(&auth_))
+      co_return std::vector<HttpHeader>{{"x-goog-api-key", *key}};
+    std::string token = co_await std::get<1>(auth_)->Token(http);
+    co_return std::vector<HttpHeader>{{"Authorization", "Bearer " + token}};
+  }
+
+  std::string base_url_;
+  std::string project_;
   std::variant<std::string, std::unique_ptr<AccessTokenSource>> auth_;
 };
 
 }  // namespace
 
-std::unique_ptr<Provider> MakeGeminiProvider(std::string api_key, std::string model,
-                                             std::string base_url) {
-  return std::make_unique<GeminiProvider>(base_url + "/v1/models/" + model + ":generateContent",
-                                          std::move(api_key));
+std::unique_ptr<Provider> MakeGeminiProvider(std::string api_key, std::string base_url) {
+  return std::make_unique<GeminiProvider>(std::move(base_url), std::move(api_key));
 }
 
 std::string VertexLocation(const std::string& model) {
   return model.find("preview") != std::string::npos ? "us-central1" : "global";
 }
 
-std::unique_ptr<Provider> MakeVertexProvider(ServiceAccount creds, std::string project,
-                                             std::string model) {
-  std::string location = VertexLocation(model);
-  std::string url = VertexBaseUrl(location) + "/v1/projects/" + project + "/locations/" + location +
-                    "/publishers/google/models/" + model + ":generateContent";
-  return std::make_unique<GeminiProvider>(std::move(url), std::move(creds));
+std::unique_ptr<Provider> MakeVertexProvider(ServiceAccount creds, std::string project) {
+  return std::make_unique<GeminiProvider>(std::move(creds), std::move(project));
 }
 
 }  // namespace vantrel

@@ -120,10 +120,10 @@ Task<std::optional<ordered_json>> Request(std::optional<std::string> text_prompt
     try {
       ProviderAnswer reply =
           co_await client->CallAiWithUsage(text_prompt, base64_image1, base64_image2);
-      if (reply.usage) {
-        counts.input_tokens += reply.usage->input;
-        counts.output_tokens += reply.usage->output;
-      }
+      CountAnswerTokens(counts, reply.usage,
+                        {.prompt_chars = text_prompt ? text_prompt->size() : 0,
+                         .images = (base64_image1 ? 1 : 0) + (base64_image2 ? 1 : 0),
+                         .answer_chars = reply.text ? reply.text->size() : 0});
       std::optional<std::string>& answer = reply.text;
       // An empty answer, or an error status the service's client turns into none.
       if (!answer) Explain(options, "the AI service gave no answer");
@@ -133,8 +133,15 @@ Task<std::optional<ordered_json>> Request(std::optional<std::string> text_prompt
       }
       try {
         std::optional<ordered_json> value = ToJson(answer, log);
-        if (value) outcome.Answered();
-        co_return value;
+        std::optional<std::string> missing =
+            value ? MissingKeys(*value, options.required_keys) : std::nullopt;
+        if (!missing) {
+          if (value) outcome.Answered();
+          co_return value;
+        }
+        client->CountRetry();
+        retry = true;
+        last_failure = std::move(*missing);
       } catch (const JsonError&) {
         client->CountRetry();
         retry = true;
@@ -152,7 +159,7 @@ Task<std::optional<ordered_json>> Request(std::optional<std::string> text_prompt
       if (options.should_raise) throw;
       log.OnError(
           {.msg = "Request failed to LLM.", .exp = &failure, .trace_info = TraceOf(failure)});
-      last_failure = "the call failed: " + failure.cause();
+      last_failure = failure.cause();
     } catch (const std::exception& failure) {
       if (options.should_raise) throw;
       log.OnError(
@@ -182,13 +189,35 @@ Task<std::optional<ordered_json>> Request(std::optional<std::string> text_prompt
   co_return std::nullopt;
 }
 
+std::optional<std::string> MissingKeys(const ordered_json& value,
+                                       const std::vector<std::string>& required_keys) {
+  if (required_keys.empty()) return std::nullopt;
+  if (value.is_array() && value.empty()) return std::nullopt;
+  const ordered_json& checked = value.is_array() ? value.front() : value;
+  if (!checked.is_object()) {
+    const std::string wanted = "an object with \"" + required_keys.front() + "\"";
+    return value.is_array()
+               ? "a list of " + std::string(checked.type_name()) + " values instead of " + wanted
+               : "a JSON " + std::string(checked.type_name()) + " instead of " + wanted;
+  }
+  for (const std::string& key : required_keys) {
+    auto found = checked.find(key);
+    if (found == checked.end() || found->is_null()) {
+      return "an answer without \"" + key + "\"";
+    }
+  }
+  return std::nullopt;
+}
+
 Task<std::optional<ordered_json>> RequestObject(std::string prompt,
                                                 std::optional<std::string> base64_image, Log& log,
-                                                std::string* failure) {
+                                                std::string* failure,
+                                                std::vector<std::string> required_keys) {
   RequestOptions options;
   options.as_json = true;
   options.log = &log;
   options.failure = failure;
+  options.required_keys = std::move(required_keys);
   std::optional<ordered_json> answer =
       co_await Request(std::move(prompt), std::move(base64_image), std::nullopt, options);
   if (!answer || !answer->is_object()) {

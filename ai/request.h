@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "support/errors.h"
 #include "support/event_loop.h"
@@ -36,6 +37,11 @@ struct RequestOptions {
   // When the request yields nothing, receives why (a phase counts its failed
   // requests and reports the first reason); left alone when it answers.
   std::string* failure = nullptr;
+  // The keys the prompt asks the answer for (as_json only). A JSON answer
+  // that lacks one (a null counts as missing) is unusable and retried like
+  // one that is not JSON: an object is checked itself, a list by its first
+  // item (an empty list passes), any other value fails.
+  std::vector<std::string> required_keys;
 };
 
 // The answer text (as_json false; a JSON string value) or the parsed JSON
@@ -46,14 +52,20 @@ Task<std::optional<ordered_json>> Request(std::optional<std::string> text_prompt
                                           std::optional<std::string> base64_image2 = std::nullopt,
                                           RequestOptions options = {});
 
-// The answer read as JSON when it is an object; nothing when the request
-// yields nothing or the answer is some other value (failure, when given,
-// then receives why). Never raises for the answer itself (the request's own
-// rules apply).
+// The answer read as JSON when it is an object holding required_keys;
+// nothing when the request yields nothing or the answer is some other value
+// (failure, when given, then receives why). Never raises for the answer
+// itself (the request's own rules apply).
 Task<std::optional<ordered_json>> RequestObject(std::string prompt,
                                                 std::optional<std::string> base64_image,
                                                 Log& log = Log::Silent(),
-                                                std::string* failure = nullptr);
+                                                std::string* failure = nullptr,
+                                                std::vector<std::string> required_keys = {});
+
+// What makes value unusable for a prompt that asks for required_keys (see
+// RequestOptions), or nothing when it is usable.
+std::optional<std::string> MissingKeys(const ordered_json& value,
+                                       const std::vector<std::string>& required_keys);
 
 // The JSON value of an answer, nothing for an absent or empty text; text
 // without JSON gives an empty text value. Raises JsonError when the repair

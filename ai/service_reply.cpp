@@ -87,9 +87,53 @@ void CheckCredentials(const HttpResponse& response, const std::string& service,
                             status.substr(service.size() + 1) + ")");
 }
 
-void RaiseCallFailure(const HttpResponse& response, const std::string& service,
-                      const std::string& secret) {
-  throw Error(DescribeErrorStatus(response, service, secret));
+ServiceWords ReadServiceWords(const HttpResponse& response, const std::string& secret) {
+  ServiceWords words;
+  words.status = response.status;
+  ordered_json body = ordered_json::parse(response.body, nullptr, false);
+  const ordered_json* error = nullptr;
+  if (body.is_object() && body.contains("error")) error = &body["error"];
+  auto text_of = [](const ordered_json& object, const char* key) {
+    const auto found = object.find(key);
+    return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
+  };
+  if (error != nullptr && error->is_object()) {
+    words.message = text_of(*error, "message");
+    words.code = text_of(*error, "code");
+    // Anthropic and OpenAI name the kind in "type", Gemini in "status".
+    words.type = text_of(*error, "type");
+    if (words.type.empty()) words.type = text_of(*error, "status");
+    if (words.type.empty()) words.type = words.code;
+  } else if (error != nullptr && error->is_string()) {
+    words.message = error->get<std::string>();
+  } else if (!body.is_object()) {
+    // A proxy's or a local server's page: its first line says enough.
+    words.message = response.body.substr(0, response.body.find('\n')).substr(0, 200);
+  }
+  Scrub(words.message, secret);
+  return words;
+}
+
+namespace {
+
+std::string RefusalText(const std::string& service, const ServiceWords& words) {
+  std::string text = service + " refused the request (" + std::to_string(words.status);
+  if (!words.type.empty()) text += " " + words.type;
+  text += ")";
+  if (!words.message.empty()) text += ": " + words.message;
+  return text;
+}
+
+}  // namespace
+
+ServiceRefusal::ServiceRefusal(const std::string& service, ServiceWords words)
+    : Error(RefusalText(service, words)), words_(std::move(words)) {}
+
+void RaiseRefusal(const HttpResponse& response, const std::string& service,
+                  const std::string& secret, bool (*model_missing)(const ServiceWords&)) {
+  ServiceWords words = ReadServiceWords(response, secret);
+  if (model_missing != nullptr && model_missing(words)) throw ModelNotFound(service, words);
+  throw ServiceRefusal(service, std::move(words));
 }
 
 std::optional<TokenUsage> ReadTokenUsage(const ordered_json& body, const char* usage_key,
@@ -97,6 +141,18 @@ std::optional<TokenUsage> ReadTokenUsage(const ordered_json& body, const char* u
   const auto usage = body.find(usage_key);
   if (usage == body.end() || !usage->is_object()) return std::nullopt;
   return TokenUsage{usage->value(input_key, 0LL), usage->value(output_key, 0LL)};
+}
+
+}  // namespace vantrel
+
+namespace vantrel {
+
+long long EpochSecondsOf(const std::string& rfc3339) {
+  std::tm time{};
+  std::istringstream text(rfc3339);
+  text >> std::get_time(&time, "%Y-%m-%dT%H:%M:%S");
+  if (text.fail()) return 0;
+  return static_cast<long long>(timegm(&time));
 }
 
 }  // namespace vantrel

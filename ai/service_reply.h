@@ -35,8 +35,39 @@ bool IsCredentialRefusal(const HttpResponse& response);
 void CheckCredentials(const HttpResponse& response, const std::string& service,
                       const std::string& secret);
 
-// An Error raised for a failed call, its text scrubbed of secret.
-[[noreturn]] void RaiseCallFailure(const HttpResponse& response, const std::string& service,
-                                   const std::string& secret);
+// The service's own account of an error answer: its status, the error type
+// its body gives (Anthropic error.type, OpenAI error.code or error.type,
+// Gemini error.status; empty when the body has none) and its message.
+struct ServiceWords {
+  long status = 0;
+  std::string type;
+  std::string message;
+  std::string code;  // OpenAI's error.code ("model_not_found"), else empty
+};
+ServiceWords ReadServiceWords(const HttpResponse& response, const std::string& secret);
+
+// The service refused one request: "Anthropic refused the request (400
+// invalid_request_error): prompt is too long: ...". No retry can help.
+class ServiceRefusal : public Error {
+ public:
+  ServiceRefusal(const std::string& service, ServiceWords words);
+  const ServiceWords& words() const { return words_; }
+
+ private:
+  ServiceWords words_;
+};
+
+// The refusal of a model the service does not offer (404 with the service's
+// not-found error); what() is the service's words as for any refusal.
+class ModelNotFound : public ServiceRefusal {
+ public:
+  using ServiceRefusal::ServiceRefusal;
+};
+
+// Raises ServiceRefusal for the error answer, scrubbed of secret;
+// ModelNotFound when model_missing says the answer refuses the model.
+[[noreturn]] void RaiseRefusal(const HttpResponse& response, const std::string& service,
+                               const std::string& secret,
+                               bool (*model_missing)(const ServiceWords&) = nullptr);
 
 }  // namespace vantrel

@@ -15,9 +15,13 @@ std::string AnthropicBaseUrl() {
   return ServiceBaseUrl("ANTHROPIC_BASE_URL", "https://api.anthropic.com");
 }
 
-std::string OpenAIBaseUrl() {
-  return ServiceBaseUrl("OPENAI_BASE_URL", "https://api.openai.com/v1");
+namespace {
+const std::string kOpenAIBaseUrl = "https://api.openai.com/v1";
 }
+
+std::string OpenAIBaseUrl() { return ServiceBaseUrl("OPENAI_BASE_URL", kOpenAIBaseUrl); }
+
+bool OpenAIBaseUrlOverridden() { return OpenAIBaseUrl() != kOpenAIBaseUrl; }
 
 std::string GeminiBaseUrl() {
   return ServiceBaseUrl("GOOGLE_GEMINI_BASE_URL", "https://generativelanguage.googleapis.com");

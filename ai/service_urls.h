@@ -12,6 +12,8 @@ std::string ServiceBaseUrl(const char* env_name, const std::string& default_url)
 
 std::string AnthropicBaseUrl();
 std::string OpenAIBaseUrl();
+// OPENAI_BASE_URL names another server than OpenAI's own (a local one).
+bool OpenAIBaseUrlOverridden();
 std::string GeminiBaseUrl();
 // The Vertex AI host of a location ("global" has no regional prefix).
 std::string VertexBaseUrl(const std::string& location);

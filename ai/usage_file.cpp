@@ -17,16 +17,30 @@ void Write(const std::filesystem::path& run_dir, RunEnd end) noexcept {
   }
 }
 
+FileLock RunLock(const std::filesystem::path& run_dir) {
+  std::optional<FileLock> lock = FileLock::TryTake(run_dir / RUN_LOCK_FILE);
+  if (!lock) {
+    throw Error("Another command is working on the run " + run_dir.string() +
+                "; start this one when it has ended.");
+  }
+  return std::move(*lock);
+}
+
 }  // namespace
 
 UsageFile::UsageFile(std::filesystem::path run_dir)
     : run_dir_(std::move(run_dir)),
+      run_lock_(RunLock(run_dir_)),
+      lock_on_interrupt_(run_dir_ / RUN_LOCK_FILE),
       exceptions_at_start_(std::uncaught_exceptions()),
       on_interrupt_([this] { Write(run_dir_, RunEnd::kInterrupted); }) {}
 
 UsageFile::~UsageFile() {
-  Write(run_dir_,
-        std::uncaught_exceptions() > exceptions_at_start_ ? RunEnd::kFailed : RunEnd::kCompleted);
+  // A failed gate ends a command whose work completed: the record says so
+  // and lists the gates.
+  const bool failed =
+      std::uncaught_exceptions() > exceptions_at_start_ && TheUsageLedger().failed_gates().empty();
+  Write(run_dir_, failed ? RunEnd::kFailed : RunEnd::kCompleted);
 }
 
 }  // namespace vantrel

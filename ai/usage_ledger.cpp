@@ -10,6 +10,23 @@ void UsageCounts::Add(const UsageCounts& other) {
   failed_requests += other.failed_requests;
   input_tokens += other.input_tokens;
   output_tokens += other.output_tokens;
+  estimated_answers += other.estimated_answers;
+}
+
+void CountAnswerTokens(UsageCounts& counts, const std::optional<TokenUsage>& reported,
+                       const CallSizes& sizes) {
+  auto readable = [](long long tokens) { return tokens >= 0 && tokens <= MAX_REPORTED_TOKENS; };
+  if (reported && readable(reported->input) && readable(reported->output)) {
+    counts.input_tokens += reported->input;
+    counts.output_tokens += reported->output;
+    return;
+  }
+  auto text_tokens = [](std::size_t chars) {
+    return static_cast<long long>((chars + CHARS_PER_TOKEN - 1) / CHARS_PER_TOKEN);
+  };
+  counts.input_tokens += text_tokens(sizes.prompt_chars) + sizes.images * TOKENS_PER_IMAGE;
+  counts.output_tokens += text_tokens(sizes.answer_chars);
+  ++counts.estimated_answers;
 }
 
 TokenBudgetExhausted::TokenBudgetExhausted(const BudgetStop& stop)
@@ -27,6 +44,7 @@ void UsageLedger::Reset(UsageLedgerSettings settings) {
   settings_ = std::move(settings);
   entries_.clear();
   budget_stop_.reset();
+  failed_gates_.clear();
 }
 
 std::string UsageLedger::CurrentPhase() const {

@@ -5,9 +5,11 @@
 // it shows none). One per process, used on the event loop's thread only.
 #pragma once
 
+#include <cstddef>
 #include <deque>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ai/client.h"
 #include "ai/token_prices.h"
@@ -22,10 +24,33 @@ struct UsageCounts {
   long long failed_requests = 0;  // requests that gave no answer
   long long input_tokens = 0;
   long long output_tokens = 0;
+  long long estimated_answers = 0;  // answers whose tokens are estimated
 
   long long tokens() const { return input_tokens + output_tokens; }
   void Add(const UsageCounts& other);
 };
+
+// What one call sent and got, for the estimate of its tokens.
+struct CallSizes {
+  std::size_t prompt_chars = 0;
+  int images = 0;
+  std::size_t answer_chars = 0;
+};
+
+// Counts that no call can have spent: the largest context windows hold a
+// few million tokens.
+inline constexpr long long MAX_REPORTED_TOKENS = 20'000'000;
+// The estimate: about four characters of text per token, and what the
+// services charge for a screenshot at the sizes the program sends.
+inline constexpr std::size_t CHARS_PER_TOKEN = 4;
+inline constexpr long long TOKENS_PER_IMAGE = 1'600;
+
+// Adds one answer's tokens to counts: the service's counts when it gave
+// readable ones (neither negative nor above MAX_REPORTED_TOKENS), else an
+// estimate from sizes, counted in estimated_answers, so that the budget
+// holds also against a service that reports nothing.
+void CountAnswerTokens(UsageCounts& counts, const std::optional<TokenUsage>& reported,
+                       const CallSizes& sizes);
 
 struct UsageEntry {
   std::string phase;
@@ -80,11 +105,16 @@ class UsageLedger {
   const UsageLedgerSettings& settings() const { return settings_; }
   const std::optional<BudgetStop>& budget_stop() const { return budget_stop_; }
 
+  // The CI gates that failed a run whose work completed (one line each).
+  void RecordFailedGates(std::vector<std::string> lines) { failed_gates_ = std::move(lines); }
+  const std::vector<std::string>& failed_gates() const { return failed_gates_; }
+
  private:
   UsageLedgerSettings settings_;
   std::string fallback_phase_;
   std::deque<UsageEntry> entries_;
   std::optional<BudgetStop> budget_stop_;
+  std::vector<std::string> failed_gates_;
 };
 
 UsageLedger& TheUsageLedger();

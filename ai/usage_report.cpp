@@ -29,7 +29,8 @@ ordered_json CountsJson(const UsageCounts& counts) {
           {"failed_requests", counts.failed_requests},
           {"input_tokens", counts.input_tokens},
           {"output_tokens", counts.output_tokens},
-          {"total_tokens", counts.tokens()}};
+          {"total_tokens", counts.tokens()},
+          {"estimated_answers", counts.estimated_answers}};
 }
 
 // The cost of the priced entries, and whether some entry had no price.
@@ -76,6 +77,7 @@ ordered_json UsageRecord(const UsageLedger& ledger, RunEnd end) {
   } else {
     record["budget_stop"] = nullptr;
   }
+  record["failed_gates"] = ledger.failed_gates();
   ordered_json entries = ordered_json::array();
   for (const UsageEntry& entry : ledger.entries()) {
     ordered_json row = {{"phase", entry.phase}, {"model", entry.model}};
@@ -96,8 +98,11 @@ ordered_json UsageRecord(const UsageLedger& ledger, RunEnd end) {
   const bool nothing_spent = ledger.entries().empty();
   totals["cost"] =
       cost.any_priced || nothing_spent ? ordered_json(cost.priced) : ordered_json(nullptr);
-  // A total that leaves out models without a price says so.
-  totals["cost_complete"] = !cost.any_unpriced;
+  // A total that leaves out models without a price says so, and one whose
+  // tokens are partly estimated (the service reported none) too.
+  const bool estimated = ledger.Totals().estimated_answers > 0;
+  totals["cost_complete"] = !cost.any_unpriced && !estimated;
+  totals["tokens_estimated"] = estimated;
   record["totals"] = std::move(totals);
   return record;
 }
@@ -150,17 +155,17 @@ std::string UsageTable(const UsageLedger& ledger) {
   out << "Prices in US dollars per million tokens, taken "
       << (prices.taken().empty() ? "at an unknown date" : prices.taken())
       << (prices.overridden() ? ", with the configuration's ai_prices" : "") << ".\n";
+  if (const long long estimated = ledger.Totals().estimated_answers; estimated > 0) {
+    out << "The tokens of " << estimated << (estimated == 1 ? " answer are" : " answers are")
+        << " estimated from the text sizes: the service reported no readable counts.\n";
+  }
   if (const auto& stop = ledger.budget_stop()) out << BudgetStopNotice(*stop) << '\n';
   out << '\n';
   return out.str();
 }
 
 void WriteUsageFile(const std::filesystem::path& run_dir, const UsageLedger& ledger, RunEnd end) {
-  const std::filesystem::path target = run_dir / USAGE_FILE;
-  std::filesystem::path partial = target;
-  partial += ".partial";
-  WriteJsonFile(partial, UsageRecord(ledger, end));
-  std::filesystem::rename(partial, target);
+  WriteJsonFile(run_dir / USAGE_FILE, UsageRecord(ledger, end));
 }
 
 }  // namespace vantrel

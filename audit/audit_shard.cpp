@@ -8,6 +8,7 @@
 #include "support/agent_mapping.h"
 #include "support/errors.h"
 #include "support/json_fields.h"
+#include "support/json_write.h"
 
 namespace vantrel {
 namespace {
@@ -81,6 +82,22 @@ std::optional<std::vector<ordered_json>> ParseAuditAnswer(const std::optional<or
   return issues;
 }
 
+std::vector<ordered_json> BoundedIssues(std::vector<ordered_json> issues, const std::string& audit,
+                                        Log& log) {
+  const std::size_t given = issues.size();
+  std::size_t bytes = 0, kept = 0;
+  for (; kept < given && kept < MAX_ISSUES_PER_AUDIT; ++kept) {
+    bytes += ToPromptJson(issues[kept]).size();
+    if (bytes > MAX_AUDIT_ISSUE_BYTES) break;
+  }
+  if (kept == given) return issues;
+  issues.resize(kept);
+  log.Warn("WARNING: The " + audit + " answered " + std::to_string(given) + " issues; the first " +
+           std::to_string(kept) + " are kept (at most " + std::to_string(MAX_ISSUES_PER_AUDIT) +
+           " issues and " + std::to_string(MAX_AUDIT_ISSUE_BYTES / 1024) + " KB per audit).");
+  return issues;
+}
+
 Task<ShardResult> RunAuditAnalysis(Shard shard, const AuditContext& context,
                                    CountingPrint& progress, Log* log) {
   ShardResult result{shard.audit, {}, std::nullopt};
@@ -92,10 +109,11 @@ Task<ShardResult> RunAuditAnalysis(Shard shard, const AuditContext& context,
     options.as_json = true;
     if (log) options.log = log;
     options.failure = &why_nothing;
+    options.required_keys = {"bug_title"};
     auto answer = co_await Request(request.prompt, request.image, std::nullopt, options);
     auto issues = ParseAuditAnswer(answer, shard.audit, request.tester, context);
     if (issues) {
-      result.issues = std::move(*issues);
+      result.issues = BoundedIssues(std::move(*issues), shard.audit, log ? *log : Log::Silent());
       outcome = shard.audit + " complete.";
     } else {
       outcome = "FAILED.";

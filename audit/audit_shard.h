@@ -41,6 +41,16 @@ std::optional<std::vector<ordered_json>> ParseAuditAnswer(const std::optional<or
                                                           const std::string& tester,
                                                           const AuditContext& context);
 
+// What one audit's answer may add to a run: a page has a handful of
+// issues per audit, and each one costs a review later. An answer beyond
+// either bound keeps its first issues, with a warning naming the audit.
+inline constexpr std::size_t MAX_ISSUES_PER_AUDIT = 50;
+inline constexpr std::size_t MAX_AUDIT_ISSUE_BYTES = 256 * 1024;  // as prompt JSON
+
+// The first issues within both bounds; warns through log when some are dropped.
+std::vector<ordered_json> BoundedIssues(std::vector<ordered_json> issues, const std::string& audit,
+                                        Log& log);
+
 struct ShardResult {
   std::string audit;
   std::vector<ordered_json> issues;

@@ -17,6 +17,14 @@ void KeepIndex(const ordered_json& value, std::set<long long>& kept) {
   if (value.is_number_integer()) kept.insert(value.get<long long>());
 }
 
+// A failed deduplication keeps every issue; the user learns why.
+void WarnKept(std::size_t count, const std::string& why, Log* log) {
+  if (log) {
+    log->Warn("WARNING: Deduplication failed (" + why + "); all " + std::to_string(count) +
+              " issues are kept.");
+  }
+}
+
 }  // namespace
 
 ordered_json DescribeIssuesForDeduplication(const std::vector<ordered_json>& issues) {
@@ -67,9 +75,12 @@ Task<DeduplicationResult> DeduplicateIssues(const std::vector<ordered_json>& all
   try {
     std::string prompt =
         DeduplicationPrompt(DescribeIssuesForDeduplication(all_issues), manager_prompt);
-    auto answer = co_await RequestObject(std::move(prompt), screenshot, log ? *log : Log::Silent());
+    std::string why_nothing;
+    auto answer = co_await RequestObject(std::move(prompt), screenshot, log ? *log : Log::Silent(),
+                                         &why_nothing, {"unique_issues"});
     if (!answer) {
       Print("❌ Deduplication failed", log, AGENT);
+      WarnKept(all_issues.size(), why_nothing, log);
       co_return unchanged;
     }
     result = ApplyDeduplication(all_issues, *answer);
@@ -80,6 +91,7 @@ Task<DeduplicationResult> DeduplicateIssues(const std::vector<ordered_json>& all
   }
   if (error) {
     Print("❌ Error in issue deduplication: " + *error, log, AGENT);
+    WarnKept(all_issues.size(), *error, log);
     co_return unchanged;
   }
   Print("✅ Deduplication completed successfully", log, AGENT);

@@ -82,6 +82,7 @@ Task<std::optional<ReviewResult>> IssueReviewer::ReviewSingleIssue(
     options.as_json = true;
     if (log_) options.log = log_;
     options.failure = &why_nothing;
+    options.required_keys = {"confidence_score"};
     auto answer =
         co_await Request(ConfidenceEvaluationPrompt(issue), full_screenshot, std::nullopt, options);
     bool empty_array = false;

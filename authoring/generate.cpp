@@ -53,6 +53,7 @@ Task<std::vector<ordered_json>> GenerateGuided(std::optional<std::string> img_b6
   std::string why_nothing;
   RequestOptions options = JsonAnswers();
   options.failure = &why_nothing;
+  options.required_keys = {"test_steps"};
   std::optional<ordered_json> answer = co_await Request(
       TestGenerationPrompt(max_tests, url, website_type, page_type, test_type, custom_prompt),
       std::move(img_b64), std::nullopt, options);

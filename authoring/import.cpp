@@ -62,6 +62,7 @@ Task<ordered_json> ImportTestCase(std::string prompt_template, std::string test_
   RequestOptions options;
   options.as_json = true;
   options.log = &log;
+  options.required_keys = {"test_steps", "validation_conditions"};
   std::optional<ordered_json> answer =
       co_await Request(prompt, std::nullopt, std::nullopt, options);
   if (!IsUsableAnswer(answer)) throw Error(INVALID_ANSWER);

@@ -1,9 +1,9 @@
 #include "authoring/keyed_records.h"
 
-#include <fstream>
 #include <system_error>
 
 #include "support/errors.h"
+#include "support/file_lock.h"
 #include "support/json_write.h"
 #include "support/short_id.h"
 
@@ -37,22 +37,15 @@ std::optional<std::string> AddUnderFreshKey(ordered_json& records, ordered_json 
   return key;
 }
 
-void WriteJsonFileAtomically(const std::filesystem::path& path, const ordered_json& value) {
-  const std::filesystem::path temporary =
-      path.parent_path() / ("." + path.filename().string() + "." + NewShortId() + ".tmp");
-  try {
-    {
-      std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-      file << ToFileJson(value);
-      file.close();
-      if (!file) throw Error("Failed to write " + temporary.string());
-    }
-    std::filesystem::rename(temporary, path);
-  } catch (...) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    throw;
-  }
+std::vector<std::optional<std::string>> AddToRecordsFile(const std::filesystem::path& path,
+                                                         std::vector<ordered_json> records,
+                                                         const std::string& what) {
+  const FileLock lock = FileLock::Wait(LockFileOf(path));
+  ordered_json file = LoadKeyedRecords(path, what);
+  std::vector<std::optional<std::string>> keys;
+  for (auto& record : records) keys.push_back(AddUnderFreshKey(file, std::move(record)));
+  WriteJsonFile(path, file);
+  return keys;
 }
 
 }  // namespace vantrel

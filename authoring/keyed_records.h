@@ -1,12 +1,13 @@
 // Files of keyed records (tests files, personas files, tester-profile
 // files): a JSON object of key to record. New records get a fresh random
-// key, never an existing record's; the file is replaced atomically, so an
-// interrupted command leaves the old file or the new one, never half of one.
+// key, never an existing record's. Writers use WriteJsonFile, which
+// replaces the file whole or not at all.
 #pragma once
 
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "support/json.h"
 
@@ -24,8 +25,13 @@ ordered_json LoadKeyedRecords(const std::filesystem::path& path,
 // key used, or nothing when every draw was taken (records unchanged).
 std::optional<std::string> AddUnderFreshKey(ordered_json& records, ordered_json record);
 
-// Writes value (indent 4) to a temporary file beside path, then renames it
-// over path.
-void WriteJsonFileAtomically(const std::filesystem::path& path, const ordered_json& value);
+// Adds records to the file (AddUnderFreshKey each) under a lock held while
+// it is read and written again, so that commands adding to one file at once
+// keep every record: the file is read here afresh (a command checks it
+// early with LoadKeyedRecords). The key of each record, in order; nothing
+// for one whose every key draw was taken.
+std::vector<std::optional<std::string>> AddToRecordsFile(const std::filesystem::path& path,
+                                                         std::vector<ordered_json> records,
+                                                         const std::string& what);
 
 }  // namespace vantrel

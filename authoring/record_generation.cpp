@@ -1,5 +1,7 @@
 #include "authoring/record_generation.h"
 
+#include <algorithm>
+
 #include "ai/request.h"
 #include "authoring/profile_images.h"
 #include "authoring/prompt_template.h"
@@ -54,6 +56,7 @@ Task<ordered_json> Generate(const RecordKind& kind, const std::filesystem::path&
   RequestOptions options;
   options.as_json = true;
   options.log = &log;
+  options.required_keys = {kind.list_key, kind.text_key};
   std::optional<ordered_json> answer =
       co_await Request(prompt, std::nullopt, std::nullopt, options);
   if (!IsUsable(answer, kind)) throw Error(kind.invalid_message);
@@ -71,9 +74,12 @@ Task<ordered_json> Generate(const RecordKind& kind, const std::filesystem::path&
   ordered_json list = ordered_json::array();
   for (const auto& element : record[kind.list_key]) list.push_back(TextOf(element));
   record[kind.list_key] = std::move(list);
-  record["profile_image"] =
-      std::string("images/") +
-      (IsPresent(record, "profile_image") ? TextOf(record["profile_image"]) : kind.default_image);
+  // Only a picture the program offered: the name becomes a path in the report.
+  const std::string image =
+      IsPresent(record, "profile_image") ? TextOf(record["profile_image"]) : "";
+  const bool offered =
+      std::find(profile_names.begin(), profile_names.end(), image) != profile_names.end();
+  record["profile_image"] = std::string("images/") + (offered ? image : kind.default_image);
   if (metadata.is_object()) {
     for (const auto& [key, value] : metadata.items()) record[key] = value;
   }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_timing.h"
 #include "browser/driver/driver.h"
 #include "support/json.h"
 #include "support/paths.h"
@@ -24,17 +25,9 @@ constexpr const char* SCRIPT = "() => document.querySelectorAll(\"*\").length";
 constexpr int EVALUATIONS = 200;
 constexpr int SCREENSHOTS = 50;
 
-using Clock = std::chrono::steady_clock;
-
-double MillisSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using bench::Clock;
+using bench::Median;
+using bench::MillisSince;
 
 json LaunchOptions() { return {{"executablePath", "/usr/bin/chromium"}, {"headless", true}}; }
 

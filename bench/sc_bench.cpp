@@ -1,12 +1,13 @@
-// sc_bench: a full `vantrel sc` on the fixture site's login page, the fake AI
-// answering every request after 200 ms, beside the floor measured in the same
-// run: the AI waves the run cannot avoid (each phase's requests at its
-// concurrency limit, the agent's calls one after another; counted from the
-// fake's request log) plus the browser work done directly through the driver
-// (a launch, a page load and a close per browser session of the run, the
-// capture's DOM extraction and full screenshot, and one extraction and
-// screenshot per agent call). Prints both and their ratio, and where the AI
-// time of the run went.
+// sc_bench: a full `vantrel sc --workers 1` on the fixture site's login page,
+// the fake AI answering every request after 200 ms, beside the floor measured
+// in the same run: the AI waves the run cannot avoid (each phase's requests
+// at its concurrency limit, started one mean spacing pause apart; the
+// agent's calls one after another; counted from the fake's request log) plus
+// the browser work done directly through the driver (a browser launch for
+// the capture and one for the tests, a context with a page load and a close
+// per session, the capture's DOM extraction and full screenshot, and one
+// extraction and screenshot per agent call). Prints both and their ratio,
+// and where the AI time of the run went.
 // usage: sc_bench
 #include <algorithm>
 #include <chrono>
@@ -33,6 +34,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int AI_DELAY_MS = 200;
 constexpr int AUDITS_AT_ONCE = 30;
 constexpr int REVIEWS_AT_ONCE = 20;
+// The mean of the random 50 to 150 ms pause between two starts of a fan-out.
+constexpr double MEAN_START_PAUSE_S = 0.1;
 constexpr const char* AUDIT_PROMPT =
     "IMPORTANT: Return any issues you find in this exact JSON format:";
 constexpr const char* REVIEW_PROMPT = "You are a SKEPTICAL QA tester";
@@ -47,7 +50,7 @@ struct AiUse {
   std::map<std::string, int> requests;
   std::map<std::string, double> busy_seconds;  // time with one of the kind in flight
   int agent_calls = 0;
-  int waves = 0;
+  double ai_floor = 0;  // seconds
 };
 
 std::string KindOf(const std::string& prompt) {
@@ -81,13 +84,19 @@ AiUse ReadAiUse(const std::vector<ordered_json>& log) {
     }
     use.busy_seconds[kind] = busy + end - start;
   }
+  const double delay = AI_DELAY_MS / 1000.0;
+  // A fan-out takes its waves, or its staggered starts and the last answer.
+  auto fanned = [&](int count, int at_once) {
+    const int waves = (count + at_once - 1) / at_once;
+    return std::max(waves * delay, (count - 1) * MEAN_START_PAUSE_S + delay);
+  };
   for (const auto& [kind, count] : use.requests) {
     if (kind == "audits") {
-      use.waves += (count + AUDITS_AT_ONCE - 1) / AUDITS_AT_ONCE;
+      use.ai_floor += fanned(count, AUDITS_AT_ONCE);
     } else if (kind == "reviews") {
-      use.waves += (count + REVIEWS_AT_ONCE - 1) / REVIEWS_AT_ONCE;
+      use.ai_floor += fanned(count, REVIEWS_AT_ONCE);
     } else {
-      use.waves += count;
+      use.ai_floor += count * delay;
     }
   }
   use.agent_calls = use.requests["agent"];
@@ -95,20 +104,30 @@ AiUse ReadAiUse(const std::vector<ordered_json>& log) {
 }
 
 struct BrowserFloor {
-  double sessions = 0;  // launch, load, close
+  double launches = 0;  // launch and close of each browser
+  double sessions = 0;  // context, load, close
   double capture = 0;   // one DOM extraction and full screenshot
   double per_agent_call = 0;
 };
 
-Task<BrowserFloor> MeasureBrowser(std::string url, int sessions) {
+Task<BrowserFloor> MeasureBrowser(std::string url, int launches, int sessions) {
   BrowserFloor floor;
   DriverHandle driver = co_await driver::Driver::Start();
-  for (int session = 0; session < sessions; ++session) {
+  auto launch = [&]() -> Task<driver::Browser> {
+    co_return co_await driver->playwright()
+        .Engine("chromium")
+        .Launch({{"executablePath", "/usr/bin/chromium"}, {"headless", true}});
+  };
+  for (int extra = 1; extra < launches; ++extra) {
     const auto start = Clock::now();
-    driver::Browser browser =
-        co_await driver->playwright()
-            .Engine("chromium")
-            .Launch({{"executablePath", "/usr/bin/chromium"}, {"headless", true}});
+    co_await (co_await launch()).Close();
+    floor.launches += SecondsSince(start);
+  }
+  auto start = Clock::now();
+  driver::Browser browser = co_await launch();
+  floor.launches += SecondsSince(start);
+  for (int session = 0; session < sessions; ++session) {
+    start = Clock::now();
     driver::BrowserContext context =
         co_await browser.NewContext({{"viewport", {{"width", 1280}, {"height", 720}}}});
     PageSession page(co_await context.NewPage());
@@ -126,10 +145,12 @@ Task<BrowserFloor> MeasureBrowser(std::string url, int sessions) {
     }
     page.Close();
     co_await context.Close();
-    co_await browser.Close();
     floor.sessions +=
         SecondsSince(start) - (session == 0 ? floor.capture + floor.per_agent_call : 0);
   }
+  start = Clock::now();
+  co_await browser.Close();
+  floor.launches += SecondsSince(start);
   co_await driver->Stop();
   driver.reset();
   co_return floor;
@@ -153,25 +174,30 @@ int Bench() {
       "-u GOOGLE_APPLICATION_CREDENTIALS CI=1 ANTHROPIC_API_KEY=sk-ant-bench ANTHROPIC_BASE_URL=" +
       fake.base_url() + " " VANTREL_BINARY " sc '" + url +
       "' --headless --disable-video-recording --browser-executable /usr/bin/chromium --data-dir '" +
-      data.path().string() + "'");
+      data.path().string() + "' --workers 1");
   const double wall = SecondsSince(start);
   if (run.status != 0) {
     std::fprintf(stderr, "sc failed (%d):\n%s%s", run.status, run.out.c_str(), run.err.c_str());
     return 1;
   }
   const AiUse ai = ReadAiUse(fake.Requests());
-  // The capture's browser and one per generated test.
+  // The capture's browser and the tests' one; the capture's context and one
+  // per generated test.
+  const int launches = 2;
   const int sessions = 1 + 2;
-  const BrowserFloor browser = RunToCompletion(MeasureBrowser(url, sessions));
-  const double ai_floor = ai.waves * AI_DELAY_MS / 1000.0;
-  const double browser_floor =
-      browser.sessions + browser.capture + ai.agent_calls * browser.per_agent_call;
+  const BrowserFloor browser = RunToCompletion(MeasureBrowser(url, launches, sessions));
+  const double ai_floor = ai.ai_floor;
+  const double browser_floor = browser.launches + browser.sessions + browser.capture +
+                               ai.agent_calls * browser.per_agent_call;
 
   std::printf("sc wall time: %.2f s\n", wall);
-  std::printf("floor: %.2f s = AI %d waves x %d ms (%.2f s) + browser %.2f s\n",
-              ai_floor + browser_floor, ai.waves, AI_DELAY_MS, ai_floor, browser_floor);
-  std::printf("  browser: %d sessions %.2f s, capture %.2f s, %d agent calls x %.3f s\n", sessions,
-              browser.sessions, browser.capture, ai.agent_calls, browser.per_agent_call);
+  std::printf("floor: %.2f s = AI at %d ms an answer (%.2f s) + browser %.2f s\n",
+              ai_floor + browser_floor, AI_DELAY_MS, ai_floor, browser_floor);
+  std::printf(
+      "  browser: %d launches %.2f s, %d contexts %.2f s, capture %.2f s, %d agent calls x "
+      "%.3f s\n",
+      launches, browser.launches, sessions, browser.sessions, browser.capture, ai.agent_calls,
+      browser.per_agent_call);
   std::printf("ratio wall / floor: %.2f\n", wall / (ai_floor + browser_floor));
   std::printf("AI time of the run by kind (requests, seconds with one in flight):\n");
   for (const auto& [kind, count] : ai.requests) {

@@ -16,15 +16,22 @@
 namespace vantrel {
 
 namespace driver {
+class Browser;
 class Driver;
-}
+}  // namespace driver
 
 // A running driver shared between sessions; the session that did not start
 // it never stops it.
 using DriverHandle = std::shared_ptr<driver::Driver>;
+// A launched browser shared between sessions, each in a context of its own;
+// the sessions never close it.
+using BrowserHandle = std::shared_ptr<driver::Browser>;
 
 struct BrowserConfig {
-  DriverHandle shared_driver;                  // none: the session starts its own
+  DriverHandle shared_driver;  // none: the session starts its own
+  // A browser of shared_driver to open the context in instead of launching
+  // one; ignored with a profile (user_data_path) or a browser server.
+  BrowserHandle shared_browser;
   std::optional<std::string> as_device;        // a device descriptor name
   std::optional<std::string> browser_name;     // BROWSER_NAMES or CHANNEL_NAMES
   std::optional<json> cookies;                 // list in the driver's add-cookies form
@@ -38,6 +45,8 @@ struct BrowserConfig {
   // An explicit browser executable (for example Debian's chromium); a launch
   // failure with it is reported as it is, without a forced install.
   std::optional<std::filesystem::path> executable_path;
+  // A failed launch installs the engine's managed build and tries again.
+  bool install_missing = false;
   // A running browser server (ws:// or wss://) whose browser is used instead
   // of launching one; videos are fetched from it into record_video_path.
   std::optional<std::string> ws_endpoint;

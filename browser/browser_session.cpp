@@ -1,6 +1,7 @@
 #include "browser/browser_session.h"
 
 #include <algorithm>
+#include <functional>
 #include <iostream>
 
 #include "browser/browser_names.h"
@@ -35,6 +36,100 @@ Task<void> CloseQuietly(Task<void> step, std::exception_ptr& first_failure) {
   }
 }
 
+// What a launch needs, from the configuration and the driver's devices.
+struct LaunchPlan {
+  std::string engine_name;
+  json launch_options;
+  json context_options;
+};
+
+LaunchPlan PlanLaunch(const BrowserConfig& config, const driver::Driver& driver) {
+  LaunchPlan plan;
+  // Device descriptor: the context options and a default engine.
+  plan.context_options = json::object();
+  std::string device_engine;
+  if (config.as_device) {
+    const json devices = driver.DeviceDescriptors();
+    auto device = devices.find(*config.as_device);
+    if (device == devices.end()) throw Error("Unsupported device provided: " + *config.as_device);
+    plan.context_options = *device;
+    device_engine = plan.context_options.value("defaultBrowserType", "");
+    plan.context_options.erase("defaultBrowserType");
+  }
+
+  std::optional<std::string> channel;
+  if (config.browser_name && IsOneOf(BROWSER_NAMES, *config.browser_name)) {
+    plan.engine_name = *config.browser_name;
+  } else if (config.browser_name && IsOneOf(CHANNEL_NAMES, *config.browser_name)) {
+    plan.engine_name = "chromium";
+    channel = *config.browser_name;
+  } else if (!config.browser_name && config.as_device) {
+    plan.engine_name = device_engine.empty() ? std::string(DEFAULT_BROWSER) : device_engine;
+  } else if (!config.browser_name) {
+    plan.engine_name = DEFAULT_BROWSER;
+  } else {
+    throw Error("Unsupported browser name provided: " + *config.browser_name);
+  }
+
+  plan.launch_options = {{"headless", config.headless}};
+  if (channel) plan.launch_options["channel"] = *channel;
+  if (config.executable_path)
+    plan.launch_options["executablePath"] =
+        std::filesystem::absolute(*config.executable_path).string();
+  if (plan.engine_name == "chromium" && config.window_pos) {
+    plan.launch_options["args"] = json::array(
+        {"--window-position=" + std::to_string(static_cast<long long>(config.window_pos->first)) +
+         "," + std::to_string(static_cast<long long>(config.window_pos->second))});
+  }
+
+  json& context_options = plan.context_options;
+  if (config.viewport_dims) context_options["viewport"] = Size(*config.viewport_dims);
+  if (config.record_video_path) {
+    json video = {{"dir", std::filesystem::absolute(*config.record_video_path).string()}};
+    if (config.viewport_dims) video["size"] = Size(*config.viewport_dims);
+    context_options["recordVideo"] = video;
+  }
+  if (config.user_agent) {
+    context_options["userAgent"] = *config.user_agent;
+  } else if (context_options.value("userAgent", "").empty()) {
+    context_options["userAgent"] = DEFAULT_USER_AGENT;
+  }
+  if (!config.headers.empty()) {
+    json headers = json::array();
+    for (const auto& [name, value] : config.headers)
+      headers.push_back({{"name", name}, {"value", value}});
+    context_options["extraHTTPHeaders"] = headers;
+  }
+  return plan;
+}
+
+// Runs launch; when the driver refuses it, installs the engine's managed
+// build with force and runs it once more. An explicit executable cannot be
+// cured by installing the managed build: its failure stands.
+Task<void> LaunchOrInstall(const BrowserConfig& config, const std::string& engine_name,
+                           std::function<Task<void>()> launch) {
+  std::string refusal;
+  try {
+    co_await launch();
+  } catch (const driver::DriverError& launch_failure) {
+    // An explicit executable cannot be cured by installing the managed build.
+    if (config.executable_path) throw;
+    refusal = launch_failure.what();
+  }
+  if (refusal.empty()) co_return;
+  // Installing happens only when asked for.
+  if (!config.install_missing) {
+    throw Error(NoUsableBrowserMessage(engine_name, refusal.substr(0, refusal.find('\n'))));
+  }
+  // For a channel this installs the Chromium build, not the channel.
+  const auto install_path = InstallPath();
+  std::cout << "Launching " << engine_name << " failed; installing its managed build into "
+            << (install_path ? install_path->string() : std::string("(no install folder)"))
+            << " ..." << std::endl;
+  co_await Install(engine_name, true);
+  co_await launch();
+}
+
 }  // namespace
 
 BrowserSession::~BrowserSession() {
@@ -54,87 +149,23 @@ Task<driver::BrowserContext> BrowserSession::CreateContext(const BrowserConfig& 
   const DriverHandle& driver = config.shared_driver ? config.shared_driver : started;
   std::exception_ptr failure;
   try {
-    // Device descriptor: the context options and a default engine.
-    json context_options = json::object();
-    std::string device_engine;
-    if (config.as_device) {
-      const json devices = driver->DeviceDescriptors();
-      auto device = devices.find(*config.as_device);
-      if (device == devices.end()) throw Error("Unsupported device provided: " + *config.as_device);
-      context_options = *device;
-      device_engine = context_options.value("defaultBrowserType", "");
-      context_options.erase("defaultBrowserType");
-    }
-
-    std::string engine_name;
-    std::optional<std::string> channel;
-    if (config.browser_name && IsOneOf(BROWSER_NAMES, *config.browser_name)) {
-      engine_name = *config.browser_name;
-    } else if (config.browser_name && IsOneOf(CHANNEL_NAMES, *config.browser_name)) {
-      engine_name = "chromium";
-      channel = *config.browser_name;
-    } else if (!config.browser_name && config.as_device) {
-      engine_name = device_engine.empty() ? std::string(DEFAULT_BROWSER) : device_engine;
-    } else if (!config.browser_name) {
-      engine_name = DEFAULT_BROWSER;
-    } else {
-      throw Error("Unsupported browser name provided: " + *config.browser_name);
-    }
-
-    json launch_options = {{"headless", config.headless}};
-    if (channel) launch_options["channel"] = *channel;
-    if (config.executable_path)
-      launch_options["executablePath"] =
-          std::filesystem::absolute(*config.executable_path).string();
-    if (engine_name == "chromium" && config.window_pos) {
-      launch_options["args"] = json::array(
-          {"--window-position=" + std::to_string(static_cast<long long>(config.window_pos->first)) +
-           "," + std::to_string(static_cast<long long>(config.window_pos->second))});
-    }
-
-    if (config.viewport_dims) context_options["viewport"] = Size(*config.viewport_dims);
+    const LaunchPlan plan = PlanLaunch(config, *driver);
     if (config.record_video_path) {
       recording_ = true;
       video_dir_ = std::filesystem::absolute(*config.record_video_path);
-      json video = {{"dir", std::filesystem::absolute(*config.record_video_path).string()}};
-      if (config.viewport_dims) video["size"] = Size(*config.viewport_dims);
-      context_options["recordVideo"] = video;
     }
-    if (config.user_agent) {
-      context_options["userAgent"] = *config.user_agent;
-    } else if (context_options.value("userAgent", "").empty()) {
-      context_options["userAgent"] = DEFAULT_USER_AGENT;
-    }
-    if (!config.headers.empty()) {
-      json headers = json::array();
-      for (const auto& [name, value] : config.headers)
-        headers.push_back({{"name", name}, {"value", value}});
-      context_options["extraHTTPHeaders"] = headers;
-    }
-
     driver_ = driver;
     owned_driver_ = started;
-    const driver::BrowserType engine = driver->playwright().Engine(engine_name);
+    const driver::BrowserType engine = driver->playwright().Engine(plan.engine_name);
     if (driver->remote()) {
-      co_await OpenOnServer(driver, engine_name, config.browser_name.has_value(), context_options);
+      co_await OpenOnServer(driver, plan.engine_name, config.browser_name.has_value(),
+                            plan.context_options);
+    } else if (config.shared_browser && !config.user_data_path) {
+      context_ = co_await config.shared_browser->NewContext(plan.context_options);
     } else {
-      try {
-        co_await Launch(engine, launch_options, context_options, config.user_data_path);
-      } catch (const driver::DriverError&) {
-        // An explicit executable cannot be cured by installing the managed build.
-        if (config.executable_path) throw;
-        failure = std::current_exception();
-      }
-    }
-    if (failure) {
-      failure = nullptr;
-      // For a channel this installs the Chromium build, not the channel.
-      const auto install_path = InstallPath();
-      std::cout << "Launching " << engine_name << " failed; installing its managed build into "
-                << (install_path ? install_path->string() : std::string("(no install folder)"))
-                << " ..." << std::endl;
-      co_await Install(engine_name, true);
-      co_await Launch(engine, launch_options, context_options, config.user_data_path);
+      co_await LaunchOrInstall(config, plan.engine_name, [&]() -> Task<void> {
+        co_await Launch(engine, plan.launch_options, plan.context_options, config.user_data_path);
+      });
     }
     for (const char* event : PAGE_EVENTS) co_await context_->UpdateSubscription(event, true);
     if (config.cookies && config.cookies->is_array() && !config.cookies->empty()) {
@@ -149,7 +180,7 @@ Task<driver::BrowserContext> BrowserSession::CreateContext(const BrowserConfig& 
     page_watch_.reset();
     server_videos_.clear();
     on_server_ = false;
-    if (context_ && driver->remote()) {
+    if (context_ && (driver->remote() || config.shared_browser)) {
       std::exception_ptr ignored;
       co_await CloseQuietly(context_->Close(), ignored);
     }
@@ -163,6 +194,19 @@ Task<driver::BrowserContext> BrowserSession::CreateContext(const BrowserConfig& 
     std::rethrow_exception(failure);
   }
   co_return *context_;
+}
+
+Task<BrowserHandle> LaunchSharedBrowser(const BrowserConfig& config) {
+  if (!config.shared_driver || config.shared_driver->remote()) {
+    throw Error("A shared browser needs a local driver to launch it on.");
+  }
+  const LaunchPlan plan = PlanLaunch(config, *config.shared_driver);
+  const driver::BrowserType engine = config.shared_driver->playwright().Engine(plan.engine_name);
+  std::optional<driver::Browser> browser;
+  co_await LaunchOrInstall(config, plan.engine_name, [&]() -> Task<void> {
+    browser = co_await engine.Launch(plan.launch_options);
+  });
+  co_return std::make_shared<driver::Browser>(*browser);
 }
 
 Task<void> BrowserSession::Launch(const driver::BrowserType& engine, const json& launch_options,
@@ -226,11 +270,11 @@ std::optional<std::filesystem::path> BrowserSession::VideoPath(const PageSession
   return path;
 }
 
-Task<std::shared_ptr<PageSession>> BrowserSession::NewPage() {
+Task<std::shared_ptr<PageSession>> BrowserSession::NewPage(NewPageOptions options) {
   if (!context_) throw Error("NewPage needs a context: call CreateCtx first.");
   const driver::Page page = co_await context_->NewPage();
   auto wrapper = std::make_shared<PageSession>(page);
-  co_await wrapper->GoTo("about:blank");
+  if (options.go_to_blank) co_await wrapper->GoTo("about:blank");
   if (remove_first_) {
     // A persistent profile opens with a page of its own; only the new one stays.
     for (const driver::Page& initial : context_->Pages()) {

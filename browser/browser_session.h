@@ -30,10 +30,17 @@ class BrowserSession {
   BrowserSession(const BrowserSession&) = delete;
   BrowserSession& operator=(const BrowserSession&) = delete;
 
-  // Launches the browser and returns its context. Called once per session.
+  // Launches the browser (or opens a context in config.shared_browser) and
+  // returns its context. Called once per session.
   Task<driver::BrowserContext> CreateContext(const BrowserConfig& config);
-  // A new page wrapper on the context, already at "about:blank".
-  Task<std::shared_ptr<PageSession>> NewPage();
+  // A new page wrapper on the context, already at "about:blank" (a fresh
+  // page starts blank; go_to_blank also navigates there, for callers that
+  // want the navigation's record and its settled load state).
+  struct NewPageOptions {
+    bool go_to_blank = true;
+  };
+  Task<std::shared_ptr<PageSession>> NewPage(NewPageOptions options);
+  Task<std::shared_ptr<PageSession>> NewPage() { return NewPage(NewPageOptions{}); }
   // Closes the context, the browser and the session's own driver, then
   // deletes the videos of closed initial pages. A browser server's videos
   // are fetched into the video folder first (and removed from the server);
@@ -71,6 +78,10 @@ class BrowserSession {
   std::vector<driver::Artifact> server_videos_;
   std::optional<driver::SubscriptionId> page_watch_;
 };
+
+// Launches a browser on config.shared_driver (a local one) for sessions to
+// share through BrowserConfig::shared_browser; the caller closes it.
+Task<BrowserHandle> LaunchSharedBrowser(const BrowserConfig& config);
 
 // Runs `body(session)` on a fresh session and closes the session afterwards,
 // also when the body fails.

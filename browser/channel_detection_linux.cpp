@@ -35,6 +35,14 @@ std::optional<std::filesystem::path> FindOnSearchPath(const std::string& command
 
 }  // namespace
 
+std::optional<std::filesystem::path> FindSystemChromium() {
+  // Debian names the command chromium; Ubuntu and older packages chromium-browser.
+  for (const char* command : {"chromium", "chromium-browser"}) {
+    if (auto found = FindOnSearchPath(command)) return found;
+  }
+  return std::nullopt;
+}
+
 std::optional<std::filesystem::path> FindChannelExecutable(const std::string& channel) {
   auto command = CHANNEL_COMMANDS.find(channel);
   if (command == CHANNEL_COMMANDS.end()) return std::nullopt;

@@ -12,17 +12,24 @@ const std::map<std::string, std::string> CHANNEL_APPLICATIONS = {
     {"msedge-dev", "Microsoft Edge Dev"},
 };
 
-}  // namespace
-
-std::optional<std::filesystem::path> FindChannelExecutable(const std::string& channel) {
-  auto application = CHANNEL_APPLICATIONS.find(channel);
-  if (application == CHANNEL_APPLICATIONS.end()) return std::nullopt;
-  const std::string& name = application->second;
+std::optional<std::filesystem::path> ApplicationExecutable(const std::string& name) {
   auto executable =
       std::filesystem::path("/Applications") / (name + ".app") / "Contents" / "MacOS" / name;
   std::error_code error;
   if (std::filesystem::exists(executable, error)) return executable;
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> FindSystemChromium() {
+  return ApplicationExecutable("Chromium");
+}
+
+std::optional<std::filesystem::path> FindChannelExecutable(const std::string& channel) {
+  auto application = CHANNEL_APPLICATIONS.find(channel);
+  if (application == CHANNEL_APPLICATIONS.end()) return std::nullopt;
+  return ApplicationExecutable(application->second);
 }
 
 }  // namespace vantrel

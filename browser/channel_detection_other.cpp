@@ -12,4 +12,6 @@ std::optional<std::filesystem::path> FindChannelExecutable(const std::string&) {
   throw Error(std::string("Unknown platform ") + system.sysname);
 }
 
+std::optional<std::filesystem::path> FindSystemChromium() { return std::nullopt; }
+
 }  // namespace vantrel

@@ -29,4 +29,7 @@ std::optional<std::filesystem::path> FindChannelExecutable(const std::string& ch
   return std::nullopt;
 }
 
+// Windows has no system Chromium; Chrome is found as its channel.
+std::optional<std::filesystem::path> FindSystemChromium() { return std::nullopt; }
+
 }  // namespace vantrel

@@ -138,7 +138,7 @@ std::string DescribeChildProcessError(const ChildProcessError& error, const std:
   return text;
 }
 
-Task<void> Install(std::string download_name, bool force) {
+Task<void> Install(std::string download_name, bool force, bool with_system_packages) {
   RequireInstallFolder();
   const bool is_channel = Contains(CHANNEL_NAMES, download_name);
   if (!is_channel && !Contains(BROWSER_NAMES, download_name)) {
@@ -153,7 +153,8 @@ Task<void> Install(std::string download_name, bool force) {
     std::cout << download_name << " already installed ... skipping." << std::endl;
     co_return;
   }
-  std::vector<std::string> arguments = {"install", "--with-deps"};
+  std::vector<std::string> arguments = {"install"};
+  if (with_system_packages) arguments.push_back("--with-deps");
   if (force) arguments.push_back("--force");
   arguments.push_back(download_name);
   ProcessOutput installer = co_await RunDriverCli(arguments);
@@ -164,6 +165,20 @@ Task<void> Install(std::string download_name, bool force) {
         DescribeChildProcessError(failure, "Error during browser installation: " + download_name));
   }
   std::cout << download_name << " installation complete." << std::endl;
+}
+
+std::string NoUsableBrowserMessage(const std::string& engine, const std::string& cause) {
+  std::string message = "No " + engine + " browser could be launched (" + cause + ").\nTo fix it, ";
+  if (engine == DEFAULT_BROWSER) {
+    message +=
+        "either install a system Chromium (on Debian: apt-get install chromium) or name one "
+        "with --browser-executable or " +
+        std::string(CHROME_PATH_VARIABLE) + "; or ";
+  } else {
+    message += "either ";
+  }
+  return message + "run 'vantrel browsers install " + engine +
+         "'; or add --install-browser to install it when a launch fails.";
 }
 
 Task<void> Uninstall() {

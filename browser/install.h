@@ -57,8 +57,16 @@ class ChildProcessError : public Error {
 std::string DescribeChildProcessError(const ChildProcessError& error, const std::string& message);
 
 // Installs one engine build or channel (BROWSER_NAMES, CHANNEL_NAMES); an
-// installed one is skipped unless force. Prints progress lines to stdout.
-Task<void> Install(std::string download_name, bool force = false);
+// installed one is skipped unless force. The operating-system packages the
+// browser needs are installed too only with with_system_packages: that
+// changes the machine, so only an explicit request does it. Prints progress
+// lines to stdout.
+Task<void> Install(std::string download_name, bool force = false,
+                   bool with_system_packages = false);
+// The refusal when no browser can be launched for the engine and installing
+// one was not asked for: names the ways out.
+std::string NoUsableBrowserMessage(const std::string& engine, const std::string& cause);
+
 // Removes every managed build of the install folder; channels are untouched.
 Task<void> Uninstall();
 

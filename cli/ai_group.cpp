@@ -99,6 +99,20 @@ long long TokenBudgetOf(const ordered_json& value) {
   return tokens;
 }
 
+// Pictures per request: a whole number from 1 to 20.
+int ImageTilesOf(const ordered_json& value) {
+  long long tiles = 0;
+  try {
+    tiles = value.is_number_integer() ? value.get<long long>()
+                                      : std::stoll(OptionalText(value).value_or(""));
+  } catch (const std::exception&) {
+  }
+  if (tiles < 1 || tiles > 20)
+    throw ConfigError("Invalid number of AI image tiles (a whole number from 1 to 20): " +
+                      value.dump());
+  return static_cast<int>(tiles);
+}
+
 }  // namespace
 
 void GetParser(CLI::App& command, Args& args) {
@@ -113,6 +127,12 @@ void GetParser(CLI::App& command, Args& args) {
                 "Seconds one AI request may take before it is retried (default: " +
                     std::to_string(DEFAULT_AI_TIMEOUT.count()) + ")",
                 ValueKind::kNumber);
+  options.Value("--ai-image-tiles",
+                "Pictures one AI request carries at most: a tall full-page screenshot goes as "
+                "this many tiles from the top of the page, the element map covers the rest "
+                "(default: " +
+                    std::to_string(DEFAULT_AI_IMAGE_TILES) + ")",
+                ValueKind::kInteger);
   options.Value("--api-keys-path", "Path to file containing LLM API keys.");
   for (const auto& credential : kCredentials) options.Value(credential.option, HelpOf(credential));
   options.Value("--google-application-credentials",
@@ -129,6 +149,10 @@ AiOptions Extract(const Args& args, const ordered_json& source) {
   AiOptions options;
   options.ai_debug = args.Flag("ai_debug");
   options.ai_model = OptionalText(ExtractArgThenKey(args, ai, "ai_model"));
+  if (options.ai_model)
+    options.credential_sources["ai_model"] = SourceOf(args, ai, "ai_model", "--ai-model", "");
+  ordered_json tiles = ExtractArgThenKey(args, ai, "ai_image_tiles");
+  if (!tiles.is_null()) options.ai_image_tiles = ImageTilesOf(tiles);
   ordered_json temp = ExtractArgThenKey(args, ai, "ai_temp");
   if (!temp.is_null()) options.ai_temp = TemperatureOf(temp);
   options.api_keys_path = OptionalText(ExtractArg(args, "api_keys_path", std::nullopt, nullptr));

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "browser/browser_names.h"
+#include "browser/channel_detection.h"
 #include "browser/install.h"
 #include "cli/option_builder.h"
 #include "cli/precedence.h"
@@ -143,6 +144,21 @@ std::optional<std::pair<int, int>> DefaultViewport(bool debug) {
   return std::pair{1920, 1080};
 }
 
+// With no browser named, a system Chromium or Chrome is used before anything
+// would have to be installed; a managed build the user installed comes first.
+void ChooseSystemBrowser(BrowserConfig& config) {
+  if (config.executable_path || config.ws_endpoint) return;
+  // A device without a named browser brings its own engine.
+  if (config.browser_name ? *config.browser_name != DEFAULT_BROWSER : config.as_device.has_value())
+    return;
+  if (ListInstalledBrowsers().browsers.contains(std::string(DEFAULT_BROWSER))) return;
+  if (auto system = FindSystemBrowser()) {
+    config.executable_path = system->executable;
+    std::cout << "Browser: " << system->executable.string() << " (" << system->found_as << ")"
+              << std::endl;
+  }
+}
+
 }  // namespace
 
 std::map<std::string, std::string> ExtractHeaders(const Args& args) {
@@ -201,6 +217,9 @@ void GetParser(CLI::App& command, Args& args, bool include_disable_vid_arg,
                 "(default: \"" +
                     DefaultBrowserInstallPath().string() + "\").");
   options.Value("--cookie-file", "Path to a JSON file containing cookies.");
+  options.Flag("--install-browser",
+               "Installs the browser's managed build (without system packages) when it cannot "
+               "be launched; without it, no browser is ever installed.");
   if (include_disable_vid_arg)
     options.Flag("--disable-video-recording", "Disables recording all videos.");
   options.List("--header", "Adds extra header to be included for all sites.");
@@ -248,6 +267,8 @@ std::pair<bool, BrowserConfig> Extract(const Args& args, const ordered_json& sou
     config.ws_endpoint = BrowserServerEndpoint(endpoint);
     CheckForBrowserServer(config);
   }
+  config.install_missing = IsTrue(read("install_browser"));
+  ChooseSystemBrowser(config);
   return {IsTrue(read("disable_video_recording")), config};
 }
 

@@ -16,7 +16,7 @@ std::optional<std::filesystem::path> ResultFile(const Args& args, const ordered_
                                                 const std::string& key, const std::string& what) {
   const std::optional<std::string> value = OptionalText(ExtractArgThenKey(args, source, key));
   if (!value) return std::nullopt;
-  if (value->empty()) throw Error("Invalid " + what + " file (\"\"); must be a file path.");
+  if (value->empty()) throw ConfigError("Invalid " + what + " file (\"\"); must be a file path.");
   CheckResultFileWritable(*value, what);
   return std::filesystem::path(*value);
 }
@@ -25,8 +25,9 @@ int FailOnPriority(const ordered_json& value) {
   if (!value.is_number_integer() || value.get<long long>() < LOWEST_PRIORITY ||
       value.get<long long>() > HIGHEST_PRIORITY) {
     const std::string shown = value.is_string() ? value.get<std::string>() : value.dump();
-    throw Error("Invalid fail on priority (" + shown + "); must be between " +
-                std::to_string(LOWEST_PRIORITY) + " and " + std::to_string(HIGHEST_PRIORITY) + ".");
+    throw ConfigError("Invalid fail on priority (" + shown + "); must be between " +
+                      std::to_string(LOWEST_PRIORITY) + " and " + std::to_string(HIGHEST_PRIORITY) +
+                      ".");
   }
   return static_cast<int>(value.get<long long>());
 }

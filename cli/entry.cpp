@@ -34,17 +34,60 @@ std::vector<std::string> WithAliases(std::vector<std::string> words) {
   return words;
 }
 
-// A first word that is neither a command nor an address but close to a
-// command's name is a typo, not the default command's URL.
-std::optional<std::string> MistypedCommand(const std::vector<std::string>& words,
-                                           const Registry& registry) {
-  if (words.empty() || registry.contains(words.front()) || IsHelpSwitch(words.front()) ||
-      LooksLikeUrlOrOption(words.front())) {
-    return std::nullopt;
-  }
+std::vector<std::string> Names(const Registry& registry) {
   std::vector<std::string> names;
   for (const auto& entry : registry) names.push_back(entry.first);
-  return SuggestCommand(words.front(), names);
+  return names;
+}
+
+// A first word that is neither a command nor an address but close to a
+// command's name is a typo, not the default command's URL; so is any word
+// after "help" that names no command.
+std::optional<std::string> UnknownCommand(const std::vector<std::string>& words,
+                                          const Registry& registry) {
+  const bool asks_help = words.size() >= 2 && words.front() == "help";
+  const std::string& word = asks_help ? words[1] : (words.empty() ? "" : words.front());
+  if (word.empty() || registry.contains(word) || IsHelpSwitch(word)) return std::nullopt;
+  const auto meant = SuggestCommand(word, Names(registry));
+  if (!asks_help && (LooksLikeUrlOrOption(word) || !meant)) return std::nullopt;
+  return "unknown command '" + word + "'" + (meant ? "; did you mean '" + *meant + "'?" : ".");
+}
+
+// The deepest command that the words select ("browsers", "install").
+const CLI::App* SelectedLevel(const CLI::App& root, const std::vector<std::string>& words) {
+  const CLI::App* level = &root;
+  for (const std::string& word : words) {
+    const auto subcommands =
+        level->get_subcommands([&](const CLI::App* sub) { return sub->get_name() == word; });
+    if (subcommands.empty()) break;
+    level = subcommands.front();
+  }
+  return level;
+}
+
+// "--max-test" for "--max-tests": the closest long option of the command to
+// a word that names none of its options.
+std::optional<std::string> MistypedOption(const CLI::App& level,
+                                          const std::vector<std::string>& words) {
+  std::vector<std::string> names;
+  for (const CLI::Option* option : level.get_options()) {
+    for (const std::string& name : option->get_lnames()) names.push_back(name);
+  }
+  for (const std::string& word : words) {
+    if (!word.starts_with("--")) continue;
+    const std::string name = word.substr(2, word.find('=') - 2);
+    if (std::find(names.begin(), names.end(), name) != names.end()) continue;
+    if (auto meant = SuggestCommand(name, names)) return "--" + *meant;
+  }
+  return std::nullopt;
+}
+
+// The program's own failures are expected outcomes (a page that does not
+// open, a refused value): their trace is noise unless debugging. Anything
+// else is a bug, and a bug report needs the trace.
+std::optional<std::string> TraceToPrint(const std::exception& failure, bool debug) {
+  if (!debug && dynamic_cast<const Error*>(&failure) != nullptr) return std::nullopt;
+  return TraceOf(failure);
 }
 
 std::vector<std::string> WithDefaultCommand(std::vector<std::string> words,
@@ -65,10 +108,10 @@ std::vector<std::string> SelectedCommands(const CLI::App& root) {
   }
 }
 
-void PrintSetupFailure(const Branding& branding, const std::exception& failure) {
+void PrintSetupFailure(const Branding& branding, const std::exception& failure, bool debug) {
   PrintIntro(branding);
   OnError("ERROR: Failed while setting up argument processing.", true, &branding, &failure,
-          TraceOf(failure));
+          TraceToPrint(failure, debug));
 }
 
 // After the command, whatever its outcome: the statistics of the primary AI
@@ -116,15 +159,13 @@ int Run(const std::vector<std::string>& words, const std::vector<CommandModule>&
     for (const auto& module : modules) {
       for (const auto& name : module.parser(root, args)) registry[name] = module.process;
     }
-    command_line = WithAliases(words);
-    if (auto meant = MistypedCommand(command_line, registry)) {
-      std::cerr << "unknown command '" << command_line.front() << "'; did you mean '" << *meant
-                << "'?\nRun 'vantrel -h' for the list of commands." << std::endl;
+    if (auto unknown = UnknownCommand(words, registry)) {
+      std::cerr << *unknown << "\nRun 'vantrel -h' for the list of commands." << std::endl;
       return EXIT_SETUP_FAILED;
     }
-    command_line = WithDefaultCommand(std::move(command_line), registry);
+    command_line = WithDefaultCommand(WithAliases(words), registry);
   } catch (const std::exception& failure) {
-    PrintSetupFailure(*branding, failure);
+    PrintSetupFailure(*branding, failure, true);
     return EXIT_SETUP_FAILED;
   }
 
@@ -135,6 +176,12 @@ int Run(const std::vector<std::string>& words, const std::vector<CommandModule>&
     return root.exit(help);
   } catch (const CLI::CallForAllHelp& help) {
     return root.exit(help);
+  } catch (const CLI::ExtrasError& usage_error) {
+    root.exit(usage_error);
+    if (auto meant = MistypedOption(*SelectedLevel(root, command_line), command_line)) {
+      std::cerr << "Did you mean '" << *meant << "'?" << std::endl;
+    }
+    return EXIT_SETUP_FAILED;
   } catch (const CLI::ParseError& usage_error) {
     root.exit(usage_error);
     return EXIT_SETUP_FAILED;
@@ -142,10 +189,11 @@ int Run(const std::vector<std::string>& words, const std::vector<CommandModule>&
   args.commands = SelectedCommands(root);
   const std::string& command = args.commands.front();
 
+  const bool debug = args.Flag("debug");
   try {
     base_group::Extract(args);
   } catch (const std::exception& failure) {
-    PrintSetupFailure(*branding, failure);
+    PrintSetupFailure(*branding, failure, debug);
     return EXIT_SETUP_FAILED;
   }
 
@@ -157,9 +205,16 @@ int Run(const std::vector<std::string>& words, const std::vector<CommandModule>&
   } catch (const GateFailure& gate) {
     std::cerr << gate.what() << std::endl;
     result = EXIT_GATE_FAILED;
+  } catch (const ConfigError& usage_error) {
+    // A refused setting is a usage error, told like the parser's own.
+    std::cerr << "ERROR: " << usage_error.what() << "\nRun 'vantrel " << command
+              << " -h' for its options." << std::endl;
+    if (debug) OnError(std::nullopt, true, nullptr, nullptr, TraceOf(usage_error));
+    result = EXIT_SETUP_FAILED;
   } catch (const std::exception& failure) {
     if (!CredentialRefusal()) {
-      OnError("ERROR: Executing command " + command, true, branding, &failure, TraceOf(failure));
+      OnError("ERROR: Executing command " + command, true, branding, &failure,
+              TraceToPrint(failure, debug));
     }
     result = EXIT_COMMAND_FAILED;
   }

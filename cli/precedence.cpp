@@ -12,12 +12,21 @@ const char* Environment(const std::optional<std::string>& env_name) {
   return env_name ? std::getenv(env_name->c_str()) : nullptr;
 }
 
-// Text and switch settings must have their JSON type in the configuration
-// file: "headless": "true" or "data_dir": 5 are mistakes, not values. Numbers
-// are left to their readers, which accept quoted numbers.
-void CheckConfigType(const std::string& name, const ordered_json& value,
-                     std::optional<ValueKind> kind) {
-  if (!kind) return;
+// The number that text holds whole ("8", "-2", "0.5"), else nothing.
+std::optional<ordered_json> QuotedNumber(const std::string& text, bool integer) {
+  const ordered_json number = ordered_json::parse(text, nullptr, false);
+  if (number.is_discarded() || !number.is_number()) return std::nullopt;
+  if (integer && !number.is_number_integer()) return std::nullopt;
+  return number;
+}
+
+// Settings must have their JSON type in the configuration file: "headless":
+// "true" or "data_dir": 5 are mistakes, not values. A number may be quoted
+// ("fail_on_priority": "8"); it is read as the number. Returns the value to
+// use.
+ordered_json CheckConfigType(const std::string& name, const ordered_json& value,
+                             std::optional<ValueKind> kind) {
+  if (!kind) return value;
   // The value itself is not shown: it may be a key.
   auto fail = [&](const std::string& expected) {
     const std::string type = value.type_name();
@@ -28,20 +37,27 @@ void CheckConfigType(const std::string& name, const ordered_json& value,
   switch (*kind) {
     case ValueKind::kText:
       if (!value.is_string()) fail("a string");
-      return;
+      return value;
     case ValueKind::kFlag:
       if (!value.is_boolean()) fail("true or false");
-      return;
+      return value;
     case ValueKind::kList:
       if (!value.is_array() || !std::all_of(value.begin(), value.end(),
                                             [](const auto& item) { return item.is_string(); })) {
         fail("a list of strings");
       }
-      return;
+      return value;
     case ValueKind::kInteger:
-    case ValueKind::kNumber:
-      return;
+    case ValueKind::kNumber: {
+      const bool integer = *kind == ValueKind::kInteger;
+      // Other values are left to the setting's reader, which names its own range.
+      if (value.is_string()) {
+        if (auto number = QuotedNumber(value.get<std::string>(), integer)) return *number;
+      }
+      return value;
+    }
   }
+  return value;
 }
 
 }  // namespace
@@ -62,8 +78,7 @@ ordered_json ExtractArgThenKey(const Args& args, const ordered_json& source,
   if (source.is_object() && source.contains(name)) {
     const auto& value = source.at(name);
     if (value.is_null()) return fallback;
-    CheckConfigType(name, value, args.Kind(name));
-    return value;
+    return CheckConfigType(name, value, args.Kind(name));
   }
   if (const char* env = Environment(env_name)) return env;
   return fallback;

@@ -7,13 +7,15 @@
 
 namespace vantrel {
 
-inline constexpr int DEFAULT_REPORT_MAX = 0;
+// Each review is a request with the full-page screenshot: the default keeps
+// a run's spend bounded while reviewing every issue of an ordinary page.
+inline constexpr int DEFAULT_REPORT_MAX = 50;
 inline constexpr int DEFAULT_REPORT_THRESHOLD = 9;
 
 // --report-max and --report-threshold with their defaults.
 void AddReviewOptions(OptionBuilder& options);
 
-// Values below 1 mean no cap (0). Raises "Invalid report max (<value>);
+// Values below 1 mean no cap (0), when given. Raises "Invalid report max (<value>);
 // must be an integer." for anything but an integer.
 int ReportMax(const ordered_json& value);
 

@@ -12,6 +12,15 @@ namespace vantrel::run_config_group {
 
 void GetParser(CLI::App& command, Args& args, const std::filesystem::path& default_data_dir);
 
+// --workers, for the commands that run tests in the browser.
+void AddWorkersOption(CLI::App& command, Args& args);
+
+// How many tests run at once: --workers, else the key workers of source,
+// else DEFAULT_TEST_WORKERS. Raises Error for a value that is no integer
+// from 1 to MAX_TEST_WORKERS.
+int Workers(const Args& args, const ordered_json& source);
+inline constexpr int MAX_TEST_WORKERS = 16;
+
 // Reads the keys from the top level of source; empty texts for app_name,
 // data_dir, label and team give their defaults; data_dir is made absolute.
 RunConfig Extract(const Args& args, const std::filesystem::path& default_data_dir,

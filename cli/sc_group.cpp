@@ -7,9 +7,12 @@
 #include <string>
 
 #include "audit/audit_catalogue.h"
+#include "cli/commands/authoring_options.h"
 #include "cli/option_builder.h"
 #include "cli/precedence.h"
 #include "cli/review_settings.h"
+#include "cli/rule_checks_option.h"
+#include "cli/run_config_group.h"
 #include "feedback/feedback.h"
 #include "support/errors.h"
 #include "support/url_validation.h"
@@ -56,7 +59,7 @@ long long Integer(const ordered_json& value, long long fallback, const std::stri
       // Not a number: refused below.
     }
   }
-  throw Error("Invalid " + name + " (" + Shown(value) + "); must be an integer.");
+  throw ConfigError("Invalid " + name + " (" + Shown(value) + "); must be an integer.");
 }
 
 int Bounded(long long count) {
@@ -74,8 +77,8 @@ Flags EnabledChecks(const std::optional<std::string>& listed) {
     const std::string part =
         listed->substr(start, comma == std::string::npos ? comma : comma - start);
     if (!enabled.contains(part)) {
-      throw Error("Invalid static check: " + part + "\\Available Checks: [" +
-                  Joined(names, ", ", "'") + "]");
+      throw ConfigError("Invalid static check: " + part + "\\Available Checks: [" +
+                        Joined(names, ", ", "'") + "]");
     }
     enabled[part] = true;
     if (comma == std::string::npos) break;
@@ -89,29 +92,23 @@ std::optional<fs::path> ExistingFile(const std::optional<std::string>& given,
   if (!given || given->empty()) return std::nullopt;
   const fs::path path = fs::absolute(*given).lexically_normal();
   std::error_code error;
-  if (!fs::is_regular_file(path, error)) throw Error(refusal + path.string());
+  if (!fs::is_regular_file(path, error)) throw ConfigError(refusal + path.string());
   return path;
 }
 
 std::optional<std::string> TargetIcon(const std::optional<std::string>& icon) {
   if (!icon || icon->empty()) return std::nullopt;
   if (icon->starts_with("http")) {
-    if (!ValidateUrl(*icon)) throw Error("Invalid url provided for target icon url: " + *icon);
+    if (!ValidateUrl(*icon))
+      throw ConfigError("Invalid url provided for target icon url: " + *icon);
     return icon;
   }
   const fs::path path = fs::absolute(*icon).lexically_normal();
   std::error_code error;
   if (!fs::is_regular_file(path, error)) {
-    throw Error("Invalid or missing local file for target icon url: " + *icon);
+    throw ConfigError("Invalid or missing local file for target icon url: " + *icon);
   }
   return "file://" + path.string();
-}
-
-std::string TargetUrl(const std::optional<std::string>& given) {
-  std::string url = given && !given->empty() ? *given : DEFAULT_TARGET_URL;
-  if (!url.starts_with("http://") && !url.starts_with("https://")) url = "https://" + url;
-  if (!ValidateUrl(url)) throw Error("Invalid url provided: " + url);
-  return url;
 }
 
 }  // namespace
@@ -140,6 +137,7 @@ void GetParser(CLI::App& command, Args& args) {
   options.Flag("--personas-include-not-set",
                "If true then matching will auto include not-set values.");
   AddReviewOptions(options);
+  AddRuleChecksOption(options);
   options.Value("--setup-prompt", "A prompt used to setup the browser prior to checks.");
   options.Value("--setup-script-file",
                 "Path to a setup script the browser will run prior to checks.");
@@ -155,6 +153,7 @@ ScConfig Extract(const Args& args, const ordered_json& source) {
   sc.auto_accept_cookies = IsTrue(setting("auto_accept_cookies"));
   sc.personas_all = IsTrue(setting("personas_all"));
   sc.personas_include_not_set = IsTrue(setting("personas_include_not_set"));
+  sc.rule_checks = RuleChecksEnabled(args, source);
   sc.setup_prompt = OptionalText(setting("setup_prompt"));
   if (sc.setup_prompt && sc.setup_prompt->empty()) sc.setup_prompt.reset();
   sc.target_name = OptionalText(setting("target_name"));
@@ -163,8 +162,9 @@ ScConfig Extract(const Args& args, const ordered_json& source) {
   sc.max_actions = max_actions < 1 ? DEFAULT_COUNT : Bounded(max_actions);
   const ordered_json max_tests = setting("max_tests");
   const long long tests = Integer(max_tests, DEFAULT_COUNT, "max tests");
-  if (tests < 1) throw Error("Max tests must be a positive value: " + Shown(max_tests));
-  sc.max_tests = Bounded(tests);
+  if (tests < 1) throw ConfigError("Max tests must be a positive value: " + Shown(max_tests));
+  sc.max_tests = authoring_options::CappedMaxTests(tests);
+  sc.workers = run_config_group::Workers(args, source);
   const long long feedback =
       Integer(setting("num_feedback"), feedback::DEFAULT_GENERAL_FEEDBACK, "num feedback");
   sc.num_feedback = feedback < 1 ? feedback::DEFAULT_GENERAL_FEEDBACK : Bounded(feedback);
@@ -180,8 +180,28 @@ ScConfig Extract(const Args& args, const ordered_json& source) {
       ExistingFile(OptionalText(setting("setup_script_file")),
                    "Setup script file was specified but was not found or not a file: ");
   sc.target_icon_url = TargetIcon(OptionalText(setting("target_icon_url")));
-  sc.url = TargetUrl(OptionalText(setting("url")));
+  sc.url = TargetUrl(args, source);
   return sc;
+}
+
+std::string TargetUrl(const Args& args, const ordered_json& source) {
+  const std::optional<std::string> given = OptionalText(ExtractArgThenKey(args, source, "url"));
+  if (!given || given->empty()) {
+    // Checking a site nobody named would spend AI requests on it.
+    throw ConfigError(
+        "No URL to check: give one on the command line or as \"url\" in the --cfg file.\n"
+        "Examples:\n"
+        "  vantrel https://example.com --headless         check a site (runs sc)\n"
+        "  vantrel sc http://127.0.0.1:8080/ --max-tests 5  a local page, fewer tests\n"
+        "  vantrel sc --cfg vantrel.json                  the URL and settings from a file\n"
+        "  bash scripts/demo                              an offline demo run");
+  }
+  const std::string url = WithDefaultScheme(*given);
+  const std::string scheme = SchemeOf(url);
+  if ((scheme != "http" && scheme != "https") || !ValidateUrl(url)) {
+    throw ConfigError("Invalid url provided: " + url);
+  }
+  return url;
 }
 
 }  // namespace vantrel::sc_group

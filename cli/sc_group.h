@@ -11,14 +11,14 @@
 
 namespace vantrel::sc_group {
 
-// The page checked when neither the command line nor the configuration
-// names one: a public search engine's home page.
-inline constexpr const char* DEFAULT_TARGET_URL = "https://duckduckgo.com";
-
 void GetParser(CLI::App& command, Args& args);
 
 // Reads the group from the command line, then the top level of source.
-// Every refusal raises Error before anything is created.
+// Every refusal raises ConfigError before anything is created.
 ScConfig Extract(const Args& args, const ordered_json& source);
+
+// The URL to check, with "https://" when it has no scheme. Without one on
+// the command line or in source, raises ConfigError with a short help.
+std::string TargetUrl(const Args& args, const ordered_json& source);
 
 }  // namespace vantrel::sc_group

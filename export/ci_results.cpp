@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include "ai/usage_ledger.h"
+#include "audit/rule_issues.h"
 #include "export/executed_tests.h"
 #include "export/gates.h"
 #include "export/junit_report.h"
@@ -17,7 +19,8 @@ std::string Shown(const fs::path& path) { return fs::absolute(path).lexically_no
 
 }  // namespace
 
-void PublishCiResults(const CiResultsSettings& settings, const RunResults& run) {
+std::vector<std::string> DeliverCiResults(const CiResultsSettings& settings,
+                                          const RunResults& run) {
   const std::vector<ordered_json> no_tests;
   const std::vector<ordered_json>& test_cases = run.test_cases ? *run.test_cases : no_tests;
   if (settings.junit_file && run.test_cases) {
@@ -38,14 +41,23 @@ void PublishCiResults(const CiResultsSettings& settings, const RunResults& run) 
     const std::optional<ordered_json> reviewed = report::ReadReviewedIssues(run.run_dir);
     const std::vector<ordered_json> issues =
         reviewed ? report::PassedIssues(*reviewed) : std::vector<ordered_json>();
-    if (auto why = PriorityGate(issues, *settings.fail_on_priority)) failed.push_back(*why);
+    if (auto why = PriorityGate(issues, *settings.fail_on_priority, ReadRuleIssues(run.run_dir))) {
+      failed.push_back(*why);
+    }
   }
   if (settings.fail_on_test_failure && run.test_cases) {
     if (auto why = TestFailureGate(ReadExecutedTests(run.run_dir, test_cases))) {
       failed.push_back(*why);
     }
   }
-  if (!failed.empty()) throw GateFailure(failed);
+  return failed;
+}
+
+void PublishCiResults(const CiResultsSettings& settings, const RunResults& run) {
+  std::vector<std::string> failed = DeliverCiResults(settings, run);
+  if (failed.empty()) return;
+  TheUsageLedger().RecordFailedGates(failed);
+  throw GateFailure(failed);
 }
 
 }  // namespace vantrel

@@ -32,6 +32,12 @@ struct RunResults {
 // for, printing "JUnit results: <path>" / "SARIF results: <path>", then
 // raises GateFailure when a gate fails. Settings a command does not offer
 // are never set by its option group.
+// The failed gates are recorded in the AI usage ledger, whose usage.json
+// then says the work completed.
 void PublishCiResults(const CiResultsSettings& settings, const RunResults& run);
+
+// The same files and lines, but returns the failed gates' lines instead
+// (for a command that fails for another reason after them).
+std::vector<std::string> DeliverCiResults(const CiResultsSettings& settings, const RunResults& run);
 
 }  // namespace vantrel

@@ -37,7 +37,9 @@ ExecutedTest ReadExecutedTest(const fs::path& run_dir, const ordered_json& test_
     }
   }
   if (read.success) {
-    test.outcome = *read.success ? TestOutcome::kPassed : TestOutcome::kFailed;
+    test.outcome = *read.success                        ? TestOutcome::kPassed
+                   : Text(read.result, "error").empty() ? TestOutcome::kFailed
+                                                        : TestOutcome::kError;
     const std::string reason = Text(read.result, "reason");
     const std::string summary = Text(read.result, "summary");
     test.message = reason.empty() ? summary : reason;

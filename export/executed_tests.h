@@ -1,6 +1,7 @@
 // How each test case of a run ended, read back from its results folder, in
-// the terms CI systems use: passed, failed, broke before its result, or
-// never ran.
+// the terms CI systems use: passed, failed, could not run because the AI
+// gave no answer (an error, no verdict on the site), broke before its
+// result, or never ran.
 #pragma once
 
 #include <filesystem>
@@ -12,7 +13,7 @@
 
 namespace vantrel {
 
-enum class TestOutcome { kPassed, kFailed, kBroken, kNotRun };
+enum class TestOutcome { kPassed, kFailed, kError, kBroken, kNotRun };
 
 struct ExecutedTest {
   std::string name;

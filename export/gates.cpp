@@ -11,27 +11,44 @@ std::string Joined(const std::vector<std::string>& lines) {
   return text;
 }
 
+long long CountAtLeast(const std::vector<ordered_json>& issues, int min_priority) {
+  long long count = 0;
+  for (const ordered_json& issue : issues) {
+    if (NumberField(issue, "bug_priority", 0) >= min_priority) ++count;
+  }
+  return count;
+}
+
+// "1 reviewed issue", "2 reviewed issues".
+std::string Counted(long long count, const std::string& noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
 }  // namespace
 
-std::optional<std::string> PriorityGate(const std::vector<ordered_json>& issues, int min_priority) {
-  long long urgent = 0;
-  for (const ordered_json& issue : issues) {
-    if (NumberField(issue, "bug_priority", 0) >= min_priority) ++urgent;
-  }
-  if (urgent == 0) return std::nullopt;
+std::optional<std::string> PriorityGate(const std::vector<ordered_json>& issues, int min_priority,
+                                        const std::vector<ordered_json>& rule_issues) {
+  const long long urgent = CountAtLeast(issues, min_priority);
+  const long long urgent_rules = CountAtLeast(rule_issues, min_priority);
+  if (urgent + urgent_rules == 0) return std::nullopt;
+  std::vector<std::string> counted;
+  if (urgent > 0) counted.push_back(Counted(urgent, "reviewed issue"));
+  if (urgent_rules > 0) counted.push_back(Counted(urgent_rules, "accessibility rule issue"));
+  const bool one = urgent + urgent_rules == 1;
   const std::string priority = std::to_string(min_priority);
-  return "Gate failed: " + std::to_string(urgent) +
-         (urgent == 1 ? " reviewed issue has" : " reviewed issues have") + " priority " + priority +
-         " or more (--fail-on-priority " + priority + ").";
+  return "Gate failed: " + counted.front() + (counted.size() > 1 ? " and " + counted.back() : "") +
+         (one ? " has" : " have") + " priority " + priority + " or more (--fail-on-priority " +
+         priority + ").";
 }
 
 std::optional<std::string> TestFailureGate(const std::vector<ExecutedTest>& tests) {
-  int failed = 0, broken = 0;
+  int failed = 0, broken = 0, errors = 0;
   for (const ExecutedTest& test : tests) {
     failed += test.outcome == TestOutcome::kFailed;
     broken += test.outcome == TestOutcome::kBroken;
+    errors += test.outcome == TestOutcome::kError;
   }
-  if (failed == 0 && broken == 0) return std::nullopt;
+  if (failed == 0 && broken == 0 && errors == 0) return std::nullopt;
   std::string why;
   if (failed > 0) {
     why =
@@ -40,6 +57,10 @@ std::optional<std::string> TestFailureGate(const std::vector<ExecutedTest>& test
   if (broken > 0) {
     why += (why.empty() ? "" : ", ") + std::to_string(broken) + (broken == 1 ? " test" : " tests") +
            " stopped without a result";
+  }
+  if (errors > 0) {
+    why += (why.empty() ? "" : ", ") + std::to_string(errors) + (errors == 1 ? " test" : " tests") +
+           " could not run (the AI gave no answer)";
   }
   return "Gate failed: " + why + " (--fail-on-test-failure).";
 }

@@ -18,8 +18,11 @@ inline constexpr int LOWEST_PRIORITY = 1;
 inline constexpr int HIGHEST_PRIORITY = 10;
 
 // "Gate failed: 2 reviewed issues have priority 8 or more (--fail-on-priority
-// 8)." when any issue's bug_priority is at least min_priority.
-std::optional<std::string> PriorityGate(const std::vector<ordered_json>& issues, int min_priority);
+// 8)." when any issue's bug_priority is at least min_priority; accessibility
+// rule issues count too ("... 2 reviewed issues and 1 accessibility rule
+// issue have ...").
+std::optional<std::string> PriorityGate(const std::vector<ordered_json>& issues, int min_priority,
+                                        const std::vector<ordered_json>& rule_issues = {});
 
 // "Gate failed: 1 executed test failed (--fail-on-test-failure)." when a test
 // failed or stopped without a result; tests that never started do not count.

@@ -61,6 +61,10 @@ std::string TestCaseXml(const ExecutedTest& entry, const std::string& classname)
              Attribute("type", "ValidationFailed") + ">" + XmlEscaped(entry.details) +
              "</failure>\n";
       break;
+    case TestOutcome::kError:
+      xml += "      <error" + Attribute("message", entry.message) +
+             Attribute("type", "AiUnavailable") + ">" + XmlEscaped(entry.details) + "</error>\n";
+      break;
     case TestOutcome::kBroken:
       xml += "      <error" + Attribute("message", entry.message) + Attribute("type", "NoResult") +
              "/>\n";
@@ -85,7 +89,7 @@ std::string JUnitXml(const JUnitSuite& suite) {
   std::optional<fs::file_time_type> first_start;
   for (const ExecutedTest& entry : entries) {
     failures += entry.outcome == TestOutcome::kFailed;
-    errors += entry.outcome == TestOutcome::kBroken;
+    errors += entry.outcome == TestOutcome::kBroken || entry.outcome == TestOutcome::kError;
     skipped += entry.outcome == TestOutcome::kNotRun;
     seconds += entry.seconds;
     if (entry.started && (!first_start || *entry.started < *first_start)) {

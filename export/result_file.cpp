@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "support/errors.h"
+#include "support/file_write.h"
 
 namespace vantrel {
 namespace {
@@ -13,20 +14,6 @@ namespace fs = std::filesystem;
 
 [[noreturn]] void Refuse(const fs::path& path, const std::string& what, const std::string& why) {
   throw Error("Cannot write the " + what + " file " + path.string() + ": " + why + ".");
-}
-
-// A name beside path that no other process writing the same file uses.
-fs::path TemporaryBeside(const fs::path& path, const char* kind) {
-  return path.parent_path() /
-         ("." + path.filename().string() + "." + std::to_string(getpid()) + "." + kind);
-}
-
-// Writes content to file; false when any byte could not be written.
-bool WriteAll(const fs::path& file, const std::string& content) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(content.data(), static_cast<std::streamsize>(content.size()));
-  out.close();
-  return static_cast<bool>(out);
 }
 
 void PrepareFolder(const fs::path& path, const std::string& what) {
@@ -45,8 +32,10 @@ void PrepareFolder(const fs::path& path, const std::string& what) {
 void CheckResultFileWritable(const fs::path& path, const std::string& what) {
   const fs::path absolute = fs::absolute(path).lexically_normal();
   PrepareFolder(absolute, what);
-  const fs::path probe = TemporaryBeside(absolute, "probe");
-  const bool written = WriteAll(probe, "");
+  // A name beside path that no other process checking the same file uses.
+  const fs::path probe = absolute.parent_path() / ("." + absolute.filename().string() + "." +
+                                                   std::to_string(getpid()) + ".probe");
+  const bool written = std::ofstream(probe, std::ios::binary).is_open();
   std::error_code ignored;
   fs::remove(probe, ignored);
   if (!written) Refuse(absolute, what, "its folder is not writable");
@@ -55,18 +44,7 @@ void CheckResultFileWritable(const fs::path& path, const std::string& what) {
 void WriteResultFile(const fs::path& path, const std::string& content, const std::string& what) {
   const fs::path absolute = fs::absolute(path).lexically_normal();
   PrepareFolder(absolute, what);
-  const fs::path temporary = TemporaryBeside(absolute, "tmp");
-  std::error_code error;
-  if (!WriteAll(temporary, content)) {
-    fs::remove(temporary, error);
-    Refuse(absolute, what, "writing failed");
-  }
-  fs::rename(temporary, absolute, error);
-  if (error) {
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
-    Refuse(absolute, what, error.message());
-  }
+  WriteFileAtomically(absolute, content);
 }
 
 }  // namespace vantrel

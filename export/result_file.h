@@ -12,8 +12,8 @@ namespace vantrel {
 // written there. Raises Error "Cannot write the <what> file <path>: <why>."
 void CheckResultFileWritable(const std::filesystem::path& path, const std::string& what);
 
-// Writes content to a temporary file beside path and renames it over path.
-// Raises Error as above; no temporary file is left behind.
+// Makes the folder as above, then writes content whole or not at all
+// (WriteFileAtomically, whose Error names a failed write).
 void WriteResultFile(const std::filesystem::path& path, const std::string& content,
                      const std::string& what);
 

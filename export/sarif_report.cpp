@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 
+#include "audit/rule_issues.h"
 #include "export/result_file.h"
 #include "report/report_record.h"
 #include "support/json_fields.h"
@@ -60,6 +61,36 @@ std::string Fingerprint(const std::string& text) {
   return hex;
 }
 
+bool IsRuleBased(const ordered_json& issue) {
+  const auto marker = issue.find("rule_based");
+  return marker != issue.end() && *marker == true;
+}
+
+// "axe/image-alt": the accessibility rule engine's own rule id.
+std::string EngineRuleId(const ordered_json& issue) {
+  return "axe/" + FieldText(issue, "rule_id", "unknown-rule");
+}
+
+// The engine's rule with its help address, so code scanning links to it.
+ordered_json EngineRule(const ordered_json& issue, const std::string& id) {
+  const std::string help = FieldText(issue, "help", id);
+  ordered_json tags = ordered_json::array({"vantrel", "accessibility"});
+  for (const auto& criterion : ValueOr(issue, "wcag", ordered_json::array())) {
+    if (criterion.is_string()) tags.push_back("WCAG " + criterion.get<std::string>());
+  }
+  ordered_json rule = ordered_json::object();
+  rule["id"] = id;
+  rule["name"] = RuleName(FieldText(issue, "rule_id", "rule"));
+  rule["shortDescription"] = {{"text", help}};
+  const std::string help_url = FieldText(issue, "help_url", "");
+  if (ValidateUrl(help_url)) {
+    rule["helpUri"] = help_url;
+    rule["help"] = {{"text", help + " (" + help_url + ")"}};
+  }
+  rule["properties"] = {{"tags", std::move(tags)}};
+  return rule;
+}
+
 std::string IssueUrl(const ordered_json& issue, const std::string& page_url) {
   const std::optional<std::string> own = NonEmptyText(issue, "url");
   return own && ValidateUrl(*own) ? *own : page_url;
@@ -75,6 +106,8 @@ ordered_json Properties(const ordered_json& issue) {
   copy("bug_priority", "priority");
   copy("suggested_fix", "fix");
   copy("tester", "tester");
+  copy("impact", "impact");
+  copy("wcag", "wcag");
   ordered_json tags = ordered_json::array();
   const auto types = issue.find("bug_type");
   if (types != issue.end() && types->is_array()) {
@@ -91,18 +124,29 @@ ordered_json Result(const ordered_json& issue, const std::string& rule_id, std::
   const std::string title = FieldText(issue, "bug_title", "Untitled issue");
   const std::string why = FieldText(issue, "bug_reasoning_why_a_bug", "");
   const std::string url = IssueUrl(issue, page_url);
+  // Elements tell apart two results of one rule on one page.
+  std::string elements;
+  const ordered_json listed = IsRuleBased(issue) ? ValueOr(issue, "elements", ordered_json::array())
+                                                 : ordered_json::array();
+  for (const auto& element : listed) {
+    const std::string selector = FieldText(element, "selector", "");
+    if (!selector.empty()) elements += (elements.empty() ? "" : ", ") + selector;
+  }
   ordered_json result = ordered_json::object();
   result["ruleId"] = rule_id;
   result["ruleIndex"] = rule_index;
   result["level"] = SarifLevel(issue);
-  result["message"] = {{"text", why.empty() ? title : title + ": " + why}};
+  std::string message = why.empty() ? title : title + ": " + why;
+  if (!elements.empty()) message += " Elements: " + elements;
+  result["message"] = {{"text", message}};
   if (!url.empty()) {
     ordered_json location = ordered_json::object();
     location["physicalLocation"]["artifactLocation"]["uri"] = url;
     result["locations"] = ordered_json::array({std::move(location)});
   }
   result["partialFingerprints"] = {
-      {FINGERPRINT_KEY, Fingerprint(rule_id + "\n" + url + "\n" + title)}};
+      {FINGERPRINT_KEY, Fingerprint(rule_id + "\n" + url + "\n" + title +
+                                    (elements.empty() ? "" : "\n" + elements))}};
   result["properties"] = Properties(issue);
   return result;
 }
@@ -122,14 +166,17 @@ ordered_json SarifLog(const std::vector<ordered_json>& issues, const std::string
   ordered_json results = ordered_json::array();
   for (const ordered_json& issue : issues) {
     if (!issue.is_object()) continue;
+    const bool rule_based = IsRuleBased(issue);
     const std::string audit = FieldText(issue, "audit", "Other");
-    const std::string id = RuleId(audit);
+    const std::string id = rule_based ? EngineRuleId(issue) : RuleId(audit);
     auto [known, added] = rule_index.try_emplace(id, rules.size());
     if (added) {
-      rules.push_back({{"id", id},
-                       {"name", RuleName(audit)},
-                       {"shortDescription", {{"text", audit}}},
-                       {"properties", {{"tags", ordered_json::array({"vantrel"})}}}});
+      rules.push_back(
+          rule_based ? EngineRule(issue, id)
+                     : ordered_json{{"id", id},
+                                    {"name", RuleName(audit)},
+                                    {"shortDescription", {{"text", audit}}},
+                                    {"properties", {{"tags", ordered_json::array({"vantrel"})}}}});
     }
     results.push_back(Result(issue, id, known->second, page_url));
   }
@@ -143,8 +190,9 @@ ordered_json SarifLog(const std::vector<ordered_json>& issues, const std::string
 void WriteSarifReport(const std::filesystem::path& file, const std::filesystem::path& run_dir,
                       const std::string& page_url) {
   const std::optional<ordered_json> reviewed = report::ReadReviewedIssues(run_dir);
-  const std::vector<ordered_json> issues =
+  std::vector<ordered_json> issues =
       reviewed ? report::PassedIssues(*reviewed) : std::vector<ordered_json>();
+  for (ordered_json& issue : ReadRuleIssues(run_dir)) issues.push_back(std::move(issue));
   WriteResultFile(file, ToFileJson(SarifLog(issues, page_url)), "SARIF");
 }
 

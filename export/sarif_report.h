@@ -3,6 +3,8 @@
 // per issue that passed the review, its level from the priority (9-10 and
 // 7-8 "error", 5-6 "warning", below 5 "note"), the page URL as its
 // location, and the confidence, priority and fix as result properties.
+// Accessibility rule issues (rule_based) get one rule per engine rule id
+// ("axe/image-alt") with its help address, and their elements in the message.
 #pragma once
 
 #include <filesystem>
@@ -21,7 +23,8 @@ std::string SarifLevel(const ordered_json& issue);
 ordered_json SarifLog(const std::vector<ordered_json>& issues, const std::string& page_url);
 
 // Writes the log of the reviewed issues of run_dir (none when the run has no
-// issues_reviewed.json or it holds null) to file whole (see result_file.h).
+// issues_reviewed.json or it holds null) and of its accessibility rule issues
+// to file whole (see result_file.h).
 void WriteSarifReport(const std::filesystem::path& file, const std::filesystem::path& run_dir,
                       const std::string& page_url);
 

@@ -13,7 +13,7 @@
 #include "support/json_fields.h"
 #include "support/json_write.h"
 #include "support/print.h"
-#include "support/time_util.h"
+#include "support/run_meta_stamp.h"
 
 namespace vantrel::feedback {
 namespace {
@@ -120,7 +120,11 @@ Task<TaskOutcome> RunTask(const PromptContext& context, const FeedbackTask& task
   try {
     auto answer = co_await Request(
         Prompt(context, task, panel_size), context.viewport, context.full_page,
-        {.as_json = true, .log = log ? log : &Log::Silent(), .failure = &why_nothing});
+        {.as_json = true,
+         .log = log ? log : &Log::Silent(),
+         .failure = &why_nothing,
+         .required_keys = task.persona ? std::vector<std::string>{"persona_score"}
+                                       : std::vector<std::string>{"user_persona_feedback"}});
     outcome.answer = CheckedAnswer(std::move(answer), task);
     progress(id + " success");
   } catch (const CommandStopped&) {
@@ -177,19 +181,6 @@ ordered_json MergeRecord(std::vector<TaskOutcome>& outcomes, bool with_panel) {
   return record;
 }
 
-// Any failure here leaves meta.json as it was.
-void StampMeta(const std::filesystem::path& out_dir) {
-  const std::filesystem::path path = out_dir / "meta.json";
-  try {
-    if (!std::filesystem::is_regular_file(path)) return;
-    ordered_json meta = ReadJsonFile(path);
-    if (!meta.is_object()) return;
-    meta["feedback_time"] = UtcNowSeconds();
-    WriteJsonFile(path, meta);
-  } catch (const std::exception&) {
-  }
-}
-
 }  // namespace
 
 Task<void> RunFeedback(PageData page_data, std::filesystem::path out_dir, int num_feedback,
@@ -235,7 +226,7 @@ Task<void> RunFeedback(PageData page_data, std::filesystem::path out_dir, int nu
   ordered_json record = MergeRecord(outcomes, with_panel);
   if (tally.failed() > 0) record["failed_feedback_requests"] = tally.failed();
   WriteJsonFile(out_dir / FEEDBACK_FILE, record);
-  StampMeta(out_dir);
+  StampRunMeta(out_dir, "feedback_time", log ? *log : Log::Silent());
   Note(log, "Feedback generation complete.");
 }
 

@@ -7,6 +7,7 @@
 #include "page/page_data.h"
 #include "page/page_script.h"
 #include "support/errors.h"
+#include "support/surrogate_escapes.h"
 #include "support/time_util.h"
 
 namespace vantrel {
@@ -53,7 +54,7 @@ ordered_json ParseDomResult(const json& text) {
   if (!text.is_string()) throw Error("DOM scrape failed; the script returned no result.");
   // Parsed into a sorted object first: building an ordered object key by key
   // searches it linearly for every key.
-  return ordered_json(json::parse(text.get_ref<const std::string&>()));
+  return ordered_json(json::parse(ReplaceLoneSurrogateEscapes(text.get<std::string>())));
 }
 
 }  // namespace
@@ -61,6 +62,7 @@ ordered_json ParseDomResult(const json& text) {
 Task<ordered_json> ExtractDom(PageSession& page, int viewport_expansion, Log& log) {
   const auto start = std::chrono::steady_clock::now();
   const std::string& script = DomScriptAsJsonText();
+  std::string reason;
   try {
     json result = co_await EvaluateDomScript(page, script, viewport_expansion);
     co_return NormalizeDomResult(ParseDomResult(result));
@@ -69,8 +71,9 @@ Task<ordered_json> ExtractDom(PageSession& page, int viewport_expansion, Log& lo
         {.msg = "ExtractDom: JavaScript evaluate failed after " + ElapsedSeconds(start) + "s",
          .exp = &failure,
          .trace_info = TraceOf(failure)});
+    reason = failure.what();
   }
-  co_return FailedDomResult();
+  co_return FailedDomResult(reason);
 }
 
 Task<PageData> ExtractContent(PageSession& page, bool full_page, int viewport_expansion, Log& log) {

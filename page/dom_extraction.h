@@ -11,9 +11,10 @@
 namespace vantrel {
 
 // The DOM script's result with integer ids (rootId, node_id, children), or
-// after four failed evaluations the failure result (an empty map and
-// counters.error "evaluate_failed"), with the failure logged. Never raises
-// for a failing script; a missing script file does raise.
+// after four failed evaluations the failure result (FailedDomResult, with
+// the failure's text), with the failure logged. Never raises for a failing
+// script; a missing script file does raise. Unpaired surrogates in the
+// page's text arrive as U+FFFD.
 // viewport_expansion: -1 counts the whole page as in the viewport, n >= 0
 // widens the viewport by n pixels.
 Task<ordered_json> ExtractDom(PageSession& page, int viewport_expansion = -1,

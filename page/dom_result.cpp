@@ -37,12 +37,23 @@ void NormalizeEntry(ordered_json& entry, long long node_id) {
 
 }  // namespace
 
-ordered_json FailedDomResult() {
+ordered_json FailedDomResult(const std::string& reason) {
   ordered_json result;
   result["rootId"] = nullptr;
   result["map"] = ordered_json::object();
-  result["counters"] = {{"error", "evaluate_failed"}};
+  result["counters"] = {{"error", "evaluate_failed"}, {"reason", reason}};
   return result;
+}
+
+std::optional<std::string> DomExtractionFailure(const ordered_json& dom_content) {
+  if (!dom_content.is_object()) return "the capture holds no DOM result";
+  const auto counters = dom_content.find("counters");
+  if (counters == dom_content.end() || !counters->is_object() ||
+      counters->value("error", ordered_json()) != "evaluate_failed") {
+    return std::nullopt;
+  }
+  const ordered_json reason = counters->value("reason", ordered_json());
+  return reason.is_string() ? reason.get<std::string>() : "the page script failed";
 }
 
 ordered_json NormalizeDomResult(ordered_json result) {

@@ -3,13 +3,19 @@
 // of the program never sees the script's text ids.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "support/json.h"
 
 namespace vantrel {
 
-// The failure result of a DOM extraction: an empty map and the marker
-// counters.error = "evaluate_failed".
-ordered_json FailedDomResult();
+// The failure result of a DOM extraction: an empty map, the marker
+// counters.error = "evaluate_failed" and why in counters.reason.
+ordered_json FailedDomResult(const std::string& reason);
+
+// Why the extraction that gave dom_content failed, or nothing when it did not.
+std::optional<std::string> DomExtractionFailure(const ordered_json& dom_content);
 
 // Raises Error("DOM scrape failed; rootId missing or map missing.") when
 // rootId is null or absent or map is not an object, and Error when an id is

@@ -1,25 +1,14 @@
 #include "page/page_data.h"
 
-#include <fstream>
-
-#include "support/base64.h"
+#include "page/screenshot_file.h"
 #include "support/errors.h"
+#include "support/file_write.h"
 #include "support/image.h"
 #include "support/json_write.h"
 
 namespace vantrel::page_data {
-namespace {
 
 namespace fs = std::filesystem;
-
-void WriteScreenshot(const std::string& base64, const fs::path& path) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  const std::string bytes = Base64Decode(base64);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!file) throw Error("Failed to write screenshot: " + path.string());
-}
-
-}  // namespace
 
 std::optional<std::string> Snapshot::Text(const char* key) const {
   auto found = page_data_.find(key);
@@ -37,8 +26,8 @@ void Save(const PageData& page_data, const fs::path& out_dir) {
   rest.erase(FULL_SCREENSHOT_KEY);
   WriteJsonFile(out_dir / PAGE_DATA_FILE, rest);
 
-  if (!image.empty()) WriteScreenshot(image, out_dir / SCREENSHOT_FILE);
-  if (!full_image.empty()) WriteScreenshot(full_image, out_dir / SCREENSHOT_FULL_FILE);
+  if (!image.empty()) WriteScreenshotFile(image, out_dir / SCREENSHOT_FILE);
+  if (!full_image.empty()) WriteScreenshotFile(full_image, out_dir / SCREENSHOT_FULL_FILE);
 }
 
 PageData Load(const fs::path& in_dir) {

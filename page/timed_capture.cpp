@@ -1,7 +1,10 @@
 #include "page/timed_capture.h"
 
+#include <cctype>
 #include <chrono>
+#include <regex>
 
+#include "browser/driver/driver_error.h"
 #include "page/cookie_acceptance.h"
 #include "page/dom_extraction.h"
 #include "page/loading_check.h"
@@ -25,6 +28,19 @@ Task<void> SleepSeconds(double seconds) {
   if (seconds <= 0) co_return;
   co_await SleepFor(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
       std::chrono::duration<double>(seconds)));
+}
+
+// "net::ERR_CONNECTION_REFUSED at <url>" from the browser as a person says
+// it: "Could not open <url>: connection refused". Other failures stay as
+// the driver words them.
+std::optional<std::string> UnreachablePageMessage(const std::string& url,
+                                                  const std::string& driver_message) {
+  static const std::regex NET_ERROR(R"(net::ERR_([A-Z0-9_]+))");
+  std::smatch match;
+  if (!std::regex_search(driver_message, match, NET_ERROR)) return std::nullopt;
+  std::string reason = match[1].str();
+  for (char& c : reason) c = c == '_' ? ' ' : static_cast<char>(std::tolower(c));
+  return "Could not open " + url + ": " + reason;
 }
 
 Task<void> WaitOutMinimum(double t0, std::chrono::duration<double> min_wait) {
@@ -81,7 +97,14 @@ std::vector<ordered_json> WithoutOwnTraffic(std::vector<ordered_json> entries,
 
 Task<PageData> ExtractContentWithTimingAndLogs(PageSession& page, const std::string& url,
                                                CaptureOptions options, Log& log) {
-  auto [start_time, record] = co_await page.GoTo(url, NAVIGATION_TIMEOUT, true);
+  std::pair<double, TimedAction> opened;
+  try {
+    opened = co_await page.GoTo(url, NAVIGATION_TIMEOUT, true);
+  } catch (const driver::DriverError& failure) {
+    if (auto message = UnreachablePageMessage(url, failure.what())) throw Error(*message);
+    throw;
+  }
+  auto& [start_time, record] = opened;
   // Neither ends the capture: an error page or a page still loading is what
   // the user's visitors see too, but the user must know.
   if (record.timed_out)

@@ -41,7 +41,7 @@ std::vector<ordered_json> SelectTests(const ordered_json& tests_file,
 
 Task<void> ExecTests(std::filesystem::path run_dir, BrowserConfig browser_cfg, bool disable_video,
                      RunConfig run_cfg, std::vector<ordered_json> tests, int max_actions,
-                     std::optional<std::string> setup_script_prompt,
+                     int workers, std::optional<std::string> setup_script_prompt,
                      std::optional<std::filesystem::path> setup_script_file_path, Log& log) {
   TestPhaseRun run{run_dir,
                    disable_video,
@@ -49,7 +49,8 @@ Task<void> ExecTests(std::filesystem::path run_dir, BrowserConfig browser_cfg, b
                    max_actions,
                    std::move(setup_script_prompt),
                    std::move(setup_script_file_path),
-                   "custom_tests_time"};
+                   "custom_tests_time",
+                   workers};
   auto source = [&]() -> Task<std::vector<ordered_json>> {
     log.Write("Begin custom tests.");
     log.Write("Total custom tests: " + std::to_string(tests.size()));

@@ -33,7 +33,7 @@ std::vector<ordered_json> SelectTests(const ordered_json& tests_file,
 // too, unless it existed before.
 Task<void> ExecTests(std::filesystem::path run_dir, BrowserConfig browser_cfg, bool disable_video,
                      RunConfig run_cfg, std::vector<ordered_json> tests, int max_actions,
-                     std::optional<std::string> setup_script_prompt,
+                     int workers, std::optional<std::string> setup_script_prompt,
                      std::optional<std::filesystem::path> setup_script_file_path, Log& log);
 
 }  // namespace vantrel::custom_tests

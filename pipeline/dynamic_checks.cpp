@@ -3,6 +3,7 @@
 #include "authoring/generate.h"
 #include "authoring/keyed_records.h"
 #include "pipeline/test_phase.h"
+#include "support/json_write.h"
 
 namespace vantrel::dynamic_checks {
 
@@ -17,13 +18,13 @@ Task<std::vector<ordered_json>> GenerateForRun(const PageData& page_data, const 
   }
   ordered_json listed = ordered_json::array();
   for (const auto& test_case : test_cases) listed.push_back(test_case);
-  WriteJsonFileAtomically(run_dir / GENERATED_FILE, listed);
+  WriteJsonFile(run_dir / GENERATED_FILE, listed);
   co_return test_cases;
 }
 
 Task<void> RunDynamicChecks(std::filesystem::path run_dir, BrowserConfig browser_cfg,
                             bool disable_video, RunConfig run_cfg, PageData page_data,
-                            int max_actions, int max_tests,
+                            int max_actions, int max_tests, int workers,
                             std::optional<std::string> setup_script_prompt,
                             std::optional<std::filesystem::path> setup_script_file_path, Log& log) {
   TestPhaseRun run{run_dir,
@@ -32,7 +33,8 @@ Task<void> RunDynamicChecks(std::filesystem::path run_dir, BrowserConfig browser
                    max_actions,
                    std::move(setup_script_prompt),
                    std::move(setup_script_file_path),
-                   "dynamic_time"};
+                   "dynamic_time",
+                   workers};
   auto generate = [&]() -> Task<std::vector<ordered_json>> {
     log.Write("Begin dynamic checks.");
     std::vector<ordered_json> test_cases =

@@ -30,7 +30,7 @@ Task<std::vector<ordered_json>> GenerateForRun(const PageData& page_data, const 
 // is removed afterwards, on failure too, unless it existed before.
 Task<void> RunDynamicChecks(std::filesystem::path run_dir, BrowserConfig browser_cfg,
                             bool disable_video, RunConfig run_cfg, PageData page_data,
-                            int max_actions, int max_tests,
+                            int max_actions, int max_tests, int workers,
                             std::optional<std::string> setup_script_prompt,
                             std::optional<std::filesystem::path> setup_script_file_path, Log& log);
 

@@ -8,10 +8,9 @@
 
 #include "support/json.h"
 #include "support/options.h"
+#include "support/run_meta_stamp.h"
 
 namespace vantrel {
-
-inline constexpr const char* META_FILE = "meta.json";
 
 // app_name, label, run_id (null when none), team, version, created and
 // last_updated (both now, UTC seconds) and scrape_time (null).

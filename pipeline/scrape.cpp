@@ -5,11 +5,15 @@
 
 #include "agent/setup_script.h"
 #include "agent/step_loop.h"
+#include "browser/browser_names.h"
 #include "browser/browser_session.h"
 #include "browser/driver/driver.h"
 #include "browser/profile_copy.h"
+#include "page/dom_result.h"
+#include "page/rule_checks.h"
 #include "page/timed_capture.h"
 #include "pipeline/run_meta.h"
+#include "report/checked_view.h"
 #include "support/blocking_job.h"
 #include "support/cleanup.h"
 #include "support/command_progress.h"
@@ -87,6 +91,22 @@ Task<void> RunSetupScript(PageSession& page, fs::path folder, std::string url,
   }
 }
 
+// Which browser captured the page, for the report's list of what was checked.
+void WriteBrowserRecord(const fs::path& out_dir, const BrowserConfig& config,
+                        const PageData& page_data) {
+  const ordered_json viewport = page_data.value("viewport", ordered_json());
+  WriteJsonFile(
+      out_dir / report::BROWSER_FILE,
+      {{"name", config.browser_name.value_or(std::string(DEFAULT_BROWSER))},
+       {"executable",
+        config.executable_path ? ordered_json(config.executable_path->string()) : ordered_json()},
+       {"headless", config.headless},
+       {"device", config.as_device ? ordered_json(*config.as_device) : ordered_json()},
+       {"viewport", viewport.is_object() ? ordered_json{{"width", viewport.value("width", 0)},
+                                                        {"height", viewport.value("height", 0)}}
+                                         : ordered_json()}});
+}
+
 }  // namespace
 
 Task<PageData> RunScrapePhase(ScrapePhaseOptions options, Log& log) {
@@ -97,6 +117,8 @@ Task<PageData> RunScrapePhase(ScrapePhaseOptions options, Log& log) {
 
   BrowserSession session;
   std::optional<fs::path> profile_copy;
+  // The video while it is no finished replay: removed unless the capture ends well.
+  std::optional<fs::path> partial_video_path;
   co_return co_await Finally(
       [&]() -> Task<PageData> {
         if (config.user_data_path) {
@@ -114,7 +136,10 @@ Task<PageData> RunScrapePhase(ScrapePhaseOptions options, Log& log) {
         std::shared_ptr<PageSession> page = co_await session.NewPage();
         // An interrupted capture leaves no half-recorded video behind.
         interruption::RemovedOnInterrupt partial_video;
-        if (auto video = session.VideoPath(*page)) partial_video.Reset(*video);
+        if (auto video = session.VideoPath(*page)) {
+          partial_video.Reset(*video);
+          partial_video_path = *video;
+        }
         if (options.setup_script) {
           CurrentProgress().Activity("running the setup script");
           co_await RunSetupScript(*page, options.out_dir / SETUP_SCRIPT_FOLDER, options.url,
@@ -130,16 +155,32 @@ Task<PageData> RunScrapePhase(ScrapePhaseOptions options, Log& log) {
                                      .check_loading = true};
         PageData page_data =
             co_await ExtractContentWithTimingAndLogs(*page, options.url, capture, log);
+        // Audits of a page whose elements could not be read would audit nothing.
+        if (auto why = DomExtractionFailure(page_data["dom_content"])) {
+          throw Error("The capture of " + options.url +
+                      " failed: the page's elements could not "
+                      "be read (" +
+                      *why + ").");
+        }
+        WriteBrowserRecord(options.out_dir, config, page_data);
+        if (options.rule_checks) co_await RunRuleChecks(*page, options.out_dir, log);
         // The path is known from the start; the file is complete once the session closes.
         const std::optional<fs::path> video = session.VideoPath(*page);
         const bool closed = co_await CloseSession(session, log);
-        if (video && closed) RenameVideo(*video, log);
+        if (video && closed) {
+          RenameVideo(*video, log);
+          partial_video_path.reset();
+        }
         log.Write("Content extraction complete.");
         co_return page_data;
       },
       [&]() -> Task<void> {
         // Closing again after the body closed the session does nothing.
         co_await CloseSession(session, log);
+        if (partial_video_path) {
+          std::error_code ignored;
+          fs::remove(*partial_video_path, ignored);
+        }
         if (profile_copy) RemoveProfileCopy(*profile_copy, log);
       });
 }
@@ -171,7 +212,8 @@ Task<void> Scrape(ScrapeOptions options) {
                                      .auto_accept_cookies = options.auto_accept_cookies,
                                      .custom_prompt = options.run.custom_prompt,
                                      .max_actions = options.max_actions,
-                                     .setup_script = std::move(setup_script)},
+                                     .setup_script = std::move(setup_script),
+                                     .rule_checks = options.rule_checks},
                                     log);
         meta["scrape_time"] = UtcNowSeconds();
         for (const auto& field : meta.items()) page_data[field.key()] = field.value();

@@ -39,6 +39,7 @@ struct ScrapePhaseOptions {
   std::optional<std::string> custom_prompt;
   int max_actions = DEFAULT_MAX_ACTIONS;
   std::optional<ordered_json> setup_script;
+  bool rule_checks = true;  // run the accessibility rule checks after the capture
 };
 
 // The phase itself. The browser session and the profile copy
@@ -61,12 +62,13 @@ struct ScrapeOptions {
   std::optional<std::string> setup_script_prompt;
   bool debug = false;
   bool include_console = false;
+  bool rule_checks = true;
 };
 
 // The body of the `scrape` command, into the existing folder out_dir:
-// scrape.log, meta.json, the snapshot with the meta fields, the video and
-// the setup script's folder. Starts the driver for the phase and stops it
-// at the end.
+// scrape.log, meta.json, the snapshot with the meta fields, the video, the
+// setup script's folder and the accessibility rule results. Starts the driver for the phase and
+// stops it at the end.
 Task<void> Scrape(ScrapeOptions options);
 
 }  // namespace vantrel

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "agent/setup_script.h"
+#include "agent/test_tally.h"
 #include "agent/test_worker.h"
 #include "ai/usage_ledger.h"
 #include "authoring/persona_filter.h"
@@ -82,7 +83,14 @@ class Pipeline {
         announcer_(log_, options_.include_console),
         scratch_on_interrupt_(scratch_) {}
 
-  Task<std::optional<std::string>> Run() {
+  Task<StandardChecksOutcome> Run() {
+    // Every input file is read before the first AI request: a file refused
+    // late would throw away the work paid for until then.
+    personas_ = ExtractCustomPersonas(options_.sc.personas_file_path,
+                                      {.app_name = options_.run.app_name,
+                                       .label = options_.run.label,
+                                       .include_not_set = options_.sc.personas_include_not_set,
+                                       .include_all = options_.sc.personas_all});
     fs::create_directories(scratch_);
     CopyTemplateImages(scratch_, log_);
     meta_ = NewRunMeta(options_.run, options_.run.team);
@@ -93,27 +101,38 @@ class Pipeline {
                          options_.run.global_prompt, options_.run.custom_prompt, log_);
 
     DriverHandle driver;
-    std::optional<std::string> report_address;
+    StandardChecksOutcome outcome;
     co_await Finally(
         [&]() -> Task<void> {
           driver = co_await driver::Driver::StartFor(options_.browser);
           options_.browser.shared_driver = driver;
           PageData page_data = co_await Capture(driver, setup_script);
-          // A spent token budget ends the AI phases, not the run's record: the
-          // report still shows what was found, then the command fails with it.
-          std::optional<BudgetStop> budget_stop;
-          std::exception_ptr budget_failure;
+          // A phase that fails after the capture (a spent token budget among
+          // them) ends the phases, not the run's record: the report still
+          // shows what was done and names the phase, then the command fails
+          // with its error.
+          std::optional<std::string> notice;
           try {
             co_await StaticChecks(page_data);
             co_await Feedback(page_data);
             co_await DynamicChecks(page_data, setup_script);
             co_await Summary(page_data);
+          } catch (const AuthenticationError&) {
+            throw;  // a refused key ends the run at once, with its one line
           } catch (const TokenBudgetExhausted& stop) {
-            budget_stop = stop.stop();
-            budget_failure = std::current_exception();
+            outcome.failed_phase = phase_;
+            outcome.failure = std::current_exception();
+            notice = BudgetStopNotice(stop.stop());
+          } catch (const std::exception& failure) {
+            outcome.failed_phase = phase_;
+            outcome.failure = std::current_exception();
+            notice = "The " + phase_ + " phase failed: " + failure.what() +
+                     " The report shows what the run did before.";
+            log_.OnError({.msg = "The " + phase_ + " phase failed.",
+                          .exp = &failure,
+                          .trace_info = TraceOf(failure)});
           }
-          report_address = Report(page_data, budget_stop);
-          if (budget_failure) std::rethrow_exception(budget_failure);
+          outcome.report_address = ReportAfter(page_data, notice, outcome.failure != nullptr);
         },
         [&]() -> Task<void> {
           options_.browser.shared_driver.reset();
@@ -127,12 +146,28 @@ class Pipeline {
           }
           log_.Close();
         });
-    co_return report_address;
+    co_return outcome;
   }
 
  private:
-  static void Phase(int number, const char* name) {
+  void Phase(int number, const char* name) {
+    phase_ = name;
     CurrentProgress().BeginPhase(name, number, PHASES);
+  }
+
+  // The report, also after a failed phase: then a failure of the report
+  // itself is logged and the phase's failure stays the run's.
+  std::optional<std::string> ReportAfter(const PageData& page_data,
+                                         const std::optional<std::string>& notice,
+                                         bool phase_failed) {
+    if (!phase_failed) return Report(page_data, notice);
+    try {
+      return Report(page_data, notice);
+    } catch (const std::exception& failure) {
+      log_.Warn(std::string("WARNING: The report could not be written after the failed phase: ") +
+                failure.what());
+      return std::nullopt;
+    }
   }
 
   void Stamp(const char* key) {
@@ -153,7 +188,8 @@ class Pipeline {
                                  .auto_accept_cookies = options_.sc.auto_accept_cookies,
                                  .custom_prompt = options_.run.custom_prompt,
                                  .max_actions = options_.sc.max_actions,
-                                 .setup_script = setup_script},
+                                 .setup_script = setup_script,
+                                 .rule_checks = options_.sc.rule_checks},
                                 log_);
     meta_["scrape_time"] = UtcNowSeconds();
     for (const auto& field : meta_.items()) page_data[field.key()] = field.value();
@@ -170,7 +206,8 @@ class Pipeline {
                               .report_threshold = options_.sc.report_threshold,
                               .checks = options_.sc.checks,
                               .custom_prompt = options_.run.custom_prompt,
-                              .global_prompt = options_.run.global_prompt},
+                              .global_prompt = options_.run.global_prompt,
+                              .rule_checks = options_.sc.rule_checks},
                              &log_);
     Stamp("static_time");
     announcer_.Say("Static checks complete.");
@@ -179,14 +216,8 @@ class Pipeline {
   Task<void> Feedback(const PageData& page_data) {
     announcer_.Say("Start feedback.");
     Phase(4, "Feedback");
-    std::vector<ordered_json> personas = ExtractCustomPersonas(
-        options_.sc.personas_file_path, {.app_name = options_.run.app_name,
-                                         .label = options_.run.label,
-                                         .include_not_set = options_.sc.personas_include_not_set,
-                                         .include_all = options_.sc.personas_all});
-    co_await feedback::RunFeedback(page_data, out_dir_, options_.sc.num_feedback,
-                                   std::move(personas), options_.run.custom_prompt,
-                                   options_.run.global_prompt, &log_);
+    co_await feedback::RunFeedback(page_data, out_dir_, options_.sc.num_feedback, personas_,
+                                   options_.run.custom_prompt, options_.run.global_prompt, &log_);
     Stamp("feedback_time");
     announcer_.Say("Feedback complete.");
   }
@@ -207,8 +238,10 @@ class Pipeline {
                            .label = options_.run.label,
                            .disable_video = options_.disable_video,
                            .max_actions = options_.sc.max_actions,
-                           .setup_script = setup_script},
+                           .setup_script = setup_script,
+                           .workers = options_.sc.workers},
                           log_);
+    RaiseWhenNoTestCouldRun(out_dir_, test_cases);
     Stamp("dynamic_time");
     announcer_.Say("Dynamic checks complete.");
   }
@@ -226,7 +259,7 @@ class Pipeline {
   }
 
   std::optional<std::string> Report(const PageData& page_data,
-                                    const std::optional<BudgetStop>& budget_stop) {
+                                    const std::optional<std::string>& notice) {
     Phase(7, "Report");
     const std::optional<ordered_json> issues_reviewed = report::ReadReviewedIssues(out_dir_);
     const ordered_json timing = ValueOr(page_data, "domcontentloaded_timing", nullptr);
@@ -246,9 +279,8 @@ class Pipeline {
         .target_icon_url = options_.sc.target_icon_url,
     });
     WriteJsonFile(out_dir_ / report::REPORT_FILE, record);
-    std::optional<std::string> address =
-        report::Render(log_, record, report::REPORT_TEMPLATE, out_dir_, options_.open_report,
-                       budget_stop ? std::optional(BudgetStopNotice(*budget_stop)) : std::nullopt);
+    std::optional<std::string> address = report::Render(log_, record, report::REPORT_TEMPLATE,
+                                                        out_dir_, options_.open_report, notice);
     Stamp("report_time");
     announcer_.Say("Report generation complete.");
     return address;
@@ -260,6 +292,8 @@ class Pipeline {
   FileLog log_;
   Announcer announcer_;
   ordered_json meta_;
+  std::vector<ordered_json> personas_;
+  std::string phase_;  // the phase under way, named when it fails
   // The scratch folder stays after a run; after an interruption it goes, with
   // the browser profile copies it may hold.
   interruption::RemovedOnInterrupt scratch_on_interrupt_;
@@ -267,7 +301,7 @@ class Pipeline {
 
 }  // namespace
 
-Task<std::optional<std::string>> StandardChecks(StandardChecksOptions options) {
+Task<StandardChecksOutcome> StandardChecks(StandardChecksOptions options) {
   Pipeline pipeline(std::move(options));
   co_return co_await pipeline.Run();
 }

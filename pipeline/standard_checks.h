@@ -4,9 +4,11 @@
 // graded summary and the HTML report, all into one run folder.
 #pragma once
 
+#include <exception>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "audit/flags.h"
 #include "browser/browser_config.h"
@@ -24,12 +26,14 @@ struct ScConfig {
   Flags checks;
   int max_actions = 20;
   int max_tests = 20;
+  int workers = 4;  // tests at once
   int num_feedback = 3;
   bool personas_all = false;
   std::optional<std::filesystem::path> personas_file_path;  // absolute
   bool personas_include_not_set = false;
   int report_max = 0;  // 0: no cap
   int report_threshold = 9;
+  bool rule_checks = true;  // the accessibility rule checks of the capture
   std::optional<std::string> setup_prompt;
   std::optional<std::filesystem::path> setup_script_file_path;  // absolute
   std::optional<std::string> target_name;
@@ -48,13 +52,22 @@ struct StandardChecksOptions {
   bool open_report = true;       // the report opens in the desktop's browser
 };
 
-// Runs every phase in order into out_dir and stamps meta.json after each. A
-// failing phase ends the run with its error: the driver is stopped, the log
-// closed, the files written so far stay, and meta.json holds the stamps of
-// the phases that ended. A spent AI token budget ends the AI phases
+// How a run ended. A phase that failed after the capture leaves the report
+// (with a notice naming it) and gives its name and error here; the caller
+// delivers the CI results from what was done, then fails with the error.
+struct StandardChecksOutcome {
+  std::optional<std::string> report_address;  // "file://...", nothing when not embedded
+  std::optional<std::string> failed_phase;    // e.g. "Feedback"
+  std::exception_ptr failure;                 // set with failed_phase
+};
+
+// Runs every phase in order into out_dir and stamps meta.json after each.
+// The personas file is read before the first AI request. A failure up to
+// the capture raises: the driver is stopped, the log closed, the files
+// written so far stay, and meta.json holds the stamps of the phases that
+// ended. A failure after it (a spent AI token budget too) ends the phases
 // instead: the report is still rendered from the files so far, with a
-// notice saying so, and the run then fails with the budget's error. Returns the report's address
-// ("file://..."), or nothing when the report could not be embedded.
-Task<std::optional<std::string>> StandardChecks(StandardChecksOptions options);
+// notice naming the phase and its error, and the outcome carries both.
+Task<StandardChecksOutcome> StandardChecks(StandardChecksOptions options);
 
 }  // namespace vantrel

@@ -2,27 +2,15 @@
 
 #include "audit/issue_checker.h"
 #include "audit/issue_reviewer.h"
+#include "audit/rule_issues.h"
 #include "page/page_data.h"
+#include "page/rule_checks.h"
 #include "support/json_fields.h"
 #include "support/json_write.h"
-#include "support/time_util.h"
+#include "support/run_meta_stamp.h"
 
 namespace vantrel {
 namespace {
-
-// A meta.json that is missing or unreadable is left alone without a word.
-void StampMeta(const std::filesystem::path& out_dir) {
-  std::filesystem::path path = out_dir / "meta.json";
-  try {
-    if (!std::filesystem::is_regular_file(path)) return;
-    ordered_json meta = ReadJsonFile(path);
-    if (!meta.is_object()) return;
-    meta["static_checks_time"] = UtcNowSeconds();
-    WriteJsonFile(path, meta);
-  } catch (const std::exception&) {
-    // The stamp is best effort: an unreadable meta.json keeps the results written above.
-  }
-}
 
 // Phase lines carry the log's own agent.
 void Note(Log* log, const std::string& line) {
@@ -35,11 +23,39 @@ ordered_json IssueArray(const std::vector<ordered_json>& issues) {
   return array;
 }
 
+// The rule issues need no AI, so they are written before the audits: a run
+// whose audits fail still has them. A run without rule results (an older
+// capture, or checks turned off) gets no rule_issues.json, and none is left
+// from an earlier pass.
+void WriteRuleIssues(const ordered_json& page_data, const std::filesystem::path& out_dir,
+                     bool enabled, Log* log) {
+  const std::filesystem::path file = out_dir / RULE_ISSUES_FILE;
+  std::error_code ignored;
+  std::filesystem::remove(file, ignored);
+  const std::filesystem::path results = out_dir / AXE_RESULTS_FILE;
+  if (!enabled || !std::filesystem::is_regular_file(results, ignored)) return;
+  std::vector<ordered_json> issues;
+  try {
+    issues = RuleIssues(ReadJsonFile(results), {.app = FieldText(page_data, "app_name", ""),
+                                                .url = FieldText(page_data, "url", ""),
+                                                .run_dir = out_dir});
+  } catch (const std::exception& failure) {
+    if (log) {
+      log->Warn("WARNING: The accessibility rule results cannot be read (" +
+                std::string(failure.what()) + "); no rule issues for this run.");
+    }
+    return;
+  }
+  WriteJsonFile(file, IssueArray(issues));
+  Note(log, "Accessibility rule issues: " + std::to_string(issues.size()) + ".");
+}
+
 }  // namespace
 
 Task<void> RunStaticChecks(ordered_json page_data, std::filesystem::path out_dir,
                            StaticChecksOptions options, Log* log) {
   Note(log, "Performing static checks.");
+  WriteRuleIssues(page_data, out_dir, options.rule_checks, log);
   IssueChecker checker(log, options.custom_prompt, 3, 100, std::move(options.checks));
   CheckResult result = co_await checker.CheckIssues(page_data);
   WriteJsonFile(out_dir / "all_issues.json", IssueArray(result.all_issues));
@@ -60,7 +76,7 @@ Task<void> RunStaticChecks(ordered_json page_data, std::filesystem::path out_dir
                                      options.report_max, full, options.report_threshold);
   WriteJsonFile(out_dir / "issues_reviewed.json", reviewed.value_or(ordered_json(nullptr)));
   Note(log, "Review complete.");
-  StampMeta(out_dir);
+  StampRunMeta(out_dir, "static_checks_time", log ? *log : Log::Silent());
   Note(log, "Static checks complete.");
 }
 

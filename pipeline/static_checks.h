@@ -1,6 +1,8 @@
-// The static-checks phase: the issue checker on a captured page, its five
-// result files, the review of the deduplicated issues into
-// issues_reviewed.json, and the static_checks_time stamp of meta.json.
+// The static-checks phase: the accessibility rule issues of the capture
+// (rule_issues.json, from axe_results.json when the capture has one), the
+// issue checker on a captured page, its five result files, the review of the
+// deduplicated issues into issues_reviewed.json, and the static_checks_time
+// stamp of meta.json.
 #pragma once
 
 #include <filesystem>
@@ -20,6 +22,7 @@ struct StaticChecksOptions {
   std::optional<Flags> checks;               // all enabled when none
   std::optional<std::string> custom_prompt;  // the manager prompt of every checker prompt
   std::optional<std::string> global_prompt;  // accepted and not inserted anywhere
+  bool rule_checks = true;                   // turn the capture's rule results into issues
 };
 
 // Failures of the checker or the review propagate; the files already

@@ -1,23 +1,14 @@
 #include "pipeline/test_phase.h"
 
 #include "agent/setup_script.h"
+#include "agent/test_tally.h"
 #include "agent/test_worker.h"
 #include "authoring/keyed_records.h"
 #include "authoring/scratch_folder.h"
-#include "browser/driver/driver.h"
-#include "support/cleanup.h"
 #include "support/json_write.h"
-#include "support/time_util.h"
+#include "support/run_meta_stamp.h"
 
 namespace vantrel {
-
-void StampMetaTime(const std::filesystem::path& run_dir, const std::string& key) {
-  const std::filesystem::path meta_file = run_dir / "meta.json";
-  if (!std::filesystem::is_regular_file(meta_file)) return;
-  ordered_json meta = ReadJsonFile(meta_file);
-  meta[key] = UtcNowSeconds();
-  WriteJsonFileAtomically(meta_file, meta);
-}
 
 Task<void> RunTestPhase(const TestPhaseRun& run, BrowserConfig browser_cfg, TestCaseSource source,
                         std::string done_line, Log& log) {
@@ -26,35 +17,19 @@ Task<void> RunTestPhase(const TestPhaseRun& run, BrowserConfig browser_cfg, Test
       co_await Prepare(run.setup_script_prompt, run.setup_script_file_path,
                        run.run_cfg.global_prompt, run.run_cfg.custom_prompt, log);
   const std::vector<ordered_json> test_cases = co_await source();
-  TestWorkerOptions worker{.browser = std::move(browser_cfg),
-                           .scratch_dir = scratch.path(),
-                           .out_dir = run.run_dir,
-                           .app_name = run.run_cfg.app_name,
-                           .team = run.run_cfg.team,
-                           .label = run.run_cfg.label,
-                           .disable_video = run.disable_video,
-                           .max_actions = run.max_actions,
-                           .setup_script = std::move(setup_script)};
-  // The sessions share one driver: the caller's, or one started for the
-  // batch, so that each test does not pay for starting its own.
-  DriverHandle own_driver;
-  if (!worker.browser.shared_driver) {
-    own_driver = co_await driver::Driver::StartFor(worker.browser);
-    worker.browser.shared_driver = own_driver;
-  }
-  co_await Finally(
-      [&]() -> Task<void> { co_await RunTestCases(test_cases, worker, log); },
-      [&]() -> Task<void> {
-        if (!own_driver) co_return;
-        worker.browser.shared_driver.reset();
-        try {
-          co_await own_driver->Stop();
-        } catch (const std::exception& stop_failure) {
-          log.OnError({.msg = "Failed to stop the browser driver.", .exp = &stop_failure});
-        }
-        own_driver.reset();  // released while the loop still runs
-      });
-  StampMetaTime(run.run_dir, run.meta_time_key);
+  const TestWorkerOptions worker{.browser = std::move(browser_cfg),
+                                 .scratch_dir = scratch.path(),
+                                 .out_dir = run.run_dir,
+                                 .app_name = run.run_cfg.app_name,
+                                 .team = run.run_cfg.team,
+                                 .label = run.run_cfg.label,
+                                 .disable_video = run.disable_video,
+                                 .max_actions = run.max_actions,
+                                 .setup_script = std::move(setup_script),
+                                 .workers = run.workers};
+  co_await RunTestCases(test_cases, worker, log);
+  RaiseWhenNoTestCouldRun(run.run_dir, test_cases);
+  StampRunMeta(run.run_dir, run.meta_time_key, log);
   log.Write(done_line);
 }
 

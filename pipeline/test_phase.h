@@ -26,6 +26,7 @@ struct TestPhaseRun {
   std::optional<std::string> setup_script_prompt;
   std::optional<std::filesystem::path> setup_script_file_path;
   std::string meta_time_key;  // "dynamic_time", "custom_tests_time"
+  int workers = 1;            // tests at once
 };
 
 // The test cases of one phase: built once the setup script is ready (the
@@ -35,12 +36,10 @@ using TestCaseSource = std::function<Task<std::vector<ordered_json>>()>;
 // Creates run_dir/scratch unless it exists (and removes it again on every
 // path when it did not), prepares the setup script, runs the worker on the
 // source's test cases into run_dir (on browser_cfg's driver, or on one
-// started for the batch and stopped after it) and stamps meta_time_key into an
+// started for the batch and stopped after it), up to run.workers at once,
+// and stamps meta_time_key into an
 // existing meta.json. done_line is logged after the stamp.
 Task<void> RunTestPhase(const TestPhaseRun& run, BrowserConfig browser_cfg, TestCaseSource source,
                         std::string done_line, Log& log);
-
-// Sets key to the current UTC time in run_dir/meta.json when that exists.
-void StampMetaTime(const std::filesystem::path& run_dir, const std::string& key);
 
 }  // namespace vantrel

@@ -1,10 +1,13 @@
 #include "report/report_record.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "agent/action_record.h"
 #include "agent/test_case_folder.h"
+#include "audit/rule_issues.h"
 #include "feedback/feedback.h"
+#include "page/page_data.h"
 #include "support/errors.h"
 #include "support/json_write.h"
 #include "support/version.h"
@@ -72,7 +75,25 @@ ordered_json Feedback(const fs::path& out_dir, const std::string& screenshot_url
   return record;
 }
 
-ordered_json StepEntry(const fs::path& step_dir, const std::string& folder_name, bool passed) {
+// Seconds between two files' last writes: the records carry no clock of
+// their own, but each is written when its part of the test ends.
+ordered_json SecondsBetween(const fs::path& earlier, const fs::path& later) {
+  std::error_code error;
+  const auto start = fs::last_write_time(earlier, error);
+  if (error) return nullptr;
+  const auto end = fs::last_write_time(later, error);
+  if (error || end < start) return nullptr;
+  return std::chrono::duration<double>(end - start).count();
+}
+
+// The path of a file of the folder when it exists, else "".
+std::string ExistingFile(const fs::path& path) {
+  std::error_code error;
+  return fs::is_regular_file(path, error) ? path.string() : "";
+}
+
+ordered_json StepEntry(const fs::path& step_dir, const fs::path& previous_dir,
+                       const std::string& folder_name, bool passed) {
   const ordered_json info = ReadOptionalJson(step_dir / ACTION_INFO_FILE);
   const ordered_json conversation = ValueOf(info, "generation_conversation", nullptr);
   ordered_json reasoning = ordered_json::object();
@@ -91,17 +112,20 @@ ordered_json StepEntry(const fs::path& step_dir, const std::string& folder_name,
   reasoning["result"] = passed ? "Success" : "Failed";
   ordered_json entry = ordered_json::object();
   entry["step_reasoning"] = std::move(reasoning);
+  // The action's picture (its target highlighted) and the page after it.
   entry["step_image_path"] = (step_dir / ACTION_SCREENSHOT_FILE).string();
+  entry["step_after_image_path"] = ExistingFile(step_dir / page_data::SCREENSHOT_FILE);
+  entry["duration_seconds"] =
+      SecondsBetween(previous_dir / ACTION_INFO_FILE, step_dir / ACTION_INFO_FILE);
   return entry;
 }
 
-ordered_json StepEntries(const fs::path& test_dir, bool passed) {
+ordered_json StepEntries(const std::vector<fs::path>& folders, bool passed) {
   ordered_json steps = ordered_json::array();
-  for (const fs::path& dir : ActionFolders(test_dir)) {
-    steps.push_back(StepEntry(dir, dir.filename().string(), passed));
-  }
   // The first folder is the executor's record of the page before any action.
-  if (!steps.empty()) steps.erase(steps.begin());
+  for (std::size_t i = 1; i < folders.size(); ++i) {
+    steps.push_back(StepEntry(folders[i], folders[i - 1], folders[i].filename().string(), passed));
+  }
   return steps;
 }
 
@@ -110,6 +134,7 @@ ordered_json TestEntry(const fs::path& test_dir, bool& passed) {
   const ordered_json info = ReadOptionalJson(test_dir / "test_info.json");
   passed = result.is_object() && result.contains("success") && result["success"] == true;
   const ordered_json test_case = ValueOf(info, "test_case", ordered_json::object());
+  const std::vector<fs::path> folders = ActionFolders(test_dir);
   ordered_json entry = ordered_json::object();
   entry["test_passed"] = passed;
   entry["test_name"] = ValueOf(test_case, "test_case_name", "");
@@ -117,8 +142,27 @@ ordered_json TestEntry(const fs::path& test_dir, bool& passed) {
   entry["test_case_info"] = info;
   entry["test_result"] = result;
   entry["area"] = DYNAMIC_AREA;
-  entry["test_steps"] = StepEntries(test_dir, passed);
+  entry["test_steps"] = StepEntries(folders, passed);
+  // The page as the test left it: the last action folder's capture.
+  entry["final_image_path"] =
+      folders.empty() ? "" : ExistingFile(folders.back() / page_data::SCREENSHOT_FILE);
+  entry["video_path"] = ExistingFile(test_dir / TEST_VIDEO_FILE);
+  entry["duration_seconds"] =
+      SecondsBetween(test_dir / "test_info.json", test_dir / "results.json");
   return entry;
+}
+
+// Each with the screenshot that boxes its elements, or the page's own.
+ordered_json RuleIssuesOfRun(const fs::path& run_dir, const std::string& page_screenshot) {
+  ordered_json issues = ordered_json::array();
+  for (ordered_json issue : ReadRuleIssues(run_dir)) {
+    const ordered_json own = ValueOf(issue, "screenshot", "");
+    const bool has_own = own.is_string() && !own.get_ref<const std::string&>().empty();
+    issue["screenshot_url"] =
+        has_own ? fs::absolute(run_dir / own.get<std::string>()).string() : page_screenshot;
+    issues.push_back(std::move(issue));
+  }
+  return issues;
 }
 
 }  // namespace
@@ -184,6 +228,9 @@ ordered_json Generate(const ReportInputs& inputs) {
   record["page_data_per_page"] = std::move(page);
   record["user_feedback_per_page"] = Feedback(inputs.out_dir, screenshot_url);
   record["version"] = VERSION;
+  if (fs::exists(inputs.out_dir / RULE_ISSUES_FILE)) {
+    record["rule_issues_per_page"] = RuleIssuesOfRun(inputs.out_dir, screenshot_url);
+  }
   return record;
 }
 

@@ -41,8 +41,10 @@ std::optional<ordered_json> ReadReviewedIssues(const std::filesystem::path& run_
 // file order; none for null or a record of another shape.
 std::vector<ordered_json> PassedIssues(const ordered_json& issues_reviewed);
 
-// The 14 keys of report.json in their order. Reads feedback.json and the
-// test result folders of out_dir; a missing part gives its empty value.
+// The 14 keys of report.json in their order, and rule_issues_per_page (the
+// accessibility rule issues, each with its screenshot_url) when the run has
+// rule_issues.json. Reads feedback.json and the test result folders of
+// out_dir; a missing part gives its empty value.
 ordered_json Generate(const ReportInputs& inputs);
 
 }  // namespace vantrel::report

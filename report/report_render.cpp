@@ -49,6 +49,14 @@ EmbedOptions EmbedPolicy(const ordered_json& report_info, const fs::path& out_di
   return options;
 }
 
+// The page rendered for embedding, before its pictures are inside.
+constexpr const char* SCRATCH_PAGE = ".report_linked.html";
+
+void RemoveScratchPage(const fs::path& page) {
+  std::error_code ignored;
+  fs::remove(page, ignored);
+}
+
 void Open(Log& log, const std::string& address) {
   if (auto reason = NoBrowserReason()) {
     log.Write("Not opening a browser (" + *reason + "); the report is at: " + address);
@@ -72,26 +80,35 @@ std::optional<std::string> Render(Log& log, const ordered_json& report_info,
                                   bool should_open, const std::optional<std::string>& notice) {
   // The page shows only pictures that the copied folder holds, so it comes first.
   CopyImages(out_dir);
-  const ordered_json summary = ReadSummary(out_dir);
-  auto data = [&](bool as_pdf) {
-    ordered_json values = TemplateData(report_info, summary, as_pdf, out_dir);
-    values["view"]["has_notice"] = notice.has_value();
-    values["view"]["notice"] = notice.value_or("");
-    return values;
+  ordered_json values = TemplateData(report_info, ReadSummary(out_dir), out_dir);
+  values["view"]["has_notice"] = notice.has_value();
+  values["view"]["notice"] = notice.value_or("");
+  auto variant = [&](bool as_pdf, bool linked) {
+    ordered_json data = values;
+    data["as_pdf"] = as_pdf;
+    data["view"]["interactive"] = !as_pdf;
+    data["view"]["linked_pictures"] = linked;
+    return data;
   };
-  RenderTemplate(template_path, out_dir / "report_pdf.html", data(true));
-  RenderTemplate(template_path, out_dir / "report_full.html", data(false));
-
+  const EmbedOptions embedding = EmbedPolicy(report_info, out_dir);
+  // report.html and the print variant hold their pictures; report_full.html
+  // links them from the run folder and says so.
+  RenderTemplate(template_path, out_dir / "report_full.html", variant(false, true));
   const fs::path report = fs::absolute(out_dir / "report.html");
+  const fs::path linked = out_dir / SCRATCH_PAGE;
   try {
-    EmbedImagesInHtmlConvertPng(out_dir / "report_full.html", report,
-                                EmbedPolicy(report_info, out_dir));
+    RenderTemplate(template_path, linked, variant(false, false));
+    EmbedImagesInHtmlConvertPng(linked, report, embedding);
+    RenderTemplate(template_path, linked, variant(true, false));
+    EmbedImagesInHtmlConvertPng(linked, out_dir / "report_pdf.html", embedding);
   } catch (const std::exception& failure) {
+    RemoveScratchPage(linked);
     log.OnError({.msg = "Failed to create embedded report.",
                  .exp = &failure,
                  .trace_info = TraceOf(failure)});
     return std::nullopt;
   }
+  RemoveScratchPage(linked);
   const std::string address = "file://" + report.string();
   if (should_open) Open(log, address);
   return address;

@@ -7,6 +7,9 @@
 #include <iomanip>
 #include <sstream>
 
+#include "feedback/feedback.h"
+#include "report/checked_view.h"
+#include "report/rule_issues_view.h"
 #include "support/json_write.h"
 
 namespace vantrel::report {
@@ -117,15 +120,84 @@ bool IsPlainName(const std::string& name) {
   });
 }
 
+// The file name of a picture of the copied images folder that image_url
+// names ("images/x.jpg", also "x.jpg", "images/images/x.jpg" and the
+// portrait "x_rl.jpg" for "x.jpg", as answers give them), or "" when the
+// folder has no such picture.
+std::string ShippedPicture(std::string image_url, const fs::path& out_dir) {
+  const std::string prefix = "images/";
+  while (image_url.starts_with(prefix)) image_url.erase(0, prefix.size());
+  if (!IsPlainName(image_url)) return "";
+  // The offered names lack the "_rl" of the shipped portraits' file names.
+  const std::size_t dot = image_url.rfind('.');
+  const std::string portrait = dot == std::string::npos || image_url.ends_with("_rl.jpg")
+                                   ? image_url
+                                   : image_url.substr(0, dot) + "_rl" + image_url.substr(dot);
+  for (const std::string& name : {image_url, portrait}) {
+    std::error_code error;
+    if (fs::is_regular_file(out_dir / "images" / name, error)) return name;
+  }
+  return "";
+}
+
 // An "images/<file>" picture of the copied images folder, else the default.
 std::string Picture(const std::string& image_url, const fs::path& out_dir) {
-  const std::string prefix = "images/";
-  if (image_url.starts_with(prefix)) {
-    const std::string name = image_url.substr(prefix.size());
-    std::error_code error;
-    if (IsPlainName(name) && fs::is_regular_file(out_dir / "images" / name, error)) {
-      return image_url;
+  const std::string name = ShippedPicture(image_url, out_dir);
+  return name.empty() ? DEFAULT_PICTURE : "images/" + name;
+}
+
+std::string Lower(const std::string& text) {
+  std::string lower;
+  for (unsigned char c : text) lower += static_cast<char>(std::tolower(c));
+  return lower;
+}
+
+// The shipped portraits are named "[young_|older_]<race>_<gender>_rl.jpg".
+// Candidates for a persona of known gender, best first: its race (all when
+// unknown), its age band first, then the others; then other races of its
+// age band. None when the gender is unknown: a portrait could contradict it.
+std::vector<std::string> PortraitCandidates(const ordered_json& entry) {
+  static const std::vector<std::string> RACES = {"white",    "black",  "asian",
+                                                 "hispanic", "indian", "arabic"};
+  const std::string gender = Lower(Text(Member(entry, "gender")));
+  std::string race = Lower(Text(Member(entry, "race")));
+  if (race == "african") race = "black";
+  const std::optional<double> age = Score(Member(entry, "age"));
+  const std::string band = !age ? "" : *age < 35 ? "young_" : *age >= 55 ? "older_" : "";
+  std::vector<std::string> bands = {band};
+  for (const char* other : {"", "young_", "older_"}) {
+    if (other != band) bands.push_back(other);
+  }
+  std::vector<std::string> candidates;
+  if (gender != "female" && gender != "male") return candidates;
+  const bool known_race = std::find(RACES.begin(), RACES.end(), race) != RACES.end();
+  for (const auto& each_race : known_race ? std::vector<std::string>{race} : RACES) {
+    for (const auto& each_band : bands) {
+      candidates.push_back(each_band + each_race + "_" + gender + "_rl.jpg");
     }
+  }
+  // Another race's portrait of the same gender and age still beats the default.
+  for (const auto& each_race : RACES)
+    candidates.push_back(band + each_race + "_" + gender + "_rl.jpg");
+  return candidates;
+}
+
+// Each persona its own picture: the one it names when no other persona shows
+// it already, else the best fitting unused portrait, else the default.
+std::string PersonaPicture(const ordered_json& entry, const fs::path& out_dir,
+                           std::vector<std::string>& used) {
+  auto take = [&](const std::string& name) {
+    used.push_back(name);
+    return "images/" + name;
+  };
+  const std::string own = ShippedPicture(TextOf(entry, "image_url"), out_dir);
+  const bool shared_default = "images/" + own == feedback::PANEL_DEFAULT_IMAGE;
+  if (!own.empty() && !shared_default && std::find(used.begin(), used.end(), own) == used.end()) {
+    return take(own);
+  }
+  for (const std::string& name : PortraitCandidates(entry)) {
+    if (std::find(used.begin(), used.end(), name) != used.end()) continue;
+    if (!ShippedPicture(name, out_dir).empty()) return take(name);
   }
   return DEFAULT_PICTURE;
 }
@@ -201,6 +273,13 @@ std::string FilterKey(const std::string& type) {
   return key;
 }
 
+// The public page that explains a standard an issue is tagged with.
+std::string TagLink(const std::string& key) {
+  if (key == "wcag") return "https://www.w3.org/WAI/standards-guidelines/wcag/";
+  if (key == "owasp") return "https://owasp.org/www-project-top-ten/";
+  return "";
+}
+
 ordered_json Issues(const ordered_json& issues, const fs::path& out_dir, ordered_json& bands,
                     ordered_json& type_options) {
   ordered_json list = ordered_json::array();
@@ -217,7 +296,7 @@ ordered_json Issues(const ordered_json& issues, const fs::path& out_dir, ordered
     for (const auto& item : TextItems(Member(issue, "bug_type"))) {
       const std::string name = item["text"].get<std::string>();
       const std::string key = FilterKey(name);
-      types.push_back({{"name", name}});
+      types.push_back({{"name", name}, {"link", TagLink(key)}});
       keys += (keys.empty() ? "" : " ") + key;
       if (std::find(seen_types.begin(), seen_types.end(), key) == seen_types.end()) {
         seen_types.push_back(key);
@@ -263,7 +342,8 @@ ordered_json Issues(const ordered_json& issues, const fs::path& out_dir, ordered
   return list;
 }
 
-ordered_json Persona(const ordered_json& entry, const fs::path& out_dir) {
+ordered_json Persona(const ordered_json& entry, const fs::path& out_dir,
+                     std::vector<std::string>& used_pictures) {
   const std::string key = TextOf(entry, "key");
   const std::string age = TextOf(entry, "age");
   std::string name = TextOf(entry, "name");
@@ -272,7 +352,7 @@ ordered_json Persona(const ordered_json& entry, const fs::path& out_dir) {
           {"age", age},
           {"has_age", !age.empty()},
           {"custom", key != "GENERAL"},
-          {"image", Picture(TextOf(entry, "image_url"), out_dir)},
+          {"image", PersonaPicture(entry, out_dir, used_pictures)},
           {"biography", TextOf(entry, "biography")},
           {"summary", TextOf(entry, "persona_feedback_summary")},
           {"overall", ScoreBar("Overall", Member(entry, "persona_score"))},
@@ -285,8 +365,9 @@ ordered_json Persona(const ordered_json& entry, const fs::path& out_dir) {
 
 ordered_json FeedbackView(const ordered_json& feedback, const fs::path& out_dir) {
   ordered_json personas = ordered_json::array();
+  std::vector<std::string> used_pictures;
   for (const auto& entry : Member(feedback, "user_persona_feedback")) {
-    if (entry.is_object()) personas.push_back(Persona(entry, out_dir));
+    if (entry.is_object()) personas.push_back(Persona(entry, out_dir, used_pictures));
   }
   const bool has_overall = feedback.is_object() && feedback.contains("overall_score");
   ordered_json overall = {
@@ -307,55 +388,88 @@ ordered_json FeedbackView(const ordered_json& feedback, const fs::path& out_dir)
           {"persona_count", personas.size()}};
 }
 
-ordered_json TestsView(const ordered_json& per_area, const fs::path& out_dir) {
-  ordered_json tests = ordered_json::array();
-  if (per_area.is_object()) {
-    for (const auto& [area, entries] : per_area.items()) {
-      for (const auto& test : entries) {
-        ordered_json steps = ordered_json::array();
-        int number = 0;
-        for (const auto& step : Member(test, "test_steps")) {
-          const ordered_json& reasoning = Member(step, "step_reasoning");
-          const std::string image = RunFile(TextOf(step, "step_image_path"), out_dir);
-          steps.push_back({{"number", ++number},
-                           {"step", TextOf(reasoning, "test_step")},
-                           {"action", TextOf(reasoning, "action")},
-                           {"reason", TextOf(reasoning, "reason")},
-                           {"image", image},
-                           {"has_image", !image.empty()}});
-        }
-        const bool passed = Member(test, "test_passed") == true;
-        const ordered_json& result = Member(test, "test_result");
-        std::string name = TextOf(test, "test_name");
-        if (name.empty()) name = "Unnamed test";
-        tests.push_back({{"name", name},
-                         {"description", TextOf(test, "test_description")},
-                         {"passed", passed},
-                         {"badge", passed ? "Passed" : "Failed"},
-                         {"outcome", passed ? "pass" : "fail"},
-                         {"reason", TextOf(result, "reason")},
-                         {"summary", TextOf(result, "summary")},
-                         {"steps", steps},
-                         {"has_steps", !steps.empty()},
-                         {"step_count", steps.size()}});
-      }
-    }
-  }
-  return tests;
+std::string DurationText(const ordered_json& seconds) {
+  if (!seconds.is_number()) return "";
+  const double value = seconds.get<double>();
+  if (value < 60) return NumberText(std::round(value * 10) / 10) + " s";
+  const long long whole = std::llround(value);
+  return std::to_string(whole / 60) + " min " + std::to_string(whole % 60) + " s";
 }
 
-std::string GradeLevel(const std::string& grade) {
-  if (grade.empty()) return "none";
-  switch (std::toupper(static_cast<unsigned char>(grade[0]))) {
-    case 'A':
-      return "a";
-    case 'B':
-      return "b";
-    case 'C':
-      return "c";
-    default:
-      return "d";
+// A file of the run as an address relative to the report, which lies in the
+// run folder: it keeps working when the folder moves as a whole.
+std::string RelativeToRun(const std::string& path, const fs::path& out_dir) {
+  const std::string file = RunFile(path, out_dir);
+  if (file.empty()) return "";
+  return fs::path(file).lexically_relative(Resolved(out_dir)).generic_string();
+}
+
+ordered_json StepView(const ordered_json& step, int number, bool failing, const fs::path& out_dir) {
+  const ordered_json& reasoning = Member(step, "step_reasoning");
+  const std::string image = RunFile(TextOf(step, "step_image_path"), out_dir);
+  const std::string after = RunFile(TextOf(step, "step_after_image_path"), out_dir);
+  return {{"number", number},
+          {"step", TextOf(reasoning, "test_step")},
+          {"action", TextOf(reasoning, "action")},
+          {"reason", TextOf(reasoning, "reason")},
+          {"failing", failing},
+          {"duration", DurationText(Member(step, "duration_seconds"))},
+          {"image", image},
+          {"has_image", !image.empty()},
+          {"after_image", after},
+          {"has_after_image", !after.empty()}};
+}
+
+ordered_json TestView(const ordered_json& test, const fs::path& out_dir) {
+  const bool passed = Member(test, "test_passed") == true;
+  const ordered_json& entries = Member(test, "test_steps");
+  ordered_json steps = ordered_json::array();
+  int number = 0;
+  for (const auto& step : entries) {
+    ++number;
+    // A test stops at the action that failed it: its last one.
+    steps.push_back(
+        StepView(step, number, !passed && number == static_cast<int>(entries.size()), out_dir));
   }
+  const ordered_json& result = Member(test, "test_result");
+  std::string name = TextOf(test, "test_name");
+  if (name.empty()) name = "Unnamed test";
+  const std::string final_page = RunFile(TextOf(test, "final_image_path"), out_dir);
+  return {{"name", name},
+          {"description", TextOf(test, "test_description")},
+          {"passed", passed},
+          {"badge", passed ? "Passed" : "Failed"},
+          {"outcome", passed ? "pass" : "fail"},
+          {"reason", TextOf(result, "reason")},
+          {"summary", TextOf(result, "summary")},
+          {"duration", DurationText(Member(test, "duration_seconds"))},
+          {"video", RelativeToRun(TextOf(test, "video_path"), out_dir)},
+          {"final_image", final_page},
+          {"has_final_image", !final_page.empty()},
+          {"steps", steps},
+          {"has_steps", !steps.empty()},
+          {"step_count", steps.size()}};
+}
+
+// Failed tests first, as a test runner lists them; otherwise in run order.
+ordered_json TestsView(const ordered_json& per_area, const fs::path& out_dir) {
+  std::vector<ordered_json> tests;
+  if (per_area.is_object()) {
+    for (const auto& [area, entries] : per_area.items()) {
+      for (const auto& test : entries) tests.push_back(TestView(test, out_dir));
+    }
+  }
+  std::stable_partition(tests.begin(), tests.end(),
+                        [](const ordered_json& test) { return test["passed"] == false; });
+  return ordered_json(tests);
+}
+
+// The badge's colour band; a critical issue never sits beside a green one.
+std::string GradeLevel(const std::string& grade, bool has_critical) {
+  if (grade.empty()) return "none";
+  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(grade[0])));
+  if (letter == 'A' || letter == 'B') return has_critical ? "c" : letter == 'A' ? "a" : "b";
+  return letter == 'C' ? "c" : "d";
 }
 
 // The template cannot test a text for emptiness (an empty text still opens
@@ -389,11 +503,11 @@ std::string SafeLink(const std::string& address) {
   return web && clean ? address : "";
 }
 
-ordered_json TemplateData(const ordered_json& report_info, const ordered_json& summary, bool as_pdf,
+ordered_json TemplateData(const ordered_json& report_info, const ordered_json& summary,
                           const fs::path& out_dir) {
   ordered_json data = report_info;
   data["summary"] = summary.is_object() ? summary : ordered_json::object();
-  data["as_pdf"] = as_pdf;
+  data["as_pdf"] = false;
 
   const ordered_json& page = Member(report_info, "page_data_per_page");
   const std::string target_name = TextOf(report_info, "target_name");
@@ -408,8 +522,11 @@ ordered_json TemplateData(const ordered_json& report_info, const ordered_json& s
   ordered_json type_options = ordered_json::array();
   ordered_json issues =
       Issues(Member(report_info, "issues_per_page"), out_dir, bands, type_options);
+  const ordered_json& rule_issues = Member(report_info, "rule_issues_per_page");
+  LinkRuleViolations(issues, Member(report_info, "issues_per_page"), rule_issues);
 
   const std::string grade = TextOf(summary, "letter_grade");
+  const int critical = bands[0]["count"].get<int>();
   const bool has_summary = summary.is_object() && !summary.empty();
   ordered_json tests = TestsView(Member(report_info, "ai_exec_results_per_page"), out_dir);
   const int passed = Score(Member(report_info, "num_passed")).value_or(0);
@@ -417,7 +534,8 @@ ordered_json TemplateData(const ordered_json& report_info, const ordered_json& s
   const std::string screenshot = RunFile(TextOf(page, "screenshot_url"), out_dir);
 
   ordered_json view = {
-      {"interactive", !as_pdf},
+      {"interactive", true},
+      {"linked_pictures", false},
       {"brand_name", TextOf(report_info, "brand_name")},
       {"brand_link", SafeLink(TextOf(report_info, "brand_url"))},
       {"brand_icon_link", SafeLink(brand_icon)},
@@ -437,7 +555,10 @@ ordered_json TemplateData(const ordered_json& report_info, const ordered_json& s
       {"version", TextOf(report_info, "version")},
       {"has_summary", has_summary},
       {"grade", grade.empty() ? "–" : grade},
-      {"grade_level", GradeLevel(grade)},
+      {"grade_level", GradeLevel(grade, critical > 0)},
+      {"critical_count", critical},
+      {"has_critical", critical > 0},
+      {"checked", CheckedView(out_dir)},
       {"overview", TextOf(summary, "quality_overview_sentance")},
       {"overview_paragraph", TextOf(summary, "quality_overview_paragraph")},
       {"best_aspects", TextItems(Member(summary, "best_aspects"))},
@@ -460,6 +581,7 @@ ordered_json TemplateData(const ordered_json& report_info, const ordered_json& s
       {"screenshot", screenshot},
       {"has_screenshot", !screenshot.empty()},
       {"feedback", FeedbackView(Member(report_info, "user_feedback_per_page"), out_dir)},
+      {"rules", RuleIssuesView(rule_issues, out_dir)},
   };
   AddTextFlags(view);
   data["view"] = std::move(view);

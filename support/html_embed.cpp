@@ -13,6 +13,7 @@
 
 #include "support/base64.h"
 #include "support/errors.h"
+#include "support/file_write.h"
 #include "support/image.h"
 
 namespace vantrel {
@@ -281,10 +282,7 @@ void EmbedImagesInHtmlConvertPng(const fs::path& html_path, const fs::path& outp
   }
   result.append(html, at, std::string::npos);
 
-  std::ofstream out(output_path, std::ios::binary | std::ios::trunc);
-  out << result;
-  out.close();
-  if (!out) throw Error("Failed to write HTML document: " + output_path.string());
+  WriteFileAtomically(output_path, result);
 }
 
 }  // namespace vantrel

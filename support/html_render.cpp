@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "support/errors.h"
+#include "support/file_write.h"
 #include "support/paths.h"
 
 namespace vantrel {
@@ -59,10 +60,7 @@ std::string RenderTemplate(const std::filesystem::path& in_path,
     throw Error("Failed to render template " + path.string() + ": " + tmpl.error_message());
   }
   if (out_path) {
-    std::ofstream out(*out_path, std::ios::binary | std::ios::trunc);
-    out << html;
-    out.close();
-    if (!out) throw Error("Failed to write rendered page: " + out_path->string());
+    WriteFileAtomically(*out_path, html);
   }
   return html;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "support/errors.h"
+#include "support/file_write.h"
 
 namespace vantrel {
 namespace {
@@ -52,10 +53,7 @@ std::string ToPromptJson(const ordered_json& value, bool sort_keys) {
 }
 
 void WriteJsonFile(const std::filesystem::path& path, const ordered_json& value) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << ToFileJson(value);
-  file.close();
-  if (!file) throw Error("Failed to write JSON file: " + path.string());
+  WriteFileAtomically(path, ToFileJson(value));
 }
 
 JsonFileError::JsonFileError(const std::filesystem::path& path, std::string detail)

@@ -54,9 +54,12 @@ struct AiOptions {
   // The configuration's price overrides ({<model>: {"input", "output"}});
   // null when none are given.
   ordered_json ai_prices;
+  // Pictures one request carries at most (a tall screenshot goes as tiles);
+  // unset: the client's default.
+  std::optional<int> ai_image_tiles;
   // Seconds one request may take; unset: the client's default.
   std::optional<std::chrono::milliseconds> ai_timeout;
-  // Where each given credential came from, keyed like the fields above
+  // Where each given credential (and the model) came from, keyed like the fields above
   // ("anthropic_key" -> "the environment variable ANTHROPIC_API_KEY").
   std::map<std::string, std::string> credential_sources;
 };

@@ -66,7 +66,7 @@ void Progress::BeginPhase(std::string name, int number, int count) {
                : std::move(name);
   activity_.clear();
   noun_.clear();
-  step_label_.reset();
+  running_.clear();
   notice_.reset();
   last_printed_notice_.reset();
   Changed(true);
@@ -76,17 +76,18 @@ void Progress::Activity(std::string text) {
   std::lock_guard lock(mutex_);
   activity_ = std::move(text);
   noun_.clear();
-  step_label_.reset();
+  running_.clear();
   Changed(true);
 }
 
-void Progress::BeginSteps(std::string noun, int total) {
+void Progress::BeginSteps(std::string noun, int total, std::string plural) {
   std::lock_guard lock(mutex_);
   activity_.clear();
+  plural_ = plural.empty() ? noun : std::move(plural);
   noun_ = std::move(noun);
   total_ = total;
   done_ = 0;
-  step_label_.reset();
+  running_.clear();
   labelled_steps_ = false;
   last_printed_done_ = -1;
   Changed(true);
@@ -94,7 +95,7 @@ void Progress::BeginSteps(std::string noun, int total) {
 
 void Progress::StepStarted(std::string label) {
   std::lock_guard lock(mutex_);
-  step_label_ = std::move(label);
+  running_.push_back(std::move(label));
   labelled_steps_ = true;
   Changed(true);
 }
@@ -102,7 +103,19 @@ void Progress::StepStarted(std::string label) {
 void Progress::StepDone() {
   std::lock_guard lock(mutex_);
   ++done_;
-  step_label_.reset();
+  if (!running_.empty()) running_.erase(running_.begin());
+  Changed(CountLineDue());
+}
+
+void Progress::StepEnded(const std::string& label, const std::string& outcome) {
+  std::lock_guard lock(mutex_);
+  ++done_;
+  auto started = std::find(running_.begin(), running_.end(), label);
+  if (started != running_.end()) running_.erase(started);
+  std::string line = noun_ + " " + std::to_string(done_) + "/" + std::to_string(total_) + " " +
+                     outcome + ": " + label;
+  if (!phase_.empty()) line = phase_ + SEPARATOR + line;
+  PrintLasting(line);
   Changed(CountLineDue());
 }
 
@@ -182,6 +195,18 @@ void Progress::PrintLine() {
   if (notice_ && waiting_ > 0) last_printed_notice_ = notice_;
 }
 
+void Progress::PrintLasting(const std::string& line) {
+  if (finished_ || settings_.mode == ProgressMode::kQuiet) return;
+  if (other_output_) other_output_->pubsync();
+  if (settings_.mode == ProgressMode::kTerminal) {
+    if (other_mid_line_) return;  // the other stream owns the line until it ends it
+    Clear();
+    out_ << Coloured(line) << '\n' << std::flush;
+    return;
+  }
+  out_ << line << '\n' << std::flush;
+}
+
 void Progress::Draw() {
   if (finished_ || other_mid_line_) return;
   const std::string line = LineLocked();
@@ -218,9 +243,12 @@ std::string Progress::LineLocked() const {
     line += (line.empty() ? "" : SEPARATOR) + part;
   };
   if (!noun_.empty()) {
-    if (step_label_) {
+    if (running_.size() == 1) {
       add(noun_ + " " + std::to_string(done_ + 1) + "/" + std::to_string(total_) + ": " +
-          *step_label_);
+          running_.front());
+    } else if (running_.size() > 1) {
+      add(plural_ + " " + std::to_string(done_) + "/" + std::to_string(total_) + SEPARATOR +
+          std::to_string(running_.size()) + " running");
     } else {
       add(noun_ + " " + std::to_string(done_) + "/" + std::to_string(total_));
     }

@@ -14,6 +14,7 @@
 #include <optional>
 #include <streambuf>
 #include <string>
+#include <vector>
 
 namespace vantrel {
 
@@ -56,11 +57,17 @@ class Progress {
   void BeginPhase(std::string name, int number = 0, int count = 0);
   // What the phase does now when it is no counted work ("deduplicating issues").
   void Activity(std::string text);
-  // Counted work inside the phase: "<noun> <done>/<total>".
-  void BeginSteps(std::string noun, int total);
-  // The next step has started; shown as "<noun> <done + 1>/<total>: <label>".
+  // Counted work inside the phase: "<noun> <done>/<total>"; plural names
+  // the steps while several run at once (the noun when empty).
+  void BeginSteps(std::string noun, int total, std::string plural = "");
+  // A step has started. Alone it shows as "<noun> <done + 1>/<total>:
+  // <label>"; beside others as "<plural> <done>/<total> · <n> running".
   void StepStarted(std::string label);
+  // A step has ended: the oldest started one, or a counted step.
   void StepDone();
+  // The started step `label` has ended; its line "<noun> <done>/<total>
+  // <outcome>: <label>" stays (on a terminal, above the display).
+  void StepEnded(const std::string& label, const std::string& outcome);
   // A request waits before retrying; shown until every wait has ended.
   void RetryWaitStarted(const RetryNotice& notice);
   void RetryWaitEnded();
@@ -83,6 +90,7 @@ class Progress {
   // Redraws the terminal line; in a log, prints a line when log_line.
   void Changed(bool log_line);
   void PrintLine();
+  void PrintLasting(const std::string& line);
   void Draw();
   void Clear();
   std::string LineLocked() const;
@@ -100,7 +108,8 @@ class Progress {
   std::string noun_;
   int total_ = 0;
   int done_ = 0;
-  std::optional<std::string> step_label_;
+  std::string plural_;
+  std::vector<std::string> running_;  // labels of the started steps, oldest first
   bool labelled_steps_ = false;
   int last_printed_done_ = -1;
   std::optional<RetryNotice> notice_;

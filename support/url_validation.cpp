@@ -1,5 +1,6 @@
 #include "support/url_validation.h"
 
+#include <algorithm>
 #include <boost/url/parse.hpp>
 #include <cctype>
 #include <regex>
@@ -107,6 +108,22 @@ std::string SchemeOf(std::string_view url) {
     scheme += static_cast<char>(std::tolower(c));
   }
   return scheme;
+}
+
+std::string WithDefaultScheme(const std::string& url) {
+  const std::string scheme = SchemeOf(url);
+  if (!scheme.empty()) {
+    // "host:8080" reads like a scheme followed by a port number.
+    const std::size_t colon = url.find(':');
+    const std::size_t end = url.find_first_of("/?#", colon + 1);
+    const std::string after =
+        url.substr(colon + 1, end == std::string::npos ? end : end - colon - 1);
+    const bool is_port =
+        !after.empty() &&
+        std::all_of(after.begin(), after.end(), [](unsigned char c) { return std::isdigit(c); });
+    if (!is_port) return url;
+  }
+  return "https://" + url;
 }
 
 bool ValidateUrlDomain(const std::string& url, const std::string& valid_domain) {

@@ -17,6 +17,12 @@ bool ValidateUrl(const std::string& url);
 // with "http" or "https": never local files or browser-internal pages.
 std::string SchemeOf(std::string_view url);
 
+// url with "https://" in front when it has no scheme of its own: a host
+// with or without a port ("example.com", "localhost:8080/a") gets one,
+// "http://x" and "htp:/x" keep theirs, so that a mistyped scheme is refused
+// by ValidateUrl rather than turned into a host name.
+std::string WithDefaultScheme(const std::string& url);
+
 // True when url parses and its host ends with valid_domain (a suffix, with
 // its leading dot where one is wanted).
 bool ValidateUrlDomain(const std::string& url, const std::string& valid_domain);

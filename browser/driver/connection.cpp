@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "browser/driver/driver_error.h"
+#include "support/surrogate_escapes.h"
 
 namespace vantrel::driver {
 
@@ -109,7 +110,11 @@ Task<void> Connection::ReadLoop() {
 void Connection::Dispatch(const std::string& text) {
   json message;
   try {
-    message = json::parse(text);
+    // A page's text may hold unpaired surrogates, which the driver passes on
+    // as escapes that no parser takes; only a message that fails pays for
+    // replacing them.
+    message = json::parse(text, nullptr, false);
+    if (message.is_discarded()) message = json::parse(ReplaceLoneSurrogateEscapes(text));
   } catch (const std::exception& failure) {
     report_(std::string("Undecodable message from the driver (") + failure.what() +
             "): " + text.substr(0, 2000));

@@ -1,6 +1,7 @@
 #include "cli/commands/authoring_options.h"
 
 #include <algorithm>
+#include <iostream>
 #include <limits>
 
 #include "authoring/generate.h"
@@ -122,8 +123,14 @@ int ClampMaxActions(const ordered_json& value) {
 
 int ClampMaxTests(const ordered_json& value) {
   long long count = IntegerOr(value, DEFAULT_MAX_TESTS);
-  if (count < 1) return DEFAULT_MAX_TESTS;
-  return static_cast<int>(std::min<long long>(count, MAX_TESTS_CAP));
+  return count < 1 ? DEFAULT_MAX_TESTS : CappedMaxTests(count);
+}
+
+int CappedMaxTests(long long count) {
+  if (count <= MAX_TESTS_CAP) return static_cast<int>(count);
+  std::cerr << "Note: --max-tests " << count << " is capped at " << MAX_TESTS_CAP << "."
+            << std::endl;
+  return MAX_TESTS_CAP;
 }
 
 }  // namespace vantrel::authoring_options

@@ -47,5 +47,8 @@ std::filesystem::path SavedRunFolder(const RunConfig& run_cfg);
 int ClampMaxActions(const ordered_json& value);
 // Values below 1 give 20, values above 50 give 50.
 int ClampMaxTests(const ordered_json& value);
+// A count above 50 gives 50 and a note on stderr, so that nobody waits for
+// tests that never come.
+int CappedMaxTests(long long count);
 
 }  // namespace vantrel::authoring_options

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "browser/browser_names.h"
+#include "browser/channel_detection.h"
 #include "browser/install.h"
 #include "browser/launch_session.h"
 #include "cli/base_group.h"
@@ -47,6 +48,9 @@ std::vector<std::string> Parser(CLI::App& root, Args& args) {
       AddBrowsersSubcommand(*browsers, args, "install", "Install given browser by name.");
   OptionBuilder install_options(*install, args);
   install_options.Flag("--force", "Install even when the browser is already installed.");
+  install_options.Flag("--with-deps",
+                       "Also install the operating-system packages the browser needs "
+                       "(changes system packages; needs root).");
   install_options.Positional("browser_name", "The browser or channel to install.", true)
       ->check(CLI::IsMember(InstallableNames()));
   AddBrowsersSubcommand(*browsers, args, "uninstall",
@@ -74,10 +78,17 @@ void ProcessBrowsers(const Args& args) {
   if (sub == "list") {
     std::cout << "Installed targets:" << std::endl;
     for (const auto& line : BrowserList()) std::cout << "    " << line << std::endl;
+    const auto system = FindSystemBrowser();
+    std::cout << "System browser (used when no browser is named and no chromium build is "
+                 "installed):\n    "
+              << (system ? system->executable.string() + " (" + system->found_as + ")"
+                         : std::string("none found; install Debian's chromium or set ") +
+                               CHROME_PATH_VARIABLE)
+              << std::endl;
   } else if (sub == "install") {
     const std::string name = args.Value("browser_name").get<std::string>();
     ReportFailures("Failed to install browser: " + name, base.debug,
-                   Install(name, args.Flag("force")));
+                   Install(name, args.Flag("force"), args.Flag("with_deps")));
   } else if (sub == "uninstall") {
     ReportFailures("Failed to uninstall non-channel browsers.", base.debug, Uninstall());
   }

@@ -38,6 +38,7 @@ std::vector<std::string> Parser(CLI::App& root, Args& args) {
       "Executes the provided custom tests and associates output with the given run_id.");
   base_group::GetParser(*command, args);
   run_config_group::GetParser(*command, args, DefaultDataPath());
+  run_config_group::AddWorkersOption(*command, args);
   ai_group::GetParser(*command, args);
   browser_group::GetParser(*command, args);
   OptionBuilder options(*command, args);
@@ -104,6 +105,7 @@ void Process(const std::string& command, const Args& args) {
   const std::string url = TargetUrl(args);
   const int max_actions =
       authoring_options::ClampMaxActions(ExtractArgThenKey(args, base.cfg, "max_actions"));
+  const int workers = run_config_group::Workers(args, base.cfg);
   const fs::path tests_path = TestsFile(args);
   auto test_key = OptionalText(args.Value("test_key"));
   std::vector<ordered_json> tests =
@@ -122,14 +124,15 @@ void Process(const std::string& command, const Args& args) {
     FileLog log(run_dir / custom_tests::LOG_FILE, DEFAULT_LOG_AGENT, base.debug, ai_opts.ai_debug,
                 base.print);
     RunToCompletion(custom_tests::ExecTests(run_dir, browser_cfg, disable_video, run_cfg, tests,
-                                            max_actions, setup.prompt, setup.file_path, log));
+                                            max_actions, workers, setup.prompt, setup.file_path,
+                                            log));
   }
   display.progress().Finish();
   std::cout << "Process complete." << std::endl;
   run_summary::Print(
       {run_summary::FolderLine(run_dir),
        run_summary::FilesLine(run_dir, {AI_EXEC_RESULTS_DIR, custom_tests::LOG_FILE}),
-       run_summary::TestsLine(run_dir, tests)});
+       run_summary::TestsLine(run_dir, tests), run_summary::FailedTestsLines(run_dir, tests)});
   PublishCiResults(ci,
                    {.command = command, .run_dir = run_dir, .page_url = url, .test_cases = tests});
 }

@@ -35,6 +35,7 @@ std::vector<std::string> Parser(CLI::App& root, Args& args) {
       "Generate test cases for the page of a saved run and execute them in the browser.");
   base_group::GetParser(*command, args);
   run_config_group::GetParser(*command, args, DefaultDataPath());
+  run_config_group::AddWorkersOption(*command, args);
   ai_group::GetParser(*command, args);
   browser_group::GetParser(*command, args);
   OptionBuilder options(*command, args);
@@ -64,6 +65,7 @@ void Process(const std::string& command, const Args& args) {
       authoring_options::ClampMaxActions(ExtractArgThenKey(args, base.cfg, "max_actions"));
   const int max_tests =
       authoring_options::ClampMaxTests(ExtractArgThenKey(args, base.cfg, "max_tests"));
+  const int workers = run_config_group::Workers(args, base.cfg);
   const SetupSource setup = SetupSourceOf(args, base.cfg);
   const CiResultsSettings ci = ci_results_group::Extract(args, base.cfg, CI_RESULTS);
 
@@ -79,7 +81,7 @@ void Process(const std::string& command, const Args& args) {
                 base.print);
     RunToCompletion(dynamic_checks::RunDynamicChecks(run_dir, browser_cfg, disable_video, run_cfg,
                                                      std::move(page_data), max_actions, max_tests,
-                                                     setup.prompt, setup.file_path, log));
+                                                     workers, setup.prompt, setup.file_path, log));
   }
   display.progress().Finish();
   std::cout << "Process complete." << std::endl;
@@ -89,7 +91,8 @@ void Process(const std::string& command, const Args& args) {
       {run_summary::FolderLine(run_dir),
        run_summary::FilesLine(run_dir, {dynamic_checks::GENERATED_FILE, AI_EXEC_RESULTS_DIR,
                                         dynamic_checks::LOG_FILE}),
-       run_summary::TestsLine(run_dir, test_cases)});
+       run_summary::TestsLine(run_dir, test_cases),
+       run_summary::FailedTestsLines(run_dir, test_cases)});
   PublishCiResults(
       ci, {.command = command, .run_dir = run_dir, .page_url = url, .test_cases = test_cases});
 }

@@ -62,7 +62,7 @@ void Process(const std::string& command, const Args& args) {
   const int max_tests =
       authoring_options::ClampMaxTests(ExtractArgThenKey(args, base.cfg, "max_tests"));
   const fs::path tests_file = TestsFile(args);
-  ordered_json tests = LoadKeyedRecords(tests_file, "Tests file");
+  LoadKeyedRecords(tests_file, "Tests file");  // refused before the AI is asked
 
   UsageFile usage_file(run_dir);
   AutoPick(ai_opts, base.debug);
@@ -71,15 +71,14 @@ void Process(const std::string& command, const Args& args) {
   ConsoleLog log("", base.debug, ai_opts.ai_debug);
   std::vector<ordered_json> generated =
       RunToCompletion(Generate(log, page_data, max_tests, run_cfg.custom_prompt));
-  for (auto& test_case : generated) {
-    if (!AddUnderFreshKey(tests, std::move(test_case))) {
+  fs::create_directories(tests_file.parent_path());
+  for (const auto& key : AddToRecordsFile(tests_file, std::move(generated), "Tests file")) {
+    if (!key) {
       log.Write(
           "[ERROR]: AI test case generated but could not create a unique key after 50 attempts ... "
           "skipping.");
     }
   }
-  fs::create_directories(tests_file.parent_path());
-  WriteJsonFileAtomically(tests_file, tests);
   std::cout << "Process complete." << std::endl;
 }
 

@@ -87,19 +87,21 @@ void Process(const std::string& command_name, const Args& args) {
   const fs::path data_dir = authoring_options::DataDir(args, base.cfg);
   const ordered_json metadata = authoring_options::Metadata(args, app_name, label);
   const fs::path out_file = authoring_options::OutFile(args, data_dir / command.default_out_file);
-  ordered_json records = LoadKeyedRecords(out_file, "Output file");
+  LoadKeyedRecords(out_file, "Output file");  // refused before the AI is asked
   std::vector<std::string> images = ReadImageList(ImageListPath(command.image_list));
 
   std::cout << "Creating new " << word << "." << std::endl;
   ConsoleLog log("", base.debug, ai_opts.ai_debug);
   ordered_json record = RunToCompletion(command.generate(
       template_path, *prompt, std::move(images), metadata, global_prompt, custom_prompt, log));
-  std::optional<std::string> key = AddUnderFreshKey(records, std::move(record));
+  std::vector<ordered_json> added;
+  added.push_back(std::move(record));
+  const std::optional<std::string> key =
+      AddToRecordsFile(out_file, std::move(added), "Output file").front();
   if (!key) {
     throw Error(std::string(command.title) +
                 " generated but could not create a unique key after 50 attempts.");
   }
-  WriteJsonFileAtomically(out_file, records);
   std::cout << "Generation complete." << std::endl;
   std::cout << "KEY: " << *key << std::endl;
 }

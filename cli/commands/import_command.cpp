@@ -50,13 +50,24 @@ std::vector<std::string> InFileTexts(const Args& args) {
   ordered_json list;
   try {
     list = ReadJsonFile(path);
-  } catch (const JsonFileError&) {
+  } catch (const JsonFileError& failure) {
+    if (failure.detail().find("UTF-8") != std::string::npos) {
+      throw Error("Input tests file had invalid data; it is not UTF-8 text: " + path.string());
+    }
     throw Error("Input tests file had invalid data; data not in list format: " + path.string());
   }
   if (!list.is_array())
     throw Error("Input tests file had invalid data; data not in list format: " + path.string());
   std::vector<std::string> texts;
-  for (const auto& element : list) texts.push_back(ImportText(element));
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    // A number or a switch is no test case to convert, whatever the AI would make of it.
+    if (!list[i].is_string() && !list[i].is_object()) {
+      throw Error("Input tests file had invalid data; element " + std::to_string(i + 1) +
+                  " is neither text nor an object (" + ToPromptJson(list[i]) +
+                  "): " + path.string());
+    }
+    texts.push_back(ImportText(list[i]));
+  }
   return texts;
 }
 
@@ -84,7 +95,7 @@ void Process(const std::string& command, const Args& args) {
   std::vector<std::string> texts = InFileTexts(args);
   const fs::path out_file = authoring_options::OutFile(args, data_dir / DEFAULT_OUT_FILE);
   if (prompt) texts.insert(texts.begin(), *prompt);
-  ordered_json tests = LoadKeyedRecords(out_file, "Output file");
+  LoadKeyedRecords(out_file, "Output file");  // refused before the AI is asked
 
   std::cout << "Creating test case." << std::endl;
   ConsoleLog log("", base.debug, ai_opts.ai_debug);
@@ -93,14 +104,14 @@ void Process(const std::string& command, const Args& args) {
   std::vector<ordered_json> imported =
       RunToCompletion(Import(template_path, texts, metadata, global_prompt, custom_prompt, log));
   display.progress().Finish();
-  for (auto& test_case : imported) {
-    if (!AddUnderFreshKey(tests, std::move(test_case))) {
+  const std::size_t total = imported.size();
+  for (const auto& key : AddToRecordsFile(out_file, std::move(imported), "Output file")) {
+    if (!key) {
       throw Error("Test case imported but could not create a unique key after 50 attempts.");
     }
   }
-  WriteJsonFileAtomically(out_file, tests);
   std::cout << "Import complete." << std::endl;
-  std::cout << "Total imported: " << imported.size() << std::endl;
+  std::cout << "Total imported: " << total << std::endl;
   std::cout << "Tests file: " << out_file.string() << std::endl;
 }
 

@@ -18,7 +18,7 @@
 #include "support/log.h"
 #include "support/paths.h"
 #include "support/run_directory.h"
-#include "support/time_util.h"
+#include "support/run_meta_stamp.h"
 
 namespace vantrel {
 namespace {
@@ -46,15 +46,6 @@ std::optional<std::string> TargetIcon(std::optional<std::string> icon) {
     return icon;
   }
   return fs::absolute(*icon).string();
-}
-
-void StampMeta(const fs::path& run_dir) {
-  const fs::path path = run_dir / "meta.json";
-  if (!fs::is_regular_file(path)) return;
-  ordered_json meta = ReadJsonFile(path);
-  if (!meta.is_object()) return;
-  meta["report_time"] = UtcNowSeconds();
-  WriteJsonFile(path, meta);
 }
 
 void Process(const std::string& command, const Args& args) {
@@ -103,9 +94,10 @@ void Process(const std::string& command, const Args& args) {
   ConsoleLog log(DEFAULT_LOG_AGENT, base.debug);
   std::optional<std::string> address =
       report::Render(log, record, report::REPORT_TEMPLATE, run_dir, open_in_browser);
-  StampMeta(run_dir);
+  StampRunMeta(run_dir, "report_time", log);
   std::cout << "Report generation complete." << std::endl;
-  std::cout << "Local URL: " << address.value_or("") << std::endl;
+  // Named as sc names it, so that scripts read one line for both.
+  std::cout << "Report: " << address.value_or("(not written)") << std::endl;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "agent/test_tally.h"
 #include "audit/executive_summary.h"
+#include "audit/rule_issues.h"
 #include "report/report_record.h"
 #include "support/json_write.h"
 
@@ -24,6 +25,12 @@ ordered_json ReadResult(const fs::path& path) {
 }
 
 std::size_t ArraySize(const ordered_json& value) { return value.is_array() ? value.size() : 0; }
+
+// "(critical 1, high 2, medium 0, low 1)"
+std::string PriorityCountsText(const PriorityCounts& counts) {
+  return "(critical " + std::to_string(counts.critical) + ", high " + std::to_string(counts.high) +
+         ", medium " + std::to_string(counts.medium) + ", low " + std::to_string(counts.low) + ")";
+}
 
 }  // namespace
 
@@ -47,11 +54,23 @@ std::string IssuesLine(const fs::path& run_dir) {
   const std::size_t kept = ArraySize(ReadResult(run_dir / "deduplicated_issues.json"));
   const std::vector<ordered_json> passed =
       report::PassedIssues(ReadResult(run_dir / report::REVIEWED_ISSUES_FILE));
-  const PriorityCounts counts = CountByPriority(passed);
-  return "Issues: " + std::to_string(found) + " found, " + std::to_string(kept) +
-         " after deduplication, " + std::to_string(passed.size()) + " passed review (critical " +
-         std::to_string(counts.critical) + ", high " + std::to_string(counts.high) + ", medium " +
-         std::to_string(counts.medium) + ", low " + std::to_string(counts.low) + ")";
+  std::string line = "Issues: " + std::to_string(found) + " found" +
+                     (fs::exists(run_dir / RULE_ISSUES_FILE) ? " by the AI audits, " : ", ") +
+                     std::to_string(kept) + " after deduplication, " +
+                     std::to_string(passed.size()) + " passed review " +
+                     PriorityCountsText(CountByPriority(passed));
+  // Rule issues are findings of their own: never reviewed, never merged.
+  if (fs::exists(run_dir / RULE_ISSUES_FILE)) {
+    std::vector<ordered_json> rule_issues;
+    try {
+      rule_issues = ReadRuleIssues(run_dir);
+    } catch (const std::exception&) {
+      // Shown as none, like the other unreadable result files.
+    }
+    line += "; " + std::to_string(rule_issues.size()) + " by accessibility rules " +
+            PriorityCountsText(CountByPriority(rule_issues));
+  }
+  return line;
 }
 
 std::vector<ordered_json> TestCasesIn(const fs::path& file) {
@@ -64,10 +83,33 @@ std::string TestsLine(const fs::path& run_dir, const std::vector<ordered_json>& 
   const TestTally tally = TallyTestResults(run_dir, test_cases);
   std::string line = "Tests: " + std::to_string(tally.passed) + " passed, " +
                      std::to_string(tally.failed) + " failed";
+  if (tally.errors > 0) {
+    line += ", " + std::to_string(tally.errors) + " could not run (the AI gave no answer)";
+  }
   if (tally.without_result > 0) {
     line += ", " + std::to_string(tally.without_result) + " without a result";
   }
   return line;
+}
+
+std::string FailedTestsLines(const fs::path& run_dir, const std::vector<ordered_json>& test_cases) {
+  std::string lines;
+  for (const ordered_json& test_case : test_cases) {
+    if (ReadTestCaseResult(run_dir, test_case).success != false) continue;
+    const ordered_json name = test_case.value("test_case_name", ordered_json());
+    lines += (lines.empty() ? "" : "\n") + std::string("Failed: ") +
+             (name.is_string() ? name.get<std::string>() : test_case.value("test_case_id", "?"));
+  }
+  return lines;
+}
+
+std::string GradeLine(const fs::path& run_dir) {
+  const ordered_json summary = ReadResult(run_dir / "summary.json");
+  const ordered_json grade =
+      summary.is_object() ? summary.value("letter_grade", ordered_json()) : ordered_json();
+  return grade.is_string() && !grade.get<std::string>().empty()
+             ? "Grade: " + grade.get<std::string>()
+             : "";
 }
 
 std::string FeedbackLine(const fs::path& run_dir) {

@@ -20,16 +20,27 @@ std::string FolderLine(const std::filesystem::path& run_dir);
 std::string FilesLine(const std::filesystem::path& run_dir, const std::vector<std::string>& names);
 
 // "Issues: 12 found, 9 after deduplication, 5 passed review (critical 1,
-// high 2, medium 1, low 1)"
+// high 2, medium 1, low 1)"; a run with accessibility rule issues reads
+// "Issues: 12 found by the AI audits, 9 after deduplication, 5 passed review
+// (...); 4 by accessibility rules (critical 2, high 1, medium 1, low 0)"
 std::string IssuesLine(const std::filesystem::path& run_dir);
 
 // The test cases listed in a JSON file (ai_gen_dynamic_checks.json); none
 // when it is missing or no list.
 std::vector<ordered_json> TestCasesIn(const std::filesystem::path& file);
 
-// "Tests: 3 passed, 1 failed" (", 1 without a result" when some lack one)
+// "Tests: 3 passed, 1 failed" (", 2 could not run (the AI gave no answer)"
+// and ", 1 without a result" when there are such)
 std::string TestsLine(const std::filesystem::path& run_dir,
                       const std::vector<ordered_json>& test_cases);
+
+// One "Failed: <test case name>" line per executed test that failed, as a
+// test runner names its failures; "" when none did.
+std::string FailedTestsLines(const std::filesystem::path& run_dir,
+                             const std::vector<ordered_json>& test_cases);
+
+// "Grade: B-", the summary's letter grade; "" when summary.json has none.
+std::string GradeLine(const std::filesystem::path& run_dir);
 
 // "Personas with feedback: 4"
 std::string FeedbackLine(const std::filesystem::path& run_dir);

@@ -6,6 +6,7 @@
 #include "agent/test_case_folder.h"
 #include "ai/auto_pick.h"
 #include "ai/usage_file.h"
+#include "audit/rule_issues.h"
 #include "cli/ai_group.h"
 #include "cli/base_group.h"
 #include "cli/browser_group.h"
@@ -30,6 +31,7 @@ std::vector<std::string> Parser(CLI::App& root, Args& args) {
   CLI::App* command = root.add_subcommand("sc", "Run standard checks on a specific URL");
   base_group::GetParser(*command, args);
   run_config_group::GetParser(*command, args, DefaultDataPath());
+  run_config_group::AddWorkersOption(*command, args);
   sc_group::GetParser(*command, args);
   ai_group::GetParser(*command, args);
   browser_group::GetParser(*command, args);
@@ -40,6 +42,7 @@ std::vector<std::string> Parser(CLI::App& root, Args& args) {
 void Process(const std::string& command, const Args& args) {
   CheckCommand(command, COMMANDS);
   BaseCfg base = base_group::Extract(args);
+  sc_group::TargetUrl(args, base.cfg);  // no URL: the short help, before anything else
   AiOptions ai_opts = ai_group::Extract(args, base.cfg);
   auto [disable_video, browser_cfg] = browser_group::Extract(args, base.cfg, base.debug);
   RunConfig run_cfg = run_config_group::Extract(args, DefaultDataPath(), base.cfg);
@@ -58,30 +61,49 @@ void Process(const std::string& command, const Args& args) {
   UsageFile usage_file(run_dir);
 
   CommandProgress display(base.quiet);
-  const std::optional<std::string> report =
-      RunToCompletion(StandardChecks({.browser = browser_cfg,
-                                      .disable_video = disable_video,
-                                      .run = run_cfg,
-                                      .sc = std::move(sc_cfg),
-                                      .out_dir = run_dir,
-                                      .debug = base.debug,
-                                      .include_console = base.print}));
+  std::optional<StandardChecksOutcome> outcome;
+  try {
+    outcome = RunToCompletion(StandardChecks({.browser = browser_cfg,
+                                              .disable_video = disable_video,
+                                              .run = run_cfg,
+                                              .sc = std::move(sc_cfg),
+                                              .out_dir = run_dir,
+                                              .debug = base.debug,
+                                              .include_console = base.print}));
+  } catch (...) {
+    // The folder holds the log of what happened: say where it is.
+    display.progress().Finish();
+    std::cout << run_summary::FolderLine(run_dir) << " (kept with its log, "
+              << STANDARD_CHECKS_LOG_FILE << ")" << std::endl;
+    throw;
+  }
   display.progress().Finish();
-  std::cout << "Report: " << report.value_or("(not written)") << std::endl;
+  std::cout << "Report: " << outcome->report_address.value_or("(not written)") << std::endl;
   const std::vector<ordered_json> test_cases =
       run_summary::TestCasesIn(run_dir / dynamic_checks::GENERATED_FILE);
-  run_summary::Print(
-      {run_summary::FolderLine(run_dir),
-       run_summary::FilesLine(
-           run_dir, {"report.html", "summary.json", "issues_reviewed.json", "feedback.json",
-                     "ai_gen_dynamic_checks.json", AI_EXEC_RESULTS_DIR, "standard_checks.log"}),
-       run_summary::IssuesLine(run_dir), run_summary::FeedbackLine(run_dir),
-       run_summary::TestsLine(run_dir, test_cases)});
-  PublishCiResults(ci, {.command = command,
-                        .run_dir = run_dir,
-                        .page_url = url,
-                        .test_cases = test_cases,
-                        .reviewed_issues = true});
+  run_summary::Print({run_summary::FolderLine(run_dir),
+                      run_summary::FilesLine(
+                          run_dir, {"report.html", "summary.json", "issues_reviewed.json",
+                                    RULE_ISSUES_FILE, "feedback.json", "ai_gen_dynamic_checks.json",
+                                    AI_EXEC_RESULTS_DIR, "standard_checks.log"}),
+                      run_summary::GradeLine(run_dir), run_summary::IssuesLine(run_dir),
+                      run_summary::FeedbackLine(run_dir),
+                      run_summary::TestsLine(run_dir, test_cases),
+                      run_summary::FailedTestsLines(run_dir, test_cases),
+                      outcome->failed_phase ? "Failed phase: " + *outcome->failed_phase : ""});
+  const RunResults results{.command = command,
+                           .run_dir = run_dir,
+                           .page_url = url,
+                           .test_cases = test_cases,
+                           .reviewed_issues = true};
+  if (!outcome->failure) {
+    PublishCiResults(ci, results);
+    return;
+  }
+  // The CI job gets what was done and the gates' verdict on it; the failed
+  // phase decides the exit code.
+  for (const std::string& gate : DeliverCiResults(ci, results)) std::cerr << gate << std::endl;
+  std::rethrow_exception(outcome->failure);
 }
 
 }  // namespace

@@ -12,7 +12,9 @@
 #include "cli/commands/setup_source.h"
 #include "cli/option_builder.h"
 #include "cli/precedence.h"
+#include "cli/rule_checks_option.h"
 #include "cli/run_config_group.h"
+#include "page/rule_checks.h"
 #include "pipeline/scrape.h"
 #include "support/command_progress.h"
 #include "support/errors.h"
@@ -42,6 +44,7 @@ std::vector<std::string> Parser(CLI::App& root, Args& args) {
   options.Value("--setup-script-file",
                 "A file containing the setup script to use to setup scrape.");
   options.Value("--setup-prompt", "A prompt used to setup the browser prior to scrape.");
+  AddRuleChecksOption(options);
   options.Positional("url", "URL of the website to scrape", false);
   return COMMANDS;
 }
@@ -49,7 +52,7 @@ std::vector<std::string> Parser(CLI::App& root, Args& args) {
 std::string TargetUrl(const Args& args, const ordered_json& cfg) {
   auto url = OptionalText(ExtractArgThenKey(args, cfg, "url"));
   if (!url || url->empty()) throw Error("No url provided ... required.");
-  if (!url->starts_with("http://") && !url->starts_with("https://")) *url = "https://" + *url;
+  *url = WithDefaultScheme(*url);
   if (!ValidateUrl(*url)) throw Error("Invalid url provided: " + *url);
   return *url;
 }
@@ -82,6 +85,7 @@ void Process(const std::string& command, const Args& args) {
   const SetupSource setup = SetupSourceOf(args, base.cfg);
   const bool auto_accept_cookies = IsTrue(ExtractArgThenKey(args, base.cfg, "auto_accept_cookies"));
   const int max_actions = MaxActions(ExtractArgThenKey(args, base.cfg, "max_actions"));
+  const bool rule_checks = RuleChecksEnabled(args, base.cfg);
   // The AI client first: a missing key must leave no run folder behind.
   AutoPick(ai_opts, base.debug);
   auto [run_id, out_dir] = NewRunFolder(run_cfg.data_dir, run_cfg.run_id);
@@ -102,7 +106,8 @@ void Process(const std::string& command, const Args& args) {
                           .setup_script_file = setup.file_path,
                           .setup_script_prompt = setup.prompt,
                           .debug = base.debug,
-                          .include_console = base.print}));
+                          .include_console = base.print,
+                          .rule_checks = rule_checks}));
   display.progress().Finish();
   std::cout << "Scrape complete." << std::endl;
   std::cout << "run_id: " << run_id << std::endl;
@@ -110,7 +115,7 @@ void Process(const std::string& command, const Args& args) {
       {run_summary::FolderLine(out_dir),
        run_summary::FilesLine(out_dir, {page_data::PAGE_DATA_FILE, page_data::SCREENSHOT_FILE,
                                         page_data::SCREENSHOT_FULL_FILE, SCRAPE_VIDEO_FILE,
-                                        SETUP_SCRIPT_FOLDER, SCRAPE_LOG_FILE})});
+                                        AXE_RESULTS_FILE, SETUP_SCRIPT_FOLDER, SCRAPE_LOG_FILE})});
 }
 
 }  // namespace

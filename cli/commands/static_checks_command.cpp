@@ -5,6 +5,7 @@
 
 #include "ai/auto_pick.h"
 #include "ai/usage_file.h"
+#include "audit/rule_issues.h"
 #include "cli/ai_group.h"
 #include "cli/base_group.h"
 #include "cli/ci_results_group.h"
@@ -12,6 +13,7 @@
 #include "cli/option_builder.h"
 #include "cli/precedence.h"
 #include "cli/review_settings.h"
+#include "cli/rule_checks_option.h"
 #include "cli/run_config_group.h"
 #include "page/page_data.h"
 #include "pipeline/static_checks.h"
@@ -36,6 +38,7 @@ std::vector<std::string> Parser(CLI::App& root, Args& args) {
   ai_group::GetParser(*command, args);
   OptionBuilder options(*command, args);
   AddReviewOptions(options);
+  AddRuleChecksOption(options);
   ci_results_group::GetParser(*command, args, CI_RESULTS);
   return COMMANDS;
 }
@@ -57,6 +60,7 @@ void Process(const std::string& command, const Args& args) {
   }
   int report_max = ReportMax(ExtractArgThenKey(args, base.cfg, "report_max"));
   int report_threshold = ReportThreshold(ExtractArgThenKey(args, base.cfg, "report_threshold"));
+  const bool rule_checks = RuleChecksEnabled(args, base.cfg);
   const CiResultsSettings ci = ci_results_group::Extract(args, base.cfg, CI_RESULTS);
 
   UsageFile usage_file(run_dir);
@@ -72,16 +76,17 @@ void Process(const std::string& command, const Args& args) {
                                     {.report_max = report_max,
                                      .report_threshold = report_threshold,
                                      .custom_prompt = run_cfg.custom_prompt,
-                                     .global_prompt = run_cfg.global_prompt},
+                                     .global_prompt = run_cfg.global_prompt,
+                                     .rule_checks = rule_checks},
                                     &log));
   }
   display.progress().Finish();
   std::cout << "Static checks complete." << std::endl;
   run_summary::Print(
       {run_summary::FolderLine(run_dir),
-       run_summary::FilesLine(
-           run_dir, {"issues_reviewed.json", "deduplicated_issues.json", "executive_summary.json",
-                     "all_issues.json", "static_checks.log"}),
+       run_summary::FilesLine(run_dir,
+                              {"issues_reviewed.json", RULE_ISSUES_FILE, "deduplicated_issues.json",
+                               "executive_summary.json", "all_issues.json", "static_checks.log"}),
        run_summary::IssuesLine(run_dir)});
   PublishCiResults(
       ci, {.command = command, .run_dir = run_dir, .page_url = url, .reviewed_issues = true});

@@ -15,7 +15,8 @@ CommandModule VersionCommand() {
       },
       [](const std::string& command, const Args&) {
         CheckCommand(command, kCommands);
-        std::cout << "Version- " << VERSION << std::endl;
+        // The same line as the intro that opens every other command.
+        std::cout << "Version " << VERSION << std::endl;
       },
   };
 }

@@ -79,6 +79,18 @@ TEST(TestResultTest, WritesItsKeysInOrderAndMapsExecErrors) {
   EXPECT_EQ(failed.summary, "Setup script failed to execute -> step: 4");
   EXPECT_EQ(FailedResult(ExecutionError(std::nullopt, std::nullopt, std::nullopt, "x")).summary,
             "Setup script failed to execute -> step: None");
+  EXPECT_FALSE(failed.error);
+
+  // A step of the test itself is named so; a test the AI left without an
+  // answer is an error, no verdict on the site.
+  const TestResult unanswered =
+      FailedResult(AiUnavailableError(2, "test", 3, "the AI service gave no answer"));
+  EXPECT_EQ(unanswered.summary, "Test failed to execute -> step: 2");
+  EXPECT_EQ(unanswered.reason, "The test could not run: the AI service gave no answer.");
+  EXPECT_EQ(
+      ToPromptJson(unanswered.ToJson()),
+      R"({"success": false, "reason": "The test could not run: the AI service gave no )"
+      R"(answer.", "summary": "Test failed to execute -> step: 2", "error": "ai_unavailable"})");
 }
 
 TEST(ActionHistoryTest, DescribesTheActionItsOutcomeAndElement) {

@@ -3,17 +3,23 @@
 #include "agent/test_worker.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <regex>
+#include <thread>
 
 #include "agent/test_case_folder.h"
 #include "agent/test_case_info_page.h"
+#include "support/http_client.h"
 #include "support/json_write.h"
 #include "tests/browser/browser_test_support.h"
 #include "tests/support/fake_ai_client.h"
 #include "tests/support/fixture_site_process.h"
+#include "tests/support/process_tree.h"
 #include "tests/support/test_files.h"
 
 namespace vantrel {
@@ -192,18 +198,194 @@ TEST_F(TestWorkerTest, AProfileFolderIsCopiedForTheTestAndLeftUnchanged) {
   EXPECT_FALSE(std::filesystem::exists(scratch_.path() / "user_data_copy_profiled"));
 }
 
-TEST_F(TestWorkerTest, ATestCaseWithoutUrlEndsTheBatch) {
-  ordered_json broken = TestCase("broken", "no url");
-  broken.erase("url");
-  try {
-    RunBatch({broken, TestCase("after", "never runs")}, Quiet());
-    ADD_FAILURE() << "the batch should end with an error";
-  } catch (const Error& failure) {
-    EXPECT_STREQ(failure.what(), "Test case lacks the required key 'url'.");
+// The agent's answers: one no-op per step, every step complete, the goal
+// met. Steps that name `slow` wait for their action as long as delay_ms.
+std::vector<ordered_json> AgentRules(const std::string& slow = "", int delay_ms = 0) {
+  const ordered_json noop = {
+      {"action_name", "noop"}, {"params", ordered_json::object()}, {"reason", "r"}, {"memory", ""}};
+  std::vector<ordered_json> rules;
+  if (!slow.empty()) {
+    rules.push_back(
+        {{"match", {"### ALLOWED ACTIONS", slow}}, {"delay_ms", delay_ms}, {"answer", noop}});
   }
-  EXPECT_TRUE(std::filesystem::exists(ResultsDir("broken") / "test_info.json"));
-  EXPECT_FALSE(std::filesystem::exists(ResultsDir("broken") / "results.json"));
-  EXPECT_FALSE(std::filesystem::exists(ResultsDir("after")));
+  rules.push_back({{"match", "### ALLOWED ACTIONS"}, {"delay_ms", 300}, {"answer", noop}});
+  rules.push_back(
+      {{"match", "### PREVIOUS PAGE DATA"},
+       {"answer", {{"step_complete", true}, {"reason", "done"}, {"step_summary", "s"}}}});
+  rules.push_back(
+      {{"match", "### TEST DEFINITION"},
+       {"answer", {{"goal_met", true}, {"reason", "met"}, {"final_summary", "all good"}}}});
+  return rules;
+}
+
+// The most requests the fake AI had in flight at once.
+int PeakInFlight(const testing::FakeAiClient& ai) {
+  const std::string body = RunToCompletion([&]() -> Task<std::string> {
+    auto client = MakeCurlHttpClient(co_await asio::this_coro::executor);
+    HttpRequest request;
+    request.method = "GET";
+    request.url = ai.process().base_url() + "/__stats";
+    co_return (co_await client->Send(std::move(request))).body;
+  }());
+  return json::parse(body).at("peak_in_flight").get<int>();
+}
+
+ordered_json StepCase(const std::string& id, const std::string& url) {
+  return {{"test_case_id", id},
+          {"test_case_name", "Home - " + id},
+          {"overall_description", "Checks the home page."},
+          {"url", url},
+          {"test_steps", {"Look at the page for " + id}},
+          {"validation_conditions", "The page is shown"}};
+}
+
+TEST_F(TestWorkerTest, ParallelTestsLeaveTheResultsOfTheSequentialRun) {
+  const std::string url = site_.Url127() + "/index.html";
+  std::vector<ordered_json> batch;
+  for (const char* id : {"one", "two", "three"}) batch.push_back(StepCase(id, url));
+  batch.push_back(StepCase("two", url));  // the later of two with one id keeps its folder
+  batch.back()["title"] = "second two";
+
+  std::map<int, std::map<std::string, std::string>> results;  // workers -> id -> results.json
+  for (const int workers : {1, 3}) {
+    SCOPED_TRACE(workers);
+    // The first test's action is slow enough for the others to overlap it.
+    testing::FakeAiClient ai(AgentRules("for one", 5000));
+    TempFolder out;
+    TestWorkerOptions run = Quiet();
+    run.workers = workers;
+    run.out_dir = out.path();
+    run.browser = testing::TestBrowserConfig();
+    run.scratch_dir = scratch_.path();
+    RunToCompletion(vantrel::RunTestCases(batch, run, log_));
+    for (const auto& entry :
+         std::filesystem::directory_iterator(out.path() / AI_EXEC_RESULTS_DIR)) {
+      results[workers][entry.path().filename().string()] = ReadFile(entry.path() / "results.json");
+    }
+    EXPECT_EQ(ReadJsonFile(TestCaseResultsDir(out.path(), "two") /
+                           "test_info.json")["test_case"]["title"],
+              "second two");
+    // One request per test at a time, so the peak tells how many ran at once.
+    const int peak = PeakInFlight(ai);
+    EXPECT_LE(peak, workers);
+    EXPECT_GE(peak, std::min(workers, 2));
+  }
+  ASSERT_EQ(results[1].size(), 3u);
+  EXPECT_EQ(results[1], results[3]);
+  for (const auto& [id, result] : results[1])
+    EXPECT_EQ(ordered_json::parse(result)["success"], true) << id;
+  EXPECT_TRUE(log_.errors.empty());
+}
+
+TEST_F(TestWorkerTest, ATestCaseThatCannotRunFailsAloneNamingTheKeyAtFault) {
+  testing::FakeAiClient ai(AgentRules());
+  const std::string url = site_.Url127() + "/index.html";
+  struct Case {
+    std::string id;
+    std::function<void(ordered_json&)> spoil;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"listed-condition",
+       [](ordered_json& c) {
+         c["validation_conditions"] = {"a", "b"};
+       },
+       "Test case \"Home - listed-condition\" cannot run: Test case key 'validation_conditions' "
+       "must be a string; found: [\"a\", \"b\"]"},
+      {"object-steps",
+       [](ordered_json& c) {
+         c["test_steps"] = {{{"action", "look"}}};
+       },
+       "Test case \"Home - object-steps\" cannot run: Test case key 'test_steps': Script steps "
+       "must be a list of strings; found: {\"action\": \"look\"}"},
+      {"no-url", [](ordered_json& c) { c.erase("url"); },
+       "Test case \"Home - no-url\" cannot run: Test case lacks the required key 'url'."},
+  };
+  std::vector<ordered_json> batch;
+  for (const Case& c : cases) {
+    batch.push_back(StepCase(c.id, url));
+    c.spoil(batch.back());
+  }
+  ordered_json nameless = StepCase("nameless", url);
+  nameless.erase("test_case_id");
+  batch.push_back(nameless);
+  batch.push_back(StepCase("good", url));
+  TestWorkerOptions run = Quiet();
+  run.workers = 2;
+  RunBatch(batch, run);
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const ordered_json result = ReadJsonFile(ResultsDir(c.id) / "results.json");
+    EXPECT_EQ(result["success"], false);
+    EXPECT_EQ(result["reason"], c.reason);
+  }
+  EXPECT_EQ(ReadJsonFile(ResultsDir("good") / "results.json")["success"], true);
+  EXPECT_NE(std::find(log_.errors.begin(), log_.errors.end(),
+                      "Test case \"Home - nameless\" cannot run: Test case lacks the required key "
+                      "'test_case_id'."),
+            log_.errors.end());
+}
+
+// The main browser process (below the driver) or the driver itself.
+enum class Victim { kBrowser, kDriver };
+
+void KillWhenTestRuns(const std::filesystem::path& exec_log, Victim victim) {
+  for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+       std::chrono::steady_clock::now() < deadline;
+       std::this_thread::sleep_for(std::chrono::milliseconds(50))) {
+    if (!std::filesystem::exists(exec_log) ||
+        ReadFile(exec_log).find("Begin execution.") == std::string::npos) {
+      continue;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the agent's slow request
+    const auto processes = testing::Descendants(getpid());
+    for (const auto& [pid, info] : processes) {
+      const bool is_driver = info.parent == getpid() && info.name == "node";
+      const auto parent = processes.find(info.parent);
+      const bool is_browser = info.name.find("chrom") != std::string::npos &&
+                              parent != processes.end() && parent->second.name == "node";
+      if (victim == Victim::kDriver ? is_driver : is_browser) kill(pid, SIGKILL);
+    }
+    return;
+  }
+  ADD_FAILURE() << "the test never began";
+}
+
+TEST_F(TestWorkerTest, ADeadBrowserOrDriverFailsItsTestAndTheNextOneRuns) {
+  struct Case {
+    Victim victim;
+    std::string reason_start;
+  };
+  const std::vector<Case> cases = {
+      {Victim::kBrowser, "The browser closed or crashed during the test."},
+      {Victim::kDriver, "The browser driver stopped during the test."},
+  };
+  const std::string url = site_.Url127() + "/index.html";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason_start);
+    testing::FakeAiClient ai(AgentRules("for victim", 3000));
+    TempFolder out;
+    TestWorkerOptions run;  // with video: a broken-off recording must not stay
+    run.out_dir = out.path();
+    run.browser = testing::TestBrowserConfig();
+    run.scratch_dir = scratch_.path();
+    std::thread killer(KillWhenTestRuns, TestCaseResultsDir(out.path(), "victim") / "exec.log",
+                       c.victim);
+    RunToCompletion(
+        vantrel::RunTestCases({StepCase("victim", url), StepCase("survivor", url)}, run, log_));
+    killer.join();
+
+    const ordered_json victim =
+        ReadJsonFile(TestCaseResultsDir(out.path(), "victim") / "results.json");
+    EXPECT_EQ(victim["success"], false);
+    EXPECT_TRUE(victim["reason"].get<std::string>().starts_with(c.reason_start)) << victim;
+    EXPECT_TRUE(FileNamesWithExtension(TestCaseResultsDir(out.path(), "victim"), ".webm").empty());
+    EXPECT_FALSE(std::filesystem::exists(TestCaseResultsDir(out.path(), "victim") / "replay.mp4"));
+    const std::filesystem::path survivor = TestCaseResultsDir(out.path(), "survivor");
+    EXPECT_EQ(ReadJsonFile(survivor / "results.json")["success"], true);
+    EXPECT_TRUE(std::filesystem::is_regular_file(survivor / "replay.mp4"));
+  }
 }
 
 }  // namespace

@@ -11,10 +11,15 @@
 
 namespace vantrel::testing {
 
-// Base64 of the first bytes of a PNG and of a JPEG file: enough for the
-// media type that the client reads from the data.
-inline constexpr const char* PNG_B64 = "iVBORw0KGgoAAAANSUhEUg==";
-inline constexpr const char* JPEG_B64 = "/9j/4AAQSkZJRgABAQ==";
+// Base64 of a 2 x 2 px PNG and JPEG: small pictures go to the services as they are.
+inline constexpr const char* PNG_B64 =
+    "iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAIAAAD91JpzAAAACXBIWXMAAAABAAAAAQBPJcTWAAAAEElEQVR4nGP4y8AA"
+    "RAwQCgAfrgP19hgqWQAAAABJRU5ErkJggg==";
+inline constexpr const char* JPEG_B64 =
+    "/9j/4AAQSkZJRgABAgAAAQABAAD//gAQTGF2YzU5LjM3LjEwMAD/2wBDAAgEBAQEBAUFBQUFBQYGBgYGBgYGBgYGBgYH"
+    "BwcICAgHBwcGBgcHCAgICAkJCQgICAgJCQoKCgwMCwsODg4RERT/xABMAAEBAAAAAAAAAAAAAAAAAAAABgEBAQAAAAAA"
+    "AAAAAAAAAAAABgcQAQAAAAAAAAAAAAAAAAAAAAARAQAAAAAAAAAAAAAAAAAAAAD/wAARCAACAAIDASIAAhEAAxEA/9oADA"
+    "MBAAIRAxEAPwCLAFF/f//Z";
 
 // Installs a primary client of the given configuration on script.
 inline Client& InstallScriptedClient(ClientConfig config, ScriptedHttp& script) {

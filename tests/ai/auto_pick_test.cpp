@@ -75,20 +75,20 @@ TEST_F(AutoPickTest, TheFirstPresentSourceWinsWithItsDefaultModel) {
   other_claude.ai_model = "claude-3-haiku-20240307";
 
   const Case cases[] = {
-      {"anthropic before openai", anthropic_and_openai, "anthropic", "claude-3-7-sonnet-latest",
-       64000, "https://api.anthropic.com/v1/messages"},
-      {"openai alone", openai_only, "openai", "gpt-4o", std::nullopt,
+      {"anthropic before openai", anthropic_and_openai, "anthropic", "claude-sonnet-4-6", 64000,
+       "https://api.anthropic.com/v1/messages"},
+      {"openai alone", openai_only, "openai", "gpt-5.2", std::nullopt,
        "https://api.openai.com/v1/chat/completions"},
-      {"azure before gemini", azure_over_gemini, "azure_openai", "gpt-4o", std::nullopt,
+      {"azure before gemini", azure_over_gemini, "azure_openai", "gpt-5.2", std::nullopt,
        "https://res.openai.azure.com/openai/deployments/dep/chat/"
        "completions?api-version=2024-10-21"},
-      {"gemini key before service account", gemini_over_account, "gemini", "gemini-2.5-flash",
+      {"gemini key before service account", gemini_over_account, "gemini", "gemini-3-flash",
        std::nullopt,
-       "https://generativelanguage.googleapis.com/v1/models/gemini-2.5-flash:generateContent"},
-      {"service account before openai", account_over_openai, "gemini", "gemini-2.5-flash",
+       "https://generativelanguage.googleapis.com/v1/models/gemini-3-flash:generateContent"},
+      {"service account before openai", account_over_openai, "gemini", "gemini-3-flash",
        std::nullopt,
        "https://aiplatform.googleapis.com/v1/projects/vantrel-test/locations/global/publishers/"
-       "google/models/gemini-2.5-flash:generateContent"},
+       "google/models/gemini-3-flash:generateContent"},
       {"claude 3.5 sonnet", claude_35, "anthropic", "claude-3-5-sonnet-20241022", 8192,
        "https://api.anthropic.com/v1/messages"},
       {"other claude", other_claude, "anthropic", "claude-3-haiku-20240307", std::nullopt,
@@ -121,10 +121,10 @@ TEST_F(AutoPickTest, WithoutCredentialsTheDefaultServiceAccountIsUsedOrItsAbsenc
 
   std::filesystem::create_directories(default_file.parent_path());
   account_.Write(default_file);
-  for (auto [model, location] : {std::pair{"gemini-2.5-flash", "global"},
+  for (auto [model, location] : {std::pair{"gemini-3-flash", "global"},
                                  std::pair{"gemini-2.5-flash-preview-05-20", "us-central1"}}) {
     AiOptions options;
-    if (std::string(model) != "gemini-2.5-flash") options.ai_model = model;
+    if (std::string(model) != "gemini-3-flash") options.ai_model = model;
     Client& client = PickAndCall(options);
     EXPECT_TRUE(client.default_llm());
     EXPECT_EQ(client.model_name(), model);
@@ -228,7 +228,7 @@ TEST_F(AutoPickTest, StatisticsMaskTheKeyAndCountEveryCall) {
   EXPECT_EQ(out.str(),
             "LLM USAGE\n"
             "API_KEY: *****************WXYZ\n"
-            "Model:   claude-3-7-sonnet-latest\n"
+            "Model:   claude-sonnet-4-6\n"
             "\n"
             "Total requests-\n"
             "    Success: 2\n"
@@ -258,7 +258,7 @@ TEST_F(AutoPickTest, StatisticsMaskTheKeyAndCountEveryCall) {
   std::ostringstream no_key;
   GetClient()->PrintStats(no_key);
   EXPECT_EQ(no_key.str().find("API_KEY"), std::string::npos);
-  EXPECT_EQ(no_key.str().rfind("LLM USAGE\nModel:   gemini-2.5-flash\n", 0), 0u);
+  EXPECT_EQ(no_key.str().rfind("LLM USAGE\nModel:   gemini-3-flash\n", 0), 0u);
 }
 
 }  // namespace

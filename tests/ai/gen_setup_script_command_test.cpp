@@ -34,7 +34,7 @@ TEST(GenSetupScriptCommandTest, AMissingConfigFileIsASetupFailure) {
               StartsWith(Intro() +
                          "ERROR: Failed while setting up argument processing.\n\nError details: "
                          "JSON configuration file provided but does not exist or not a file: " +
-                         (dir.path() / "missing.json").string() + "\n\nStack trace:\n"));
+                         (dir.path() / "missing.json").string() + "\n\nFor assistance"));
   EXPECT_THAT(
       result.out,
       EndsWith("\nFor assistance, please email " + GetBrandingData().support_email +
@@ -74,7 +74,7 @@ TEST(GenSetupScriptCommandTest, BadOutputsFailBeforeAnyRequestWithTheStatisticsA
                                        "Error details: " +
                                        test.message + "\n"));
     EXPECT_THAT(result.out, EndsWith("LLM USAGE\nAPI_KEY: ***************WXYZ\n"
-                                     "Model:   claude-3-7-sonnet-latest\n\nTotal requests-\n"
+                                     "Model:   claude-sonnet-4-6\n\nTotal requests-\n"
                                      "    Success: 0\n    Failed:  0\n    Retries: 0\n"
                                      "    Extract Failed: 0\n    Usage not recorded: 0\n\n"
                                      "Tokens-\n    Total:  0\n    Input:  0\n    Output: 0\n\n"));

@@ -84,17 +84,18 @@ TEST_F(GenSetupScriptServicesTest, EachServiceWritesTheScriptFromItsRealWireForm
        {{"x-api-key", "sk-ant-e2e-key-1111"},
         {"anthropic-version", "2023-06-01"},
         {"content-type", "application/json"}},
-       Parsed(R"({"model": "claude-3-7-sonnet-latest", "max_tokens": 64000,
+       Parsed(R"({"model": "claude-sonnet-4-6", "max_tokens": 64000,
                   "messages": [{"role": "user", "content": )" +
               text_only + "}]}"),
-       "LLM USAGE\nAPI_KEY: ***************1111\nModel:   claude-3-7-sonnet-latest\n"},
+       "LLM USAGE\nAPI_KEY: ***************1111\nModel:   claude-sonnet-4-6\n"},
       {"openai",
        "OPENAI_API_KEY=sk-e2e-key-2222",
        "/v1/chat/completions",
        {{"authorization", "Bearer sk-e2e-key-2222"}, {"content-type", "application/json"}},
-       Parsed(R"({"model": "gpt-4o", "messages": [{"role": "user", "content": )" + text_only +
+       // OPENAI_BASE_URL names a server of its own: its first listed model is used.
+       Parsed(R"({"model": "gpt-5.2", "messages": [{"role": "user", "content": )" + text_only +
               "}]}"),
-       "LLM USAGE\nAPI_KEY: ***********2222\nModel:   gpt-4o\n"},
+       "LLM USAGE\nAPI_KEY: ***********2222\nModel:   gpt-5.2\n"},
       {"azure",
        "AZURE_OPENAI_API_KEY=az-e2e-key-3333 AZURE_OPENAI_DEPLOYMENT_NAME=prod-gpt4o "
        "AZURE_OPENAI_API_VERSION=2024-10-21 --ai-temp 0.3 --ai-model gpt-4o-mini",
@@ -105,17 +106,17 @@ TEST_F(GenSetupScriptServicesTest, EachServiceWritesTheScriptFromItsRealWireForm
        "LLM USAGE\nAPI_KEY: ***********3333\nModel:   gpt-4o-mini\n"},
       {"gemini",
        "GEMINI_API_KEY=gm-e2e-key-4444",
-       "/v1/models/gemini-2.5-flash:generateContent",
+       "/v1/models/gemini-3-flash:generateContent",
        {{"x-goog-api-key", "gm-e2e-key-4444"}, {"content-type", "application/json"}},
        Parsed(R"({"contents": [{"role": "user", "parts": [{"text": "<prompt>"}]}]})"),
-       "LLM USAGE\nAPI_KEY: ***********4444\nModel:   gemini-2.5-flash\n"},
+       "LLM USAGE\nAPI_KEY: ***********4444\nModel:   gemini-3-flash\n"},
       {"vertex",
        "GOOGLE_APPLICATION_CREDENTIALS=key.json",
        "/v1/projects/vantrel-test/locations/global/publishers/google/models/"
-       "gemini-2.5-flash:generateContent",
+       "gemini-3-flash:generateContent",
        {{"content-type", "application/json"}},
        Parsed(R"({"contents": [{"role": "user", "parts": [{"text": "<prompt>"}]}]})"),
-       "LLM USAGE\nModel:   gemini-2.5-flash\n"},
+       "LLM USAGE\nModel:   gemini-3-flash\n"},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
@@ -130,9 +131,14 @@ TEST_F(GenSetupScriptServicesTest, EachServiceWritesTheScriptFromItsRealWireForm
     auto result = RunProgram(Run(credentials, options));
     ASSERT_EQ(result.status, 0) << result.out;
     auto out_file = dir_.path() / "data" / "setup_script.json";
-    EXPECT_THAT(result.out, HasSubstr("Begin generating setup script.\nPreparing information.\n"
-                                      "Creating setup script.\nGeneration complete.\nPATH: " +
-                                      out_file.string() + "\n"));
+    // Without --ai-model the OpenAI-compatible server's first listed model is used, and said.
+    const std::string chosen =
+        test.name == "openai" ? "Using model gpt-5.2, the first of the 7 models the server lists.\n"
+                              : "";
+    EXPECT_THAT(result.out,
+                HasSubstr("Begin generating setup script.\nPreparing information.\n" + chosen +
+                          "Creating setup script.\nGeneration complete.\nPATH: " +
+                          out_file.string() + "\n"));
     EXPECT_EQ(ordered_json::parse(ReadFile(out_file)), ordered_json::parse(kScript));
     EXPECT_THAT(ReadFile(out_file), HasSubstr("{\n    \"steps\": [\n"));  // indent 4
     EXPECT_THAT(result.out,
@@ -179,7 +185,8 @@ TEST_F(GenSetupScriptServicesTest, KeysLeakNowhereWhenAFailingRunPrintsEverythin
               HasSubstr("ERROR: OpenAI refused the credentials (error 401: Incorrect API key "
                         "provided: ***); the key came from the environment variable "
                         "OPENAI_API_KEY.\n"));
-  EXPECT_EQ(refusing.Requests().size(), 1u) << "no retry";
+  // The server's model list (no --ai-model), then one refused call: no retry.
+  EXPECT_EQ(refusing.Requests().size(), 2u);
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "data" / "setup_script.json"));
 
   std::string masked = "API_KEY: " + std::string(key.size() - 4, '*') + key.substr(key.size() - 4);

@@ -8,7 +8,7 @@
 namespace vantrel::testing {
 namespace {
 
-enum class Outcome { kRetry, kNoAnswer, kCallError, kRefused };
+enum class Outcome { kRetry, kCallError, kRefused };
 
 struct StatusCase {
   ProviderKind kind;
@@ -41,13 +41,13 @@ class ProviderErrorsTest : public ::testing::Test {
   void TearDown() override { ClearClients(); }
 };
 
-TEST_F(ProviderErrorsTest, StatusesRetryGiveNoAnswerOrFailAsEachServiceDefines) {
+TEST_F(ProviderErrorsTest, StatusesRetryOrFailAsEachServiceDefines) {
   using enum ProviderKind;
   const StatusCase cases[] = {
       {kAnthropic, 408, Outcome::kRetry, 408},   {kAnthropic, 409, Outcome::kRetry, 409},
       {kAnthropic, 429, Outcome::kRetry, 429},   {kAnthropic, 500, Outcome::kRetry, 500},
-      {kAnthropic, 529, Outcome::kRetry, 529},   {kAnthropic, 400, Outcome::kNoAnswer},
-      {kAnthropic, 401, Outcome::kRefused},      {kAnthropic, 404, Outcome::kNoAnswer},
+      {kAnthropic, 529, Outcome::kRetry, 529},   {kAnthropic, 400, Outcome::kCallError},
+      {kAnthropic, 401, Outcome::kRefused},      {kAnthropic, 404, Outcome::kCallError},
       {kAnthropic, 403, Outcome::kRefused},      {kAzureOpenAI, 401, Outcome::kRefused},
       {kOpenAI, 500, Outcome::kRetry, 503},      {kOpenAI, 503, Outcome::kRetry, 503},
       {kOpenAI, 429, Outcome::kRetry, 429},      {kOpenAI, 422, Outcome::kRetry, 503},
@@ -55,7 +55,7 @@ TEST_F(ProviderErrorsTest, StatusesRetryGiveNoAnswerOrFailAsEachServiceDefines) 
       {kAzureOpenAI, 502, Outcome::kRetry, 503}, {kAzureOpenAI, 429, Outcome::kRetry, 429},
       {kAzureOpenAI, 422, Outcome::kRetry, 503}, {kAzureOpenAI, 404, Outcome::kCallError},
       {kGemini, 429, Outcome::kRetry, 429},      {kGemini, 503, Outcome::kRetry, 503},
-      {kGemini, 500, Outcome::kNoAnswer},        {kGemini, 400, Outcome::kNoAnswer},
+      {kGemini, 500, Outcome::kCallError},       {kGemini, 400, Outcome::kCallError},
       {kGemini, 403, Outcome::kRefused},
   };
   for (const auto& test : cases) {
@@ -74,9 +74,6 @@ TEST_F(ProviderErrorsTest, StatusesRetryGiveNoAnswerOrFailAsEachServiceDefines) 
           EXPECT_EQ(retry.code(), test.retry_code);
           EXPECT_STREQ(retry.what(), "AI resource unavailable, please retry.");
         }
-        break;
-      case Outcome::kNoAnswer:
-        EXPECT_EQ(RunToCompletion(client.CallAi("Hi")), std::nullopt);
         break;
       case Outcome::kCallError:
         try {

@@ -174,7 +174,7 @@ TEST_F(RequestTest, ARefusedKeyRaisesAtOnceAndStaysRefused) {
 // attempt, and the time-out is retried like an overload.
 TEST_F(RequestTest, ATimedOutCallIsRetriedLikeAnOverload) {
   FakeAiProcess silent({{"default", {{"delay_ms", 5000}, {"answer", {{"ok", true}}}}}});
-  ClientConfig config = KeyConfig(ProviderKind::kAnthropic, "claude", "k");
+  ClientConfig config = KeyConfig(ProviderKind::kAnthropic, "claude-sonnet-4-6", "k");
   config.timeout = std::chrono::milliseconds(300);
   setenv("ANTHROPIC_BASE_URL", silent.base_url().c_str(), 1);
   InstallClient(std::make_unique<Client>(std::move(config)));

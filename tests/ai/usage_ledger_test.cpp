@@ -9,6 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "ai/model_catalog.h"
 #include "ai/request.h"
 #include "ai/usage_file.h"
 #include "ai/usage_report.h"
@@ -17,6 +18,7 @@
 #include "support/json_write.h"
 #include "support/paths.h"
 #include "tests/support/await_all.h"
+#include "tests/support/entry_names.h"
 #include "tests/support/fake_ai_client.h"
 #include "tests/support/test_files.h"
 
@@ -26,7 +28,7 @@ namespace {
 using ::testing::HasSubstr;
 
 // The fake's default model name for the Anthropic client of FakeAiClient.
-constexpr const char* MODEL = "claude-3-7-sonnet-latest";
+constexpr const char* MODEL = "claude-sonnet-4-6";
 
 ordered_json Usage(int input, int output) {
   return {{"input_tokens", input}, {"output_tokens", output}};
@@ -147,6 +149,43 @@ TEST_F(LedgerWithFakeAiTest, TheBudgetAlsoStopsARetry) {
   EXPECT_EQ(totals.input_tokens, 500);
 }
 
+// A service that reports no usage, or counts no call can have spent, must not
+// make the budget a dead letter: the tokens are estimated from the sizes.
+TEST_F(LedgerWithFakeAiTest, WithoutReadableUsageTheTokensAreEstimatedAndTheBudgetHolds) {
+  const std::string prompt(4000, 'p');  // 1000 tokens at four characters each
+  struct Case {
+    const char* name;
+    ordered_json usage;
+    long long input, output, estimated;
+  };
+  const Case cases[] = {
+      {"reported", Usage(300, 40), 300, 40, 0},
+      {"none", nullptr, 1000, 3, 1},  // the answer {"ok": true} is 12 characters
+      {"negative", Usage(-123, 5), 1000, 3, 1},
+      {"absurd", Usage(2000000000, 5), 1000, 3, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeAiClient ai({{{"match", ""}, {"answer", {{"ok", true}}}, {"usage", c.usage}}});
+    TheUsageLedger().Reset({.token_budget = 1500, .prices = {}});
+    EXPECT_TRUE(Ask(prompt));
+    const UsageCounts totals = TheUsageLedger().Totals();
+    EXPECT_EQ(totals.input_tokens, c.input);
+    EXPECT_EQ(totals.output_tokens, c.output);
+    EXPECT_EQ(totals.estimated_answers, c.estimated);
+    const ordered_json record = UsageRecord(TheUsageLedger(), RunEnd::kCompleted);
+    EXPECT_EQ(record["totals"]["tokens_estimated"], c.estimated > 0);
+    EXPECT_EQ(record["totals"]["cost_complete"], false);  // no price table here either way
+    if (c.estimated > 0) {
+      EXPECT_THAT(UsageTable(TheUsageLedger()),
+                  HasSubstr("The tokens of 1 answer are estimated from the text sizes"));
+      EXPECT_TRUE(Ask(prompt));  // 1003 used, under the budget
+      EXPECT_THROW(Ask(prompt), TokenBudgetExhausted);
+    }
+  }
+  TheUsageLedger().Reset({});
+}
+
 PriceTable SmallTable() {
   return PriceTable::FromJson(
       ordered_json::parse(R"({"taken": "2025-07-01", "source": "test", "models": {
@@ -193,7 +232,9 @@ TEST(PriceTableTest, TheStaticTableLoadsAndOverridesReplaceOrAdd) {
   EXPECT_DOUBLE_EQ(table.PriceOf("gpt-4o")->output_per_million, 2);
   EXPECT_DOUBLE_EQ(table.PriceOf("local-llm")->input_per_million, 0);
   // The default models of the four services all have a price.
-  for (const char* model : {"claude-3-7-sonnet-latest", "gpt-4o", "gemini-2.5-flash"}) {
+  for (ProviderKind kind : {ProviderKind::kAnthropic, ProviderKind::kAzureOpenAI,
+                            ProviderKind::kGemini, ProviderKind::kOpenAI}) {
+    const std::string model = TheModelCatalog().For(kind).default_model;
     EXPECT_TRUE(PriceTable::Load(StaticPath() / AI_PRICES_FILE, nullptr).PriceOf(model)) << model;
   }
 }
@@ -314,6 +355,35 @@ TEST_F(LedgerReportTest, TheFileIsWrittenWholeAlsoWhenTheCommandFails) {
   EXPECT_FALSE(std::filesystem::exists(run.path() / "usage.json.partial"));
   { UsageFile usage(run.path()); }
   EXPECT_EQ(ReadJsonFile(run.path() / USAGE_FILE)["run_end"], "completed");
+  // A failed CI gate alone ends a command whose work completed.
+  try {
+    UsageFile usage(run.path());
+    TheUsageLedger().RecordFailedGates({"Gate failed: 1 executed test failed."});
+    throw std::runtime_error("the gate failed");
+  } catch (const std::runtime_error&) {
+  }
+  const ordered_json gated = ReadJsonFile(run.path() / USAGE_FILE);
+  EXPECT_EQ(gated["run_end"], "completed");
+  EXPECT_EQ(gated["failed_gates"], ordered_json({"Gate failed: 1 executed test failed."}));
+  EXPECT_EQ(EntryNames(run.path()), std::vector<std::string>{USAGE_FILE});
+}
+
+// A second command on a run that a live one holds is refused; the run is
+// free again once the first one ends.
+TEST_F(LedgerReportTest, ASecondCommandOnARunIsRefusedWhileTheFirstLives) {
+  TempDir run;
+  {
+    UsageFile first(run.path());
+    try {
+      UsageFile second(run.path());
+      ADD_FAILURE() << "two commands hold one run";
+    } catch (const Error& refused) {
+      EXPECT_EQ(std::string(refused.what()), "Another command is working on the run " +
+                                                 run.path().string() +
+                                                 "; start this one when it has ended.");
+    }
+  }
+  UsageFile again(run.path());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "audit/audit_shard.h"
 #include "audit/prompts/check_prompts.h"
+#include "tests/support/recording_log.h"
 
 namespace vantrel {
 namespace {
@@ -129,6 +130,37 @@ TEST(CheckPromptsTest, ManagerBlockAndAnswerFormat) {
                   .ends_with("\n\nMANAGER INSTRUCTION:\nMerge more."));
   EXPECT_TRUE(ExecutiveSummaryPrompt(ordered_json::array(), "Be short.")
                   .ends_with("\n\nMANAGER INSTRUCTION: Be short."));
+}
+
+// One answer may add only so much to a run: a flood of issues (each one a
+// review later) keeps its first ones, and the audit is named.
+TEST(AuditAnswerTest, AnAnswerAddsAtMostTheBoundedIssues) {
+  struct Case {
+    const char* name;
+    std::size_t count;
+    std::size_t text_bytes;  // the size of each issue's description
+    std::size_t kept;
+  };
+  const Case cases[] = {
+      {"a page's handful", 7, 100, 7},
+      {"more issues than an audit may add", 17775, 100, MAX_ISSUES_PER_AUDIT},
+      {"fewer issues, but large ones", 20, 60 * 1024, 4},  // 4 x 60 KB fit in 256 KB
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<ordered_json> issues(
+        c.count, {{"bug_title", "Overlap"}, {"bug_description", std::string(c.text_bytes, 'x')}});
+    testing::RecordingLog log;
+    const std::vector<ordered_json> kept = BoundedIssues(issues, "UI Audit", log);
+    EXPECT_EQ(kept.size(), c.kept);
+    if (c.kept == c.count) {
+      EXPECT_TRUE(log.lines.empty());
+    } else {
+      EXPECT_TRUE(log.Wrote("WARNING: The UI Audit answered " + std::to_string(c.count) +
+                            " issues; the first " + std::to_string(c.kept) +
+                            " are kept (at most 50 issues and 256 KB per audit)."));
+    }
+  }
 }
 
 }  // namespace

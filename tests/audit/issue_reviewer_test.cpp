@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/fake_ai_client.h"
+#include "tests/support/no_retry_waits.h"
 #include "tests/support/static_check_fixtures.h"
 
 namespace vantrel {
@@ -30,6 +31,10 @@ std::optional<ordered_json> Review(std::vector<ordered_json>& issues, int max_is
       reviewer.ReviewIssues({{"total_issues_found", 7}}, issues, max_issues, full, 9));
 }
 
+// Answers without a score are retried, here without waits.
+const ::testing::Environment* const NO_RETRY_WAITS =
+    ::testing::AddGlobalTestEnvironment(new testing::NoRetryWaits);
+
 TEST(IssueReviewerTest, ThresholdMissingScoresAndArrayAnswers) {
   testing::FakeAiClient fake({
       TitleRule("nine",
@@ -45,10 +50,11 @@ TEST(IssueReviewerTest, ThresholdMissingScoresAndArrayAnswers) {
   ASSERT_TRUE(record);
   const ordered_json& metadata = (*record)["review_metadata"];
   EXPECT_EQ(metadata["confidence_threshold"], 9);
-  EXPECT_EQ(metadata["total_issues_reviewed"], 4);
+  EXPECT_EQ(metadata["total_issues_reviewed"], 3);
   EXPECT_EQ(metadata["issues_passed"], 2);
-  EXPECT_EQ(metadata["issues_failed"], 2);
-  EXPECT_EQ(metadata["failed_reviews"], 1);  // the empty array: no review, not a rejection
+  EXPECT_EQ(metadata["issues_failed"], 1);
+  // The empty array and the answer without a score: no review, not a rejection.
+  EXPECT_EQ(metadata["failed_reviews"], 2);
   const ordered_json& passed = (*record)["passed_issues"];
   ASSERT_EQ(passed.size(), 2u);
   EXPECT_EQ(passed[0]["issue"]["bug_title"], "nine");
@@ -60,20 +66,20 @@ TEST(IssueReviewerTest, ThresholdMissingScoresAndArrayAnswers) {
   EXPECT_EQ(passed[1]["confidence_score"], 10);
   EXPECT_EQ(passed[1]["is_real_bug"], false);
   EXPECT_EQ(passed[1]["recommendation"], "unknown");
-  EXPECT_EQ(issues[2]["bug_confidence"], 0);  // reviewed without a score
-  EXPECT_EQ(issues[4]["bug_confidence"], 5);  // failed review: unchanged
+  EXPECT_EQ(issues[2]["bug_confidence"], 5);  // failed review: unchanged
+  EXPECT_EQ(issues[4]["bug_confidence"], 5);
   for (const char* line :
        {"[corwin] 📝 Note: Received JSON array, using first item",
         "[corwin] ❌ Empty JSON array received",
-        "[corwin] ❌ Issue FAILED review (confidence: 0/10, threshold: 9/10)",
+        "[corwin] ❌ Issue FAILED review (confidence: 8/10, threshold: 9/10)",
         "[corwin] ✅ Issue PASSED review (confidence: 9/10)", "[corwin] 📊 Total issues found: 7",
         "[corwin]   ✅ Passed Review (≥9/10): 2 issues",
-        "[corwin]   ❌ Failed Review (<9/10): 2 issues", "[corwin]   📊 Total Reviewed: 4 issues"}) {
+        "[corwin]   ❌ Failed Review (<9/10): 1 issues", "[corwin]   📊 Total Reviewed: 3 issues"}) {
     EXPECT_TRUE(log.Wrote(line)) << line;
   }
   int failed_lines = 0;
   for (const auto& line : log.lines) failed_lines += line.ends_with(" - Failed");
-  EXPECT_EQ(failed_lines, 1);
+  EXPECT_EQ(failed_lines, 2);
   for (const auto& request : fake.Requests()) EXPECT_EQ(ImageWidths(request), std::vector<int>{50});
 }
 

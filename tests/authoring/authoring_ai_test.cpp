@@ -13,10 +13,15 @@
 #include "support/errors.h"
 #include "support/image.h"
 #include "tests/support/fake_ai_client.h"
+#include "tests/support/no_retry_waits.h"
 #include "tests/support/recording_log.h"
 
 namespace vantrel {
 namespace {
+
+// Answers that lack what a prompt asks for are retried, here without waits.
+const ::testing::Environment* const NO_RETRY_WAITS =
+    ::testing::AddGlobalTestEnvironment(new testing::NoRetryWaits);
 
 using testing::FakeAiClient;
 using ::testing::HasSubstr;
@@ -106,8 +111,16 @@ TEST(Generate, AnUnusableClassificationGivesUnknownAndBadListsFail) {
     std::string message;
   };
   const Case cases[] = {
-      {{{"tests", Generated(2, "a")}}, 20, "Failed to generate tests."},
-      {ordered_json::array({1, 2}), 20, "Generated test case is not a JSON object: 1"},
+      {{{"tests", Generated(2, "a")}},
+       20,
+       "Failed to generate tests: the test generation request failed: no usable answer in 6 "
+       "attempts (the last: an answer without \"test_steps\")"},
+      {{{"test_steps", {"a"}}}, 20, "Failed to generate tests."},
+      {ordered_json::array({1, 2}), 20,
+       "Failed to generate tests: the test generation request failed: no usable answer in 6 "
+       "attempts (the last: a list of number values instead of an object with \"test_steps\")"},
+      {ordered_json::array({{{"test_steps", {"a"}}}, 2}), 20,
+       "Generated test case is not a JSON object: 2"},
       {Generated(2, "a"), -1, "Invalid number of max tests to generate: -1"},
   };
   for (const auto& test : cases) {
@@ -286,10 +299,15 @@ TEST(GenPersona, ChecksAndNormalisesTheAnswer) {
         {"age", 34},
         {"biography", "b"},
         {"interests", {"chess", 3}},
-        {"profile_image", "nerd_rl.jpg"},
+        {"profile_image", "b_rl.jpg"},
         {"hobby", "x"}},
        std::nullopt},
       {"bare", {{"biography", "b"}, {"interests", {"chess"}}}, std::nullopt},
+      {"picture not offered",
+       {{"biography", "b"},
+        {"interests", {"chess"}},
+        {"profile_image", "../../../../../etc/passwd"}},
+       std::nullopt},
       {"empty interests",
        {{"biography", "b"}, {"interests", ordered_json::array()}},
        "AI failed to generate a valid persona."},
@@ -322,7 +340,7 @@ TEST(GenPersona, ChecksAndNormalisesTheAnswer) {
     EXPECT_EQ(persona["gender"], "");
     EXPECT_EQ(persona["race"], "");
     EXPECT_EQ(persona["interests"], full ? ordered_json({"chess", "3"}) : ordered_json({"chess"}));
-    EXPECT_EQ(persona["profile_image"], full ? "images/nerd_rl.jpg" : "images/custom_persona.jpg");
+    EXPECT_EQ(persona["profile_image"], full ? "images/b_rl.jpg" : "images/custom_persona.jpg");
     EXPECT_EQ(persona["app_name"], "shop");
     EXPECT_EQ(persona["label"], "cart");
     if (full) EXPECT_EQ(persona["hobby"], "meta");

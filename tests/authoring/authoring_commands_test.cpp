@@ -106,9 +106,8 @@ TEST_F(AuthoringCommandsTest, CustomTestsErrors) {
         "Test case \"k1\" of the tests file cannot run: Test case lacks the required key "
         "'overall_description'."},
        {DataDir() + "--run-id r2 " + url + "--tests-file " + Quoted(Path("object_steps.json")),
-        "Test case \"k1\" of the tests file cannot run: Script steps must be a list of strings; "
-        "found: "
-        "{\"click\": \"Pay\"}"},
+        "Test case \"k1\" of the tests file cannot run: Test case key 'test_steps': Script steps "
+        "must be a list of strings; found: {\"click\": \"Pay\"}"},
        {DataDir() + "--run-id r2 " + url + "--tests-file " + Quoted(Path("text_case.json")),
         "Test case \"k1\" of the tests file is not a JSON object."},
        {DataDir() + "--run-id r2 " + url + tests + "--setup-script-file " +
@@ -145,6 +144,19 @@ TEST_F(AuthoringCommandsTest, ImportErrors) {
   cases.push_back({DataDir() + "--in-file " + Quoted(Path("object.json")),
                    "Input tests file had invalid data; data not in list format: " +
                        Path("object.json").string()});
+  WriteFile(Path("latin1.json"), "[\"caf\xE9\"]");
+  cases.push_back(
+      {DataDir() + "--in-file " + Quoted(Path("latin1.json")),
+       "Input tests file had invalid data; it is not UTF-8 text: " + Path("latin1.json").string()});
+  // Only texts and objects are test cases; the AI would make one of anything.
+  for (const char* element : {"42", "null", "true", "[\"log in\"]"}) {
+    const std::string name = std::string("element_") + std::to_string(cases.size()) + ".json";
+    WriteFile(Path(name), std::string("[\"log in\", ") + element + "]");
+    cases.push_back({DataDir() + "--in-file " + Quoted(Path(name)),
+                     std::string("Input tests file had invalid data; element 2 is neither text "
+                                 "nor an object (") +
+                         element + "): " + Path(name).string()});
+  }
   ExpectErrors("import", cases);
 }
 
@@ -231,7 +243,8 @@ TEST_F(AuthoringCommandsTest, ImportAddsToTheOutputFileInInputOrder) {
 TEST_F(AuthoringCommandsTest, AFailedImportLeavesTheOutputFileUntouched) {
   FakeAiProcess fake(
       Scenario({AnswerRule({IMPORT_PROMPT, "good"}, ImportAnswer("good")),
-                AnswerRule({IMPORT_PROMPT, "bad"}, {{"test_steps", ordered_json::array()}})}));
+                AnswerRule({IMPORT_PROMPT, "bad"}, {{"test_steps", ordered_json::array()},
+                                                    {"validation_conditions", ""}})}));
   const std::string before = "{\n    \"old\": {}\n}";
   WriteFile(Path("tests.json"), before);
   WriteJsonFile(Path("in.json"), ordered_json::array({"good", "bad"}));
@@ -303,6 +316,23 @@ TEST_F(AuthoringCommandsTest, GenPersonaAndGenTesterAddOneRecordEach) {
               HasSubstr("asian_woman_in_20s_formal.jpg\n"));
 }
 
+// Each command reads the file, waits for its answer, then adds: without a
+// lock, the last writer would keep only its own record.
+TEST_F(AuthoringCommandsTest, CommandsAddingToOneFileAtOnceKeepEveryRecord) {
+  FakeAiProcess fake(Scenario(
+      {AnswerRule(PERSONA_PROMPT, {{"biography", "Plays chess"}, {"interests", {"chess"}}}, 300)}));
+  WriteJsonFile(Path("custom_personas.json"), {{"old", {{"key", "old"}, {"name", "Kept"}}}});
+  std::string together;
+  for (int i = 0; i < 3; ++i) {
+    together += Vantrel(fake, "gen-persona") + DataDir() + "'a description' >/dev/null 2>&1 & ";
+  }
+  RunProgram(together + "wait");
+  const ordered_json records = ReadJsonFile(Path("custom_personas.json"));
+  EXPECT_EQ(records.size(), 4u) << records.dump();
+  EXPECT_EQ(fake.Requests().size(), 3u);
+  EXPECT_EQ(fs::exists(Path(".custom_personas.json.lock")), false);
+}
+
 TEST_F(AuthoringCommandsTest, AnInvalidPersonaAnswerWritesNothing) {
   FakeAiProcess fake(Scenario(
       {AnswerRule(PERSONA_PROMPT, {{"biography", "b"}, {"interests", ordered_json::array()}})}));
@@ -346,8 +376,9 @@ TEST_F(AuthoringCommandsTest, GenAiTestsExtendsTheTestsFile) {
 }
 
 TEST_F(AuthoringCommandsTest, AFailedDynamicChecksPhaseRemovesItsScratchFolder) {
-  FakeAiProcess fake(Scenario({AnswerRule(CLASSIFY_PROMPT, {{"website_type", "shop"}}),
-                               AnswerRule(GENERATE_PROMPT, {{"not", "a list"}})}));
+  FakeAiProcess fake(
+      Scenario({AnswerRule(CLASSIFY_PROMPT, {{"website_type", "shop"}}),
+                AnswerRule(GENERATE_PROMPT, {{"test_steps", {"a"}}, {"not", "a list"}})}));
   const ordered_json meta_before = ReadJsonFile(run_ / "meta.json");
   auto result =
       RunProgram(Vantrel(fake, "dynamic-checks") + DataDir() + "--run-id r1 --max-tests 80");

@@ -129,7 +129,7 @@ TEST(KeyedRecords, LoadsObjectsOnlyAndWritesAtomically) {
   }
   const ordered_json records = {{"b", {{"key", "b"}}},
                                 {"a", {{"key", "a"}, {"text", "caf\u00e9"}}}};
-  WriteJsonFileAtomically(path, records);
+  WriteJsonFile(path, records);
   EXPECT_EQ(testing::ReadFile(path), ToFileJson(records));
   EXPECT_EQ(LoadKeyedRecords(path).dump(), records.dump());  // file order kept
   std::set<std::string> names;
@@ -138,7 +138,7 @@ TEST(KeyedRecords, LoadsObjectsOnlyAndWritesAtomically) {
   }
   EXPECT_EQ(names, std::set<std::string>{"tests.json"}) << "no temporary file is left";
   // A folder in the way: the write fails and the temporary file is gone too.
-  EXPECT_ANY_THROW(WriteJsonFileAtomically(dir.path(), records));
+  EXPECT_ANY_THROW(WriteJsonFile(dir.path(), records));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 

@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include "browser/batch_browser.h"
 #include "browser/browser_names.h"
 #include "browser/browser_session.h"
 #include "browser/driver/driver.h"
@@ -218,6 +219,49 @@ TEST_F(SessionTest, ASharedDriverOutlivesItsSessionsAndServesOneAfterAnother) {
     }
     co_await driver->Stop();
     EXPECT_NE(kill(driver->pid(), 0), 0);
+  }());
+}
+
+TEST_F(SessionTest, ABatchsSessionsShareOneBrowserEachInAContextOfItsOwn) {
+  RunToCompletion([&]() -> Task<void> {
+    Log log;
+    BatchBrowser batch(TestBrowserConfig(), log);
+    const BrowserConfig first_config = co_await batch.SessionConfig();
+    const BrowserConfig second_config = co_await batch.SessionConfig();
+    EXPECT_TRUE(first_config.shared_browser);
+    EXPECT_EQ(first_config.shared_browser, second_config.shared_browser);
+    EXPECT_EQ(first_config.shared_driver, second_config.shared_driver);
+    const int driver_pid = first_config.shared_driver->pid();
+    BrowserSession first, second;
+    co_await first.CreateContext(first_config);
+    co_await second.CreateContext(second_config);
+    auto first_page = co_await first.NewPage();
+    auto second_page = co_await second.NewPage();
+    const std::string url = site_.Url127() + "/target.html";
+    co_await first_page->GoTo(url);
+    co_await second_page->GoTo(url);
+    co_await first_page->Evaluate("() => { document.cookie = 'seen=1'; localStorage.seen = '1'; }");
+    const json second_sees =
+        co_await second_page->Evaluate("() => [document.cookie, localStorage.length]");
+    EXPECT_EQ(second_sees, json::array({"", 0}));
+    int browsers = 0;
+    for (const int pid : DescendantPids()) {
+      std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+      std::string line;
+      std::getline(stat, line);
+      const auto after_name = line.rfind(')');
+      std::istringstream fields(line.substr(after_name + 2));
+      char state;
+      int parent;
+      if (fields >> state >> parent && parent == driver_pid &&
+          line.find("(chrom") != std::string::npos)
+        ++browsers;
+    }
+    EXPECT_EQ(browsers, 1);
+    co_await first.Close();
+    co_await second.Close();
+    co_await batch.Close();
+    EXPECT_NE(kill(driver_pid, 0), 0) << "the batch stops the driver it started";
   }());
 }
 

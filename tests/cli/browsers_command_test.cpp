@@ -59,10 +59,15 @@ TEST(BrowsersCommandTest, ListShowsBuildFoldersThenChannels) {
   }
   fs::create_directories(dir.path() / "bin");
   WriteScript(dir.path() / "bin" / "microsoft-edge-dev", "exit 0");
-  auto result =
-      testing::RunProgram("PATH='" + (dir.path() / "bin").string() + "' " + VANTREL_BINARY +
-                          " browsers list --browser-install-path '" + root.string() + "'");
+  auto list = [&](const std::string& env) {
+    return testing::RunProgram("env -u CHROME_PATH PATH='" + (dir.path() / "bin").string() + "' " +
+                               env + " " + VANTREL_BINARY +
+                               " browsers list --browser-install-path '" + root.string() + "'");
+  };
+  auto result = list("");
   EXPECT_EQ(result.status, 0) << result.err;
+  const std::string system_line =
+      "System browser (used when no browser is named and no chromium build is installed):\n    ";
   EXPECT_EQ(AfterIntro(result.out),
             "Installed targets:\n"
             "    chromium        - 1255\n"
@@ -72,7 +77,16 @@ TEST(BrowsersCommandTest, ListShowsBuildFoldersThenChannels) {
             "    MSEdge (stable) - not installed\n"
             "    MSEdge (beta)   - not installed\n"
             "    MSEdge (dev)    - " +
-                (dir.path() / "bin" / "microsoft-edge-dev").string() + "\n");
+                (dir.path() / "bin" / "microsoft-edge-dev").string() + "\n" + system_line +
+                "none found; install Debian's chromium or set CHROME_PATH\n");
+
+  // The system browser it would use: CHROME_PATH first, then chromium on the PATH.
+  WriteScript(dir.path() / "bin" / "chromium", "exit 0");
+  WriteScript(dir.path() / "chrome-here", "exit 0");
+  EXPECT_THAT(list("").out, HasSubstr(system_line + (dir.path() / "bin" / "chromium").string() +
+                                      " (system Chromium)\n"));
+  EXPECT_THAT(list("CHROME_PATH='" + (dir.path() / "chrome-here").string() + "'").out,
+              HasSubstr(system_line + (dir.path() / "chrome-here").string() + " (CHROME_PATH)\n"));
 }
 
 // The driver's ffmpeg revision, as the build read it for its link.
@@ -103,7 +117,8 @@ TEST(BrowsersCommandTest, AFailedDownloadIsReportedWithTheInstallerOutputAndLeav
   // apt-get (and sudo, for non-root runs) only say what they were asked.
   fs::path bin = dir.path() / "bin";
   fs::create_directories(bin);
-  WriteScript(bin / "apt-get", "echo \"apt-get $* (not run by the test)\"");
+  WriteScript(bin / "apt-get", "echo \"apt-get $* (not run by the test)\" | tee '" +
+                                   (dir.path() / "apt-get-called").string() + "'");
   WriteScript(bin / "sudo", "[ \"$1\" = -- ] && shift; exec \"$@\"");
   std::string command =
       "PATH='" + bin.string() + "':\"$PATH\" PLAYWRIGHT_DOWNLOAD_HOST=http://127.0.0.1:" +
@@ -118,6 +133,8 @@ TEST(BrowsersCommandTest, AFailedDownloadIsReportedWithTheInstallerOutputAndLeav
   EXPECT_THAT(out, HasSubstr("ECONNREFUSED"));
   EXPECT_THAT(out, HasSubstr("Stack trace:"));
   EXPECT_THAT(out, ::testing::Not(HasSubstr("installation complete")));
+  EXPECT_FALSE(fs::exists(dir.path() / "apt-get-called"))
+      << "system packages change only with --with-deps";
   const std::string ffmpeg_link_folder = "ffmpeg-" + DriverFfmpegRevision();
   for (const auto& entry : fs::directory_iterator(root)) {
     const std::string name = entry.path().filename().string();

@@ -29,12 +29,14 @@ std::vector<CommandModule> TestModules(Calls& calls) {
                         auto* command = root.add_subcommand("probe", "A test command.");
                         base_group::GetParser(*command, args);
                         OptionBuilder(*command, args).Flag("--fail", "Raise.");
+                        OptionBuilder(*command, args).Flag("--bug", "Raise a non-program error.");
                         return std::vector<std::string>{"probe"};
                       },
                       [&calls](const std::string& command, const Args& args) {
                         calls.commands.push_back(command);
                         std::cout << "probe output" << std::endl;
                         if (args.Flag("fail")) throw Error("probe failed on purpose");
+                        if (args.Flag("bug")) throw std::logic_error("a bug");
                       }};
   CommandModule sc{[](CLI::App& root, Args& args) {
                      auto* command =
@@ -66,34 +68,49 @@ std::string Intro() {
   return std::string("Version ") + VERSION + "\n" + GetBrandingData().vendor_message + "\n\n";
 }
 
-TEST(EntryTest, MissingConfigFileIsASetupFailureWithDetailsTraceAndSupportLines) {
+TEST(EntryTest, MissingConfigFileIsASetupFailureWithDetailsAndSupportLines) {
   Calls calls;
   Outcome outcome = RunCaptured({"probe", "--cfg", "no/such/cfg.json"}, calls);
   EXPECT_EQ(outcome.status, EXIT_SETUP_FAILED);
   EXPECT_TRUE(calls.commands.empty());
-  std::string expected_start =
+  const std::string expected =
       Intro() +
       "ERROR: Failed while setting up argument processing.\n\nError details: JSON configuration "
       "file provided but does not exist or not a file: " +
-      (std::filesystem::current_path() / "no/such/cfg.json").string() + "\n\nStack trace:\n";
-  EXPECT_THAT(outcome.out, StartsWith(expected_start));
-  EXPECT_THAT(outcome.out,
-              HasSubstr("\n\nFor assistance, please email " + GetBrandingData().support_email +
-                        "\nFor additional "
-                        "information, visit " +
-                        GetBrandingData().vendor_url + "\n"));
-  std::string trace = outcome.out.substr(expected_start.size());
-  EXPECT_THAT(trace, HasSubstr("base_group")) << "the trace names where the failure arose";
+      (std::filesystem::current_path() / "no/such/cfg.json").string() +
+      "\n\nFor assistance, please email " + GetBrandingData().support_email +
+      "\nFor additional information, visit " + GetBrandingData().vendor_url + "\n";
+  EXPECT_EQ(outcome.out, expected) << "an expected failure prints no stack trace";
+
+  Outcome debugged = RunCaptured({"probe", "--cfg", "no/such/cfg.json", "--debug"}, calls);
+  EXPECT_THAT(debugged.out, HasSubstr("\n\nStack trace:\n"));
+  EXPECT_THAT(debugged.out, HasSubstr("base_group")) << "the trace names where the failure arose";
 }
 
-TEST(EntryTest, ACommandFailureExitsThreeAfterTheCommandsOwnOutput) {
-  Calls calls;
-  Outcome outcome = RunCaptured({"probe", "--fail"}, calls);
-  EXPECT_EQ(outcome.status, EXIT_COMMAND_FAILED);
-  EXPECT_THAT(outcome.out, StartsWith(Intro() + "probe output\nERROR: Executing command probe\n\n"
-                                                "Error details: probe failed on purpose\n\n"
-                                                "Stack trace:\n"));
-  EXPECT_THAT(outcome.out, HasSubstr("For assistance, please email "));
+// The program's own errors are expected outcomes: their trace only with
+// --debug. Anything else is a bug and keeps its trace for the bug report.
+TEST(EntryTest, ACommandFailureExitsThreeWithATraceOnlyForBugsOrWithDebug) {
+  struct Case {
+    std::vector<std::string> words;
+    bool traced;
+  };
+  const Case cases[] = {
+      {{"probe", "--fail"}, false},
+      {{"probe", "--fail", "--debug"}, true},
+      {{"probe", "--bug"}, true},
+  };
+  for (const auto& c : cases) {
+    Calls calls;
+    Outcome outcome = RunCaptured(c.words, calls);
+    EXPECT_EQ(outcome.status, EXIT_COMMAND_FAILED);
+    const bool bug = c.words[1] == "--bug";
+    EXPECT_THAT(outcome.out, StartsWith(Intro() +
+                                        "probe output\nERROR: Executing command probe\n\n"
+                                        "Error details: " +
+                                        (bug ? "a bug" : "probe failed on purpose") + "\n"));
+    EXPECT_EQ(outcome.out.find("Stack trace:") != std::string::npos, c.traced) << c.words.back();
+    EXPECT_THAT(outcome.out, HasSubstr("For assistance, please email "));
+  }
 }
 
 TEST(EntryTest, AnythingButACommandRunsTheDefaultCommand) {
@@ -162,7 +179,7 @@ TEST(EntryTest, HelpAtEachLevelExitsZero) {
 TEST(ProgramTest, VersionPrintsOneLineAndTakesNoOptions) {
   auto version = testing::RunProgram(VANTREL_BINARY " version");
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "Version- 0.9.13.2-1\n");
+  EXPECT_EQ(version.out, "Version 0.9.13.2-1\n");
   auto usage = testing::RunProgram(VANTREL_BINARY " version --debug");
   EXPECT_EQ(usage.status, 2);
   EXPECT_EQ(usage.out, "") << "no intro on usage errors";
@@ -182,7 +199,7 @@ TEST(ProgramTest, VersionLoadsNeitherCurlNorItsTlsStack) {
 TEST(ProgramTest, VersionSwitchAndHelpCommandWorkAsInOtherTools) {
   auto version = testing::RunProgram(VANTREL_BINARY " --version");
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "Version- 0.9.13.2-1\n");
+  EXPECT_EQ(version.out, "Version 0.9.13.2-1\n");
   auto help = testing::RunProgram(VANTREL_BINARY " help scrape");
   EXPECT_EQ(help.status, 0);
   EXPECT_THAT(help.out, HasSubstr("--setup-prompt"));
@@ -192,6 +209,49 @@ TEST(ProgramTest, VersionSwitchAndHelpCommandWorkAsInOtherTools) {
   auto typo = testing::RunProgram(VANTREL_BINARY " scrapee https://example.com");
   EXPECT_EQ(typo.status, 2);
   EXPECT_THAT(typo.err, HasSubstr("unknown command 'scrapee'; did you mean 'scrape'?"));
+}
+
+// What a newcomer types first, and what comes back: the exit code and the
+// first line of the message on its stream (usage errors on standard error).
+TEST(ProgramTest, FirstRunMistakesEndWithTheirExitCodeAndAMessageToActOn) {
+  testing::TempDir home;
+  const std::string data = "'" + (home.path() / "data").string() + "'";
+  const std::string url = "http://127.0.0.1:9/ --data-dir " + data;
+  struct Case {
+    std::string arguments;
+    int status;
+    std::string first_line;
+    std::string also = "";  // a later line of the same stream
+    bool on_stdout = false;
+  };
+  const Case cases[] = {
+      {"", 2,
+       "ERROR: No URL to check: give one on the command line or as \"url\" in the --cfg file.",
+       "  vantrel https://example.com --headless"},
+      {"sc --quiet", 2,
+       "ERROR: No URL to check: give one on the command line or as \"url\" in the --cfg file."},
+      {"help nosuch", 2, "unknown command 'nosuch'."},
+      {"help scrapee", 2, "unknown command 'scrapee'; did you mean 'scrape'?"},
+      {"--version", 0, "Version 0.9.13.2-1", "", true},
+      {"sc " + url + " --max-test 5", 2, "The following arguments were not expected: 5 --max-test",
+       "Did you mean '--max-tests'?"},
+      {"sc htp:/example", 2, "ERROR: Invalid url provided: htp:/example"},
+      {"sc " + url + " --fail-on-priority 11", 2,
+       "ERROR: Invalid fail on priority (11); must be between 1 and 10.",
+       "Run 'vantrel sc -h' for its options."},
+      {"sc " + url + " --max-tests 99", 2, "Note: --max-tests 99 is capped at 50.",
+       "ERROR: No AI credentials given"},
+      {"sc " + url, 2, "ERROR: No AI credentials given"},
+  };
+  for (const auto& c : cases) {
+    auto result = testing::RunProgram("env -i PATH=/usr/bin:/bin HOME='" + home.path().string() +
+                                      "' " VANTREL_BINARY " " + c.arguments);
+    const std::string& stream = c.on_stdout ? result.out : result.err;
+    EXPECT_EQ(result.status, c.status) << c.arguments << "\n" << result.out << result.err;
+    EXPECT_THAT(stream.substr(0, stream.find('\n')), StartsWith(c.first_line)) << c.arguments;
+    if (!c.also.empty()) EXPECT_THAT(stream, HasSubstr("\n" + c.also)) << c.arguments;
+    EXPECT_THAT(result.out + result.err, ::testing::Not(HasSubstr("Stack trace:"))) << c.arguments;
+  }
 }
 
 TEST(ProgramTest, TopLevelHelpListsTheCommands) {

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "support/errors.h"
+
 namespace vantrel {
 namespace {
 
@@ -53,6 +55,42 @@ TEST(PrecedenceTest, ParserDefaultsDoNotCountAsGiven) {
   EXPECT_EQ(ExtractArgThenKey(args, ordered_json::object(), "max_tests"), 10);
   args.SetGiven("max_tests", 2);
   EXPECT_EQ(ExtractArgThenKey(args, source, "max_tests"), 2);
+}
+
+// A configuration value must have its setting's type; a quoted number is
+// read as the number, anything else of the wrong type is refused by name.
+TEST(PrecedenceTest, ConfigurationValuesOfTheWrongTypeAreRefused) {
+  Args args;
+  args.SetKind("fail_on_priority", ValueKind::kInteger);
+  args.SetKind("ratio", ValueKind::kNumber);
+  args.SetKind("quiet", ValueKind::kFlag);
+  struct Case {
+    const char* key;
+    ordered_json value;
+    std::optional<ordered_json> read;  // nullopt: refused
+    const char* message;
+  };
+  const Case cases[] = {
+      {"fail_on_priority", 8, 8, ""},
+      {"fail_on_priority", "8", 8, ""},
+      {"fail_on_priority", "high", "high", ""},  // its reader names the range
+      {"fail_on_priority", "2.5", "2.5", ""},
+      {"ratio", "0.5", 0.5, ""},
+      {"quiet", "no", std::nullopt,
+       "Configuration key \"quiet\" must be true or false, not a string."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + c.value.dump());
+    const ordered_json source = {{c.key, c.value}};
+    try {
+      const ordered_json read = ExtractArgThenKey(args, source, c.key);
+      ASSERT_TRUE(c.read) << "accepted as " << read.dump();
+      EXPECT_EQ(read, *c.read);
+    } catch (const ConfigError& refused) {
+      EXPECT_FALSE(c.read);
+      EXPECT_STREQ(refused.what(), c.message);
+    }
+  }
 }
 
 TEST(PrecedenceTest, ExtractArgAndExtractKey) {

@@ -29,12 +29,13 @@ const std::string ALL_CHECKS =
     "'security', 'ui', 'wcag']";
 
 TEST(ScGroupTest, DefaultsAndTheRulesThatAdjustValues) {
-  const ScConfig defaults = Extract({});
-  EXPECT_EQ(defaults.url, sc_group::DEFAULT_TARGET_URL);
+  const ScConfig defaults = Extract({"example.com"});
+  EXPECT_EQ(defaults.url, "https://example.com");
   EXPECT_EQ(defaults.max_actions, 20);
   EXPECT_EQ(defaults.max_tests, 20);
   EXPECT_EQ(defaults.num_feedback, 3);
-  EXPECT_EQ(defaults.report_max, 0);
+  EXPECT_EQ(defaults.workers, 4);
+  EXPECT_EQ(defaults.report_max, 50);
   EXPECT_EQ(defaults.report_threshold, 9);
   EXPECT_EQ(defaults.checks.EnabledSet().size(), 15u);
   EXPECT_FALSE(defaults.setup_prompt || defaults.setup_script_file_path ||
@@ -46,17 +47,36 @@ TEST(ScGroupTest, DefaultsAndTheRulesThatAdjustValues) {
   EXPECT_EQ(adjusted.max_actions, 20);
   EXPECT_EQ(adjusted.num_feedback, 3);
   EXPECT_EQ(adjusted.report_max, 0);
-  EXPECT_EQ(adjusted.max_tests, 120);  // no upper limit
+  EXPECT_EQ(adjusted.max_tests, 50);  // capped, with a note
 
-  const ScConfig two = Extract({"--checks", "ui,wcag"});
+  const ScConfig two = Extract({"example.com", "--checks", "ui,wcag"});
   EXPECT_EQ(two.checks.EnabledSet(), (std::set<std::string>{"ui", "wcag"}));
 
   // The configuration file's keys, when the command line is silent.
-  const ScConfig configured =
-      Extract({}, {{"url", "http://127.0.0.1:8080/a"}, {"max_tests", 4}, {"checks", "gdpr"}});
+  const ScConfig configured = Extract(
+      {},
+      {{"url", "http://127.0.0.1:8080/a"}, {"max_tests", 4}, {"checks", "gdpr"}, {"workers", 2}});
   EXPECT_EQ(configured.url, "http://127.0.0.1:8080/a");
   EXPECT_EQ(configured.max_tests, 4);
+  EXPECT_EQ(configured.workers, 2);
   EXPECT_EQ(configured.checks.EnabledSet(), (std::set<std::string>{"gdpr"}));
+}
+
+TEST(ScGroupTest, TheUrlGetsASchemeOnlyWhenItHasNone) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"example.com", "https://example.com"},
+      {"localhost:8080/a", "https://localhost:8080/a"},
+      {"127.0.0.1:8080", "https://127.0.0.1:8080"},
+      {"http://127.0.0.1:8080/a", "http://127.0.0.1:8080/a"},
+      {"HTTPS://example.com", "HTTPS://example.com"},
+  };
+  for (const auto& [given, expected] : cases) EXPECT_EQ(Extract({given}).url, expected) << given;
+  try {
+    Extract({});
+    ADD_FAILURE() << "no URL accepted";
+  } catch (const ConfigError& refusal) {
+    EXPECT_THAT(refusal.what(), ::testing::StartsWith("No URL to check"));
+  }
 }
 
 TEST(ScGroupTest, LocalFilesBecomeAbsoluteAndTheIconAFileAddress) {
@@ -66,13 +86,14 @@ TEST(ScGroupTest, LocalFilesBecomeAbsoluteAndTheIconAFileAddress) {
   testing::WriteFile(dir.path() / "setup.json", "{}");
   const fs::path previous = fs::current_path();
   fs::current_path(dir.path());
-  const ScConfig sc = Extract({"--target-icon-url", "icon.png", "--personas-file", "personas.json",
-                               "--setup-script-file", "./setup.json"});
+  const ScConfig sc = Extract({"example.com", "--target-icon-url", "icon.png", "--personas-file",
+                               "personas.json", "--setup-script-file", "./setup.json"});
   fs::current_path(previous);
   EXPECT_EQ(sc.target_icon_url, "file://" + (dir.path() / "icon.png").string());
   EXPECT_EQ(sc.personas_file_path, dir.path() / "personas.json");
   EXPECT_EQ(sc.setup_script_file_path, dir.path() / "setup.json");
-  EXPECT_EQ(Extract({"--target-icon-url", "https://cdn.example.com/i.png"}).target_icon_url,
+  EXPECT_EQ(Extract({"example.com", "--target-icon-url", "https://cdn.example.com/i.png"})
+                .target_icon_url,
             "https://cdn.example.com/i.png");
 }
 
@@ -95,8 +116,12 @@ TEST(ScGroupTest, RefusalsNameTheValue) {
       {{"--target-icon-url", "no-such-icon.png"},
        "Invalid or missing local file for target icon url: no-such-icon.png"},
       {{"not a host"}, "Invalid url provided: https://not a host"},
+      // A scheme is added only where there is none: a mistyped one stays and is refused.
+      {{"htp:/example"}, "Invalid url provided: htp:/example"},
+      {{"ftp://example.com/"}, "Invalid url provided: ftp://example.com/"},
   };
-  for (const auto& [words, message] : cases) {
+  for (auto [words, message] : cases) {
+    if (words.size() > 1) words.insert(words.begin(), "example.com");
     try {
       Extract(words);
       ADD_FAILURE() << "accepted: " << words.front();
@@ -110,13 +135,16 @@ TEST(ScGroupTest, RefusalsNameTheValue) {
 TEST(ScGroupTest, OptionErrorsStopTheCommandBeforeAnythingIsCreated) {
   testing::TempDir dir;
   const fs::path data = dir.path() / "data";
-  for (const std::string options : {"--max-tests 0", "--report-threshold 11", "--checks nope",
-                                    "--run-id ../outside", "'not a host'"}) {
+  for (const std::string options :
+       {"example.com --max-tests 0", "example.com --report-threshold 11",
+        "example.com --checks nope", "example.com --run-id ../outside", "'not a host'", ""}) {
     const testing::ProgramResult result = testing::RunProgram(
         "env ANTHROPIC_API_KEY=sk-ant-unused ANTHROPIC_BASE_URL=http://127.0.0.1:9 " VANTREL_BINARY
         " sc --headless --data-dir '" +
         data.string() + "' " + options);
-    EXPECT_NE(result.status, 0) << options;
+    // Refused option values are usage errors; a refused run id fails the command.
+    const int status = options.find("--run-id") == std::string::npos ? 2 : 3;
+    EXPECT_EQ(result.status, status) << options << result.out << result.err;
     EXPECT_THAT(result.out + result.err, ::testing::HasSubstr("ERROR")) << options;
     EXPECT_FALSE(fs::exists(data)) << options;
   }

@@ -102,6 +102,44 @@ TEST_F(StaticChecksGateTest, TheSarifFileIsWrittenAndThePriorityGateDecidesTheEx
   }
 }
 
+// The capture's rule results become rule issues that the closing line counts
+// apart, that SARIF lists under the engine's rule ids and that the priority
+// gate counts; --no-rule-checks leaves them out.
+TEST_F(StaticChecksGateTest, RuleIssuesAreCountedApartInTheLineTheSarifFileAndTheGate) {
+  const ordered_json violation = {
+      {"id", "image-alt"},
+      {"impact", "critical"},
+      {"tags", {"wcag2a", "wcag111"}},
+      {"help", "Images must have alternative text"},
+      {"helpUrl", "https://dequeuniversity.com/rules/axe/4.14/image-alt"},
+      {"nodes", {{{"target", {"#logo"}}, {"html", "<img id=\"logo\">"}}}}};
+  WriteJsonFile(run_ / "axe_results.json",
+                {{"testEngine", {{"name", "axe-core"}, {"version", "4.14.1"}}},
+                 {"violations", ordered_json::array({violation})}});
+  const fs::path sarif = data_.path() / "results.sarif";
+
+  ProgramResult result = StaticChecks("--sarif " + sarif.string() + " --fail-on-priority 9");
+  EXPECT_EQ(result.status, 1) << result.out << result.err;
+  EXPECT_THAT(result.out, HasSubstr(" by the AI audits, "));
+  EXPECT_THAT(result.out, HasSubstr("; 1 by accessibility rules (critical 1, high 0, medium 0, "
+                                    "low 0)\n"));
+  EXPECT_THAT(result.err, HasSubstr("Gate failed: 1 reviewed issue and 1 accessibility rule issue "
+                                    "have priority 9 or more (--fail-on-priority 9).\n"));
+  const ordered_json log = ReadJsonFile(sarif);
+  const ordered_json& results = log["runs"][0]["results"];
+  ASSERT_EQ(results.size(), 3u);
+  EXPECT_EQ(results[2]["ruleId"], "axe/image-alt");
+  EXPECT_EQ(log["runs"][0]["tool"]["driver"]["rules"][1]["helpUri"],
+            "https://dequeuniversity.com/rules/axe/4.14/image-alt");
+
+  result = StaticChecks("--sarif " + sarif.string() + " --no-rule-checks --fail-on-priority 9");
+  EXPECT_EQ(result.status, 1) << result.out << result.err;
+  EXPECT_THAT(result.out, Not(HasSubstr("accessibility rules")));
+  EXPECT_THAT(result.err, HasSubstr("Gate failed: 1 reviewed issue has priority 9 or more"));
+  EXPECT_FALSE(fs::exists(run_ / "rule_issues.json"));
+  EXPECT_EQ(ReadJsonFile(sarif)["runs"][0]["results"].size(), 2u);
+}
+
 TEST_F(StaticChecksGateTest, BadValuesAreRefusedBeforeAnyAudit) {
   fs::create_directories(data_.path() / "a-folder");
   struct Case {
@@ -110,16 +148,18 @@ TEST_F(StaticChecksGateTest, BadValuesAreRefusedBeforeAnyAudit) {
     std::string message;
   };
   const Case cases[] = {
-      {"--fail-on-priority 11", 3, "Invalid fail on priority (11); must be between 1 and 10."},
-      {"--fail-on-priority 0", 3, "Invalid fail on priority (0); must be between 1 and 10."},
-      {"--cfg " + Cfg({{"fail_on_priority", "high"}}).string(), 3,
+      {"--fail-on-priority 11", 2, "Invalid fail on priority (11); must be between 1 and 10."},
+      {"--fail-on-priority 0", 2, "Invalid fail on priority (0); must be between 1 and 10."},
+      {"--cfg " + Cfg({{"fail_on_priority", "high"}}).string(), 2,
        "Invalid fail on priority (high); must be between 1 and 10."},
+      {"--cfg " + Cfg({{"fail_on_priority", "12"}}).string(), 2,
+       "Invalid fail on priority (12); must be between 1 and 10."},
       {"--fail-on-priority high", 2, "--fail-on-priority"},
       {"--sarif " + (data_.path() / "a-folder").string(), 3,
        "Cannot write the SARIF file " + (data_.path() / "a-folder").string() + ": it is a folder."},
-      {"--cfg " + Cfg({{"sarif", 7}}).string(), 3,
+      {"--cfg " + Cfg({{"sarif", 7}}).string(), 2,
        "Configuration key \"sarif\" must be a string, not a number."},
-      {"--sarif ''", 3, "Invalid SARIF file (\"\"); must be a file path."},
+      {"--sarif ''", 2, "Invalid SARIF file (\"\"); must be a file path."},
       {"--junit x.xml", 2, "--junit"},  // static-checks runs no tests
   };
   for (const Case& c : cases) {

@@ -34,6 +34,23 @@ TEST(GatesTest, PriorityGateCountsIssuesAtOrAboveTheThreshold) {
   EXPECT_FALSE(PriorityGate(without_priority, 1).has_value());
 }
 
+TEST(GatesTest, PriorityGateCountsAccessibilityRuleIssuesApart) {
+  const auto issues = [](std::initializer_list<int> priorities) {
+    std::vector<ordered_json> listed;
+    for (int priority : priorities) listed.push_back({{"bug_priority", priority}});
+    return listed;
+  };
+  EXPECT_EQ(PriorityGate(issues({}), 8, issues({9, 7})),
+            "Gate failed: 1 accessibility rule issue has priority 8 or more "
+            "(--fail-on-priority 8).");
+  EXPECT_EQ(PriorityGate(issues({8}), 7, issues({9, 7})),
+            "Gate failed: 1 reviewed issue and 2 accessibility rule issues have priority 7 or "
+            "more (--fail-on-priority 7).");
+  EXPECT_EQ(PriorityGate(issues({9}), 8, issues({5})),
+            "Gate failed: 1 reviewed issue has priority 8 or more (--fail-on-priority 8).");
+  EXPECT_FALSE(PriorityGate(issues({3}), 8, issues({7})).has_value());
+}
+
 TEST(GatesTest, TestGateFailsOnFailedAndBrokenTestsButNotOnTestsThatNeverRan) {
   using enum TestOutcome;
   struct Case {

@@ -112,6 +112,59 @@ TEST(SarifReportTest, OneRulePerAuditAndOneResultPerReviewedIssue) {
             results[0]["partialFingerprints"]);
 }
 
+ordered_json RuleIssue(const std::string& rule_id, int priority, const std::string& selector) {
+  return {{"bug_title", "Images must have alternative text"},
+          {"bug_priority", priority},
+          {"bug_confidence", 10},
+          {"bug_reasoning_why_a_bug", "Ensure images have alternative text (1 element)."},
+          {"audit", "Accessibility Rules"},
+          {"url", PAGE},
+          {"rule_based", true},
+          {"rule_id", rule_id},
+          {"impact", "critical"},
+          {"wcag", {"1.1.1"}},
+          {"help", "Images must have alternative text"},
+          {"help_url", "https://dequeuniversity.com/rules/axe/4.14/" + rule_id},
+          {"elements", {{{"selector", selector}, {"html", "<img>"}}}}};
+}
+
+TEST(SarifReportTest, AccessibilityRuleIssuesGetOneRulePerEngineRuleWithItsHelp) {
+  TempDir dir;
+  const fs::path run = dir.path() / "run";
+  fs::create_directories(run);
+  WriteReviewedIssues(run, {Issue("Plain HTTP form", "Security Audit", 9)});
+  WriteJsonFile(run / "rule_issues.json", ordered_json::array({RuleIssue("image-alt", 9, "#logo"),
+                                                               RuleIssue("image-alt", 9, "#banner"),
+                                                               RuleIssue("label", 5, "#q")}));
+  const fs::path file = dir.path() / "results.sarif";
+  WriteSarifReport(file, run, PAGE);
+  const ProgramResult valid = ValidateSarif(file);
+  ASSERT_EQ(valid.status, 0) << valid.out << valid.err << ReadFile(file);
+  const ordered_json log = ReadJsonFile(file);
+
+  const ordered_json& rules = log["runs"][0]["tool"]["driver"]["rules"];
+  ASSERT_EQ(rules.size(), 3u);
+  EXPECT_EQ(rules[1]["id"], "axe/image-alt");
+  EXPECT_EQ(rules[1]["helpUri"], "https://dequeuniversity.com/rules/axe/4.14/image-alt");
+  EXPECT_EQ(rules[1]["shortDescription"]["text"], "Images must have alternative text");
+  EXPECT_EQ(rules[1]["properties"]["tags"],
+            ordered_json({"vantrel", "accessibility", "WCAG 1.1.1"}));
+  EXPECT_EQ(rules[2]["id"], "axe/label");
+
+  const ordered_json& results = log["runs"][0]["results"];
+  ASSERT_EQ(results.size(), 4u);
+  EXPECT_EQ(results[1]["ruleId"], "axe/image-alt");
+  EXPECT_EQ(results[1]["ruleIndex"], 1);
+  EXPECT_EQ(results[1]["level"], "error");
+  EXPECT_EQ(results[3]["level"], "warning");
+  EXPECT_EQ(results[1]["message"]["text"],
+            "Images must have alternative text: Ensure images have alternative text (1 element). "
+            "Elements: #logo");
+  EXPECT_EQ(results[1]["properties"]["impact"], "critical");
+  // Two elements of one rule on one page are two alerts.
+  EXPECT_NE(results[1]["partialFingerprints"], results[2]["partialFingerprints"]);
+}
+
 TEST(SarifReportTest, RunsWithoutReviewedIssuesGiveAnEmptyLog) {
   struct Case {
     const char* what;

@@ -10,11 +10,16 @@
 #include "support/json_write.h"
 #include "support/time_util.h"
 #include "tests/support/fake_ai_client.h"
+#include "tests/support/no_retry_waits.h"
 #include "tests/support/static_check_fixtures.h"
 #include "tests/support/test_files.h"
 
 namespace vantrel::testing {
 namespace {
+
+// Answers that lack what a prompt asks for are retried, here without waits.
+const ::testing::Environment* const NO_RETRY_WAITS =
+    ::testing::AddGlobalTestEnvironment(new NoRetryWaits);
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -179,9 +184,10 @@ TEST(FeedbackExecTest, CustomPersonasAloneKeepTheirFileOrderAndTheirOwnPictures)
 }
 
 TEST(FeedbackExecTest, AFailedPanelLeavesOnlyTheCustomEntriesAndIsLogged) {
-  FakeAiClient ai({Rule(PANEL_PROMPT, ordered_json::array({1, 2})),
-                   Rule({CUSTOM_PROMPT, "Bio of Ben"}, {{"persona_score", 5}}),
-                   Rule({CUSTOM_PROMPT, "Bio of Nokey"}, {{"no_list", true}})});
+  FakeAiClient ai(
+      {Rule(PANEL_PROMPT, ordered_json::array({1, 2})),
+       Rule({CUSTOM_PROMPT, "Bio of Ben"}, {{"persona_score", 5}}),
+       Rule({CUSTOM_PROMPT, "Bio of Nokey"}, {{"persona_score", 2}, {"no_list", true}})});
   TempDir dir;
   RecordingLog log;
   ordered_json nokey = Persona("", "Nokey");
@@ -194,16 +200,17 @@ TEST(FeedbackExecTest, AFailedPanelLeavesOnlyTheCustomEntriesAndIsLogged) {
   // A custom answer object is always wrapped, so the persona without a key answers too.
   EXPECT_EQ(record["user_persona_feedback"][1]["key"], "");
   EXPECT_TRUE(log.Wrote("Errors encountered:"));
-  ASSERT_EQ(log.errors.size(), 1u);
-  EXPECT_THAT(log.errors[0], HasSubstr("Custom Persona (GENERAL) Failed:     There was an issue "
-                                       "generating results for general feedback\n\n    LLM "
-                                       "response is invalid.\n\n    "));
+  ASSERT_FALSE(log.errors.empty());
+  EXPECT_THAT(log.errors.back(),
+              HasSubstr("Custom Persona (GENERAL) Failed:     There was an issue "
+                        "generating results for general feedback\n\n    LLM "
+                        "response is invalid.\n\n    "));
   // Completion order decides the number.
   EXPECT_THAT(log.lines, ::testing::Contains(
                              ::testing::MatchesRegex("\\[corwin\\] [123] / 3 - GENERAL failed")));
 }
 
-TEST(FeedbackExecTest, AnAnswerWithoutAPersonaListFailsWithTheAnswerShown) {
+TEST(FeedbackExecTest, AnAnswerWithoutAPersonaListFailsWithWhatItLacked) {
   FakeAiClient ai({Rule(PANEL_PROMPT, {{"overall_score", 3}}), Rule(CUSTOM_PROMPT, "just text")});
   TempDir dir;
   RecordingLog log;
@@ -213,14 +220,16 @@ TEST(FeedbackExecTest, AnAnswerWithoutAPersonaListFailsWithTheAnswerShown) {
     ADD_FAILURE() << "no error";
   } catch (const Error& failure) {
     EXPECT_STREQ(failure.what(),
-                 "all 2 feedback requests failed: GENERAL: LLM response is invalid: "
-                 "{\"overall_score\": 3}");
+                 "all 2 feedback requests failed: GENERAL: no usable answer in 6 attempts (the "
+                 "last: an answer without \"user_persona_feedback\")");
   }
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "feedback.json"));
-  ASSERT_EQ(log.errors.size(), 2u);
-  EXPECT_THAT(log.errors[0], HasSubstr("LLM response is invalid: {\"overall_score\": 3}"));
-  EXPECT_THAT(log.errors[1], HasSubstr("Custom Persona (k-1) Failed:     There was an issue "
-                                       "generating results for custom feedback"));
+  EXPECT_THAT(log.errors,
+              ::testing::Contains(HasSubstr("Custom Persona (GENERAL) Failed:     There was an "
+                                            "issue generating results for general feedback")));
+  EXPECT_THAT(log.errors,
+              ::testing::Contains(HasSubstr("Custom Persona (k-1) Failed:     There was an issue "
+                                            "generating results for custom feedback")));
 }
 
 TEST(FeedbackExecTest, ThePageTextIsCutToTheLimit) {

@@ -5,6 +5,7 @@
 
 #include "ai/request.h"
 #include "page/dom_extraction.h"
+#include "page/dom_result.h"
 #include "page/highlight.h"
 #include "page/page_data.h"
 #include "page/timed_capture.h"
@@ -143,7 +144,8 @@ TEST(CaptureTest, AScriptThatAlwaysFailsGivesTheFailureResultAfterFourTries) {
     const ordered_json dom = co_await ExtractDom(page, -1, log);
     EXPECT_TRUE(dom["rootId"].is_null());
     EXPECT_EQ(dom["map"], ordered_json::object());
-    EXPECT_EQ(dom["counters"], ordered_json({{"error", "evaluate_failed"}}));
+    EXPECT_EQ(dom["counters"]["error"], "evaluate_failed");
+    EXPECT_FALSE(DomExtractionFailure(dom).value_or("").empty()) << dom["counters"];
     EXPECT_EQ(co_await page.Evaluate("window.styleReads"), 4);
     EXPECT_EQ(log.errors.size(), 1u);
 
@@ -154,6 +156,25 @@ TEST(CaptureTest, AScriptThatAlwaysFailsGivesTheFailureResultAfterFourTries) {
     EXPECT_EQ(data["viewport"], ordered_json::object());
     EXPECT_EQ(data["url"], page.Url());
     EXPECT_TRUE(data["imgB64"].is_string());
+  });
+}
+
+// What str.slice() leaves of an emoji must not cost the capture its map.
+TEST(CaptureTest, UnpairedSurrogatesInThePageTextArriveAsReplacementCharacters) {
+  auto& harness = BrowserHarness::Get();
+  harness.Run([&](PageSession& page) -> Task<void> {
+    co_await page.GoTo(harness.site().Url127() + "/capture/lone-surrogate.html");
+    RecordingLog log;
+    const PageData data = co_await ExtractContent(page, false, -1, log);
+    EXPECT_EQ(DomExtractionFailure(data["dom_content"]), std::nullopt);
+    EXPECT_FALSE(data["dom_content"]["map"].empty());
+    const std::string text = data["page_text"].get<std::string>();
+    EXPECT_NE(text.find("Price \xEF\xBF\xBD cut"), std::string::npos) << text;
+    EXPECT_NE(text.find("kept \xF0\x9F\x98\x80 whole"), std::string::npos) << text;
+    // A value that crosses the driver by itself is replaced the same way.
+    EXPECT_EQ(co_await page.Evaluate("document.getElementById('cut').textContent"),
+              "Price \xEF\xBF\xBD cut");
+    EXPECT_TRUE(log.errors.empty());
   });
 }
 

@@ -45,11 +45,14 @@ TEST(NormalizeDomResultTest, RejectsResultsWithoutRootOrMap) {
   }
 }
 
-TEST(NormalizeDomResultTest, FailureResultHasAnEmptyMapAndTheMarker) {
-  const ordered_json failed = FailedDomResult();
+TEST(NormalizeDomResultTest, FailureResultHasAnEmptyMapTheMarkerAndItsReason) {
+  const ordered_json failed = FailedDomResult("the page script threw");
   EXPECT_TRUE(failed["rootId"].is_null());
   EXPECT_EQ(failed["map"], ordered_json::object());
   EXPECT_EQ(failed["counters"]["error"], "evaluate_failed");
+  EXPECT_EQ(DomExtractionFailure(failed), "the page script threw");
+  EXPECT_EQ(DomExtractionFailure(ordered_json::parse(R"({"rootId": 1, "map": {}})")), std::nullopt);
+  EXPECT_EQ(DomExtractionFailure(nullptr), "the capture holds no DOM result");
 }
 
 }  // namespace

@@ -37,8 +37,10 @@ std::string StaticChecks(const FakeAiProcess& fake, const TempDir& data,
 ordered_json AuditScenario() {
   ordered_json scenario = Scenario({{{"match", AUDIT_PROMPT}, {"times", 1}, {"status", 500}},
                                     Rule(AUDIT_PROMPT, {{"bug_title", "Overlap"}}),
+                                    Rule(DEDUP_PROMPT, {{"unique_issues", {0}}}),
                                     Rule(REVIEW_PROMPT, {{"confidence_score", 10}})});
   scenario["usage"] = {{"input_tokens", 1000}, {"output_tokens", 200}};
+  scenario["models"] = {{"anthropic", {"claude-sonnet-4-6", "vantrel-local-llm"}}};
   return scenario;
 }
 
@@ -65,12 +67,11 @@ TEST(AiSpendCommandTest, TheLedgerCountsThePhaseAndPricesItByTheTableOrTheOverri
     std::optional<std::pair<double, double>> price;  // per million: input, output
   };
   const Case cases[] = {
-      {"the static table, by the -latest rule", "", nullptr, "claude-3-7-sonnet-latest",
-       std::pair(3.0, 15.0)},
+      {"the static table", "", nullptr, "claude-sonnet-4-6", std::pair(3.0, 15.0)},
       {"the configuration's override",
        "",
-       {{"ai", {{"ai_prices", {{"claude-3-7-sonnet", {{"input", 2.0}, {"output", 10.0}}}}}}}},
-       "claude-3-7-sonnet-latest",
+       {{"ai", {{"ai_prices", {{"claude-sonnet-4-6", {{"input", 2.0}, {"output", 10.0}}}}}}}},
+       "claude-sonnet-4-6",
        std::pair(2.0, 10.0)},
       {"a model without a price", "--ai-model vantrel-local-llm", nullptr, "vantrel-local-llm",
        std::nullopt},

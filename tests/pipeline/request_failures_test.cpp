@@ -35,6 +35,11 @@ constexpr const char* ACCESSIBILITY_AUDIT = "accessibility expert trained on WCA
 // What a request that met 500 on every attempt reports.
 constexpr const char* GAVE_UP_ON_500 = "no usable answer in 6 attempts (the last: error 500)";
 
+// What a request whose every answer lacked what its prompt asks for reports.
+std::string GaveUpOnShape(const std::string& last) {
+  return "no usable answer in 6 attempts (the last: " + last + ")";
+}
+
 ordered_json Status(ordered_json match, int status) {
   return {{"match", std::move(match)}, {"status", status}};
 }
@@ -110,10 +115,11 @@ TEST_F(RequestFailuresTest, APhaseWhoseEveryRequestFailedFailsWithTheCountAndThe
        StaticChecks,
        std::string("all 12 audits failed: Accessibility Audit: ") + GAVE_UP_ON_500,
        checker_files},
-      {"audits refusing the request (Anthropic's client gives no answer for a 400)",
+      {"audits refusing the request: the service's own words",
        {Status(AUDIT_PROMPT, 400)},
        StaticChecks,
-       "all 12 audits failed: Accessibility Audit: the AI service gave no answer",
+       "all 12 audits failed: Accessibility Audit: Anthropic refused the request (400 "
+       "invalid_request_error): Error 400 (injected by fake_ai).",
        checker_files},
       {"audits answering an empty text",
        {{{"match", AUDIT_PROMPT}, {"text", ""}}},
@@ -123,8 +129,38 @@ TEST_F(RequestFailuresTest, APhaseWhoseEveryRequestFailedFailsWithTheCountAndThe
       {"audits answering text without JSON",
        {{{"match", AUDIT_PROMPT}, {"garbage", true}}},
        StaticChecks,
-       "all 12 audits failed: Accessibility Audit: the answer is neither a list nor an object",
+       "all 12 audits failed: Accessibility Audit: " +
+           GaveUpOnShape("a JSON string instead of an object with \"bug_title\""),
        checker_files},
+      {"audits answering an object that is no issue",
+       {Rule(AUDIT_PROMPT, {{"issues", ordered_json::array()}})},
+       StaticChecks,
+       "all 12 audits failed: Accessibility Audit: " +
+           GaveUpOnShape("an answer without \"bug_title\""),
+       checker_files},
+      {"reviews answering without a score",
+       {two_issues, second_issue, Rule(AUDIT_PROMPT, ordered_json::array()), keep_both,
+        Rule(REVIEW_PROMPT, {{"is_real_bug", true}})},
+       StaticChecks,
+       "all 2 reviews failed: Contrast: " + GaveUpOnShape("an answer without \"confidence_score\""),
+       {"issues_reviewed.json"}},
+      {"panel and persona answering without their keys",
+       {Rule(PANEL_PROMPT, {{"overall_score", 3}}), Rule(CUSTOM_PROMPT, {{"biography", "Ben"}})},
+       Feedback,
+       "all 2 feedback requests failed: GENERAL: " +
+           GaveUpOnShape("an answer without \"user_persona_feedback\""),
+       {"feedback.json"}},
+      {"test generation answering test cases without steps",
+       {Rule(GENERATE_PROMPT, ordered_json::array({{{"title", "Log in"}}}))},
+       TestGeneration,
+       "Failed to generate tests: the test generation request failed: " +
+           GaveUpOnShape("an answer without \"test_steps\""),
+       {}},
+      {"graded summary answering without a grade",
+       {Rule(GRADED_SUMMARY_PROMPT, {{"summary", "Fine"}})},
+       GradedSummary,
+       "the summary request failed: " + GaveUpOnShape("an answer without \"letter_grade\""),
+       {}},
       {"reviews answering 500",
        {two_issues, second_issue, Rule(AUDIT_PROMPT, ordered_json::array()), keep_both,
         Status(REVIEW_PROMPT, 500)},
@@ -150,7 +186,8 @@ TEST_F(RequestFailuresTest, APhaseWhoseEveryRequestFailedFailsWithTheCountAndThe
       {"graded summary answering a list",
        {Rule(GRADED_SUMMARY_PROMPT, ordered_json::array({"A"}))},
        GradedSummary,
-       "the summary request failed: the answer is not a JSON object",
+       "the summary request failed: " +
+           GaveUpOnShape("a list of string values instead of an object with \"letter_grade\""),
        {}},
   };
   for (const auto& c : cases) {
@@ -175,6 +212,7 @@ TEST_F(RequestFailuresTest, APhaseWithSomeFailedRequestsGoesOnAndCountsThem) {
   const ordered_json overlap = Rule(UI_AUDIT, {{"bug_title", "Overlap"}});
   const ordered_json no_issue = Rule(AUDIT_PROMPT, ordered_json::array());
   const ordered_json keep_both = Rule(DEDUP_PROMPT, {{"unique_issues", {0, 1}}});
+  const ordered_json keep_one = Rule(DEDUP_PROMPT, {{"unique_issues", {0}}});
   const ordered_json overlap_review_fails = Status({REVIEW_PROMPT, "- Title: Overlap"}, 500);
   struct Case {
     std::string name;
@@ -185,7 +223,7 @@ TEST_F(RequestFailuresTest, APhaseWithSomeFailedRequestsGoesOnAndCountsThem) {
   };
   const Case cases[] = {
       {"nothing failed: the files keep their success form",
-       {contrast, no_issue, Rule(REVIEW_PROMPT, {{"confidence_score", 3}})},
+       {contrast, no_issue, keep_one, Rule(REVIEW_PROMPT, {{"confidence_score", 3}})},
        StaticChecks,
        {{"check_summary.json", "/failed_audits", 0},
         {"check_summary.json", "/executive_summary_computed", false},
@@ -193,7 +231,8 @@ TEST_F(RequestFailuresTest, APhaseWithSomeFailedRequestsGoesOnAndCountsThem) {
         {"issues_reviewed.json", "", nullptr}},
        std::nullopt},
       {"one audit of twelve",
-       {Status(UI_AUDIT, 500), contrast, no_issue, Rule(REVIEW_PROMPT, {{"confidence_score", 9}})},
+       {Status(UI_AUDIT, 500), contrast, no_issue, keep_one,
+        Rule(REVIEW_PROMPT, {{"confidence_score", 9}})},
        StaticChecks,
        {{"check_summary.json", "/failed_audits", 1},
         {"check_summary.json", "/total_issues_found", 1},
@@ -225,6 +264,14 @@ TEST_F(RequestFailuresTest, APhaseWithSomeFailedRequestsGoesOnAndCountsThem) {
         {"issues_reviewed.json", "/review_metadata/issues_passed", 1},
         {"issues_reviewed.json", "/passed_issues/0/issue/bug_title", "Contrast"}},
        std::string("WARNING: 1 of 2 reviews failed; the first: Overlap: ") + GAVE_UP_ON_500},
+      {"a deduplication answer without unique_issues: every issue kept",
+       {contrast, overlap, no_issue, Rule(DEDUP_PROMPT, {{"duplicates", ordered_json::array()}}),
+        Rule(REVIEW_PROMPT, {{"confidence_score", 9}})},
+       StaticChecks,
+       {{"check_summary.json", "/total_issues_found", 2},
+        {"issues_reviewed.json", "/review_metadata/issues_passed", 2}},
+       "WARNING: Deduplication failed (" + GaveUpOnShape("an answer without \"unique_issues\"") +
+           "); all 2 issues are kept."},
       {"the panel of two feedback requests",
        {Status(PANEL_PROMPT, 500), Rule(CUSTOM_PROMPT, {{"persona_score", 5}})},
        Feedback,

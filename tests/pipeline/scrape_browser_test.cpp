@@ -47,6 +47,19 @@ std::map<std::string, std::string> Tree(const fs::path& folder) {
   return tree;
 }
 
+// Runs the phase on a driver of its own, stopped afterwards.
+PageData RunPhase(ScrapePhaseOptions options, Log& log) {
+  return RunToCompletion([&]() -> Task<PageData> {
+    DriverHandle driver = co_await driver::Driver::Start();
+    options.driver = driver;
+    co_return co_await Finally([&] { return RunScrapePhase(std::move(options), log); },
+                               [&]() -> Task<void> {
+                                 co_await driver->Stop();
+                                 driver.reset();  // its pipes belong to this loop
+                               });
+  }());
+}
+
 TEST(ScrapeBrowserTest, ExecCapturesOnACopyOfTheProfileAndKeepsTheVideo) {
   FixtureSiteProcess site;
   FakeAiClient ai({PageIsReady()});
@@ -64,22 +77,9 @@ TEST(ScrapeBrowserTest, ExecCapturesOnACopyOfTheProfileAndKeepsTheVideo) {
   config.viewport_dims = {800, 600};
   RecordingLog log;
   const std::string url = site.Url127() + "/target.html";
-  PageData page_data = RunToCompletion([&]() -> Task<PageData> {
-    DriverHandle driver = co_await driver::Driver::Start();
-    co_return co_await Finally(
-        [&] {
-          return RunScrapePhase({.browser = config,
-                                 .driver = driver,
-                                 .out_dir = run.path(),
-                                 .scratch_dir = run.path() / "scratch",
-                                 .url = url},
-                                log);
-        },
-        [&]() -> Task<void> {
-          co_await driver->Stop();
-          driver.reset();  // its pipes belong to this loop
-        });
-  }());
+  PageData page_data = RunPhase(
+      {.browser = config, .out_dir = run.path(), .scratch_dir = run.path() / "scratch", .url = url},
+      log);
 
   EXPECT_EQ(page_data["url"], url);
   EXPECT_FALSE(page_data["imgB64"].get<std::string>().empty());
@@ -88,10 +88,15 @@ TEST(ScrapeBrowserTest, ExecCapturesOnACopyOfTheProfileAndKeepsTheVideo) {
       log.lines,
       ElementsAre("Creating copy of browser session data.", "Launching browser.",
                   "Extracting page data.", "Attempting to check if the page is still loading...",
-                  "Content extraction complete.", "Cleaned up browser session data."));
+                  "Accessibility rule checks: 2 rules violated.", "Content extraction complete.",
+                  "Cleaned up browser session data."));
   EXPECT_EQ(Tree(profile), profile_before) << "the configured profile is never used";
   EXPECT_TRUE(fs::is_empty(run.path() / "scratch")) << "the copy is gone";
-  EXPECT_THAT(EntryNames(run.path()), ElementsAre("scrape_replay.mp4", "scratch"));
+  // The page has no main landmark: two rules fail, each with its screenshot.
+  EXPECT_THAT(EntryNames(run.path()),
+              ElementsAre("axe_results.json", "rule_screenshots", "scrape_replay.mp4", "scratch"));
+  EXPECT_THAT(EntryNames(run.path() / "rule_screenshots"),
+              ElementsAre("00-landmark-one-main.png", "01-region.png"));
   EXPECT_GT(fs::file_size(run.path() / "scrape_replay.mp4"), 0u);
 }
 
@@ -108,6 +113,47 @@ std::vector<std::string> Warnings(const std::vector<std::string>& lines) {
     if (line.starts_with("WARNING: ")) warnings.push_back(line);
   }
   return warnings;
+}
+
+// The rule checks follow the capture: on a page whose policy forbids
+// scripts they still run, on one that hides the engine the capture stays
+// good with one warning, and turned off they leave no file.
+TEST(ScrapeBrowserTest, RuleChecksFollowTheCaptureAndNeverCostIt) {
+  FixtureSiteProcess site;
+  struct Case {
+    std::string path;
+    bool rule_checks;
+    bool results;
+    std::vector<std::string> warnings;
+  };
+  const Case cases[] = {
+      {"/rules/csp.html", true, true, {}},
+      {"/rules/hidden-engine.html",
+       true,
+       false,
+       {"WARNING: The accessibility rule checks did not run: the page's own global `axe` hides "
+        "the rule engine"}},
+      {"/rules/violations.html", false, false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    FakeAiClient ai({PageIsReady()});
+    TempDir run;
+    fs::create_directories(run.path() / "scratch");
+    RecordingLog log;
+    PageData page_data = RunPhase({.browser = TestBrowserConfig(),
+                                   .disable_video = true,
+                                   .out_dir = run.path(),
+                                   .scratch_dir = run.path() / "scratch",
+                                   .url = site.Url127() + c.path,
+                                   .rule_checks = c.rule_checks},
+                                  log);
+    EXPECT_FALSE(page_data["imgB64"].get<std::string>().empty());
+    EXPECT_FALSE(page_data["dom_content"]["map"].empty());
+    EXPECT_EQ(fs::exists(run.path() / "axe_results.json"), c.results);
+    EXPECT_EQ(Warnings(log.lines), c.warnings);
+    EXPECT_TRUE(log.Wrote("Content extraction complete."));
+  }
 }
 
 // A page the user's visitors would see is captured whatever went wrong
@@ -168,24 +214,13 @@ TEST(ScrapeBrowserTest, ErrorPagesAndAiChecksThatCouldNotRunStillGiveACaptureWit
     TempDir run;
     fs::create_directories(run.path() / "scratch");
     RecordingLog log;
-    PageData page_data = RunToCompletion([&]() -> Task<PageData> {
-      DriverHandle driver = co_await driver::Driver::Start();
-      co_return co_await Finally(
-          [&] {
-            return RunScrapePhase({.browser = TestBrowserConfig(),
-                                   .driver = driver,
+    PageData page_data = RunPhase({.browser = TestBrowserConfig(),
                                    .disable_video = true,
                                    .out_dir = run.path(),
                                    .scratch_dir = run.path() / "scratch",
                                    .url = site.Url127() + c.path,
                                    .auto_accept_cookies = c.accept_cookies},
                                   log);
-          },
-          [&]() -> Task<void> {
-            co_await driver->Stop();
-            driver.reset();  // its pipes belong to this loop
-          });
-    }());
     EXPECT_FALSE(page_data["imgB64"].get<std::string>().empty());
     EXPECT_THAT(page_data["page_text"].get<std::string>(), HasSubstr(c.page_text));
     const auto warnings = Warnings(log.lines);
@@ -220,12 +255,13 @@ TEST(ScrapeBrowserTest, CommandWithoutVideoLeavesTheSnapshotWithItsMetaFields) {
                                     "Scrape complete.\nrun_id: r1\nRun folder: " +
                                     run.string() +
                                     "\nFiles: page_data.json, screenshot.png, "
-                                    "screenshot_full.png, scrape.log\n"));
+                                    "screenshot_full.png, axe_results.json, scrape.log\n"));
   // Standard error is a pipe here: plain progress lines, no escape codes.
   EXPECT_THAT(result.err, HasSubstr("Scrape · capturing the page\n"));
   EXPECT_THAT(result.err + result.out, ::testing::Not(HasSubstr("\x1b")));
-  EXPECT_THAT(EntryNames(run), ElementsAre("meta.json", "page_data.json", "scrape.log",
-                                           "screenshot.png", "screenshot_full.png", "usage.json"));
+  EXPECT_THAT(EntryNames(run),
+              ElementsAre("axe_results.json", "meta.json", "page_data.json", "rule_screenshots",
+                          "scrape.log", "screenshot.png", "screenshot_full.png", "usage.json"));
   ordered_json meta = ReadJsonFile(run / "meta.json");
   ASSERT_TRUE(meta["scrape_time"].is_number());
   EXPECT_GE(meta["scrape_time"].get<double>(), meta["created"].get<double>());
@@ -279,8 +315,9 @@ TEST(ScrapeBrowserTest, SetupPromptLogsInBeforeThePageIsCaptured) {
   EXPECT_THAT(result.out, HasSubstr("Scrape complete.\nrun_id: r1\n"));
   const fs::path run = data.path() / "r1";
   EXPECT_THAT(EntryNames(run),
-              ElementsAre("meta.json", "page_data.json", "scrape.log", "scrape_replay.mp4",
-                          "screenshot.png", "screenshot_full.png", "setup_script", "usage.json"));
+              ElementsAre("axe_results.json", "meta.json", "page_data.json", "rule_screenshots",
+                          "scrape.log", "scrape_replay.mp4", "screenshot.png",
+                          "screenshot_full.png", "setup_script", "usage.json"));
   ordered_json setup_result = ReadJsonFile(run / "setup_script" / "results.json");
   EXPECT_EQ(setup_result["success"], true) << setup_result.dump();
   ordered_json page_data = ReadJsonFile(run / "page_data.json");
@@ -323,6 +360,25 @@ TEST(ScrapeBrowserTest, AFailedSetupScriptEndsTheRunAfterItsResultIsWritten) {
 }
 
 // The console of a run that kept to its log file still shows what went wrong.
+// A page whose elements cannot be read is a failed capture, never an empty
+// page to audit, and its half-recorded video goes with it.
+TEST(ScrapeBrowserTest, ACaptureWhoseElementsCouldNotBeReadFailsWithItsReason) {
+  FixtureSiteProcess site;
+  FakeAiProcess fake(Scenario({PageIsReady()}));
+  TempDir data;
+  auto result =
+      RunProgram(ScrapeCommand(fake, data) + site.Url127() + "/capture/hostile.html --run-id r1");
+  EXPECT_EQ(result.status, 3) << result.out << result.err;
+  EXPECT_THAT(result.out, HasSubstr("/capture/hostile.html failed: the page's elements could not "
+                                    "be read ("));
+  const fs::path run = data.path() / "r1";
+  EXPECT_FALSE(fs::exists(run / "page_data.json"));
+  EXPECT_TRUE(ReadJsonFile(run / "meta.json")["scrape_time"].is_null());
+  for (const std::string& name : EntryNames(run)) {
+    EXPECT_FALSE(name.ends_with(".webm")) << name;
+  }
+}
+
 TEST(ScrapeBrowserTest, TheCommandSaysOnTheConsoleWhatItCapturedDespite) {
   FixtureSiteProcess site;
   FakeAiProcess fake(

@@ -85,8 +85,8 @@ TEST(ScrapeCommandTest, WithoutCredentialsItStopsBeforeTheRunFolder) {
                  "-u AZURE_OPENAI_API_KEY -u GOOGLE_APPLICATION_CREDENTIALS " VANTREL_BINARY
                  " scrape --data-dir '" +
                  data.path().string() + "' --run-id nightly/r1 127.0.0.1:9/shop");
-  EXPECT_EQ(result.status, 3) << result.out << result.err;
-  EXPECT_THAT(result.out, HasSubstr("No AI credentials given"));
+  EXPECT_EQ(result.status, 2) << result.out << result.err;
+  EXPECT_THAT(result.err, HasSubstr("ERROR: No AI credentials given"));
   EXPECT_TRUE(fs::is_empty(data.path())) << "nothing is left behind";
 }
 

@@ -125,6 +125,9 @@ TEST_F(StandardChecksTest, AFullRunLeavesEveryFileOfTheRunAndNoProcess) {
   EXPECT_TRUE(run.parent_path().parent_path().filename().string().ends_with(":nightly")) << run;
   EXPECT_THAT(result.out, HasSubstr("Report: file://" + (run / "report.html").string() + "\n"));
   EXPECT_THAT(result.out, HasSubstr("Run folder: " + run.string() + "\n"));
+  // The login page has no main landmark: two rules fail beside the AI's findings.
+  EXPECT_THAT(result.out, HasSubstr("; 2 by accessibility rules (critical 0, high 0, medium 2, "
+                                    "low 0)\n"));
   for (const char* entry : {"standard_checks.log",
                             "meta.json",
                             "scratch/images",
@@ -132,6 +135,9 @@ TEST_F(StandardChecksTest, AFullRunLeavesEveryFileOfTheRunAndNoProcess) {
                             "page_data.json",
                             "screenshot.png",
                             "screenshot_full.png",
+                            "axe_results.json",
+                            "rule_screenshots",
+                            "rule_issues.json",
                             "all_issues.json",
                             "check_summary.json",
                             "deduplicated_issues.json",
@@ -312,6 +318,60 @@ TEST_F(StandardChecksTest, ASpentTokenBudgetEndsTheRunWithAReportThatSaysSo) {
   EXPECT_TRUE(Leftovers({site.pid(), fake.pid()}).empty());
 }
 
+// A phase that fails after the capture keeps the run's record: the report
+// names the phase, the CI files hold what was done and the gates are
+// evaluated, then the command fails. An AI that does not answer the agent
+// is no verdict on the site: its tests are errors, not failures.
+TEST_F(StandardChecksTest, ALateFailureKeepsTheReportAndTheCiFilesAndNamesThePhase) {
+  struct Case {
+    std::string phase;
+    std::string refused_prompt;  // answered with 400, which gives no answer
+    std::string reason;
+    std::string tests_line;
+  };
+  const Case cases[] = {
+      {"Feedback", "return only valid JSON of this exacting format:",
+       "all 1 feedback requests failed: GENERAL: the AI service gave no answer", ""},
+      {"Dynamic checks", "### ALLOWED ACTIONS",
+       "all 2 tests could not run for want of an answer from the AI; the first: The test could "
+       "not run: the AI service gave no answer.",
+       "Tests: 0 passed, 0 failed, 2 could not run (the AI gave no answer)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.phase);
+    FixtureSiteProcess site;
+    ordered_json scenario = SiteCheckScenario();
+    scenario["rules"].insert(scenario["rules"].begin(),
+                             {{"match", c.refused_prompt}, {"status", 400}});
+    FakeAiProcess fake(scenario);
+    TempDir data;
+    const fs::path junit = data.path() / "ci" / "junit.xml";
+    const fs::path sarif = data.path() / "ci" / "results.sarif";
+    const ProgramResult result = RunProgram(
+        Environment(fake) + ShellWords(ScWords(site.Url127() + "/login.html", data.path())) +
+        "--disable-video-recording --fail-on-priority 1 --junit '" + junit.string() +
+        "' --sarif '" + sarif.string() + "'");
+    EXPECT_EQ(result.status, 3) << result.out << result.err;
+    EXPECT_THAT(result.out, HasSubstr(c.reason));
+    EXPECT_THAT(result.out, HasSubstr("Failed phase: " + c.phase + "\n"));
+    EXPECT_THAT(result.out, HasSubstr(c.tests_line));
+    EXPECT_THAT(result.err, HasSubstr("Gate failed: "));  // evaluated, yet the failure's code
+
+    const fs::path run = RunFolder(data.path());
+    EXPECT_THAT(ReadFile(run / "report.html"), HasSubstr("The " + c.phase + " phase failed: "));
+    EXPECT_TRUE(ReadJsonFile(run / "meta.json").contains("report_time"));
+    EXPECT_FALSE(ReadJsonFile(sarif)["runs"][0]["results"].empty());
+    const std::string junit_xml = ReadFile(junit);
+    EXPECT_THAT(junit_xml, HasSubstr("<testsuites"));
+    if (c.phase == "Dynamic checks") {
+      EXPECT_THAT(junit_xml, HasSubstr("failures=\"0\" errors=\"2\""));
+      EXPECT_THAT(junit_xml, HasSubstr("type=\"AiUnavailable\""));
+    }
+    EXPECT_EQ(ReadJsonFile(run / "usage.json")["run_end"], "failed");
+    EXPECT_TRUE(Leftovers({site.pid(), fake.pid()}).empty());
+  }
+}
+
 // The program started directly, so that the test can signal it.
 class Spawned {
  public:
@@ -360,10 +420,18 @@ class Spawned {
   std::vector<std::string> environment_;
 };
 
-bool WaitForText(const fs::path& file, const std::string& text, std::chrono::seconds limit) {
+// True once text is in file `times` times.
+bool WaitForText(const fs::path& file, const std::string& text, std::chrono::seconds limit,
+                 int times = 1) {
   for (auto deadline = std::chrono::steady_clock::now() + limit;
        std::chrono::steady_clock::now() < deadline;) {
-    if (fs::exists(file) && ReadFile(file).find(text) != std::string::npos) return true;
+    if (fs::exists(file)) {
+      const std::string content = ReadFile(file);
+      int found = 0;
+      for (auto at = content.find(text); at != std::string::npos; at = content.find(text, at + 1))
+        ++found;
+      if (found >= times) return true;
+    }
     std::this_thread::sleep_for(50ms);
   }
   return false;
@@ -388,10 +456,12 @@ TEST_F(StandardChecksTest, AnInterruptedRunStopsWithinFiveSecondsAndLeavesNothin
     int exit_code;
     const char* page;      // what the run works on when the signal comes
     const char* log_line;  // the line of standard_checks.log that says it got there
+    int workers = 1;       // tests at once; with more, the line comes once per running test
   };
   const std::vector<Case> cases = {
       {SIGINT, 130, "/slow.html?ms=8000", "Extracting page data."},  // mid-capture
       {SIGTERM, 143, "/login.html", "Executing test."},              // mid-test
+      {SIGINT, 130, "/login.html", "Executing test.", 2},            // both tests running
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.log_line);
@@ -409,7 +479,9 @@ TEST_F(StandardChecksTest, AnInterruptedRunStopsWithinFiveSecondsAndLeavesNothin
         "PATH=" + std::string(getenv("PATH")), "HOME=" + data.path().string()};
     const fs::path output = data.path() / "output.txt";
     fs::create_directories(data.path() / "data");
-    Spawned program(ScWords(site.Url127() + c.page, data.path() / "data"), environment, output);
+    std::vector<std::string> words = ScWords(site.Url127() + c.page, data.path() / "data");
+    words.insert(words.end(), {"--workers", std::to_string(c.workers)});
+    Spawned program(words, environment, output);
 
     fs::path log;
     for (auto deadline = std::chrono::steady_clock::now() + 60s;
@@ -421,7 +493,7 @@ TEST_F(StandardChecksTest, AnInterruptedRunStopsWithinFiveSecondsAndLeavesNothin
       std::this_thread::sleep_for(50ms);
     }
     ASSERT_FALSE(log.empty()) << ReadFile(output);
-    ASSERT_TRUE(WaitForText(log, c.log_line, 90s)) << ReadFile(log);
+    ASSERT_TRUE(WaitForText(log, c.log_line, 90s, c.workers)) << ReadFile(log);
     const std::map<pid_t, ProcessInfo> started = Descendants(program.pid());
     EXPECT_TRUE(std::any_of(started.begin(), started.end(), [](const auto& entry) {
       return entry.second.name.find("chrom") != std::string::npos;

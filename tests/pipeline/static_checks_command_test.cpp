@@ -115,6 +115,12 @@ TEST(StaticChecksCommandTest, BadArgumentsFailBeforeAnyRequest) {
   };
   for (const auto& c : cases) {
     auto result = RunProgram(Command(fake, "") + c.options);
+    // A refused option value is a usage error, told on standard error.
+    if (c.message.starts_with("Invalid report threshold")) {
+      EXPECT_EQ(result.status, 2) << c.options;
+      EXPECT_THAT(result.err, HasSubstr("ERROR: " + c.message + "\n")) << c.options;
+      continue;
+    }
     EXPECT_EQ(result.status, 3) << c.options;
     EXPECT_THAT(
         result.out,

@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "audit/issue_checker.h"
+#include "audit/rule_issues.h"
+#include "page/rule_checks.h"
 #include "support/json_write.h"
 #include "tests/support/fake_ai_client.h"
 #include "tests/support/static_check_fixtures.h"
@@ -182,6 +184,51 @@ TEST(StaticChecksTest, NothingPassingReviewWritesNull) {
   EXPECT_EQ(Files(dir.path(), "deduplicated_issues.json").size(), 2u);
   EXPECT_TRUE(Files(dir.path(), "issues_reviewed.json").is_null());
   EXPECT_TRUE(log.Wrote("[corwin] \n⚠️  No issues passed the confidence threshold of 9/10"));
+}
+
+// The capture's rule results become issues beside the AI's, which neither
+// the merge nor the review sees; a run without results (an older capture)
+// or with the checks turned off has none, and none is left from before.
+TEST(StaticChecksTest, RuleResultsBecomeRuleIssuesThatSkipMergeAndReview) {
+  const std::string rule_title = "Form elements must have labels";
+  testing::FakeAiClient fake({
+      Rule(AUDIT_PROMPT, {{"bug_title", "Low contrast"}, {"bug_priority", 6}}),
+      Rule(DEDUP_PROMPT, {{"unique_issues", {0}}}),
+      Rule(REVIEW_PROMPT, {{"confidence_score", 10}}),
+  });
+  testing::TempDir dir;
+  const ordered_json label = {{"id", "label"},
+                              {"impact", "critical"},
+                              {"tags", {"wcag2a", "wcag412"}},
+                              {"help", rule_title},
+                              {"nodes", {{{"target", {"#q"}}, {"html", "<input id=\"q\">"}}}}};
+  WriteJsonFile(dir.path() / AXE_RESULTS_FILE, {{"testEngine", {{"version", "4.14.1"}}},
+                                                {"violations", ordered_json::array({label})}});
+  RecordingLog log;
+  RunExec(CapturedPage(), dir.path(), &log);
+
+  const ordered_json rule_issues = Files(dir.path(), RULE_ISSUES_FILE);
+  ASSERT_EQ(rule_issues.size(), 1u);
+  EXPECT_EQ(rule_issues[0]["rule_id"], "label");
+  EXPECT_EQ(rule_issues[0]["url"], "http://127.0.0.1:9/shop");
+  EXPECT_EQ(rule_issues[0]["app"], "Shop");
+  EXPECT_TRUE(log.Wrote("Accessibility rule issues: 1."));
+  for (const auto& file : {"all_issues.json", "deduplicated_issues.json"}) {
+    EXPECT_THAT(Files(dir.path(), file).dump(), ::testing::Not(::testing::HasSubstr(rule_title)));
+  }
+  EXPECT_EQ(Files(dir.path(), "issues_reviewed.json")["passed_issues"].size(), 1u);
+  for (const auto& request : fake.Requests()) {
+    EXPECT_FALSE(PromptHas(request, rule_title)) << "no prompt sees the rule issues";
+  }
+
+  RunToCompletion(RunStaticChecks(CapturedPage(), dir.path(),
+                                  {.report_threshold = 9, .rule_checks = false}, &log));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / RULE_ISSUES_FILE));
+  RunExec(CapturedPage(), dir.path(), &log);
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / RULE_ISSUES_FILE));
+  std::filesystem::remove(dir.path() / AXE_RESULTS_FILE);
+  RunExec(CapturedPage(), dir.path(), &log);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / RULE_ISSUES_FILE));
 }
 
 TEST(IssueCheckerTest, ResultsFollowLaunchOrderWhateverTheCompletionOrder) {

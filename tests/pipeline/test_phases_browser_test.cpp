@@ -14,6 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 // The agent's answers: one no-op per step, every step complete, the goal met.
 std::vector<ordered_json> AgentRules() {
@@ -159,6 +160,61 @@ TEST(AuthoringBrowserTest, CustomTestsRunAnImportedTestAgainstTheGivenUrl) {
         request["prompt"].get<std::string>().find("{\"action\": \"look\"") != std::string::npos;
   }
   EXPECT_TRUE(step_seen);
+}
+
+TEST(AuthoringBrowserTest, CustomTestsRunAtOnceKeepTheFileOrderInResultsAndJunit) {
+  FixtureSiteProcess site;
+  TempDir data;
+  ordered_json tests = ordered_json::object();
+  const std::vector<std::string> ids = {"first", "second", "third", "fourth"};
+  for (const auto& id : ids) tests["k-" + id] = GeneratedCase(id);
+  WriteJsonFile(data.path() / "tests.json", tests);
+  // The first test is the slowest, so the others end before it.
+  std::vector<ordered_json> rules = {
+      AnswerRule({"### ALLOWED ACTIONS", "Home - links - first"}, AgentRules()[0]["answer"], 2500)};
+  for (auto& rule : AgentRules()) rules.push_back(rule);
+  FakeAiProcess fake(Scenario(rules));
+  auto result = RunProgram(Vantrel(fake, "custom-tests") + BrowserOptions() + "--data-dir " +
+                           Quoted(data.path()) + " --run-id r9 " + site.Url127() +
+                           "/index.html --tests-file " + Quoted(data.path() / "tests.json") +
+                           " --workers 3 --junit " + Quoted(data.path() / "junit.xml"));
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_THAT(result.out, HasSubstr("Tests: 4 passed, 0 failed\n"));
+  EXPECT_THAT(result.err, HasSubstr("Custom tests · tests 0/4 · 3 running\n"));
+  // Each test's line comes when it ends: the slow first one not first.
+  EXPECT_THAT(result.err, HasSubstr(" passed: Home - links - first\n"));
+  EXPECT_THAT(result.err, Not(HasSubstr("test 1/4 passed: Home - links - first\n")));
+  for (const auto& id : ids) {
+    EXPECT_EQ(ReadJsonFile(TestCaseResultsDir(data.path() / "r9", id) / "results.json")["success"],
+              true)
+        << id;
+  }
+  const std::string junit = ReadFile(data.path() / "junit.xml");
+  std::size_t at = 0;
+  for (const auto& id : ids) {
+    const std::size_t found = junit.find("Home - links - " + id, at);
+    ASSERT_NE(found, std::string::npos) << id << " missing or out of order:\n" << junit;
+    at = found;
+  }
+}
+
+TEST(AuthoringBrowserTest, AWorkersValueOutsideOneToSixteenIsRefused) {
+  TempDir data;
+  FakeAiProcess fake(Scenario({}));
+  const std::string command = Vantrel(fake, "custom-tests") + "--data-dir " + Quoted(data.path()) +
+                              " --run-id r1 https://example.test ";
+  // On the command line, a usage error of the parser.
+  for (const std::string value : {"0", "17", "many"}) {
+    SCOPED_TRACE(value);
+    auto result = RunProgram(command + "--workers " + value);
+    EXPECT_EQ(result.status, 2) << result.out << result.err;
+    EXPECT_THAT(result.out + result.err, HasSubstr("--workers"));
+  }
+  WriteJsonFile(data.path() / "cfg.json", {{"workers", "0"}});
+  auto result = RunProgram(command + "--cfg " + Quoted(data.path() / "cfg.json"));
+  EXPECT_EQ(result.status, 3) << result.out << result.err;
+  EXPECT_THAT(result.out + result.err,
+              HasSubstr("Workers must be an integer from 1 to 16; found: \"0\""));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The finished report in a real headless Chromium: a run with issues,
-// persona feedback and two executed tests opens with every picture drawn,
-// fetches nothing from the network, and its filters work.
+// persona feedback and two executed tests opens with every picture drawn
+// (also in closed drawers and in the print variant), fetches nothing from the
+// network, its filters change what is visible, and a failed test comes first
+// with its failing step marked.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -35,13 +37,21 @@ std::string RenderedRun(const fs::path& run) {
                     {"name", "Priya Raman"},
                     {"age", "29"},
                     {"image_url", "images/technologist_female.jpg"},
+                    {"gender", "female"},
                     {"persona_score", 8},
                     {"persona_feedback_summary", "I found what I needed quickly."}},
                    {{"key", "k1"},
                     {"name", "Walter Brooks"},
                     {"age", 67},
                     {"image_url", "images/older_white_male.jpg"},
-                    {"persona_score", 5}}}}});
+                    {"persona_score", 5}},
+                   // The same picture as Priya's, as answers often give: she gets another.
+                   {{"key", "GENERAL"},
+                    {"name", "Mara Lind"},
+                    {"age", "71"},
+                    {"gender", "female"},
+                    {"image_url", "images/technologist_female.jpg"},
+                    {"persona_score", 6}}}}});
   WriteJsonFile(run / "summary.json",
                 {{"quality_overview_sentance", "Sound page with one console error."},
                  {"letter_grade", "B+"}});
@@ -51,10 +61,13 @@ std::string RenderedRun(const fs::path& run) {
                    {2, "test", "Add to cart", Action("click_element", "the add button")},
                    {3, "test", "Open the cart", Action("click_element", "the cart link")}},
                   1280);
-  WriteTestFolder(run, "search", "Search finds shoes", false,
-                  {{0, "test", "start", nullptr},
-                   {1, "test", "Search for shoes", Action("input_text", "the search box")}},
-                  1280);
+  const fs::path failed = WriteTestFolder(
+      run, "search", "Search finds shoes", false,
+      {{0, "test", "start", nullptr},
+       {1, "test", "Search for shoes", Action("input_text", "the search box")},
+       {2, "test", "See the results", Action("click_element", "the search button")}},
+      1280);
+  WriteFile(failed / "replay.mp4", "video");
   ordered_json record = report::Generate({.label = "HOME",
                                           .screenshot_path = run / "screenshot.png",
                                           .domcontentloaded_timing = 0.42,
@@ -76,34 +89,61 @@ std::string RenderedRun(const fs::path& run) {
 }
 
 constexpr const char* INSPECT = R"(async () => {
-  // Lazy pictures are asked for at once: every one must decode.
-  await Promise.all([...document.images].map((img) => {
-    img.loading = 'eager';
-    return img.decode().catch(() => {});
+  // Hidden by display, by a closed drawer or by an ancestor: not visible.
+  const visible = (element) => !!element && element.checkVisibility();
+  // Every picture, also those in closed drawers, must decode.
+  const images = await Promise.all([...document.images].map(async (img) => {
+    await img.decode().catch(() => {});
+    return {src: img.src.slice(0, 30), width: img.naturalWidth, alt: img.alt,
+            shown: visible(img)};
   }));
-  const shown = () => [...document.querySelectorAll('.issue')].filter((i) => !i.hidden).length;
-  const type = document.getElementById('filter-type');
-  type.value = 'console-logs';
-  type.dispatchEvent(new Event('change'));
-  const filtered = shown();
-  type.value = '';
-  type.dispatchEvent(new Event('change'));
-  const images = [...document.images].map((img) => ({src: img.src.slice(0, 40), width: img.naturalWidth, alt: img.alt}));
-  // A step thumbnail opens larger on one click.
-  document.querySelector('.thumb').click();
-  const large = document.querySelector('#viewer img');
-  await large.decode();
+  const cards = () => [...document.querySelectorAll('.issue')].filter(visible).length;
+  const choose = (id, value) => {
+    const select = document.getElementById(id);
+    if (!select) return null;
+    select.value = value;
+    select.dispatchEvent(new Event('change'));
+    return {cards: cards(), count: document.getElementById('filter-count').textContent,
+            none: visible(document.getElementById('no-match'))};
+  };
+  const filters = {
+    critical: choose('filter-band', 'critical'),
+    medium: choose('filter-band', 'medium'),
+    all: choose('filter-band', ''),
+    console: choose('filter-type', 'console-logs'),
+  };
+  choose('filter-type', '');
+  const tests = [...document.querySelectorAll('.test')].map((test) => {
+    const video = test.querySelector('a[href$="replay.mp4"]');
+    return {
+      name: test.querySelector('h3').textContent,
+      failing: [...test.querySelectorAll('.step.failing b')].map((b) => b.textContent),
+      open: test.querySelector('details.steps-drawer').open,
+      video: video ? video.getAttribute('href') : '',
+    };
+  });
+  const personas = [...document.querySelectorAll('.persona img')].map((img) => img.src);
   return {
-    images,
-    viewer: document.getElementById('viewer').classList.contains('open') ? large.naturalWidth : 0,
+    images, filters, tests,
+    distinct_personas: new Set(personas).size, personas: personas.length,
     resources: performance.getEntriesByType('resource').map((entry) => entry.name),
     grade: document.querySelector('.grade').textContent.trim(),
+    grade_class: document.querySelector('.grade').className,
+    linked_notice: !!document.getElementById('linked-notice'),
     text: document.body.innerText,
-    filtered, all: shown(),
   };
 })";
 
-TEST(ReportBrowserTest, OpensWithEveryPictureAndNoNetworkRequest) {
+// Every picture of one page decoded from the page itself.
+void ExpectEveryPictureDecodes(const json& seen, const std::string& page) {
+  EXPECT_FALSE(seen["images"].empty()) << page;
+  for (const auto& image : seen["images"]) {
+    EXPECT_GT(image["width"].get<int>(), 0) << page << image.dump();
+    EXPECT_THAT(image["src"].get<std::string>(), ::testing::StartsWith("data:image/")) << page;
+  }
+}
+
+TEST(ReportBrowserTest, FiltersPicturesAndTestEvidenceInTheReportAndItsPrintVariant) {
   TempFolder run;
   const std::string address = RenderedRun(run.path());
   std::vector<std::string> requests;
@@ -119,27 +159,66 @@ TEST(ReportBrowserTest, OpensWithEveryPictureAndNoNetworkRequest) {
     page.page().connection()->Unsubscribe(subscription);
 
     EXPECT_EQ(seen["grade"], "B+");
+    EXPECT_THAT(seen["grade_class"].get<std::string>(), HasSubstr("grade-c"))
+        << "no green badge beside a critical issue";
     const std::string text = seen["text"];
     for (const char* expected :
          {"Console error on load", "Low contrast button text", "Priya Raman", "Walter Brooks",
-          "Checkout opens", "1. (setup) Open the shop", "3. Open the cart", "Shop"}) {
+          "Checkout opens", "Shop", "1 critical issue(s) found", "What was checked",
+          "The test failed at this step."}) {
       EXPECT_THAT(text, HasSubstr(expected));
     }
     EXPECT_LT(text.find("Console error on load"), text.find("Low contrast button text"));
-    EXPECT_EQ(seen["filtered"], 1);
-    EXPECT_EQ(seen["viewer"], 1280);
-    EXPECT_EQ(seen["all"], 2);
-    int step_shots = 0;
+
+    // Filters change what is visible, and the count says the same.
+    EXPECT_EQ(seen["filters"]["critical"]["cards"], 1);
+    EXPECT_EQ(seen["filters"]["critical"]["count"], "1 of 2 shown");
+    EXPECT_EQ(seen["filters"]["medium"]["cards"], 0);
+    EXPECT_EQ(seen["filters"]["medium"]["none"], true);
+    EXPECT_EQ(seen["filters"]["all"]["cards"], 2);
+    EXPECT_EQ(seen["filters"]["console"]["cards"], 1);
+
+    // The failed test first, open on its failing step, its video linked.
+    EXPECT_EQ(seen["tests"].size(), 2u);
+    if (seen["tests"].size() != 2) co_return;
+    EXPECT_EQ(seen["tests"][0]["name"], "Search finds shoes");
+    EXPECT_EQ(seen["tests"][0]["failing"], json::array({"2. See the results"}));
+    EXPECT_EQ(seen["tests"][0]["open"], true);
+    EXPECT_EQ(seen["tests"][0]["video"], "ai_exec_results/search/replay.mp4");
+    EXPECT_EQ(seen["tests"][1]["failing"], json::array());
+    EXPECT_EQ(seen["tests"][1]["open"], false) << "a passed test's steps start closed";
+
+    // Each persona its own picture.
+    EXPECT_EQ(seen["personas"], 3);
+    EXPECT_EQ(seen["distinct_personas"], 3);
+
+    ExpectEveryPictureDecodes(seen, "report.html");
+    int in_closed_drawers = 0, after_step = 0;
     for (const auto& image : seen["images"]) {
-      EXPECT_GT(image["width"].get<int>(), 0) << image.dump();
-      EXPECT_THAT(image["src"].get<std::string>(), ::testing::StartsWith("data:image/"));
-      if (image["alt"].get<std::string>().starts_with("Screenshot after step")) ++step_shots;
+      if (!image["shown"].get<bool>()) ++in_closed_drawers;
+      if (image["alt"].get<std::string>().starts_with("Page after step")) ++after_step;
     }
-    EXPECT_EQ(step_shots, 4);  // three steps of one test, one of the other
+    EXPECT_EQ(after_step, 5) << "three steps of one test, two of the other";
+    EXPECT_GT(in_closed_drawers, 0) << "the passed test's pictures were checked while closed";
+    EXPECT_FALSE(seen["linked_notice"]);
     EXPECT_TRUE(seen["resources"].empty()) << seen["resources"].dump();
+
+    // The print variant holds its pictures too, every drawer open.
+    co_await page.GoTo("file://" + (run.path() / "report_pdf.html").string());
+    json print = co_await page.Evaluate(INSPECT);
+    ExpectEveryPictureDecodes(print, "report_pdf.html");
+    EXPECT_EQ(print["images"].size(), seen["images"].size());
+    for (const auto& image : print["images"])
+      EXPECT_TRUE(image["shown"].get<bool>()) << image.dump();
+    EXPECT_FALSE(print["linked_notice"]);
+
+    // The linked copy says that it needs its folder.
+    co_await page.GoTo("file://" + (run.path() / "report_full.html").string());
+    json linked = co_await page.Evaluate(INSPECT);
+    EXPECT_TRUE(linked["linked_notice"]);
   });
   EXPECT_TRUE(failed.empty()) << (failed.empty() ? "" : failed[0]);
-  // The document itself is the only request.
+  // The document itself is the only request of the report.
   EXPECT_EQ(requests.size(), 1u);
 }
 

@@ -53,7 +53,7 @@ TEST(ReportCommandTest, WritesTheRecordAndTheReportAndOpensABrowserOnlyWhenAsked
   const std::string address = "file://" + (run.run / "report.html").string();
   EXPECT_THAT(result.out, HasSubstr("Begin report generation.\nPreparing information.\n"
                                     "Generating report.\n"));
-  EXPECT_THAT(result.out, HasSubstr("Report generation complete.\nLocal URL: " + address + "\n"));
+  EXPECT_THAT(result.out, HasSubstr("Report generation complete.\nReport: " + address + "\n"));
   EXPECT_FALSE(run.Opened());
   ordered_json record = ReadJsonFile(run.run / "report.json");
   EXPECT_EQ(record.size(), 14u);
@@ -69,6 +69,27 @@ TEST(ReportCommandTest, WritesTheRecordAndTheReportAndOpensABrowserOnlyWhenAsked
   EXPECT_THAT(result.out, HasSubstr("Opening local report HTML in browser.\n"
                                     "Open report HTML complete.\n"));
   EXPECT_FALSE(fs::exists(run.data_dir / "pwned"));
+}
+
+// The folder sc printed ("Run folder: ...") is the run's handle too, as an
+// absolute path or relative to where the user stands, inside the data folder.
+TEST(ReportCommandTest, TheRunFolderAsPrintedIsAcceptedAsTheRunId) {
+  ReportRun run;
+  const std::string address = "file://" + (run.run / "report.html").string();
+  const std::string relative = fs::path("my runs;touch pwned") / RUN_ID;
+  const std::string report = "env -u CI -u DISPLAY " VANTREL_BINARY " report --data-dir '" +
+                             run.data_dir.string() + "' --run-id ";
+  for (const std::string& command :
+       {report + "'" + run.run.string() + "'",
+        "cd '" + run.data.path().string() + "' && " + report + "'" + relative + "'"}) {
+    auto result = RunProgram(command);
+    ASSERT_EQ(result.status, 0) << command << result.out << result.err;
+    EXPECT_THAT(result.out, HasSubstr("Report: " + address + "\n"));
+  }
+  // A folder outside the data folder is no run of it.
+  auto outside = RunProgram(report + "'" + run.bin.path().string() + "'");
+  EXPECT_EQ(outside.status, 3) << outside.out << outside.err;
+  EXPECT_THAT(outside.out, HasSubstr("Invalid run id (must be relative to the data folder)"));
 }
 
 TEST(ReportCommandTest, WithoutADisplayOrInCiTheAddressIsShownInstead) {

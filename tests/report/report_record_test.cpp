@@ -139,6 +139,16 @@ TEST(ReportRecordTest, ExecutedTestsCarryTheirStepsWithoutTheInitialRecord) {
       passing["test_steps"][1]["step_image_path"],
       (TestCaseResultsDir(run, "passing") / "steps" / "2" / "action_screenshot.png").string());
 
+  // The evidence of each step and of the test: the page after the step, the
+  // final page, the video when there is one, durations from the records' times.
+  const fs::path passing_dir = TestCaseResultsDir(run, "passing");
+  EXPECT_EQ(passing["test_steps"][1]["step_after_image_path"],
+            (passing_dir / "steps" / "2" / "screenshot.png").string());
+  EXPECT_EQ(passing["final_image_path"], (passing_dir / "steps" / "2" / "screenshot.png").string());
+  EXPECT_EQ(passing["video_path"], "");
+  EXPECT_GE(passing["test_steps"][0]["duration_seconds"].get<double>(), 0.0);
+  EXPECT_GE(passing["duration_seconds"].get<double>(), 0.0);
+
   const ordered_json& numbered = by_name["Numbered steps"];
   ASSERT_EQ(numbered["test_steps"].size(), 2u);
   EXPECT_EQ(numbered["test_steps"][0]["step_reasoning"], ordered_json({{"action", "Error loading"},
@@ -152,6 +162,7 @@ TEST(ReportRecordTest, ExecutedTestsCarryTheirStepsWithoutTheInitialRecord) {
   EXPECT_EQ(unfinished["test_passed"], false);
   EXPECT_TRUE(unfinished["test_result"].is_null());
   EXPECT_EQ(unfinished["test_steps"], ordered_json::array());
+  EXPECT_TRUE(unfinished["duration_seconds"].is_null()) << "no results.json, no end";
 }
 
 }  // namespace

@@ -76,6 +76,9 @@ inline std::filesystem::path WriteTestFolder(const std::filesystem::path& run,
                    static_cast<size_t>(screenshot_width) * (screenshot_width * 9 / 16) * 3,
                    static_cast<unsigned char>(40 + step.folder * 30))};
     std::ofstream(step_dir / "action_screenshot.png", std::ios::binary) << EncodePng(shot);
+    // The page after the action, as the step's page record keeps it.
+    for (auto& value : shot.pixels) value = static_cast<unsigned char>(255 - value);
+    std::ofstream(step_dir / page_data::SCREENSHOT_FILE, std::ios::binary) << EncodePng(shot);
   }
   return dir;
 }

@@ -95,6 +95,42 @@ TEST(ProgressLinesTest, SmallBatchesShowEveryStepAndStartedStepsShowTheirName) {
                           "Dynamic checks · test 2/2"));
 }
 
+TEST(ProgressLinesTest, StepsRunningAtOnceShowTheirCountAndEachEndKeepsItsLine) {
+  std::ostringstream out;
+  Progress progress({.mode = ProgressMode::kLines}, out);
+  progress.BeginPhase("Dynamic checks");
+  progress.BeginSteps("test", 3, "tests");
+  progress.StepStarted("Search");
+  progress.StepStarted("Login");
+  progress.StepStarted("Cart");
+  EXPECT_EQ(progress.Line(), "Dynamic checks · tests 0/3 · 3 running");
+  progress.StepEnded("Login", "failed");
+  progress.StepEnded("Search", "passed");
+  EXPECT_EQ(progress.Line(), "Dynamic checks · test 3/3: Cart");
+  progress.StepEnded("Cart", "passed");
+  EXPECT_THAT(
+      LinesOf(out.str()),
+      ElementsAre(
+          "Dynamic checks", "Dynamic checks · test 0/3", "Dynamic checks · test 1/3: Search",
+          "Dynamic checks · tests 0/3 · 2 running", "Dynamic checks · tests 0/3 · 3 running",
+          "Dynamic checks · test 1/3 failed: Login", "Dynamic checks · test 2/3 passed: Search",
+          "Dynamic checks · test 3/3 passed: Cart", "Dynamic checks · test 3/3"));
+}
+
+TEST(ProgressTerminalTest, AnEndedStepsLineStaysAboveTheRedrawnDisplay) {
+  std::ostringstream out;
+  Progress progress({.mode = ProgressMode::kTerminal}, out);
+  progress.BeginPhase("Custom tests");
+  progress.BeginSteps("test", 2, "tests");
+  progress.StepStarted("Search");
+  progress.StepStarted("Login");
+  out.str("");
+  progress.StepEnded("Search", "passed");
+  EXPECT_EQ(out.str(),
+            "\r\x1b[KCustom tests · test 1/2 passed: Search\n"
+            "\rCustom tests · test 2/2: Login\x1b[K");
+}
+
 TEST(ProgressLinesTest, AWaveOfRetryWaitsPrintsOncePerRetryNumber) {
   std::ostringstream out;
   Progress progress({.mode = ProgressMode::kLines}, out);

@@ -21,10 +21,12 @@ namespace {
 using nlohmann::json;
 using testing::FakeAiProcess;
 
-HttpResponse Post(const std::string& url, std::vector<HttpHeader> headers, std::string body) {
+HttpResponse Post(const std::string& url, std::vector<HttpHeader> headers, std::string body,
+                  const std::string& method = "POST") {
   return RunToCompletion([&]() -> Task<HttpResponse> {
     auto client = MakeCurlHttpClient(co_await asio::this_coro::executor);
     HttpRequest request;
+    request.method = method;
     request.url = url;
     request.headers = std::move(headers);
     request.body = std::move(body);
@@ -91,7 +93,7 @@ std::string TokenForm(const std::string& jwt) {
 
 const std::vector<HttpHeader> FORM = {{"Content-Type", "application/x-www-form-urlencoded"}};
 const std::string VERTEX_PATH =
-    "/v1/projects/p/locations/global/publishers/google/models/gemini-2.5-flash:generateContent";
+    "/v1/projects/p/locations/global/publishers/google/models/gemini-3-flash:generateContent";
 const std::string GEMINI_BODY = R"({"contents": [{"role": "user", "parts": [{"text": "hello"}]}]})";
 
 TEST(FakeAi, VertexTokensNeedAShortLivedJwtSignedByTheAccountKey) {
@@ -144,7 +146,7 @@ TEST(FakeAi, ImagesMustBeWhatTheirMediaTypeSays) {
   const std::string jpeg = Base64Encode(EncodeJpeg(pixel));
   auto anthropic = [&](const std::string& type, const std::string& data) {
     json body = {
-        {"model", "m"},
+        {"model", "claude-sonnet-4-6"},
         {"max_tokens", 10},
         {"messages",
          {{{"role", "user"},
@@ -169,7 +171,7 @@ TEST(FakeAi, ImagesMustBeWhatTheirMediaTypeSays) {
     json body = {{"contents",
                   {{{"role", "user"},
                     {"parts", {{{"inline_data", {{"mime_type", type}, {"data", data}}}}}}}}}};
-    return Post(fake.base_url() + "/v1/models/gemini-2.5-flash:generateContent",
+    return Post(fake.base_url() + "/v1/models/gemini-3-flash:generateContent",
                 {{"x-goog-api-key", "k"}}, body.dump());
   };
   struct Case {
@@ -196,9 +198,9 @@ TEST(FakeAi, RefusesWhatTheServicesRefuse) {
                      {.keys = {{"anthropic", "right-key"}}});
   const std::string url = fake.base_url() + "/v1/messages";
   const std::string with_max =
-      R"({"model": "m", "max_tokens": 5, "messages": [{"role": "user", "content": "hi"}]})";
+      R"({"model": "claude-sonnet-4-6", "max_tokens": 5, "messages": [{"role": "user", "content": "hi"}]})";
   const std::string without_max =
-      R"({"model": "m", "messages": [{"role": "user", "content": "hi"}]})";
+      R"({"model": "claude-sonnet-4-6", "messages": [{"role": "user", "content": "hi"}]})";
   struct Case {
     const char* name;
     std::vector<HttpHeader> headers;
@@ -279,7 +281,7 @@ TEST(FakeAi, ServesABurstOfSlowAnswersAtOnce) {
   constexpr int COUNT = 100;
   FakeAiProcess fake(json{{"default", {{"answer", {{"ok", true}}}, {"delay_ms", 1000}}}});
   const std::string body =
-      R"({"model": "m", "max_tokens": 5, "messages": [{"role": "user", "content": "hi"}]})";
+      R"({"model": "claude-sonnet-4-6", "max_tokens": 5, "messages": [{"role": "user", "content": "hi"}]})";
   int answered = 0;
   auto start = std::chrono::steady_clock::now();
   RunToCompletion([&]() -> Task<void> {
@@ -313,6 +315,168 @@ TEST(FakeAi, ServesABurstOfSlowAnswersAtOnce) {
   EXPECT_EQ(stats["in_flight"], 0);
   std::printf("fake_ai: %d requests answered after 1 s each: %.3f s (%.2f answer delays)\n", COUNT,
               seconds, seconds);
+}
+
+namespace service_rules {
+
+// A PNG signature and header claiming width x height, padded to `bytes`:
+// enough for the checks that read only the header.
+std::string PngClaiming(int width, int height, std::size_t bytes = 0) {
+  std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+  for (int value : {width, height})
+    for (int shift : {24, 16, 8, 0}) png += static_cast<char>((value >> shift) & 0xff);
+  png += std::string("\x08\x02\0\0\0", 5);
+  if (png.size() < bytes) png.resize(bytes, '\0');
+  return Base64Encode(png);
+}
+
+json AnthropicBody(const std::string& model, long long max_tokens,
+                   const std::vector<std::string>& images, const std::string& text = "look") {
+  json content = json::array({{{"type", "text"}, {"text", text}}});
+  for (const auto& image : images)
+    content.push_back(
+        {{"type", "image"},
+         {"source", {{"type", "base64"}, {"media_type", "image/png"}, {"data", image}}}});
+  return {{"model", model},
+          {"max_tokens", max_tokens},
+          {"messages", {{{"role", "user"}, {"content", content}}}}};
+}
+
+json OpenAiBody(const std::string& model, json extra = json::object()) {
+  json body = {
+      {"model", model},
+      {"messages", {{{"role", "user"}, {"content", {{{"type", "text"}, {"text", "hi"}}}}}}}};
+  body.update(extra);
+  return body;
+}
+
+json GeminiBody(const std::vector<std::string>& images) {
+  json parts = json::array({{{"text", "look"}}});
+  for (const auto& image : images)
+    parts.push_back({{"inline_data", {{"mime_type", "image/png"}, {"data", image}}}});
+  return {{"contents", {{{"role", "user"}, {"parts", parts}}}}};
+}
+
+}  // namespace service_rules
+
+TEST(FakeAi, RefusesWhatTheDocumentedRulesForbidInEachServicesWords) {
+  using namespace service_rules;
+  FakeAiProcess fake(json{{"default", {{"answer", {{"ok", true}}}}}});
+  const std::string anthropic = fake.base_url() + "/v1/messages";
+  const std::string openai = fake.base_url() + "/v1/chat/completions";
+  const HttpHeader json_type{"Content-Type", "application/json"};
+  const std::vector<HttpHeader> anthropic_headers = {
+      {"x-api-key", "k"}, {"anthropic-version", "2023-06-01"}, json_type};
+  const std::vector<HttpHeader> openai_headers = {{"Authorization", "Bearer k"}, json_type};
+  const std::vector<HttpHeader> gemini_headers = {{"x-goog-api-key", "k"}, json_type};
+  const std::string small = PngClaiming(100, 100);
+  struct Case {
+    std::string name;
+    std::string url;
+    std::vector<HttpHeader> headers;
+    json body;
+    int status;
+    std::string where;  // "error.type", "error.code" or "error.status"
+    std::string value;
+    std::string message_part;
+  };
+  const Case cases[] = {
+      {"a model Anthropic retired", anthropic, anthropic_headers,
+       AnthropicBody("claude-3-7-sonnet-latest", 10, {}), 404, "type", "not_found_error",
+       "model: claude-3-7-sonnet-latest"},
+      {"more output than the model allows", anthropic, anthropic_headers,
+       AnthropicBody("claude-sonnet-4-6", 100000, {}), 400, "type", "invalid_request_error",
+       "100000 > 64000, which is the maximum allowed number of output tokens"},
+      {"a side over 8000 px", anthropic, anthropic_headers,
+       AnthropicBody("claude-sonnet-4-6", 10, {PngClaiming(1280, 8001)}), 400, "type",
+       "invalid_request_error", "exceed max allowed size: 8000 pixels"},
+      {"a side over 2000 px among 21 pictures", anthropic, anthropic_headers,
+       AnthropicBody("claude-sonnet-4-6", 10,
+                     [&] {
+                       std::vector<std::string> many(20, small);
+                       many.push_back(PngClaiming(2001, 10));
+                       return many;
+                     }()),
+       400, "type", "invalid_request_error", "for many-image requests: 2000 pixels"},
+      {"a picture over 5 MB", anthropic, anthropic_headers,
+       AnthropicBody("claude-sonnet-4-6", 10, {PngClaiming(100, 100, 4 * 1024 * 1024)}), 400,
+       "type", "invalid_request_error", "image exceeds 5 MB maximum"},
+      {"a request over 32 MB", anthropic, anthropic_headers,
+       AnthropicBody("claude-sonnet-4-6", 10, {}, std::string(33 * 1024 * 1024, 'a')), 413, "type",
+       "request_too_large", "maximum allowed number of bytes"},
+      {"max_tokens for a reasoning model", openai, openai_headers,
+       OpenAiBody("gpt-5.2", {{"max_tokens", 100}}), 400, "code", "unsupported_parameter",
+       "Use 'max_completion_tokens' instead."},
+      {"a temperature for a reasoning model", openai, openai_headers,
+       OpenAiBody("gpt-5.2", {{"temperature", 0.2}}), 400, "code", "unsupported_value",
+       "Only the default (1) value is supported."},
+      {"a model OpenAI does not offer", openai, openai_headers, OpenAiBody("gpt-3.5-turbo"), 404,
+       "code", "model_not_found", "The model `gpt-3.5-turbo` does not exist"},
+      {"a model Gemini does not offer",
+       fake.base_url() + "/v1/models/gemini-2.5-flash:generateContent", gemini_headers,
+       GeminiBody({small}), 404, "status", "NOT_FOUND", "models/gemini-2.5-flash is not found"},
+      {"inline data over 20 MB", fake.base_url() + "/v1/models/gemini-3-flash:generateContent",
+       gemini_headers, GeminiBody({PngClaiming(100, 100, 16 * 1024 * 1024)}), 400, "status",
+       "INVALID_ARGUMENT", "Request payload size exceeds the limit: 20971520 bytes."},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    HttpResponse response = Post(test.url, test.headers, test.body.dump());
+    EXPECT_EQ(response.status, test.status);
+    json error = json::parse(response.body)["error"];
+    EXPECT_EQ(error[test.where], test.value) << response.body;
+    EXPECT_NE(error["message"].get<std::string>().find(test.message_part), std::string::npos)
+        << response.body;
+  }
+  // The same requests within the rules are answered.
+  EXPECT_EQ(
+      Post(anthropic, anthropic_headers,
+           AnthropicBody("claude-sonnet-4-6", 64000, std::vector<std::string>(20, small)).dump())
+          .status,
+      200);
+  EXPECT_EQ(Post(openai, openai_headers,
+                 OpenAiBody("gpt-5.2", {{"max_completion_tokens", 100}, {"temperature", 1}}).dump())
+                .status,
+            200);
+}
+
+TEST(FakeAi, ServesTheModelListsOfTheScenarioAndCutsAnswersAtTheOutputLimit) {
+  using namespace service_rules;
+  json scenario = {
+      {"models",
+       {{"anthropic", {{{"id", "claude-sonnet-9"}, {"created", 1800000000}}, "claude-opus-9"}},
+        {"openai", {{"status", 401}}},
+        {"gemini", {{"body", "not a list"}}}}},
+      {"rules", {{{"match", "long"}, {"truncate", true}, {"text", "0123456789"}}}},
+      {"default", {{"answer", {{"ok", true}}}}}};
+  FakeAiProcess fake(scenario);
+  const std::vector<HttpHeader> anthropic_headers = {{"x-api-key", "k"},
+                                                     {"anthropic-version", "2023-06-01"}};
+  HttpResponse listed = Post(fake.base_url() + "/v1/models", anthropic_headers, "", "GET");
+  ASSERT_EQ(listed.status, 200);
+  json data = json::parse(listed.body)["data"];
+  ASSERT_EQ(data.size(), 2u);
+  EXPECT_EQ(data[0]["id"], "claude-sonnet-9");
+  EXPECT_EQ(data[0]["created_at"], "2027-01-15T08:00:00Z");
+  HttpResponse refused =
+      Post(fake.base_url() + "/v1/models", {{"Authorization", "Bearer k"}}, "", "GET");
+  EXPECT_EQ(refused.status, 401);
+  EXPECT_EQ(json::parse(refused.body)["error"]["code"], "invalid_api_key");
+  HttpResponse garbled =
+      Post(fake.base_url() + "/v1beta/models", {{"x-goog-api-key", "k"}}, "", "GET");
+  EXPECT_EQ(garbled.status, 200);
+  EXPECT_EQ(garbled.body, "not a list");
+  // The scenario's list is what the calls may name.
+  EXPECT_EQ(Post(fake.base_url() + "/v1/messages", anthropic_headers,
+                 AnthropicBody("claude-sonnet-4-6", 10, {}).dump())
+                .status,
+            404);
+  HttpResponse cut = Post(fake.base_url() + "/v1/messages", anthropic_headers,
+                          AnthropicBody("claude-opus-9", 10, {}, "a long answer").dump());
+  ASSERT_EQ(cut.status, 200);
+  json answer = json::parse(cut.body);
+  EXPECT_EQ(answer["stop_reason"], "max_tokens");
+  EXPECT_EQ(answer["content"][0]["text"], "01234");
 }
 
 }  // namespace

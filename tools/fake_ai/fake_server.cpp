@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "tools/fake_ai/element_ids.h"
+#include "tools/fake_ai/service_rules.h"
 
 namespace vantrel::fake_ai {
 namespace {
@@ -124,6 +125,15 @@ FakeServer::FakeServer(Settings settings) : server_(THREADS), rules_(std::move(s
       [this](const httplib::Request& request, httplib::Response& response) {
         ServeService(Service::VERTEX, request, response, request.matches[1]);
       });
+  // Anthropic and OpenAI share the path; Anthropic's calls carry its version header.
+  server_.Get("/v1/models", [this](const httplib::Request& request, httplib::Response& response) {
+    ServeModelList(request.has_header("anthropic-version") ? Service::ANTHROPIC : Service::OPENAI,
+                   request, response);
+  });
+  server_.Get("/v1beta/models",
+              [this](const httplib::Request& request, httplib::Response& response) {
+                ServeModelList(Service::GEMINI, request, response);
+              });
   server_.Post("/token", [this](const httplib::Request& request, httplib::Response& response) {
     ServeToken(request, response);
   });
@@ -159,7 +169,7 @@ void FakeServer::ServeService(Service service, const httplib::Request& request,
   try {
     outcome = Answer(service, request, path_model, entry);
   } catch (const Refusal& refusal) {
-    outcome = {refusal.status, ErrorBody(service, refusal.status, refusal.what())};
+    outcome = {refusal.status, ErrorBody(service, refusal)};
   } catch (const UnknownElement& unknown) {
     outcome = {400, ErrorBody(service, 400, unknown.what())};
   } catch (const nlohmann::json::exception& error) {
@@ -186,6 +196,7 @@ FakeServer::Outcome FakeServer::Answer(Service service, const httplib::Request& 
   Prompt prompt = ReadPrompt(service, body);
   entry["prompt"] = prompt.text;
   std::string model = path_model.empty() ? body.value("model", std::string()) : path_model;
+  CheckRequest(service, model, body, prompt, request.body.size(), rules_.scenario());
 
   Pick pick = rules_.Choose(ServiceName(service), prompt.text);
   entry["rule"] = pick.index ? ordered_json(*pick.index) : ordered_json("default");
@@ -194,7 +205,28 @@ FakeServer::Outcome FakeServer::Answer(Service service, const httplib::Request& 
   if (rule.status != 200)
     return {rule.status, ErrorBody(service, rule.status,
                                    rule.error_message.value_or(DefaultMessage(rule.status)))};
-  return {200, AnswerBody(service, model, AnswerText(rule, prompt.text), rule.usage)};
+  std::optional<std::string> text = AnswerText(rule, prompt.text);
+  if (rule.truncate && text) text->resize(text->size() / 2);
+  return {200, AnswerBody(service, model, text, rule.usage, rule.truncate)};
+}
+
+void FakeServer::ServeModelList(Service service, const httplib::Request& request,
+                                httplib::Response& response) {
+  ordered_json entry = LogEntry(request, false);
+  entry["service"] = ServiceName(service);
+  Outcome outcome;
+  try {
+    CheckAuth(service, request);
+    auto [status, body] = ModelListAnswer(service, rules_.scenario());
+    outcome = {status, std::move(body)};
+  } catch (const Refusal& refusal) {
+    outcome = {refusal.status, ErrorBody(service, refusal)};
+  }
+  response.status = outcome.status;
+  response.set_content(outcome.body, "application/json");
+  entry["status"] = outcome.status;
+  entry["time_answered"] = Now();
+  WriteLog(entry);
 }
 
 void FakeServer::CheckAuth(Service service, const httplib::Request& request) {

@@ -51,6 +51,8 @@ class FakeServer {
   Outcome Answer(Service service, const httplib::Request& request, const std::string& path_model,
                  ordered_json& entry);
   void CheckAuth(Service service, const httplib::Request& request);
+  void ServeModelList(Service service, const httplib::Request& request,
+                      httplib::Response& response);
   void ServeToken(const httplib::Request& request, httplib::Response& response);
   void WriteLog(const ordered_json& entry);
 

@@ -26,7 +26,7 @@ Rule ParseRule(const ordered_json& entry, const std::string& where,
                const std::optional<Usage>& usage) {
   static const std::set<std::string> KNOWN = {"match", "service",  "times",  "answer",
                                               "text",  "garbage",  "status", "error_message",
-                                              "wrap",  "delay_ms", "usage"};
+                                              "wrap",  "delay_ms", "usage",  "truncate"};
   if (!entry.is_object()) Fail(where, "a rule must be an object");
   for (const auto& [key, value] : entry.items()) {
     if (!KNOWN.count(key)) Fail(where, "unknown key \"" + key + "\"");
@@ -77,8 +77,35 @@ Rule ParseRule(const ordered_json& entry, const std::string& where,
     rule.wrap_in_prose = true;
   }
   if (entry.contains("delay_ms")) rule.delay_ms = entry["delay_ms"].get<int>();
+  if (entry.contains("truncate")) rule.truncate = entry["truncate"].get<bool>();
   if (entry.contains("usage")) rule.usage = ParseUsage(entry["usage"], where);
   return rule;
+}
+
+ModelList ParseModelList(const ordered_json& value, const std::string& where) {
+  ModelList list;
+  if (value.is_object()) {
+    if (value.contains("status")) list.status = value["status"].get<int>();
+    if (value.contains("body")) list.raw_body = value["body"].get<std::string>();
+    if (list.status == 200 && !list.raw_body) Fail(where, "give \"status\" or \"body\"");
+    return list;
+  }
+  if (!value.is_array()) Fail(where, "must be a list of models, or {\"status\"} or {\"body\"}");
+  for (const auto& entry : value) {
+    OfferedModel model;
+    if (entry.is_string()) {
+      model.id = entry.get<std::string>();
+    } else if (entry.is_object() && entry.contains("id")) {
+      model.id = entry["id"].get<std::string>();
+      model.created = entry.value("created", 0LL);
+      if (entry.contains("max_output_tokens"))
+        model.max_output_tokens = entry["max_output_tokens"].get<long long>();
+    } else {
+      Fail(where, "a model is an id or {\"id\", \"created\", \"max_output_tokens\"}");
+    }
+    list.models.push_back(std::move(model));
+  }
+  return list;
 }
 
 }  // namespace
@@ -86,7 +113,7 @@ Rule ParseRule(const ordered_json& entry, const std::string& where,
 Scenario ParseScenario(const ordered_json& document) {
   if (!document.is_object()) Fail("top level", "must be an object");
   for (const auto& [key, value] : document.items()) {
-    if (key != "keys" && key != "usage" && key != "rules" && key != "default")
+    if (key != "keys" && key != "usage" && key != "rules" && key != "default" && key != "models")
       Fail("top level", "unknown key \"" + key + "\"");
   }
   Scenario scenario;
@@ -94,6 +121,12 @@ Scenario ParseScenario(const ordered_json& document) {
   for (const auto& [service, key] : keys.items()) {
     if (!SERVICES.count(service)) Fail("keys", "unknown service \"" + service + "\"");
     scenario.keys[service] = key.get<std::string>();
+  }
+  const ordered_json models = document.value("models", ordered_json::object());
+  for (const auto& [service, list] : models.items()) {
+    if (service != "anthropic" && service != "openai" && service != "gemini")
+      Fail("models", "lists are kept for anthropic, openai and gemini, not \"" + service + "\"");
+    scenario.models[service] = ParseModelList(list, "models." + service);
   }
   std::optional<Usage> usage = Usage{};
   if (document.contains("usage")) usage = ParseUsage(document["usage"], "usage");

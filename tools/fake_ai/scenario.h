@@ -20,6 +20,21 @@ struct Usage {
   int output_tokens = 20;
 };
 
+// A model a service offers: its list entry and its output limit.
+struct OfferedModel {
+  std::string id;
+  long long created = 0;  // seconds since the epoch
+  std::optional<long long> max_output_tokens;
+};
+
+// What one service's list endpoint answers, and which models its calls take:
+// the models, or an error status, or a raw body (a malformed list).
+struct ModelList {
+  std::vector<OfferedModel> models;
+  int status = 200;
+  std::optional<std::string> raw_body;
+};
+
 struct Rule {
   std::vector<std::string> match;  // all must occur in the prompt text
   std::optional<std::string> service;
@@ -31,12 +46,16 @@ struct Rule {
   int status = 200;
   std::optional<std::string> error_message;
   bool wrap_in_prose = false;
+  bool truncate = false;  // half the answer, stopped at the output limit
   int delay_ms = 0;
   std::optional<Usage> usage;  // none: the answer carries no usage counts
 };
 
 struct Scenario {
   std::map<std::string, std::string> keys;  // service name -> expected key
+  // "anthropic", "openai", "gemini" (also Vertex AI) -> the scenario's list;
+  // a service without one offers the fake's built-in list.
+  std::map<std::string, ModelList> models;
   std::vector<Rule> rules;
   Rule fallback;  // the "default" rule
 };

@@ -179,7 +179,8 @@ Prompt ReadPrompt(Service service, const ordered_json& body) {
 }
 
 std::string AnswerBody(Service service, const std::string& model,
-                       const std::optional<std::string>& text, const std::optional<Usage>& usage) {
+                       const std::optional<std::string>& text, const std::optional<Usage>& usage,
+                       bool cut_short) {
   long number = ++answer_counter;
   ordered_json body;
   if (service == Service::ANTHROPIC) {
@@ -189,7 +190,7 @@ std::string AnswerBody(Service service, const std::string& model,
             {"model", model},
             {"content", text ? ordered_json::array({{{"type", "text"}, {"text", *text}}})
                              : ordered_json::array()},
-            {"stop_reason", "end_turn"},
+            {"stop_reason", cut_short ? "max_tokens" : "end_turn"},
             {"stop_sequence", nullptr}};
     if (usage)
       body["usage"] = {{"input_tokens", usage->input_tokens},
@@ -204,7 +205,7 @@ std::string AnswerBody(Service service, const std::string& model,
                               {"message",
                                {{"role", "assistant"},
                                 {"content", text ? ordered_json(*text) : ordered_json(nullptr)}}},
-                              {"finish_reason", "stop"}}})}};
+                              {"finish_reason", cut_short ? "length" : "stop"}}})}};
     if (usage)
       body["usage"] = {{"prompt_tokens", usage->input_tokens},
                        {"completion_tokens", usage->output_tokens},
@@ -213,7 +214,7 @@ std::string AnswerBody(Service service, const std::string& model,
     ordered_json candidate = {
         {"content",
          {{"role", "model"}, {"parts", ordered_json::array({{{"text", text.value_or("")}}})}}},
-        {"finishReason", "STOP"},
+        {"finishReason", cut_short ? "MAX_TOKENS" : "STOP"},
         {"index", 0}};
     if (!text) candidate = {{"finishReason", "SAFETY"}, {"index", 0}};
     body = {{"candidates", ordered_json::array({candidate})}, {"modelVersion", model}};
@@ -226,8 +227,15 @@ std::string AnswerBody(Service service, const std::string& model,
 }
 
 std::string ErrorBody(Service service, int status, const std::string& message) {
+  return ErrorBody(service, Refusal(status, message));
+}
+
+std::string ErrorBody(Service service, const Refusal& refusal) {
+  const int status = refusal.status;
+  const std::string message = refusal.what();
   if (service == Service::ANTHROPIC) {
-    std::string type = status == 401                    ? "authentication_error"
+    std::string type = !refusal.type.empty()            ? refusal.type
+                       : status == 401                  ? "authentication_error"
                        : status == 403                  ? "permission_error"
                        : status == 404                  ? "not_found_error"
                        : status == 413                  ? "request_too_large"
@@ -242,11 +250,14 @@ std::string ErrorBody(Service service, int status, const std::string& message) {
     std::string type = status == 429   ? "requests"
                        : status >= 500 ? "server_error"
                                        : "invalid_request_error";
-    ordered_json code = status == 429   ? ordered_json("rate_limit_exceeded")
-                        : status == 401 ? ordered_json("invalid_api_key")
-                                        : ordered_json(nullptr);
+    ordered_json code = !refusal.code.empty() ? ordered_json(refusal.code)
+                        : status == 429       ? ordered_json("rate_limit_exceeded")
+                        : status == 401       ? ordered_json("invalid_api_key")
+                                              : ordered_json(nullptr);
+    ordered_json param =
+        refusal.param.empty() ? ordered_json(nullptr) : ordered_json(refusal.param);
     return ordered_json{
-        {"error", {{"message", message}, {"type", type}, {"param", nullptr}, {"code", code}}}}
+        {"error", {{"message", message}, {"type", type}, {"param", param}, {"code", code}}}}
         .dump();
   }
   std::string state = status == 400   ? "INVALID_ARGUMENT"

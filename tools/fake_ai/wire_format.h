@@ -17,10 +17,21 @@ enum class Service { ANTHROPIC, OPENAI, AZURE, GEMINI, VERTEX };
 std::string ServiceName(Service service);
 
 // A request the service would refuse: status and message for ErrorBody.
+// type, code and param, when given, replace what ErrorBody derives from the
+// status (Anthropic error.type; OpenAI error.code and error.param).
 class Refusal : public std::runtime_error {
  public:
-  Refusal(int status, const std::string& message) : std::runtime_error(message), status(status) {}
+  Refusal(int status, const std::string& message, std::string code = "", std::string param = "",
+          std::string type = "")
+      : std::runtime_error(message),
+        status(status),
+        code(std::move(code)),
+        param(std::move(param)),
+        type(std::move(type)) {}
   int status;
+  std::string code;
+  std::string param;
+  std::string type;
 };
 
 struct PromptImage {
@@ -40,8 +51,12 @@ Prompt ReadPrompt(Service service, const ordered_json& body);
 
 // Without text: Anthropic `content: []`, OpenAI `content: null`, a Gemini
 // candidate without content (as a safety block gives).
+// cut_short: the answer stopped at the output limit (Anthropic stop_reason
+// "max_tokens", OpenAI finish_reason "length", Gemini finishReason "MAX_TOKENS").
 std::string AnswerBody(Service service, const std::string& model,
-                       const std::optional<std::string>& text, const std::optional<Usage>& usage);
+                       const std::optional<std::string>& text, const std::optional<Usage>& usage,
+                       bool cut_short = false);
 std::string ErrorBody(Service service, int status, const std::string& message);
+std::string ErrorBody(Service service, const Refusal& refusal);
 
 }  // namespace vantrel::fake_ai

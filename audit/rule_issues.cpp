@@ -1,0 +1,193 @@
+#include "audit/rule_issues.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "page/rule_checks.h"
+#include "support/errors.h"
+#include "support/json_fields.h"
+#include "support/json_write.h"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+const ordered_json& ArrayField(const ordered_json& object, const char* key) {
+  static const ordered_json EMPTY = ordered_json::array();
+  if (!object.is_object()) return EMPTY;
+  const auto found = object.find(key);
+  return found != object.end() && found->is_array() ? *found : EMPTY;
+}
+
+bool AllDigits(const std::string& text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+// "wcag21aa" -> "WCAG 2.1 AA", "best-practice" -> "Best practice"; "" for others.
+std::string LevelName(const std::string& tag) {
+  if (tag == "best-practice") return "Best practice";
+  if (!tag.starts_with("wcag2")) return "";
+  std::string rest = tag.substr(5);
+  std::string version = "2.0";
+  if (!rest.empty() && std::isdigit(static_cast<unsigned char>(rest[0]))) {
+    version = std::string("2.") + rest[0];
+    rest = rest.substr(1);
+  }
+  if (rest != "a" && rest != "aa") return "";
+  std::string level = rest;
+  std::transform(level.begin(), level.end(), level.begin(), ::toupper);
+  return "WCAG " + version + " " + level;
+}
+
+std::string Joined(const std::vector<std::string>& parts, const std::string& separator) {
+  std::string text;
+  for (const auto& part : parts) text += (text.empty() ? "" : separator) + part;
+  return text;
+}
+
+ordered_json Elements(const ordered_json& nodes) {
+  ordered_json elements = ordered_json::array();
+  for (const auto& node : nodes) {
+    if (elements.size() == MAX_RULE_ELEMENTS) break;
+    if (!node.is_object()) continue;
+    const ordered_json target = ValueOr(node, "target", ordered_json::array());
+    elements.push_back({{"selector", SelectorText(target)},
+                        {"target", target},
+                        {"html", FieldText(node, "html", "")},
+                        {"failure_summary", FieldText(node, "failureSummary", "")}});
+  }
+  return elements;
+}
+
+ordered_json Issue(const ordered_json& violation, std::size_t index, const std::string& engine,
+                   const RulePage& page) {
+  const std::string rule_id = FieldText(violation, "id", "unknown-rule");
+  const std::string impact = FieldText(violation, "impact", "");
+  const ordered_json& tags = ArrayField(violation, "tags");
+  const std::vector<std::string> criteria = WcagCriteria(tags);
+  std::vector<std::string> levels;
+  for (const auto& tag : tags) {
+    const std::string level = tag.is_string() ? LevelName(tag.get<std::string>()) : "";
+    if (!level.empty()) levels.push_back(level);
+  }
+  const ordered_json& nodes = ArrayField(violation, "nodes");
+  const ordered_json elements = Elements(nodes);
+  std::vector<std::string> element_lines;
+  for (const auto& element : elements) {
+    element_lines.push_back(element["selector"].get<std::string>() + ": " +
+                            element["html"].get<std::string>());
+  }
+  const std::string help = FieldText(violation, "help", rule_id);
+  const std::string count =
+      std::to_string(nodes.size()) + (nodes.size() == 1 ? " element" : " elements");
+  const std::string why_fix =
+      criteria.empty() ? "An accessibility best practice that assistive technology relies on."
+                       : "Required by " + (levels.empty() ? std::string("WCAG") : levels.front()) +
+                             ", success criterion " + Joined(criteria, ", ") + ".";
+  const std::string suggested =
+      elements.empty() ? help : elements.front()["failure_summary"].get<std::string>();
+
+  ordered_json types = ordered_json::array({"Accessibility"});
+  for (const auto& level : levels) types.push_back(level);
+
+  ordered_json issue = ordered_json::object();
+  issue["bug_title"] = help;
+  issue["bug_type"] = std::move(types);
+  issue["bug_confidence"] = 10;
+  issue["bug_priority"] = PriorityOfImpact(impact);
+  issue["bug_reasoning_why_a_bug"] =
+      FieldText(violation, "description", help) + " (" + count + ").";
+  issue["bug_reasoning_why_not_a_bug"] = "";
+  issue["suggested_fix"] = suggested.empty() ? help : suggested;
+  issue["bug_why_fix"] = why_fix;
+  issue["what_type_of_engineer_to_route_issue_to"] = "Frontend Engineer";
+  issue["possibly_relevant_page_console_text"] = "";
+  issue["possibly_relevant_network_call"] = "";
+  issue["possibly_relevant_page_text"] = "";
+  issue["possibly_relevant_page_elements"] = Joined(element_lines, "\n");
+  issue["tester"] = RULE_TESTER;
+  issue["audit"] = RULE_TESTER;
+  issue["test_source"] = engine;
+  issue["byline"] = engine;
+  issue["app"] = page.app;
+  issue["url"] = page.url;
+  issue["rule_based"] = true;
+  issue["rule_id"] = rule_id;
+  issue["impact"] = impact;
+  issue["wcag"] = criteria;
+  issue["tags"] = tags;
+  issue["help"] = help;
+  issue["help_url"] = FieldText(violation, "helpUrl", "");
+  issue["elements"] = elements;
+  issue["elements_total"] = nodes.size();
+  const std::string screenshot =
+      std::string(RULE_SCREENSHOTS_FOLDER) + "/" + RuleScreenshotName(index, rule_id);
+  std::error_code error;
+  if (fs::is_regular_file(page.run_dir / screenshot, error)) issue["screenshot"] = screenshot;
+  return issue;
+}
+
+}  // namespace
+
+int PriorityOfImpact(const std::string& impact) {
+  for (const auto& [name, priority] : IMPACT_PRIORITIES) {
+    if (impact == name) return priority;
+  }
+  return PriorityOfImpact("moderate");
+}
+
+std::vector<std::string> WcagCriteria(const ordered_json& tags) {
+  std::vector<std::string> criteria;
+  if (!tags.is_array()) return criteria;
+  for (const auto& tag : tags) {
+    if (!tag.is_string()) continue;
+    const std::string& text = tag.get_ref<const std::string&>();
+    // wcag + principle digit + guideline digit + criterion number.
+    if (!text.starts_with("wcag") || text.size() < 7 || !AllDigits(text.substr(4))) continue;
+    criteria.push_back(text.substr(4, 1) + "." + text.substr(5, 1) + "." + text.substr(6));
+  }
+  return criteria;
+}
+
+std::string SelectorText(const ordered_json& target) {
+  std::vector<std::string> documents;
+  for (const auto& part : target.is_array() ? target : ordered_json::array({target})) {
+    if (part.is_array()) {
+      std::vector<std::string> steps;
+      for (const auto& step : part) steps.push_back(ValueText(step));
+      documents.push_back(Joined(steps, " >>> "));
+    } else {
+      documents.push_back(ValueText(part));
+    }
+  }
+  return Joined(documents, " >> ");
+}
+
+std::vector<ordered_json> RuleIssues(const ordered_json& axe_results, const RulePage& page) {
+  const ordered_json engine_info = ValueOr(axe_results, "testEngine", ordered_json::object());
+  const std::string engine = "axe-core " + FieldText(engine_info, "version", "");
+  std::vector<ordered_json> issues;
+  const ordered_json& violations = ArrayField(axe_results, "violations");
+  for (std::size_t index = 0; index < violations.size(); ++index) {
+    if (violations[index].is_object())
+      issues.push_back(Issue(violations[index], index, engine, page));
+  }
+  return issues;
+}
+
+std::vector<ordered_json> ReadRuleIssues(const fs::path& run_dir) {
+  const fs::path file = run_dir / RULE_ISSUES_FILE;
+  std::error_code error;
+  if (!fs::exists(fs::symlink_status(file, error))) return {};
+  const ordered_json issues = ReadJsonFile(file);
+  if (!issues.is_array()) throw Error("Not a list of issues: " + file.string());
+  std::vector<ordered_json> listed;
+  for (const auto& issue : issues) {
+    if (issue.is_object()) listed.push_back(issue);
+  }
+  return listed;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,24 @@
+// What a run checked, for the report's "What was checked" section: the AI
+// model and its spend, the browser and viewport of the capture, every audit
+// that ran (also those that found nothing) and how long each phase took, so
+// that a reader knows what an empty section means.
+#pragma once
+
+#include <filesystem>
+
+#include "support/json.h"
+
+namespace vantrel::report {
+
+// The browser that captured the page, written by the capture phase:
+// {"name", "executable" (or null), "headless", "device" (or null),
+// "viewport": {"width", "height"} (or null)}.
+inline constexpr const char* BROWSER_FILE = "browser.json";
+
+// The display values, read from the run folder's meta.json,
+// check_summary.json, browser.json and usage.json (without one, the usage
+// ledger of the running command when it spent anything). A missing file
+// leaves its part out and says so.
+ordered_json CheckedView(const std::filesystem::path& out_dir);
+
+}  // namespace vantrel::report

@@ -1,0 +1,18 @@
+// Writing a file whole or not at all. Every file the program leaves behind
+// (run files, records, result files, reports) goes through here, so that a
+// full disk, a file-size limit or an interruption never leaves a file cut
+// short in place of a good one.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace vantrel {
+
+// Writes content to path: the bytes go to a temporary file in the same
+// folder, which then replaces path by a rename. When writing fails the
+// temporary file is removed, an earlier file at path stays as it was, and
+// the Error names path, the system's reason and the space left on its disk.
+void WriteFileAtomically(const std::filesystem::path& path, std::string_view content);
+
+}  // namespace vantrel

@@ -1,0 +1,322 @@
+// What each service's refusals, model lists, parameter rules and cut answers
+// make of a call: the service's own words in the failure, a refused model
+// that stops the command or is replaced once, the parameters a model's
+// family takes and one retry of a cut answer with a larger output budget.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "ai/request.h"
+#include "tests/ai/ai_test_support.h"
+
+namespace vantrel::testing {
+namespace {
+
+using ::testing::HasSubstr;
+
+class ServiceRulesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UnsetServiceOverrides();
+    previous_wait_ = SetRetryWait([](double) -> Task<void> { co_return; });
+  }
+  void TearDown() override {
+    SetRetryWait(previous_wait_);
+    ClearClients();
+  }
+
+ private:
+  RetryWait previous_wait_;
+};
+
+// The reason a request gives when it yields nothing.
+std::string FailureOf(Client&, const std::string& prompt) {
+  std::string why;
+  RequestOptions options;
+  options.failure = &why;
+  EXPECT_EQ(RunToCompletion(Request(prompt, std::nullopt, std::nullopt, options)), std::nullopt);
+  return why;
+}
+
+TEST_F(ServiceRulesTest, ARefusalCarriesTheServicesStatusTypeAndMessage) {
+  struct Case {
+    ProviderKind kind;
+    long status;
+    std::string body;
+    std::string failure;
+  };
+  const Case cases[] = {
+      {ProviderKind::kAnthropic, 400,
+       R"({"type":"error","error":{"type":"invalid_request_error","message":"prompt is too long: 281337 tokens > 200000 maximum"}})",
+       "Anthropic refused the request (400 invalid_request_error): prompt is too long: 281337 "
+       "tokens > 200000 maximum"},
+      {ProviderKind::kAnthropic, 413,
+       R"({"type":"error","error":{"type":"request_too_large","message":"Request exceeds the maximum allowed number of bytes."}})",
+       "Anthropic refused the request (413 request_too_large): Request exceeds the maximum "
+       "allowed number of bytes."},
+      {ProviderKind::kOpenAI, 400,
+       R"({"error":{"message":"Unsupported parameter: 'max_tokens' is not supported with this model.","type":"invalid_request_error","param":"max_tokens","code":"unsupported_parameter"}})",
+       "OpenAI refused the request (400 invalid_request_error): Unsupported parameter: "
+       "'max_tokens' is not supported with this model."},
+      {ProviderKind::kAzureOpenAI, 404,
+       R"({"error":{"code":"DeploymentNotFound","message":"The API deployment for this resource does not exist."}})",
+       "Azure OpenAI refused the request (404 DeploymentNotFound): The API deployment for this "
+       "resource does not exist."},
+      {ProviderKind::kGemini, 400,
+       R"({"error":{"code":400,"message":"Request payload size exceeds the limit: 20971520 bytes.","status":"INVALID_ARGUMENT"}})",
+       "Gemini refused the request (400 INVALID_ARGUMENT): Request payload size exceeds the "
+       "limit: 20971520 bytes."},
+      {ProviderKind::kGemini, 500,
+       R"({"error":{"code":500,"message":"An internal error has occurred.","status":"INTERNAL"}})",
+       "Gemini refused the request (500 INTERNAL): An internal error has occurred."},
+      {ProviderKind::kAnthropic, 400, "<html><body>Bad gateway</body></html>\nmore",
+       "Anthropic refused the request (400): <html><body>Bad gateway</body></html>"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.failure);
+    ScriptedHttp script({{test.status, test.body}});
+    Client& client =
+        InstallScriptedClient(KeyConfig(test.kind, "claude-sonnet-4-6", "secret"), script);
+    EXPECT_EQ(FailureOf(client, "Hi"), test.failure);
+    EXPECT_EQ(script.requests.size(), 1u) << "a refusal is not retried";
+  }
+}
+
+constexpr const char* kAnthropicMissing =
+    R"({"type":"error","error":{"type":"not_found_error","message":"model: claude-3-7-sonnet-latest"}})";
+constexpr const char* kAnthropicList =
+    R"({"data":[{"id":"claude-sonnet-4-6","created_at":"2026-02-17T00:00:00Z"},
+                {"id":"claude-sonnet-5","created_at":"2026-06-30T00:00:00Z"},
+                {"id":"claude-opus-4-6","created_at":"2026-09-01T00:00:00Z"}],"has_more":false})";
+constexpr const char* kAnthropicAnswer =
+    R"({"content":[{"type":"text","text":"{\"ok\": 1}"}],"stop_reason":"end_turn","usage":{"input_tokens":5,"output_tokens":2}})";
+
+TEST_F(ServiceRulesTest, ARefusedModelStopsTheCommandOrTheDefaultIsReplacedOnce) {
+  struct Case {
+    std::string name;
+    std::string model_source;  // empty: the built-in default
+    ScriptedReply list;
+    std::string outcome;  // the answer, or the ModelRefused message's parts
+    std::vector<std::string> message_parts;
+  };
+  const Case cases[] = {
+      {"a chosen model",
+       "the --ai-model option",
+       {200, kAnthropicList},
+       "",
+       {"The model claude-3-7-sonnet-latest (from the --ai-model option) is not offered by "
+        "Anthropic: Anthropic refused the request (404 not_found_error): model: "
+        "claude-3-7-sonnet-latest\n",
+        "Models Anthropic offers: claude-opus-4-6, claude-sonnet-4-6, claude-sonnet-5."}},
+      {"the default with a newer family member", "", {200, kAnthropicList}, "{\"ok\": 1}", {}},
+      {"the default and an empty list",
+       "",
+       {200, R"({"data":[]})"},
+       "",
+       {"(from the built-in default)", "\nAnthropic's model list is empty."}},
+      {"the default and a list without the family",
+       "",
+       {200, R"({"data":[{"id":"claude-opus-4-6"}]})"},
+       "",
+       {"\nModels Anthropic offers: claude-opus-4-6."}},
+      {"the default and a malformed list",
+       "",
+       {200, "{not json"},
+       "",
+       {"\nThe models Anthropic offers could not be listed: Anthropic answered with a body that "
+        "is not JSON."}},
+      {"the default and a list refused with 401",
+       "",
+       {401,
+        R"({"type":"error","error":{"type":"authentication_error","message":"invalid x-api-key"}})"},
+       "",
+       {"could not be listed: Anthropic refused the credentials (error 401: invalid x-api-key)"}},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    ScriptedHttp script({{404, kAnthropicMissing}, test.list, {200, kAnthropicAnswer}});
+    ClientConfig config =
+        KeyConfig(ProviderKind::kAnthropic, "claude-3-7-sonnet-latest", "sk-ant-test");
+    config.model_source = test.model_source;
+    Client& client = InstallScriptedClient(std::move(config), script);
+    ::testing::internal::CaptureStdout();
+    if (!test.outcome.empty()) {
+      EXPECT_EQ(RunToCompletion(client.CallAi("Hi")), test.outcome);
+      EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+                "Model claude-3-7-sonnet-latest is not offered by Anthropic; using "
+                "claude-sonnet-5 (newest Sonnet it lists).\n");
+      EXPECT_EQ(client.model_name(), "claude-sonnet-5");
+      ASSERT_EQ(script.requests.size(), 3u);
+      EXPECT_EQ(script.requests[1].method, "GET");
+      EXPECT_EQ(script.requests[1].url, "https://api.anthropic.com/v1/models?limit=1000");
+      EXPECT_EQ(json::parse(script.requests[2].body)["model"], "claude-sonnet-5");
+      continue;
+    }
+    std::string message;
+    try {
+      RunToCompletion(client.CallAi("Hi"));
+      ADD_FAILURE() << "no refusal";
+    } catch (const ModelRefused& refused) {
+      message = refused.what();
+    }
+    ::testing::internal::GetCapturedStdout();
+    for (const auto& part : test.message_parts) EXPECT_THAT(message, HasSubstr(part));
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    // The command stops: a later call fails at once without a request, and
+    // the request layer passes the refusal on rather than turning it into nothing.
+    const std::size_t sent = script.requests.size();
+    EXPECT_THROW(RunToCompletion(Request("Again")), ModelRefused);
+    EXPECT_EQ(script.requests.size(), sent);
+  }
+}
+
+TEST_F(ServiceRulesTest, ConcurrentRequestsShareOneReplacementOfTheDefault) {
+  // The refusals come late enough for all three requests to be in flight.
+  const std::chrono::milliseconds late(20);
+  ScriptedHttp script({{404, kAnthropicMissing, late},
+                       {404, kAnthropicMissing, late},
+                       {404, kAnthropicMissing, late},
+                       {200, kAnthropicList},
+                       {200, kAnthropicAnswer}});
+  Client& client = InstallScriptedClient(
+      KeyConfig(ProviderKind::kAnthropic, "claude-3-7-sonnet-latest", "sk-ant-test"), script);
+  ::testing::internal::CaptureStdout();
+  auto three = [&]() -> Task<int> {
+    auto executor = co_await asio::this_coro::executor;
+    int answered = 0;
+    auto one = [&]() -> Task<void> {
+      if (co_await client.CallAi("Hi")) ++answered;
+    };
+    for (int i = 0; i < 3; ++i) asio::co_spawn(executor, one(), asio::detached);
+    co_await SleepFor(std::chrono::milliseconds(200));
+    co_return answered;
+  };
+  EXPECT_EQ(RunToCompletion(three()), 3);
+  const std::string printed = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(printed,
+            "Model claude-3-7-sonnet-latest is not offered by Anthropic; using claude-sonnet-5 "
+            "(newest Sonnet it lists).\n");
+  int lists = 0;
+  for (const auto& request : script.requests) lists += request.method == "GET";
+  EXPECT_EQ(lists, 1);
+}
+
+TEST_F(ServiceRulesTest, EachFamilySendsTheParametersItTakes) {
+  struct Case {
+    ProviderKind kind;
+    std::string model;
+    std::optional<long long> max_tokens;
+    std::string body;
+  };
+  const Case cases[] = {
+      // Reasoning models: max_completion_tokens and the default temperature only.
+      {ProviderKind::kOpenAI, "gpt-5.2", 2000,
+       R"({"model":"gpt-5.2","messages":[{"role":"user","content":[{"type":"text","text":"Hi"}]}],"max_completion_tokens":2000})"},
+      {ProviderKind::kOpenAI, "o4-mini", std::nullopt,
+       R"({"model":"o4-mini","messages":[{"role":"user","content":[{"type":"text","text":"Hi"}]}]})"},
+      {ProviderKind::kOpenAI, "gpt-4.1", 2000,
+       R"({"model":"gpt-4.1","messages":[{"role":"user","content":[{"type":"text","text":"Hi"}]}],"temperature":0.2,"max_tokens":2000})"},
+      // Anthropic's output limit stays within the model's.
+      {ProviderKind::kAnthropic, "claude-sonnet-4-6", 100000,
+       R"({"model":"claude-sonnet-4-6","max_tokens":64000,"messages":[{"role":"user","content":[{"type":"text","text":"Hi"}]}],"temperature":0.2})"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.model);
+    ScriptedHttp script({{503, ""}});
+    Client& client = InstallScriptedClient(KeyConfig(test.kind, test.model, "k"), script);
+    client.SetTemperature(0.2);
+    client.UpdateModelConfig("max_tokens",
+                             test.max_tokens ? ordered_json(*test.max_tokens) : ordered_json());
+    EXPECT_THROW(RunToCompletion(client.CallAi("Hi")), RetryCall);
+    ASSERT_EQ(script.requests.size(), 1u);
+    EXPECT_EQ(json::parse(script.requests[0].body), json::parse(test.body));
+  }
+}
+
+TEST_F(ServiceRulesTest, ACutAnswerIsAskedForOnceMoreWithTheModelsLimitElseItFails) {
+  struct Case {
+    ProviderKind kind;
+    std::string model;
+    std::optional<long long> max_tokens;
+    std::string cut;
+    std::string whole;
+    std::string failure;  // empty: the second answer is taken
+  };
+  const std::string anthropic_cut =
+      R"({"content":[{"type":"text","text":"{\"issues\": [1"}],"stop_reason":"max_tokens","usage":{"input_tokens":5,"output_tokens":1000}})";
+  const Case cases[] = {
+      {ProviderKind::kAnthropic, "claude-sonnet-4-6", 1000, anthropic_cut,
+       R"({"content":[{"type":"text","text":"{\"issues\": [1, 2]}"}],"stop_reason":"end_turn"})",
+       ""},
+      {ProviderKind::kAnthropic, "claude-sonnet-4-6", 64000, anthropic_cut, "",
+       "Anthropic cut the answer short at the output limit (max_tokens, 64000 tokens); the model "
+       "allows no larger answer"},
+      {ProviderKind::kOpenAI, "gpt-4o", std::nullopt,
+       R"({"choices":[{"message":{"content":"{\"a\": [1"},"finish_reason":"length"}]})", "",
+       "OpenAI cut the answer short at the output limit (length); the model allows no larger "
+       "answer"},
+      {ProviderKind::kGemini, "gemini-3-flash", std::nullopt,
+       R"({"candidates":[{"content":{"parts":[{"text":"{\"a\": [1"}]},"finishReason":"MAX_TOKENS"}]})",
+       "",
+       "Gemini cut the answer short at the output limit (MAX_TOKENS); the model allows no larger "
+       "answer"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.model + " " + test.cut);
+    ScriptedHttp script({{200, test.cut}, {200, test.whole.empty() ? test.cut : test.whole}});
+    Client& client = InstallScriptedClient(KeyConfig(test.kind, test.model, "k"), script);
+    client.UpdateModelConfig("max_tokens",
+                             test.max_tokens ? ordered_json(*test.max_tokens) : ordered_json());
+    if (test.failure.empty()) {
+      EXPECT_EQ(RunToCompletion(Request("Hi", std::nullopt, std::nullopt, {.as_json = true})),
+                ordered_json::parse(R"({"issues": [1, 2]})"));
+      ASSERT_EQ(script.requests.size(), 2u);
+      EXPECT_EQ(json::parse(script.requests[1].body)["max_tokens"], 64000);
+    } else {
+      EXPECT_EQ(FailureOf(client, "Hi"), test.failure);
+      EXPECT_EQ(script.requests.size(), 1u);
+    }
+  }
+}
+
+TEST_F(ServiceRulesTest, WithoutAChosenModelALocalServersFirstListedModelIsUsed) {
+  struct Case {
+    ScriptedReply list;
+    std::string model;  // empty: ModelRefused
+    std::string said;
+  };
+  const Case cases[] = {
+      {{200, R"({"object":"list","data":[{"id":"qwen3-8b","created":1},{"id":"other"}]})"},
+       "qwen3-8b",
+       "Using model qwen3-8b, the first of the 2 models the server lists.\n"},
+      {{200, R"({"object":"list","data":[]})"}, "", "OpenAI's model list is empty."},
+      {{200, R"({"object":"list"})"}, "", "OpenAI's model list has no \"data\" list."},
+  };
+  setenv("OPENAI_BASE_URL", "http://127.0.0.1:9/v1", 1);
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.said);
+    ScriptedHttp script({test.list});
+    ClientConfig config = KeyConfig(ProviderKind::kOpenAI, "", "k");
+    config.model_from_list = true;
+    Client& client = InstallScriptedClient(std::move(config), script);
+    ::testing::internal::CaptureStdout();
+    if (test.model.empty()) {
+      try {
+        RunToCompletion(client.ChooseListedModel());
+        ADD_FAILURE() << "no refusal";
+      } catch (const ModelRefused& refused) {
+        EXPECT_THAT(refused.what(), HasSubstr(test.said));
+      }
+      ::testing::internal::GetCapturedStdout();
+    } else {
+      RunToCompletion(client.ChooseListedModel());
+      EXPECT_EQ(::testing::internal::GetCapturedStdout(), test.said);
+      EXPECT_EQ(client.model_name(), test.model);
+    }
+    ASSERT_EQ(script.requests.size(), 1u);
+    EXPECT_EQ(script.requests[0].url, "http://127.0.0.1:9/v1/models");
+  }
+  unsetenv("OPENAI_BASE_URL");
+}
+
+}  // namespace
+}  // namespace vantrel::testing

@@ -1,0 +1,153 @@
+// The report's accessibility rule section: its cards, filters and boxed
+// screenshots, the count beside the AI's issues, and the links from AI
+// accessibility issues to the rule violations on the same elements.
+#include "report/rule_issues_view.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "audit/rule_issues.h"
+#include "page/rule_checks.h"
+#include "report/report_record.h"
+#include "report/report_render.h"
+#include "support/image.h"
+#include "support/json_write.h"
+#include "tests/support/recording_log.h"
+#include "tests/support/report_fixtures.h"
+#include "tests/support/test_files.h"
+
+namespace vantrel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+ordered_json RuleIssue(const std::string& rule_id, const std::string& impact,
+                       const std::string& selector, const std::string& html) {
+  return {{"bug_title", "Rule " + rule_id},
+          {"bug_type", {"Accessibility", "WCAG 2.0 A"}},
+          {"bug_priority", PriorityOfImpact(impact)},
+          {"rule_based", true},
+          {"rule_id", rule_id},
+          {"impact", impact},
+          {"wcag", {"1.1.1"}},
+          {"help_url", "https://dequeuniversity.com/rules/axe/4.14/" + rule_id},
+          {"elements", {{{"selector", selector}, {"html", html}}}},
+          {"elements_total", 3}};
+}
+
+ordered_json AiIssue(const std::string& audit, const std::string& elements) {
+  ordered_json issue = TestIssue("AI finding", 8);
+  issue["audit"] = audit;
+  issue["possibly_relevant_page_elements"] = elements;
+  return issue;
+}
+
+TEST(RuleIssuesViewTest, AnAiAccessibilityIssueLinksToTheRuleOnItsElement) {
+  const ordered_json logo = RuleIssue("image-alt", "critical", "#logo", "<img id=\"logo\">");
+  const ordered_json link =
+      RuleIssue("link-name", "serious", "a[href$=\"cart\"]", "<a href=\"/cart\">");
+  struct Case {
+    const char* what;
+    ordered_json ai_issue;
+    const ordered_json& rule_issue;
+    bool linked;
+  };
+  const Case cases[] = {
+      {"by the id as a selector", AiIssue("Accessibility Audit", "img#logo lacks alt"), logo, true},
+      {"by the id attribute", AiIssue("WCAG Audit", "<img id=\"logo\" src=x>"), logo, true},
+      {"by the engine's selector", AiIssue("Element Accessibility Audit", "a[href$=\"cart\"]"),
+       link, true},
+      {"by the opening tag", AiIssue("Accessibility Audit", "<a href=\"/cart\">Cart</a>"), link,
+       true},
+      {"another element", AiIssue("Accessibility Audit", "#banner"), logo, false},
+      {"not an accessibility finding", AiIssue("Security Audit", "#logo"), logo, false},
+      {"no elements named", AiIssue("Accessibility Audit", ""), logo, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(report::PointsAtRuleElement(c.ai_issue, c.rule_issue), c.linked) << c.what;
+  }
+  ordered_json tagged = AiIssue("UI Audit", "#logo");
+  tagged["bug_type"] = {"Accessibility"};
+  EXPECT_TRUE(report::PointsAtRuleElement(tagged, logo));
+}
+
+TEST(RuleIssuesViewTest, CardsCarryImpactWcagHelpAndTheFilterOptions) {
+  TempDir run;
+  fs::create_directories(run.path() / RULE_SCREENSHOTS_FOLDER);
+  WriteFile(run.path() / RULE_SCREENSHOTS_FOLDER / "00-image-alt.png", "png");
+  ordered_json shot = RuleIssue("image-alt", "critical", "#logo", "<img id=\"logo\">");
+  shot["screenshot"] = "rule_screenshots/00-image-alt.png";
+  ordered_json outside = RuleIssue("label", "minor", "#q", "<input id=\"q\">");
+  outside["screenshot"] = "rule_screenshots/../../secret.png";
+  const ordered_json view =
+      report::RuleIssuesView(ordered_json::array({shot, outside, "not an issue"}), run.path());
+
+  EXPECT_EQ(view["count"], 2);
+  const ordered_json& card = view["cards"][0];
+  EXPECT_EQ(card["anchor"], "rule-1");
+  EXPECT_EQ(card["impact_name"], "Critical");
+  EXPECT_EQ(card["band"], "critical");
+  EXPECT_EQ(card["priority"], "9");
+  EXPECT_EQ(card["wcag"], "1.1.1");
+  EXPECT_EQ(card["help_link"], "https://dequeuniversity.com/rules/axe/4.14/image-alt");
+  EXPECT_EQ(card["more_elements"], 2);
+  EXPECT_EQ(card["image"],
+            fs::absolute(run.path() / RULE_SCREENSHOTS_FOLDER / "00-image-alt.png").string());
+  EXPECT_EQ(view["cards"][1]["image"], "") << "a screenshot outside its folder is never shown";
+  EXPECT_EQ(view["impact_options"],
+            ordered_json::parse(R"([{"key": "critical", "name": "Critical", "count": 1},
+                                    {"key": "minor", "name": "Minor", "count": 1}])"));
+  EXPECT_EQ(view["rule_options"][1], ordered_json({{"key", "label"}, {"name", "label"}}));
+}
+
+TEST(RuleIssuesViewTest, TheReportShowsRuleIssuesInTheirOwnSectionWithLinksAndCounts) {
+  TempDir dir;
+  const fs::path run = dir.path();
+  WriteSavedPage(run, "http://127.0.0.1:9/");
+  fs::create_directories(run / RULE_SCREENSHOTS_FOLDER);
+  const std::string png = EncodePng(Image{2, 2, 3, std::vector<unsigned char>(12, 7)});
+  WriteFile(run / RULE_SCREENSHOTS_FOLDER / "00-image-alt.png", png);
+  ordered_json logo = RuleIssue("image-alt", "critical", "#logo", "<img id=\"logo\">");
+  logo["screenshot"] = "rule_screenshots/00-image-alt.png";
+  WriteJsonFile(run / RULE_ISSUES_FILE, ordered_json::array({logo}));
+  const ordered_json ai = AiIssue("Accessibility Audit", "The logo image #logo has no text");
+
+  const ordered_json record = report::Generate({.label = "HOME",
+                                                .screenshot_path = run / "screenshot.png",
+                                                .url = "http://127.0.0.1:9/",
+                                                .issues_reviewed = ReviewedIssues({ai}),
+                                                .out_dir = run});
+  ASSERT_EQ(record["rule_issues_per_page"].size(), 1u);
+  EXPECT_EQ(record["rule_issues_per_page"][0]["screenshot_url"],
+            fs::absolute(run / RULE_SCREENSHOTS_FOLDER / "00-image-alt.png").string());
+  RecordingLog log;
+  ::testing::internal::CaptureStdout();
+  report::Render(log, record, report::REPORT_TEMPLATE, run, false);
+  ::testing::internal::GetCapturedStdout();
+  const std::string html = ReadFile(run / "report.html");
+
+  EXPECT_THAT(html, HasSubstr("id=\"rule-1\""));
+  EXPECT_THAT(html, HasSubstr("<a href=\"#rule-1\">image-alt</a>"));
+  EXPECT_THAT(html, HasSubstr("1 found by the AI audits, 1 by accessibility rules"));
+  EXPECT_THAT(html, HasSubstr("id=\"filter-impact\""));
+  EXPECT_THAT(html, HasSubstr("<option value=\"image-alt\">image-alt</option>"));
+  EXPECT_THAT(html, HasSubstr("<img class=\"thumb\" src=\"data:image/"))
+      << "the boxed screenshot is embedded";
+
+  // A run without rule issues keeps its record as it was and says why the section is empty.
+  fs::remove(run / RULE_ISSUES_FILE);
+  const ordered_json older =
+      report::Generate({.screenshot_path = run / "screenshot.png", .out_dir = run});
+  EXPECT_FALSE(older.contains("rule_issues_per_page"));
+  ::testing::internal::CaptureStdout();
+  report::Render(log, older, report::REPORT_TEMPLATE, run, false);
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_THAT(ReadFile(run / "report.html"),
+              HasSubstr("No accessibility rule violations, or the rule checks did not run"));
+  EXPECT_THAT(ReadFile(run / "report.html"), Not(HasSubstr("by accessibility rules")));
+}
+
+}  // namespace
+}  // namespace vantrel::testing
