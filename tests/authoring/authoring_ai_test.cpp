@@ -266,7 +266,13 @@ TEST(Import, TheFirstFailureStopsTheConversionsNotYetSent) {
   } catch (const Error& failure) {
     EXPECT_EQ(std::string(failure.what()), "AI failed to generate a valid test case.");
   }
-  EXPECT_LE(ai.Requests().size(), static_cast<std::size_t>(MAX_IMPORTS_IN_FLIGHT + 1));
+  // The failing answer is retried (it lacks the keys asked for); of the
+  // others, only those already in flight when it failed were sent.
+  std::size_t others = 0;
+  for (const auto& request : ai.Requests()) {
+    if (request.dump().find(TextOf(0)) == std::string::npos) ++others;
+  }
+  EXPECT_LT(others, static_cast<std::size_t>(MAX_IMPORTS_IN_FLIGHT));
   EXPECT_TRUE(log.lines.empty()) << "results after the failure are not reported";
 }
 

@@ -6,12 +6,17 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/fake_ai_client.h"
+#include "tests/support/no_retry_waits.h"
 #include "tests/support/report_fixtures.h"
 
 namespace vantrel::testing {
 namespace {
 
 using ::testing::HasSubstr;
+
+// An answer that is no summary is retried, here without waits.
+const ::testing::Environment* const NO_RETRY_WAITS =
+    ::testing::AddGlobalTestEnvironment(new NoRetryWaits);
 
 TEST(SummaryTest, OneTextOnlyRequestOverThePassedIssues) {
   FakeAiClient ai(
@@ -37,7 +42,9 @@ TEST(SummaryTest, AnAnswerThatIsNoObjectFailsTheSummary) {
     RunToCompletion(summary::Generate("HOME", nullptr, std::nullopt, std::nullopt, std::nullopt));
     ADD_FAILURE() << "no error";
   } catch (const Error& failure) {
-    EXPECT_STREQ(failure.what(), "the summary request failed: the answer is not a JSON object");
+    EXPECT_STREQ(failure.what(),
+                 "the summary request failed: no usable answer in 6 attempts (the last: a list of "
+                 "string values instead of an object with \"letter_grade\")");
   }
   const std::string prompt = ai.Requests().at(0)["prompt"];
   EXPECT_THAT(prompt, HasSubstr("\"bugs\": [], \"bugcount\": 0}"));
