@@ -169,9 +169,12 @@ TEST_F(AuthoringCommandsTest, GenPersonaAndGenTesterErrors) {
 }
 
 TEST_F(AuthoringCommandsTest, AMissingPromptTemplateIsNamed) {
-  // A copy of the program without its static folder beside it.
+  // A copy of the program whose static folder holds only the model list.
   TempDir install;
   fs::copy_file(VANTREL_BINARY, install.path() / "vantrel");
+  fs::create_directory(install.path() / "static");
+  fs::copy_file(fs::path(VANTREL_BINARY).parent_path() / "static" / "ai_models.json",
+                install.path() / "static" / "ai_models.json");
   FakeAiProcess fake(Scenario({}));
   const std::pair<const char*, const char*> commands[] = {
       {"import", "import.md"}, {"gen-persona", "gen_persona.md"}, {"gen-tester", "gen_tester.md"}};
