@@ -84,9 +84,8 @@ TEST(StaticChecksCommandTest, WhenEveryAuditFailsTheCommandFailsAndWritesNoResul
   auto result = RunProgram(Command(fake, std::string("--anthropic-key ") + FAKE_ANTHROPIC_KEY) +
                            " --data-dir '" + data.path().string() + "' --run-id " + RUN_ID);
   EXPECT_EQ(result.status, 3) << result.out << result.err;
-  EXPECT_THAT(
-      result.out,
-      HasSubstr("all 10 audits failed: Accessibility Audit: the AI service gave no answer"));
+  EXPECT_THAT(result.out, HasSubstr("all 10 audits failed: Accessibility Audit: Anthropic refused "
+                                    "the request (400 invalid_request_error): overloaded"));
   EXPECT_THAT(result.out, ::testing::Not(HasSubstr("Static checks complete.")));
   for (const char* file : {"all_issues.json", "check_summary.json", "executive_summary.json",
                            "issues_reviewed.json"}) {
