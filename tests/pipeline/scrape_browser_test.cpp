@@ -94,7 +94,8 @@ TEST(ScrapeBrowserTest, ExecCapturesOnACopyOfTheProfileAndKeepsTheVideo) {
   EXPECT_TRUE(fs::is_empty(run.path() / "scratch")) << "the copy is gone";
   // The page has no main landmark: two rules fail, each with its screenshot.
   EXPECT_THAT(EntryNames(run.path()),
-              ElementsAre("axe_results.json", "rule_screenshots", "scrape_replay.mp4", "scratch"));
+              ElementsAre("axe_results.json", "browser.json", "rule_screenshots",
+                          "scrape_replay.mp4", "scratch"));
   EXPECT_THAT(EntryNames(run.path() / "rule_screenshots"),
               ElementsAre("00-landmark-one-main.png", "01-region.png"));
   EXPECT_GT(fs::file_size(run.path() / "scrape_replay.mp4"), 0u);
@@ -192,7 +193,8 @@ TEST(ScrapeBrowserTest, ErrorPagesAndAiChecksThatCouldNotRunStillGiveACaptureWit
        true,
        "arrived",
        {"WARNING: Skipped the loading check: no usable answer in 6 attempts (the last: error 500)",
-        "WARNING: Skipped the cookie banner acceptance: the AI service gave no answer"}},
+        "WARNING: Skipped the cookie banner acceptance: Anthropic refused the request (400 "
+        "invalid_request_error): Error 400 (injected by fake_ai)."}},
       {"both AI checks with answers they cannot use",
        "/target.html",
        {Rule(LOADING_PROMPT, {{"ready", true}}), Rule(COOKIE_PROMPT, {{"banner", false}})},
@@ -259,9 +261,9 @@ TEST(ScrapeBrowserTest, CommandWithoutVideoLeavesTheSnapshotWithItsMetaFields) {
   // Standard error is a pipe here: plain progress lines, no escape codes.
   EXPECT_THAT(result.err, HasSubstr("Scrape · capturing the page\n"));
   EXPECT_THAT(result.err + result.out, ::testing::Not(HasSubstr("\x1b")));
-  EXPECT_THAT(EntryNames(run),
-              ElementsAre("axe_results.json", "meta.json", "page_data.json", "rule_screenshots",
-                          "scrape.log", "screenshot.png", "screenshot_full.png", "usage.json"));
+  EXPECT_THAT(EntryNames(run), ElementsAre("axe_results.json", "browser.json", "meta.json",
+                                           "page_data.json", "rule_screenshots", "scrape.log",
+                                           "screenshot.png", "screenshot_full.png", "usage.json"));
   ordered_json meta = ReadJsonFile(run / "meta.json");
   ASSERT_TRUE(meta["scrape_time"].is_number());
   EXPECT_GE(meta["scrape_time"].get<double>(), meta["created"].get<double>());
@@ -315,8 +317,8 @@ TEST(ScrapeBrowserTest, SetupPromptLogsInBeforeThePageIsCaptured) {
   EXPECT_THAT(result.out, HasSubstr("Scrape complete.\nrun_id: r1\n"));
   const fs::path run = data.path() / "r1";
   EXPECT_THAT(EntryNames(run),
-              ElementsAre("axe_results.json", "meta.json", "page_data.json", "rule_screenshots",
-                          "scrape.log", "scrape_replay.mp4", "screenshot.png",
+              ElementsAre("axe_results.json", "browser.json", "meta.json", "page_data.json",
+                          "rule_screenshots", "scrape.log", "scrape_replay.mp4", "screenshot.png",
                           "screenshot_full.png", "setup_script", "usage.json"));
   ordered_json setup_result = ReadJsonFile(run / "setup_script" / "results.json");
   EXPECT_EQ(setup_result["success"], true) << setup_result.dump();
@@ -392,7 +394,9 @@ TEST(ScrapeBrowserTest, TheCommandSaysOnTheConsoleWhatItCapturedDespite) {
   for (const std::string& line :
        {"[Corwin] WARNING: " + url +
             " answered with HTTP status 404; capturing the page it shows.\n",
-        std::string("[Corwin] WARNING: Skipped the loading check: the AI service gave no answer"),
+        std::string(
+            "[Corwin] WARNING: Skipped the loading check: Anthropic refused the request (400 "
+            "invalid_request_error): Error 400 (injected by fake_ai)."),
         std::string("[Corwin] WARNING: Skipped the cookie banner acceptance: the answer is not a "
                     "JSON object\n")}) {
     EXPECT_THAT(result.err, HasSubstr(line));

@@ -180,10 +180,14 @@ TEST_F(StandardChecksTest, AFullRunLeavesEveryFileOfTheRunAndNoProcess) {
         "Login - Wrong password is refused", "Fixture login"}) {
     EXPECT_THAT(report, HasSubstr(name));
   }
-  // Self-contained: every address is embedded or on the web.
-  const std::regex local(R"re((src|href)\s*=\s*"(?!data:|https?:|mailto:|#)[^"]+")re");
-  std::smatch found;
-  EXPECT_FALSE(std::regex_search(report, found, local)) << found.str();
+  // Self-contained: every address is embedded or on the web, but for the
+  // test videos, which are named as files beside the report.
+  const std::regex local(R"re((src|href)\s*=\s*"(?!data:|https?:|mailto:|#)([^"]+)")re");
+  for (auto link = std::sregex_iterator(report.begin(), report.end(), local);
+       link != std::sregex_iterator(); ++link) {
+    const std::string address = (*link)[2];
+    EXPECT_TRUE(address.ends_with(".mp4") || address.ends_with(".webm")) << link->str();
+  }
 
   EXPECT_TRUE(Leftovers({site.pid(), fake.pid()}).empty());
 }
@@ -341,8 +345,8 @@ TEST_F(StandardChecksTest, ALateFailureKeepsTheReportAndTheCiFilesAndNamesThePha
     SCOPED_TRACE(c.phase);
     FixtureSiteProcess site;
     ordered_json scenario = SiteCheckScenario();
-    scenario["rules"].insert(scenario["rules"].begin(),
-                             {{"match", c.refused_prompt}, {"status", 400}});
+    const ordered_json refusal = {{"match", c.refused_prompt}, {"status", 400}};
+    scenario["rules"].insert(scenario["rules"].begin(), refusal);
     FakeAiProcess fake(scenario);
     TempDir data;
     const fs::path junit = data.path() / "ci" / "junit.xml";

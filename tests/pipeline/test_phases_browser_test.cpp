@@ -214,7 +214,7 @@ TEST(AuthoringBrowserTest, AWorkersValueOutsideOneToSixteenIsRefused) {
   auto result = RunProgram(command + "--cfg " + Quoted(data.path() / "cfg.json"));
   EXPECT_EQ(result.status, 3) << result.out << result.err;
   EXPECT_THAT(result.out + result.err,
-              HasSubstr("Workers must be an integer from 1 to 16; found: \"0\""));
+              HasSubstr("Workers must be an integer from 1 to 16; found: 0"));
 }
 
 }  // namespace
