@@ -118,7 +118,7 @@ ExecutionError::ExecutionError(std::optional<int> step_num, std::optional<std::s
 AiUnavailableError::AiUnavailableError(int step_num, std::string step_type, int action_num,
                                        const std::string& why)
     : ExecutionError(step_num, std::move(step_type), action_num,
-                     "The test could not run: " + why + ".") {}
+                     "The test could not run: " + why + (why.ends_with('.') ? "" : ".")) {}
 
 TestResult FailedResult(const ExecutionError& error) {
   const bool test_step = error.step_type == "test";

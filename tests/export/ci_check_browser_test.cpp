@@ -91,9 +91,12 @@ TEST_F(CiCheckTest, TheWorkflowsCheckScriptLeavesValidResultsAndGates) {
   const ProgramResult sarif_valid = ValidateSarif(sarif);
   EXPECT_EQ(sarif_valid.status, 0) << sarif_valid.out;
   const ordered_json results = ReadJsonFile(sarif)["runs"][0]["results"];
-  ASSERT_EQ(results.size(), 3u);
-  for (const auto& issue : results) {
-    EXPECT_EQ(issue["level"], "error");  // priorities 7 to 9
+  ASSERT_EQ(results.size(), 5u);  // the AI's three, then the accessibility rules' two
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    const ordered_json& issue = results[i];
+    const bool by_rule = issue["ruleId"].get<std::string>().starts_with("axe/");
+    EXPECT_EQ(by_rule, i >= 3) << issue.dump();
+    if (!by_rule) EXPECT_EQ(issue["level"], "error");  // priorities 7 to 9
     EXPECT_EQ(issue["locations"][0]["physicalLocation"]["artifactLocation"]["uri"], url);
   }
 }

@@ -329,16 +329,19 @@ TEST_F(StandardChecksTest, ASpentTokenBudgetEndsTheRunWithAReportThatSaysSo) {
 TEST_F(StandardChecksTest, ALateFailureKeepsTheReportAndTheCiFilesAndNamesThePhase) {
   struct Case {
     std::string phase;
-    std::string refused_prompt;  // answered with 400, which gives no answer
+    std::string refused_prompt;  // answered with 400: the service refuses
     std::string reason;
     std::string tests_line;
   };
   const Case cases[] = {
       {"Feedback", "return only valid JSON of this exacting format:",
-       "all 1 feedback requests failed: GENERAL: the AI service gave no answer", ""},
+       "the feedback request failed: GENERAL: Anthropic refused the request (400 "
+       "invalid_request_error): Error 400 (injected by fake_ai).\n",
+       ""},
       {"Dynamic checks", "### ALLOWED ACTIONS",
        "all 2 tests could not run for want of an answer from the AI; the first: The test could "
-       "not run: the AI service gave no answer.",
+       "not run: Anthropic refused the request (400 invalid_request_error): Error 400 (injected "
+       "by fake_ai).\n",
        "Tests: 0 passed, 0 failed, 2 could not run (the AI gave no answer)\n"},
   };
   for (const Case& c : cases) {
