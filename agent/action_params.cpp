@@ -166,55 +166,54 @@ std::optional<std::int64_t> ParamInteger(const ordered_json& value) {
   return std::nullopt;
 }
 
-const ParamModel& ActionInput_ClickElement() {
+const ParamModel& ClickElementParams() {
   static const ParamModel model =
-      ModelOf("ActionInput_ClickElement", {{"index", FieldType::kInteger, {}}});
+      ModelOf("ClickElementParams", {{"index", FieldType::kInteger, {}}});
   return model;
 }
 
-const ParamModel& ActionInput_Fail() {
+const ParamModel& FailParams() {
   static const ParamModel model =
-      ModelOf("ActionInput_Fail", {{"text", FieldType::kText, ordered_json("")}});
+      ModelOf("FailParams", {{"text", FieldType::kText, ordered_json("")}});
   return model;
 }
 
-const ParamModel& ActionInput_GoToUrl() {
-  static const ParamModel model = ModelOf("ActionInput_GoToUrl", {{"url", FieldType::kText, {}}});
+const ParamModel& GoToUrlParams() {
+  static const ParamModel model = ModelOf("GoToUrlParams", {{"url", FieldType::kText, {}}});
   return model;
 }
 
-const ParamModel& ActionInput_InputText() {
-  static const ParamModel model =
-      ModelOf("ActionInput_InputText",
-              {{"index", FieldType::kInteger, {}}, {"text", FieldType::kText, {}}});
+const ParamModel& InputTextParams() {
+  static const ParamModel model = ModelOf(
+      "InputTextParams", {{"index", FieldType::kInteger, {}}, {"text", FieldType::kText, {}}});
   return model;
 }
 
-const ParamModel& ActionInput_NoParams() {
+const ParamModel& NoParams() {
   static const ParamModel model{[](const ordered_json&) { return ordered_json::object(); },
                                 ordered_json::object()};
   return model;
 }
 
-const ParamModel& ActionInput_Scroll() {
+const ParamModel& ScrollParams() {
   static const ParamModel model =
-      ModelOf("ActionInput_Scroll", {{"amount", FieldType::kIntegerOrNull, ordered_json(nullptr)}});
+      ModelOf("ScrollParams", {{"amount", FieldType::kIntegerOrNull, ordered_json(nullptr)}});
   return model;
 }
 
-const ParamModel& ActionInput_SendKeys() {
-  static const ParamModel model = ModelOf("ActionInput_SendKeys", {{"keys", FieldType::kText, {}}});
+const ParamModel& SendKeysParams() {
+  static const ParamModel model = ModelOf("SendKeysParams", {{"keys", FieldType::kText, {}}});
   return model;
 }
 
-const ParamModel& ActionInput_Verify() {
-  static const ParamModel model = ModelOf("ActionInput_Verify", {{"text", FieldType::kText, {}}});
+const ParamModel& VerifyParams() {
+  static const ParamModel model = ModelOf("VerifyParams", {{"text", FieldType::kText, {}}});
   return model;
 }
 
-const ParamModel& ActionInput_Wait() {
+const ParamModel& WaitParams() {
   static const ParamModel model =
-      ModelOf("ActionInput_Wait", {{"wait_time_secs", FieldType::kNumber, {}}});
+      ModelOf("WaitParams", {{"wait_time_secs", FieldType::kNumber, {}}});
   return model;
 }
 

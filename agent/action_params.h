@@ -11,15 +11,15 @@
 
 namespace vantrel {
 
-const ParamModel& ActionInput_ClickElement();  // index: integer
-const ParamModel& ActionInput_Fail();          // text: text, default ""
-const ParamModel& ActionInput_GoToUrl();       // url: text
-const ParamModel& ActionInput_InputText();     // index: integer, text: text
-const ParamModel& ActionInput_NoParams();      // anything, discarded
-const ParamModel& ActionInput_Scroll();        // amount: integer or null, default null
-const ParamModel& ActionInput_SendKeys();      // keys: text
-const ParamModel& ActionInput_Verify();        // text: text
-const ParamModel& ActionInput_Wait();          // wait_time_secs: number
+const ParamModel& ClickElementParams();  // index: integer
+const ParamModel& FailParams();          // text: text, default ""
+const ParamModel& GoToUrlParams();       // url: text
+const ParamModel& InputTextParams();     // index: integer, text: text
+const ParamModel& NoParams();            // anything, discarded
+const ParamModel& ScrollParams();        // amount: integer or null, default null
+const ParamModel& SendKeysParams();      // keys: text
+const ParamModel& VerifyParams();        // text: text
+const ParamModel& WaitParams();          // wait_time_secs: number
 
 // The integer a parameter value stands for (a whole number, or text of
 // one), or nothing: how integer fields read the AI's values.

@@ -65,12 +65,12 @@ Task<ActionResult> InputText(const ordered_json& params, const ActionContext& ct
 
 RegisteredAction ClickElementAction() {
   return {"click_element", "Clicks the element specified by the provided id.", ClickElement,
-          ActionInput_ClickElement()};
+          ClickElementParams()};
 }
 
 RegisteredAction InputTextAction() {
   return {"input_text", "Input text into a text input element specified by the provided id.",
-          InputText, ActionInput_InputText()};
+          InputText, InputTextParams()};
 }
 
 }  // namespace vantrel

@@ -35,12 +35,12 @@ Task<ActionResult> Wait(const ordered_json& params, const ActionContext&) {
 
 RegisteredAction FailAction() {
   return {"fail", "Marks a sequence of actions as failed relative to the overall goal.", Fail,
-          ActionInput_Fail()};
+          FailParams()};
 }
 
 RegisteredAction NoopAction() {
   return {"noop", "Takes no actual action but progresses the actions for a step.", Noop,
-          ActionInput_NoParams()};
+          NoParams()};
 }
 
 RegisteredAction WaitAction() {
@@ -48,7 +48,7 @@ RegisteredAction WaitAction() {
       "wait",
       "Pause execution for a specified number of seconds to allow the page to update or settle.  "
       "Time range is [0.5, 3.0] seconds.",
-      Wait, ActionInput_Wait()};
+      Wait, WaitParams()};
 }
 
 }  // namespace vantrel

@@ -53,7 +53,7 @@ RegisteredAction SendKeysAction() {
           "the differences between operating systems and their shortcuts (for example `Meta` in "
           "place of "
           "`Control` on macOS).",
-          SendKeys, ActionInput_SendKeys()};
+          SendKeys, SendKeysParams()};
 }
 
 }  // namespace vantrel

@@ -42,20 +42,19 @@ Task<ActionResult> GoForward(const ordered_json&, const ActionContext& ctx) {
 }  // namespace
 
 RegisteredAction GoToUrlAction() {
-  return {"go_to_url", "The page will navigate to the provided URL.", GoToUrl,
-          ActionInput_GoToUrl()};
+  return {"go_to_url", "The page will navigate to the provided URL.", GoToUrl, GoToUrlParams()};
 }
 
 RegisteredAction GoBackAction() {
   return {"go_back",
           R"(Tell the page to navigate back using the browsers "go back" functionality.)", GoBack,
-          ActionInput_NoParams()};
+          NoParams()};
 }
 
 RegisteredAction GoForwardAction() {
   return {"go_forward",
           R"(Tell the page to navigate forward using the browsers "go forward" functionality.)",
-          GoForward, ActionInput_NoParams()};
+          GoForward, NoParams()};
 }
 
 }  // namespace vantrel

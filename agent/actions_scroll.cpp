@@ -42,14 +42,14 @@ RegisteredAction ScrollDownAction() {
   return {"scroll_down",
           "Scroll the page down by the provided pixel amount; if no amount is specified, scroll "
           "down one page",
-          ScrollDown, ActionInput_Scroll()};
+          ScrollDown, ScrollParams()};
 }
 
 RegisteredAction ScrollUpAction() {
   return {"scroll_up",
           "Scroll the page up by the provided pixel amount; if no amount is specified, scroll up "
           "one page",
-          ScrollUp, ActionInput_Scroll()};
+          ScrollUp, ScrollParams()};
 }
 
 }  // namespace vantrel

@@ -60,7 +60,7 @@ RegisteredAction VerifyAction() {
           "current state.  The LLM will respond with verified, not_verified or indeterminate along "
           "with a reason "
           "for its answer.",
-          Verify, ActionInput_Verify()};
+          Verify, VerifyParams()};
 }
 
 }  // namespace vantrel

@@ -77,7 +77,7 @@ std::string SelfContainedPageUrl(const std::filesystem::path& page) {
   std::filesystem::path embedded = page;
   embedded.replace_filename(page.stem().string() + "_embedded.html");
   // Only the page's own folder holds pictures it may show.
-  EmbedImagesInHtmlConvertPng(page, embedded, {.allowed_roots = std::vector{page.parent_path()}});
+  EmbedLocalImages(page, embedded, {.allowed_roots = std::vector{page.parent_path()}});
   std::ifstream file(embedded, std::ios::binary);
   if (!file) throw Error("Cannot read " + embedded.string());
   const std::string html((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

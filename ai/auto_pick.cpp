@@ -110,8 +110,8 @@ std::pair<std::string, std::string> AutoPick(const AiOptions& ai_opts, bool debu
   ClientConfig config = PickConfig(ai_opts);
   config.debug = debug;
   auto client = std::make_unique<Client>(std::move(config), std::move(http_factory));
-  client->AiDebug(ai_opts.ai_debug);
-  client->Debug(debug);
+  client->SetAiDebug(ai_opts.ai_debug);
+  client->SetDebug(debug);
   client->SetTemperature(ai_opts.ai_temp ? ordered_json(*ai_opts.ai_temp) : ordered_json());
   RunToCompletion(client->ChooseListedModel());
   // Anthropic requires an output limit: the model's own, as far as it is known.

@@ -475,11 +475,9 @@ void Client::UpdateModelConfig(const std::string& key, const ordered_json& value
   }
 }
 
-bool Client::Debug(const ordered_json& value) { return debug_ = RequireBool(value, "Debug"); }
+void Client::SetDebug(const ordered_json& value) { debug_ = RequireBool(value, "Debug"); }
 
-bool Client::AiDebug(const ordered_json& value) {
-  return ai_debug_ = RequireBool(value, "AIDebug");
-}
+void Client::SetAiDebug(const ordered_json& value) { ai_debug_ = RequireBool(value, "AIDebug"); }
 
 void Client::CountRetry() {
   if (usage_) ++usage_->num_retries;

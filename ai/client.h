@@ -185,9 +185,10 @@ class Client {
   // key is "temperature" or "max_tokens"; null clears the entry.
   void UpdateModelConfig(const std::string& key, const ordered_json& value);
   bool Debug() const { return debug_; }
-  bool Debug(const ordered_json& value);
+  // Both setters take a JSON bool and raise Error for anything else.
+  void SetDebug(const ordered_json& value);
   bool AiDebug() const { return ai_debug_; }
-  bool AiDebug(const ordered_json& value);
+  void SetAiDebug(const ordered_json& value);
 
   // The statistics block; nothing when usage is not recorded.
   void PrintStats(std::ostream& out) const;

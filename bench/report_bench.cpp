@@ -106,7 +106,7 @@ double Embedding(const fs::path& run, unsigned threads) {
   options.fallback_image = run / report::DEFAULT_PICTURE;
   options.threads = threads;
   const auto start = Clock::now();
-  EmbedImagesInHtmlConvertPng(run / "report_full.html", run / "report.html", options);
+  EmbedLocalImages(run / "report_full.html", run / "report.html", options);
   return SecondsSince(start);
 }
 

@@ -98,9 +98,9 @@ std::optional<std::string> Render(Log& log, const ordered_json& report_info,
   const fs::path linked = out_dir / SCRATCH_PAGE;
   try {
     RenderTemplate(template_path, linked, variant(false, false));
-    EmbedImagesInHtmlConvertPng(linked, report, embedding);
+    EmbedLocalImages(linked, report, embedding);
     RenderTemplate(template_path, linked, variant(true, false));
-    EmbedImagesInHtmlConvertPng(linked, out_dir / "report_pdf.html", embedding);
+    EmbedLocalImages(linked, out_dir / "report_pdf.html", embedding);
   } catch (const std::exception& failure) {
     RemoveScratchPage(linked);
     log.OnError({.msg = "Failed to create embedded report.",

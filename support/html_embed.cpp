@@ -208,8 +208,8 @@ struct Plan {
 
 }  // namespace
 
-void EmbedImagesInHtmlConvertPng(const fs::path& html_path, const fs::path& output_path,
-                                 const EmbedOptions& options) {
+void EmbedLocalImages(const fs::path& html_path, const fs::path& output_path,
+                      const EmbedOptions& options) {
   std::string html = ReadBytes(html_path);
   GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size());
   std::vector<ImageSource> sources;

@@ -31,8 +31,7 @@ std::optional<std::filesystem::path> LocalImagePath(const std::string& src,
 // local files. Remote (http/https) and data sources stay as they are; missing
 // images keep their reference; problems with single images are printed,
 // never raised. Raises Error when the document cannot be read or written.
-void EmbedImagesInHtmlConvertPng(const std::filesystem::path& html_path,
-                                 const std::filesystem::path& output_path,
-                                 const EmbedOptions& options = {});
+void EmbedLocalImages(const std::filesystem::path& html_path,
+                      const std::filesystem::path& output_path, const EmbedOptions& options = {});
 
 }  // namespace vantrel

@@ -48,7 +48,7 @@ std::vector<std::string> Parser(CLI::App& root, Args& args) {
                 "A file containing the setup script to use to setup scrape.");
   options.Value("--setup-prompt", "A prompt used to setup the browser prior to scrape.");
   options.Value("--tests-file",
-                "A file containing one or more tests to execute (dict[key, test]).");
+                "A JSON file of the tests to execute: an object of test cases keyed by their ids.");
   options.Value("--test-key",
                 "Key of the one test case of the tests file to run (default: all, in file order).");
   options.Positional("url", "URL of the website to test", false);

@@ -35,7 +35,8 @@ std::vector<std::string> Parser(CLI::App& root, Args& args) {
   options.Value("--max-tests",
                 "Maximum number of tests to generate and execute (default: 20; cap: 50)",
                 ValueKind::kInteger);
-  options.Value("--tests-file", "A file to save tests to execute (dict[key, test]).");
+  options.Value("--tests-file",
+                "The JSON file to write the tests to: an object of test cases keyed by their ids.");
   return COMMANDS;
 }
 

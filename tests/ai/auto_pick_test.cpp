@@ -201,14 +201,15 @@ TEST_F(AutoPickTest, TemperatureAndFlagSettersCheckTheirValues) {
                                     (bad.is_string() ? bad.get<std::string>() : bad.dump()));
     }
   }
-  EXPECT_TRUE(client.AiDebug(true));
+  client.SetAiDebug(true);
+  EXPECT_TRUE(client.AiDebug());
   try {
-    client.Debug("yes");
+    client.SetDebug("yes");
     ADD_FAILURE();
   } catch (const Error& failure) {
     EXPECT_STREQ(failure.what(), "Invalid non-bool value used to set Debug: \"yes\"");
   }
-  EXPECT_THROW(client.AiDebug(1), Error);
+  EXPECT_THROW(client.SetAiDebug(1), Error);
 }
 
 TEST_F(AutoPickTest, StatisticsMaskTheKeyAndCountEveryCall) {

@@ -133,7 +133,7 @@ TEST_F(ProviderErrorsTest, ServiceMessagesInCallErrorsNeverCarryTheKey) {
   ScriptedHttp script(
       {{401, R"({"error": {"message": "Incorrect API key provided: )" + key + R"(."}})"}});
   Client& client = InstallScriptedClient(KeyConfig(ProviderKind::kOpenAI, "gpt-4o", key), script);
-  client.Debug(true);
+  client.SetDebug(true);
   ::testing::internal::CaptureStdout();
   std::string message;
   try {

@@ -154,7 +154,7 @@ TEST_F(RequestTest, ARefusedKeyRaisesAtOnceAndStaysRefused) {
   Install(
       {{401,
         R"({"type":"error","error":{"type":"authentication_error","message":"authentication failed"}})"}});
-  GetClient()->Debug(false);
+  GetClient()->SetDebug(false);
   for (int attempt = 0; attempt < 2; ++attempt) {
     try {
       Json();

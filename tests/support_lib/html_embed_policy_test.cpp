@@ -54,7 +54,7 @@ struct PolicyFixture {
   std::string Embed(const std::string& body, const EmbedOptions& options) const {
     testing::WriteFile(run / "page.html", "<html><body>" + body + "</body></html>");
     ::testing::internal::CaptureStdout();
-    EmbedImagesInHtmlConvertPng(run / "page.html", run / "out.html", options);
+    EmbedLocalImages(run / "page.html", run / "out.html", options);
     ::testing::internal::GetCapturedStdout();
     return testing::ReadFile(run / "out.html");
   }

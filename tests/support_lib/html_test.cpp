@@ -54,7 +54,7 @@ TEST(EmbedImagesTest, EmbedsLocalImagesAndLeavesTheRestAsTheyAre) {
                      "<img src=\"notes.txt\">\n"
                      "</body></html>\n");
   CaptureStdout();
-  EmbedImagesInHtmlConvertPng(dir.path() / "page.html", dir.path() / "out.html");
+  EmbedLocalImages(dir.path() / "page.html", dir.path() / "out.html");
   std::string printed = GetCapturedStdout();
   std::string html = testing::ReadFile(dir.path() / "out.html");
 
