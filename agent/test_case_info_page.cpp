@@ -1,6 +1,5 @@
 #include "agent/test_case_info_page.h"
 
-#include <boost/url/url.hpp>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -65,12 +64,6 @@ std::filesystem::path RenderTestCaseInfoPage(const std::filesystem::path& scratc
   RenderTemplate(TEST_CASE_INFO_TEMPLATE, page, values);
   EnsureBesidePage(scratch_dir, values.at("agent_image_url").get<std::string>(), log);
   return page;
-}
-
-std::string FileUrl(const std::filesystem::path& path) {
-  boost::urls::url url("file:///");
-  url.set_path(std::filesystem::absolute(path).generic_string());
-  return std::string(url.buffer());
 }
 
 std::string SelfContainedPageUrl(const std::filesystem::path& page) {

@@ -32,10 +32,6 @@ std::filesystem::path RenderTestCaseInfoPage(const std::filesystem::path& scratc
                                              const std::string& test_case_id,
                                              const ordered_json& values, Log& log = Log::Silent());
 
-// The file:// address of path (made absolute), its bytes percent-encoded
-// where a URL would read them otherwise ('%', '#', '?', blanks, non-ASCII).
-std::string FileUrl(const std::filesystem::path& path);
-
 // The rendered page as one data: address with its pictures embedded, for a
 // browser that cannot read this machine's files (a browser server's).
 // Raises Error when the page cannot be read.

@@ -21,6 +21,7 @@
 #include "support/command_progress.h"
 #include "support/errors.h"
 #include "support/fan_out.h"
+#include "support/file_url.h"
 #include "support/interruption.h"
 #include "support/json_write.h"
 

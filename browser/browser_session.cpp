@@ -130,6 +130,25 @@ Task<void> LaunchOrInstall(const BrowserConfig& config, const std::string& engin
   co_await launch();
 }
 
+// A browser server's recordings of a session that will not be fetched:
+// closing the context ends them, then the server deletes each. Without this
+// they would stay in the server's artifacts folder until its browser closes.
+Task<void> DiscardServerVideos(std::optional<driver::BrowserContext> context,
+                               std::vector<driver::Artifact> videos) {
+  try {
+    if (context) co_await context->Close();
+  } catch (const std::exception&) {
+    // A context already gone has ended its recordings too.
+  }
+  for (const driver::Artifact& video : videos) {
+    try {
+      co_await video.Delete();
+    } catch (const std::exception&) {
+      // The others may still go.
+    }
+  }
+}
+
 }  // namespace
 
 BrowserSession::~BrowserSession() {
@@ -246,6 +265,7 @@ Task<void> BrowserSession::OpenOnServer(const DriverHandle& driver, const std::s
         if (auto video = driver::Page(connection, driver::RefGuid(params, "page")).Video())
           server_videos_.push_back(*video);
       });
+  server_farewell_.emplace([this] { return DiscardServerVideos(context_, server_videos_); });
 }
 
 Task<void> BrowserSession::FetchServerVideos(std::exception_ptr& first_failure) {
@@ -300,6 +320,7 @@ Task<void> BrowserSession::Close() {
     co_await CloseQuietly(context.Close(), failure);
   }
   co_await FetchServerVideos(failure);
+  server_farewell_.reset();
   if (browser_) {
     const driver::Browser browser = *browser_;
     browser_.reset();

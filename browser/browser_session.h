@@ -20,6 +20,7 @@
 #include "browser/page_session.h"
 #include "support/cleanup.h"
 #include "support/event_loop.h"
+#include "support/farewell_on_interrupt.h"
 
 namespace vantrel {
 
@@ -77,6 +78,8 @@ class BrowserSession {
   // A browser server's page videos, gathered as its pages open.
   std::vector<driver::Artifact> server_videos_;
   std::optional<driver::SubscriptionId> page_watch_;
+  // Interrupted, the program has the server discard those videos.
+  std::optional<interruption::FarewellOnInterrupt> server_farewell_;
 };
 
 // Launches a browser on config.shared_driver (a local one) for sessions to

@@ -15,6 +15,7 @@
 #include "cli/run_config_group.h"
 #include "feedback/feedback.h"
 #include "support/errors.h"
+#include "support/file_url.h"
 #include "support/url_validation.h"
 
 namespace vantrel::sc_group {
@@ -108,7 +109,7 @@ std::optional<std::string> TargetIcon(const std::optional<std::string>& icon) {
   if (!fs::is_regular_file(path, error)) {
     throw ConfigError("Invalid or missing local file for target icon url: " + *icon);
   }
-  return "file://" + path.string();
+  return FileUrl(path);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "agent/action_record.h"
 #include "agent/test_case_folder.h"
+#include "agent/test_definition.h"
 #include "audit/rule_issues.h"
 #include "feedback/feedback.h"
 #include "page/page_data.h"
@@ -137,6 +138,8 @@ ordered_json TestEntry(const fs::path& test_dir, bool& passed) {
   const std::vector<fs::path> folders = ActionFolders(test_dir);
   ordered_json entry = ordered_json::object();
   entry["test_passed"] = passed;
+  // The AI gave no answer: no verdict on the site either way.
+  entry["test_could_not_run"] = !passed && ValueOf(result, "error", "") == AI_UNAVAILABLE_ERROR;
   entry["test_name"] = ValueOf(test_case, "test_case_name", "");
   entry["test_description"] = ValueOf(test_case, "overall_description", "");
   entry["test_case_info"] = info;

@@ -1,5 +1,6 @@
 #include "report/report_view.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -10,6 +11,7 @@
 #include "feedback/feedback.h"
 #include "report/checked_view.h"
 #include "report/rule_issues_view.h"
+#include "support/file_url.h"
 #include "support/json_write.h"
 
 namespace vantrel::report {
@@ -220,6 +222,12 @@ std::string RunFile(const std::string& path, const fs::path& out_dir) {
   return resolved.string();
 }
 
+// The file:// address of a file of the run, for an img source, else "".
+std::string RunFileAddress(const std::string& path, const fs::path& out_dir) {
+  const std::string file = RunFile(path, out_dir);
+  return file.empty() ? "" : FileUrl(file);
+}
+
 std::string Initial(const std::string& name) {
   for (unsigned char c : name) {
     if (std::isalnum(c)) return std::string(1, static_cast<char>(std::toupper(c)));
@@ -401,13 +409,13 @@ std::string DurationText(const ordered_json& seconds) {
 std::string RelativeToRun(const std::string& path, const fs::path& out_dir) {
   const std::string file = RunFile(path, out_dir);
   if (file.empty()) return "";
-  return fs::path(file).lexically_relative(Resolved(out_dir)).generic_string();
+  return RelativeUrl(fs::path(file).lexically_relative(Resolved(out_dir)));
 }
 
 ordered_json StepView(const ordered_json& step, int number, bool failing, const fs::path& out_dir) {
   const ordered_json& reasoning = Member(step, "step_reasoning");
-  const std::string image = RunFile(TextOf(step, "step_image_path"), out_dir);
-  const std::string after = RunFile(TextOf(step, "step_after_image_path"), out_dir);
+  const std::string image = RunFileAddress(TextOf(step, "step_image_path"), out_dir);
+  const std::string after = RunFileAddress(TextOf(step, "step_after_image_path"), out_dir);
   return {{"number", number},
           {"step", TextOf(reasoning, "test_step")},
           {"action", TextOf(reasoning, "action")},
@@ -422,6 +430,10 @@ ordered_json StepView(const ordered_json& step, int number, bool failing, const 
 
 ordered_json TestView(const ordered_json& test, const fs::path& out_dir) {
   const bool passed = Member(test, "test_passed") == true;
+  // A test the AI gave no answer for is no verdict on the site.
+  const bool could_not_run = !passed && Member(test, "test_could_not_run") == true;
+  const char* outcome = passed ? "pass" : could_not_run ? "error" : "fail";
+  const char* badge = passed ? "Passed" : could_not_run ? "Could not run" : "Failed";
   const ordered_json& entries = Member(test, "test_steps");
   ordered_json steps = ordered_json::array();
   int number = 0;
@@ -434,12 +446,12 @@ ordered_json TestView(const ordered_json& test, const fs::path& out_dir) {
   const ordered_json& result = Member(test, "test_result");
   std::string name = TextOf(test, "test_name");
   if (name.empty()) name = "Unnamed test";
-  const std::string final_page = RunFile(TextOf(test, "final_image_path"), out_dir);
+  const std::string final_page = RunFileAddress(TextOf(test, "final_image_path"), out_dir);
   return {{"name", name},
           {"description", TextOf(test, "test_description")},
           {"passed", passed},
-          {"badge", passed ? "Passed" : "Failed"},
-          {"outcome", passed ? "pass" : "fail"},
+          {"badge", badge},
+          {"outcome", outcome},
           {"reason", TextOf(result, "reason")},
           {"summary", TextOf(result, "summary")},
           {"duration", DurationText(Member(test, "duration_seconds"))},
@@ -530,8 +542,13 @@ ordered_json TemplateData(const ordered_json& report_info, const ordered_json& s
   const bool has_summary = summary.is_object() && !summary.empty();
   ordered_json tests = TestsView(Member(report_info, "ai_exec_results_per_page"), out_dir);
   const int passed = Score(Member(report_info, "num_passed")).value_or(0);
-  const int failed = Score(Member(report_info, "num_failed")).value_or(0);
-  const std::string screenshot = RunFile(TextOf(page, "screenshot_url"), out_dir);
+  // The record counts a test that could not run among those that did not pass.
+  const int not_passed = Score(Member(report_info, "num_failed")).value_or(0);
+  const auto could_not_run = std::count_if(
+      tests.begin(), tests.end(), [](const auto& test) { return test["outcome"] == "error"; });
+  const int failed = std::max(0, not_passed - static_cast<int>(could_not_run));
+  const int total = passed + not_passed;
+  const std::string screenshot = RunFileAddress(TextOf(page, "screenshot_url"), out_dir);
 
   ordered_json view = {
       {"interactive", true},
@@ -573,9 +590,10 @@ ordered_json TemplateData(const ordered_json& report_info, const ordered_json& s
       {"type_options", type_options},
       {"tests_passed", passed},
       {"tests_failed", failed},
-      {"tests_total", passed + failed},
-      {"pass_percent",
-       passed + failed > 0 ? NumberText(std::round(100.0 * passed / (passed + failed))) : "0"},
+      {"tests_could_not_run", could_not_run},
+      {"has_tests_could_not_run", could_not_run > 0},
+      {"tests_total", total},
+      {"pass_percent", total > 0 ? NumberText(std::round(100.0 * passed / total)) : "0"},
       {"has_tests", !tests.empty()},
       {"tests", tests},
       {"screenshot", screenshot},

@@ -8,6 +8,7 @@
 
 #include "page/rule_checks.h"
 #include "report/report_view.h"
+#include "support/file_url.h"
 #include "support/json_fields.h"
 
 namespace vantrel::report {
@@ -51,7 +52,7 @@ std::string RuleScreenshot(const ordered_json& issue, const fs::path& out_dir) {
       });
   std::error_code error;
   if (!plain || !fs::is_regular_file(out_dir / RULE_SCREENSHOTS_FOLDER / name, error)) return "";
-  return fs::absolute(out_dir / RULE_SCREENSHOTS_FOLDER / name).lexically_normal().string();
+  return FileUrl(fs::absolute(out_dir / RULE_SCREENSHOTS_FOLDER / name).lexically_normal());
 }
 
 ordered_json Card(const ordered_json& issue, std::size_t index, const fs::path& out_dir) {

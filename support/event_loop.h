@@ -22,8 +22,8 @@ namespace asio = boost::asio;
 template <typename T = void>
 using Task = asio::awaitable<T>;
 
-// On SIGINT or SIGTERM: the clean-up of support/interruption.h, then the
-// program ends with 128 + the signal's number (unless a command that stops
+// On SIGINT or SIGTERM: support/farewell_on_interrupt.h, support/interruption.h,
+// then exit with 128 + the signal's number (unless a command that stops
 // gracefully takes the first signal). Until the set is cancelled.
 void WatchForInterrupts(asio::signal_set& interrupts);
 

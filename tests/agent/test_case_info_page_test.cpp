@@ -55,13 +55,5 @@ TEST(TestCaseInfoPageTest, PicturesAlreadyBesideThePageAreKept) {
   EXPECT_FALSE(std::filesystem::exists(scratch.path() / "images/ai_tester.jpg"));
 }
 
-TEST(FileUrlTest, EncodesWhatAUrlWouldReadOtherwise) {
-  EXPECT_EQ(FileUrl("/tmp/scratch/dc_info_branded_t1.html"),
-            "file:///tmp/scratch/dc_info_branded_t1.html");
-  EXPECT_EQ(FileUrl("/tmp/a b/dc_info_branded_..%2Fx#?.html"),
-            "file:///tmp/a%20b/dc_info_branded_..%252Fx%23%3F.html");
-  EXPECT_EQ(FileUrl("/tmp/caf\xC3\xA9.html"), "file:///tmp/caf%C3%A9.html");
-}
-
 }  // namespace
 }  // namespace vantrel

@@ -526,5 +526,55 @@ TEST_F(StandardChecksTest, AnInterruptedRunStopsWithinFiveSecondsAndLeavesNothin
   }
 }
 
+// A browser server keeps the recordings it makes until its browser closes:
+// an interrupted run has it discard this run's, and the server lives on.
+TEST_F(StandardChecksTest, AnInterruptedRunOnABrowserServerLeavesNoRecordingThere) {
+  FixtureSiteProcess site;
+  ordered_json scenario = SiteCheckScenario();
+  const ordered_json slow_agent = {
+      {"match", "### ALLOWED ACTIONS"}, {"delay_ms", 10000}, {"answer", {{"action_name", "noop"}}}};
+  scenario["rules"].insert(scenario["rules"].begin(), slow_agent);
+  FakeAiProcess fake(scenario);
+  TempDir data;
+  TempDir server_temp;
+  BrowserServerProcess server(server_temp.path());
+  const auto recordings = [&] {
+    std::vector<fs::path> found;
+    std::error_code error;
+    for (const auto& entry : fs::recursive_directory_iterator(server_temp.path(), error)) {
+      if (entry.path().extension() == ".webm") found.push_back(entry.path());
+    }
+    return found;
+  };
+  const std::vector<std::string> environment = {
+      "CI=1", "ANTHROPIC_API_KEY=sk-ant-demo", "ANTHROPIC_BASE_URL=" + fake.base_url(),
+      "PATH=" + std::string(getenv("PATH")), "HOME=" + data.path().string()};
+  fs::create_directories(data.path() / "data");
+  std::vector<std::string> words = ScWords(site.Url127() + "/login.html", data.path() / "data");
+  words.insert(words.end(), {"--browser-ws-endpoint", server.endpoint()});
+  const fs::path output = data.path() / "output.txt";
+  Spawned program(words, environment, output);
+
+  // The test's first action waits on the AI while the server records it.
+  bool recording = false;
+  for (auto deadline = std::chrono::steady_clock::now() + 90s;
+       !recording && std::chrono::steady_clock::now() < deadline;) {
+    std::error_code error;
+    for (const auto& entry : fs::recursive_directory_iterator(data.path() / "data", error)) {
+      if (entry.path().filename() == "standard_checks.log" &&
+          ReadFile(entry.path()).find("Executing test.") != std::string::npos) {
+        recording = !recordings().empty();
+      }
+    }
+    std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_TRUE(recording) << ReadFile(output);
+
+  ASSERT_EQ(kill(program.pid(), SIGINT), 0);
+  EXPECT_EQ(program.WaitForExit(10s), 130) << ReadFile(output);
+  EXPECT_EQ(recordings(), std::vector<fs::path>{});
+  EXPECT_EQ(kill(server.pid(), 0), 0) << "the server outlives the run";
+}
+
 }  // namespace
 }  // namespace vantrel::testing

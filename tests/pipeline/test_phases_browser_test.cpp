@@ -169,9 +169,10 @@ TEST(AuthoringBrowserTest, CustomTestsRunAtOnceKeepTheFileOrderInResultsAndJunit
   const std::vector<std::string> ids = {"first", "second", "third", "fourth"};
   for (const auto& id : ids) tests["k-" + id] = GeneratedCase(id);
   WriteJsonFile(data.path() / "tests.json", tests);
-  // The first test is the slowest, so the others end before it.
+  // The first test is the slowest, so the others end before it: its answers
+  // wait longer than the others' whole runs take on a loaded machine.
   std::vector<ordered_json> rules = {
-      AnswerRule({"### ALLOWED ACTIONS", "Home - links - first"}, AgentRules()[0]["answer"], 2500)};
+      AnswerRule({"### ALLOWED ACTIONS", "Home - links - first"}, AgentRules()[0]["answer"], 6000)};
   for (auto& rule : AgentRules()) rules.push_back(rule);
   FakeAiProcess fake(Scenario(rules));
   auto result = RunProgram(Vantrel(fake, "custom-tests") + BrowserOptions() + "--data-dir " +

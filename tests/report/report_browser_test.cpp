@@ -61,8 +61,9 @@ std::string RenderedRun(const fs::path& run) {
                    {2, "test", "Add to cart", Action("click_element", "the add button")},
                    {3, "test", "Open the cart", Action("click_element", "the cart link")}},
                   1280);
+  // The blank makes the folder "search%20shoes", which a URL would read as a blank.
   const fs::path failed = WriteTestFolder(
-      run, "search", "Search finds shoes", false,
+      run, "search shoes", "Search finds shoes", false,
       {{0, "test", "start", nullptr},
        {1, "test", "Search for shoes", Action("input_text", "the search box")},
        {2, "test", "See the results", Action("click_element", "the search button")}},
@@ -184,7 +185,7 @@ TEST(ReportBrowserTest, FiltersPicturesAndTestEvidenceInTheReportAndItsPrintVari
     EXPECT_EQ(seen["tests"][0]["name"], "Search finds shoes");
     EXPECT_EQ(seen["tests"][0]["failing"], json::array({"2. See the results"}));
     EXPECT_EQ(seen["tests"][0]["open"], true);
-    EXPECT_EQ(seen["tests"][0]["video"], "ai_exec_results/search/replay.mp4");
+    EXPECT_EQ(seen["tests"][0]["video"], "ai_exec_results/search%2520shoes/replay.mp4");
     EXPECT_EQ(seen["tests"][1]["failing"], json::array());
     EXPECT_EQ(seen["tests"][1]["open"], false) << "a passed test's steps start closed";
 
@@ -216,6 +217,8 @@ TEST(ReportBrowserTest, FiltersPicturesAndTestEvidenceInTheReportAndItsPrintVari
     co_await page.GoTo("file://" + (run.path() / "report_full.html").string());
     json linked = co_await page.Evaluate(INSPECT);
     EXPECT_TRUE(linked["linked_notice"]);
+    EXPECT_EQ(linked["images"].size(), seen["images"].size());
+    for (const auto& image : linked["images"]) EXPECT_GT(image["width"], 0) << image.dump();
   });
   EXPECT_TRUE(failed.empty()) << (failed.empty() ? "" : failed[0]);
   // The document itself is the only request of the report.

@@ -72,6 +72,30 @@ TEST(ReportRenderTest, EachEmptySectionSaysSoInOneLine) {
   EXPECT_THAT(html, Not(HasSubstr("src=\"/")));  // every local picture embedded
 }
 
+// A test the AI gave no answer for is neither passed nor failed.
+TEST(ReportRenderTest, ATestThatCouldNotRunIsCountedApartFromTheFailedOnes) {
+  TempDir dir;
+  const fs::path run = dir.path();
+  WriteSavedPage(run, "http://127.0.0.1:9/");
+  const std::vector<TestStep> steps = {{0, "test", "start", nullptr},
+                                       {1, "test", "Sign in", Action("click_element", "")}};
+  WriteTestFolder(run, "passing", "Sign in works", true, steps);
+  WriteTestFolder(run, "failing", "Wrong password is refused", false, steps);
+  const fs::path unanswered = WriteTestFolder(run, "unanswered", "Sign out works", false, steps);
+  WriteJsonFile(unanswered / "results.json",
+                {{"success", false},
+                 {"reason", "The test could not run: the AI service gave no answer."},
+                 {"error", "ai_unavailable"}});
+  const ordered_json record = report::Generate(Inputs(run, nullptr, ""));
+  EXPECT_EQ(record["num_failed"], 2);  // the record's count stays "did not pass"
+  const std::string html = Rendered(run, record);
+  EXPECT_THAT(html, HasSubstr("1 passed, 1 failed, 1 could not run (the AI gave no answer); "
+                              "failed tests first"));
+  EXPECT_THAT(html, HasSubstr("1 / 3 <span class=\"small muted\">passed</span>"));
+  EXPECT_THAT(html, HasSubstr("<span class=\"badge error\">Could not run</span>"));
+  EXPECT_THAT(html, HasSubstr("<span class=\"badge fail\">Failed</span>"));
+}
+
 TEST(ReportRenderTest, TextFromThePageOrTheAiStaysTextInEverySection) {
   TempDir dir;
   TempDir elsewhere;

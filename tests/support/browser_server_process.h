@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "support/paths.h"
 #include "tests/browser/browser_test_support.h"
@@ -20,14 +21,10 @@ namespace vantrel::testing {
 
 class BrowserServerProcess {
  public:
-  BrowserServerProcess()
-      : server_({"/usr/bin/env",
-                 "PLAYWRIGHT_BROWSERS_PATH=" + (WorkingPath() / "managed-browsers").string(),
-                 "node", VANTREL_BROWSER_SERVER_SCRIPT,
-                 (WorkingPath() / "driver" / "node_modules" / "playwright-core").string(),
-                 CHROMIUM_EXECUTABLE},
-                // A browser launch on a busy machine takes a while.
-                std::chrono::seconds(60)) {}
+  // temp_dir, when given, is the server's TMPDIR: its browser records there.
+  explicit BrowserServerProcess(const std::filesystem::path& temp_dir = {})
+      // A browser launch on a busy machine takes a while.
+      : server_(Command(temp_dir), std::chrono::seconds(60)) {}
 
   int port() const { return server_.port(); }
   pid_t pid() const { return server_.pid(); }
@@ -38,6 +35,18 @@ class BrowserServerProcess {
   }
 
  private:
+  static std::vector<std::string> Command(const std::filesystem::path& temp_dir) {
+    std::vector<std::string> command = {
+        "/usr/bin/env",
+        "PLAYWRIGHT_BROWSERS_PATH=" + (WorkingPath() / "managed-browsers").string()};
+    if (!temp_dir.empty()) command.push_back("TMPDIR=" + temp_dir.string());
+    command.insert(command.end(),
+                   {"node", VANTREL_BROWSER_SERVER_SCRIPT,
+                    (WorkingPath() / "driver" / "node_modules" / "playwright-core").string(),
+                    CHROMIUM_EXECUTABLE});
+    return command;
+  }
+
   ServerProcess server_;
 };
 
