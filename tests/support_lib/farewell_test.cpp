@@ -1,12 +1,11 @@
 // Farewells run when the program is interrupted, before it stops; one that
 // hangs does not keep the program from stopping.
-#include "support/farewell_on_interrupt.h"
-
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <filesystem>
 
+#include "support/farewell_on_interrupt.h"
 #include "tests/support/test_files.h"
 
 namespace vantrel {
