@@ -242,6 +242,7 @@ class Execution {
       if (!view_box)
         throw ExecutionError(step_num, step.type, action_num_, "Bad scrape data for element.");
       highlight = *view_box;
+      NoteHealedElement(step_num, *element);
     }
 
     record.ai_memory = action.Memory();
@@ -318,6 +319,19 @@ class Execution {
     drift.outcome = StepOutcome::kHealed;
     drift_.steps.push_back(std::move(drift));
     co_return false;
+  }
+
+  // The element the agent chose where the recorded one was missing: what
+  // the drift report shows beside it.
+  void NoteHealedElement(int step_num, const DomNode& element) {
+    if (drift_.steps.empty()) return;
+    StepDrift& healing = drift_.steps.back();
+    const auto* chosen = dynamic_cast<const DomElementNode*>(&element);
+    if (healing.step_num != step_num || healing.outcome != StepOutcome::kHealed ||
+        !healing.found.is_null() || healing.recorded.is_null() || !chosen) {
+      return;
+    }
+    healing.found = FingerprintOf(*chosen, *current_.page_data).ToJson();
   }
 
   // Replays one action; what did not match, or empty.

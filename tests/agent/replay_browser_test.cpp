@@ -116,6 +116,7 @@ TEST(ReplayTest, ReplaysWithoutTheAiHealsARenamedButtonAndFailsWithoutOne) {
     EXPECT_EQ(drift->steps[2].step_num, 3);
     EXPECT_EQ(drift->steps[2].why, "the element of click_element is not found");
     EXPECT_EQ(drift->steps[2].recorded["text"], "Sign in");
+    EXPECT_EQ(drift->steps[2].found["text"], "Log in");  // the agent's choice, beside it
     EXPECT_FALSE(drift->recorded_validation);
     EXPECT_EQ(drift->ai_requests, 3);
     EXPECT_EQ(drift->ai_saved, 2 * 3);  // the three actions replayed
