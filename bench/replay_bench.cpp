@@ -5,8 +5,9 @@
 // (c) the variant without the button. Prints each run's wall time and AI
 // requests, the ratio of the replay's wall to the agentic wall, and each
 // run's closing replay line; and the mean time of one test (from its
-// test_info.json to its results.json), without the start of the program
-// and its browser.
+// test_info.json to its results.json, without the start of the program and
+// its browser) and of its executor (from its first step folder on, without
+// its browser context and information page).
 // usage: replay_bench
 #include <chrono>
 #include <cstdio>
@@ -40,7 +41,8 @@ ordered_json TestsFile() {
 
 struct Run {
   double wall = 0;
-  double test_seconds = 0;  // mean, from test_info.json to results.json
+  double test_seconds = 0;      // mean, from test_info.json to results.json
+  double executor_seconds = 0;  // mean, from the first step folder to results.json
   std::size_t requests = 0;
   std::string replay_line;
   std::string tests_line;
@@ -76,11 +78,12 @@ Run CustomTests(const std::string& url, bool replay, const testing::FakeAiProces
   for (int test = 1; test <= TESTS; ++test) {
     const fs::path folder =
         data / "bench" / "ai_exec_results" / ("sign_in_" + std::to_string(test));
-    result.test_seconds +=
-        std::chrono::duration<double>(fs::last_write_time(folder / "results.json") -
-                                      fs::last_write_time(folder / "test_info.json"))
-            .count() /
-        TESTS;
+    const auto ended = fs::last_write_time(folder / "results.json");
+    const auto since = [&](const fs::path& file) {
+      return std::chrono::duration<double>(ended - fs::last_write_time(file)).count() / TESTS;
+    };
+    result.test_seconds += since(folder / "test_info.json");
+    result.executor_seconds += since(folder / "steps" / "0" / "action_info.json");
   }
   // The run summary's tests line comes first, the replay's closing line last.
   const auto last = run.out.rfind("\nTests: ");
@@ -112,19 +115,19 @@ int Bench() {
   const Run removed =
       CustomTests(page + "?variant=removed", true, fake, tests_file, files.path() / "removed");
 
-  std::printf(
-      "agentic run (records):              wall %6.2f s, test %5.2f s, AI requests %zu; %s\n",
-      agentic.wall, agentic.test_seconds, agentic.requests, agentic.tests_line.c_str());
-  for (const auto& [name, run] : {std::pair{"(a) replay, unchanged page:", &unchanged},
+  for (const auto& [name, run] : {std::pair{"agentic run (records):", &agentic},
+                                  {"(a) replay, unchanged page:", &unchanged},
                                   {"(b) replay, button renamed+moved:", &renamed},
                                   {"(c) replay, button removed:", &removed}}) {
-    std::printf("%-35s wall %6.2f s, test %5.2f s, AI requests %zu; %s; %s\n", name, run->wall,
-                run->test_seconds, run->requests, run->tests_line.c_str(),
-                run->replay_line.c_str());
+    std::printf("%-35s wall %6.2f s, test %5.2f s, executor %5.2f s, AI requests %2zu; %s; %s\n",
+                name, run->wall, run->test_seconds, run->executor_seconds, run->requests,
+                run->tests_line.c_str(), run->replay_line.c_str());
   }
   std::printf("ratio replay wall (a) / agentic wall: %.2f\n", unchanged.wall / agentic.wall);
   std::printf("ratio replay test time (a) / agentic test time: %.2f\n",
               unchanged.test_seconds / agentic.test_seconds);
+  std::printf("ratio replay executor time (a) / agentic executor time: %.2f\n",
+              unchanged.executor_seconds / agentic.executor_seconds);
   std::printf("ratio AI requests (b) / agentic: %.2f\n",
               static_cast<double>(renamed.requests) / static_cast<double>(agentic.requests));
   return 0;
