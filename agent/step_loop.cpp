@@ -11,6 +11,7 @@
 #include "agent/action_runner.h"
 #include "agent/agent_answer.h"
 #include "agent/agent_prompts.h"
+#include "agent/replay_drift.h"
 #include "ai/request.h"
 #include "page/element_interaction.h"
 #include "page/highlight.h"
@@ -26,6 +27,8 @@ namespace {
 constexpr const char* STEPS_DIR = "steps";
 constexpr const char* SETUP_SCRIPT_FILE = "setup_script.json";
 constexpr const char* OPTIONAL_STEP_MARK = "[optional]";
+// An action the agent chooses costs a request for it and one to judge the step.
+constexpr int REQUESTS_PER_ACTION = 2;
 
 // Snapshots of the executor: the viewport only, at once, with the element
 // list limited to what is on screen.
@@ -75,7 +78,7 @@ class Execution {
  public:
   Execution(std::filesystem::path steps_dir, PageSession& page, std::vector<Step> steps,
             const TestDefinition& test_def, int max_actions, int max_failures,
-            const std::string& conclusion_block, Log& log)
+            const std::string& conclusion_block, const Recording* replay, Log& log)
       : steps_dir_(std::move(steps_dir)),
         page_(page),
         steps_(std::move(steps)),
@@ -84,7 +87,9 @@ class Execution {
         max_failures_(max_failures),
         system_message_(AgentSystemPrompt(controller_.registry().GetPromptDescription())),
         conclusion_block_(conclusion_block),
-        log_(log) {
+        log_(log),
+        replay_(replay),
+        values_(ValuesOf(test_def)) {
     std::vector<std::string> texts;
     for (const auto& step : steps_) texts.push_back(step.text);
     script_block_ = ScriptDefPrompt(texts);
@@ -97,6 +102,7 @@ class Execution {
       const int step_num = static_cast<int>(i) + 1;
       const Step& step = steps_[i];
       std::vector<std::string> history;
+      if (replay_ && co_await ReplayedStep(i, step_num, step, history)) continue;
       while (action_num_ < max_actions_) {
         std::optional<TestResult> verdict = co_await PerformAction(step_num, step, history);
         if (verdict) co_return *verdict;
@@ -110,7 +116,28 @@ class Execution {
         throw ExecutionError(step_num, step.type, action_num_, "Exceeded max number of actions.");
       }
     }
+    if (replay_ && drift_.Count(StepOutcome::kHealed) == 0 && replay_->result.success) {
+      // Every step did what it did when the test passed: so does the test.
+      drift_.recorded_validation = true;
+      ++drift_.ai_saved;
+      co_return TestResult{.success = true,
+                           .reason = replay_->result.reason,
+                           .summary = replay_->result.summary +
+                                      " (Replayed: every step matched the recording, whose "
+                                      "validation stands.)"};
+    }
     co_return co_await Validate();
+  }
+
+  // The step being healed failed with the test.
+  void MarkHealingFailed() {
+    if (!drift_.steps.empty() && drift_.steps.back().outcome == StepOutcome::kHealed)
+      drift_.steps.back().outcome = StepOutcome::kFailed;
+  }
+
+  Drift& drift() {
+    drift_.ai_requests = requests_;
+    return drift_;
   }
 
  private:
@@ -123,6 +150,7 @@ class Execution {
   Task<void> TakeInitialSnapshot() {
     PageData snapshot =
         co_await ExtractContentWithTimingAndLogs(page_, "about:blank", SNAPSHOT_OPTIONS, log_);
+    co_await AddTitle(snapshot);
     current_ = AgentActionRecord::Create(std::move(snapshot));
     if (!current_.Save(steps_dir_, 0, 0, steps_.front().text, steps_.front().type, log_)) {
       throw ExecutionError(0, steps_.front().type, 0, "Failed to save first step.");
@@ -183,6 +211,7 @@ class Execution {
         ActionRequestPrompt(system_message_, page_block, memory_block, history_block, script_block_,
                             conclusion_block_, step_num);
     std::string why_nothing;
+    ++requests_;
     std::optional<ordered_json> answer =
         co_await Request(prompt, CurrentScreenshot(), std::nullopt,
                          {.as_json = true, .log = &log_, .failure = &why_nothing});
@@ -213,6 +242,7 @@ class Execution {
       if (!view_box)
         throw ExecutionError(step_num, step.type, action_num_, "Bad scrape data for element.");
       highlight = *view_box;
+      NoteHealedElement(step_num, *element);
     }
 
     record.ai_memory = action.Memory();
@@ -222,14 +252,7 @@ class Execution {
                            "LLM returned fail code when generating the next action.");
     }
 
-    const ActionContext ctx{.page = page_,
-                            .node_map = *current_.node_map,
-                            .page_data = *current_.page_data,
-                            .page_data_prompt = page_block,
-                            .ai_memory_prompt = memory_block,
-                            .action_history_prompt = history_block,
-                            .script_def_prompt = script_block_,
-                            .step_num = step_num};
+    const ActionContext ctx = Context(page_block, memory_block, history_block, step_num);
     const bool screenshot_after = IsPostActionScreenshotAction(action_name);
     if (!screenshot_after) record.action_screenshot = co_await HighlightedScreenshot(highlight);
     co_await Perform(action_name, action.Params(), ctx, record);
@@ -257,6 +280,120 @@ class Execution {
     co_return co_await CheckStepCompletion(step_num, history, record);
   }
 
+  ActionContext Context(const std::string& page_block, const std::string& memory_block,
+                        const std::string& history_block, int step_num) const {
+    return {.page = page_,
+            .node_map = *current_.node_map,
+            .page_data = *current_.page_data,
+            .page_data_prompt = page_block,
+            .ai_memory_prompt = memory_block,
+            .action_history_prompt = history_block,
+            .script_def_prompt = script_block_,
+            .step_num = step_num};
+  }
+
+  // The recorded actions of step index, each on the element that is the
+  // recorded one and checked against the page it left then. False, with
+  // the drift noted, at the first that does not match: the agent goes on
+  // from the page as it is. Replayed actions are saved like the agent's,
+  // so the run's recording is the healed one.
+  Task<bool> ReplayedStep(std::size_t index, int step_num, const Step& step,
+                          std::vector<std::string>& history) {
+    StepDrift drift{.step_num = step_num, .step_text = WithReferences(step.text, values_)};
+    const RecordedStep* recorded = index < replay_->steps.size() ? &replay_->steps[index] : nullptr;
+    if (!recorded || recorded->text != drift.step_text) {
+      drift.why = recorded ? "the step's text changed" : "the recording has no such step";
+    }
+    for (std::size_t i = 0; recorded && drift.why.empty() && i < recorded->actions.size(); ++i) {
+      drift.why = co_await ReplayAction(recorded->actions[i], i + 1 == recorded->actions.size(),
+                                        recorded->summary, step_num, step, history, drift);
+    }
+    if (drift.why.empty()) {
+      step_summaries_.push_back(recorded->summary.empty() ? "No summary provided"
+                                                          : recorded->summary);
+      drift_.steps.push_back(std::move(drift));
+      co_return true;
+    }
+    log_.Write("Step " + std::to_string(step_num) + " drifted from the recording (" + drift.why +
+               "); the agent takes it over.");
+    drift.outcome = StepOutcome::kHealed;
+    drift_.steps.push_back(std::move(drift));
+    co_return false;
+  }
+
+  // The element the agent chose where the recorded one was missing: what
+  // the drift report shows beside it.
+  void NoteHealedElement(int step_num, const DomNode& element) {
+    if (drift_.steps.empty()) return;
+    StepDrift& healing = drift_.steps.back();
+    const auto* chosen = dynamic_cast<const DomElementNode*>(&element);
+    if (healing.step_num != step_num || healing.outcome != StepOutcome::kHealed ||
+        !healing.found.is_null() || healing.recorded.is_null() || !chosen) {
+      return;
+    }
+    healing.found = FingerprintOf(*chosen, *current_.page_data).ToJson();
+  }
+
+  // Replays one action; what did not match, or empty.
+  Task<std::string> ReplayAction(const RecordedAction& action, bool last,
+                                 const std::string& summary, int step_num, const Step& step,
+                                 std::vector<std::string>& history, StepDrift& drift) {
+    std::optional<ordered_json> params = ResolvedParams(action.params, values_);
+    if (!params) co_return "a value it refers to is no parameter of the test";
+    const DomNode* element = nullptr;
+    std::array<int, 4> highlight = co_await page_.ViewportBox();
+    if (action.target) {
+      const ElementMatch match =
+          FindElement(*action.target, *current_.node_map, *current_.page_data);
+      if (match.kind != MatchKind::kFound) {
+        drift.recorded = action.target->ToJson();
+        co_return match.kind == MatchKind::kAmbiguous
+            ? "the element of " + action.name + " has look-alikes"
+            : "the element of " + action.name + " is not found";
+      }
+      (*params)["index"] = *match.node_id;
+      element = current_.node_map->at(*match.node_id).get();
+      if (const auto box = GetViewBox(element)) highlight = *box;
+    }
+    AgentActionRecord record;
+    record.action_convo = {{"action_name", action.name},
+                           {"params", *params},
+                           {"reason", "Replayed from the recording."},
+                           {"replayed", true}};
+    record.ai_memory = current_.ai_memory;
+    const std::string history_block = ActionHistoryPrompt(history);
+    const ActionContext ctx =
+        Context(PagePrompt("current", *current_.page_data, *current_.node_map),
+                MemoryPrompt(MemoryText(current_.ai_memory)), history_block, step_num);
+    // A verification is judged anew: the one request a replay makes.
+    if (action.name == "verify") ++requests_;
+    const bool screenshot_after = IsPostActionScreenshotAction(action.name);
+    if (!screenshot_after) record.action_screenshot = co_await HighlightedScreenshot(highlight);
+    co_await Perform(action.name, *params, ctx, record);
+    if (screenshot_after) record.action_screenshot = co_await HighlightedScreenshot(highlight);
+    record.node_map = GetMapping(*record.page_data);
+    history.push_back(HistoryString(action.name, *params, *record.action_result, element));
+    const PageFingerprint now = PageFingerprintOf(*record.page_data, *record.node_map);
+    std::string why;
+    if (record.action_result->status != action.status) {
+      why = action.name + " ended with " + record.action_result->status + ", not " + action.status;
+    } else if (!SameOutcome(action.before, action.after, now)) {
+      why = "the page after " + action.name + " differs";
+      drift.recorded = action.after.ToJson();
+      drift.found = now.ToJson();
+    }
+    record.step_done_convo = {
+        {"step_complete", last && why.empty()},
+        {"reason", why.empty() ? "Replayed: the page matched the recording." : "Drifted: " + why},
+        {"step_summary", last && why.empty() ? summary : ""}};
+    if (!record.Save(steps_dir_, step_num, action_num_, step.text, step.type, log_))
+      throw ExecutionError(step_num, step.type, action_num_, "Failed to save action.");
+    current_ = std::move(record);
+    ++action_num_;
+    if (why.empty()) drift_.ai_saved += REQUESTS_PER_ACTION;
+    co_return why;
+  }
+
   // Runs the action through the timed action capture, keeping its result
   // and the page it leaves.
   Task<void> Perform(const std::string& action_name, const ordered_json& params,
@@ -269,6 +406,7 @@ class Execution {
         },
         SNAPSHOT_OPTIONS, log_);
     record.page_data = std::move(page_data);
+    co_await AddTitle(*record.page_data);
     if (result && result->is_object()) {
       const auto& reason = (*result)["reason"];
       record.action_result = ActionResult{
@@ -286,6 +424,7 @@ class Execution {
     const std::string prompt = StepCompletionPrompt(
         MemoryText(record.ai_memory), script_block_, step_num, *current_.page_data,
         *current_.node_map, *record.page_data, *record.node_map, history, step_summaries_);
+    ++requests_;
     std::optional<ordered_json> answer = co_await Request(
         prompt, CurrentScreenshot(), Screenshot(record), {.as_json = true, .log = &log_});
     record.step_done_convo = answer ? std::move(*answer) : ordered_json(nullptr);
@@ -297,6 +436,16 @@ class Execution {
     co_return Attempted::kSucceeded;
   }
 
+  // The page's title, kept in the capture for the replay's page
+  // fingerprint; a page that cannot answer (it is navigating) has none.
+  Task<void> AddTitle(PageData& page_data) {
+    try {
+      const json title = co_await page_.Evaluate("document.title");
+      if (title.is_string()) page_data["title"] = title.get<std::string>();
+    } catch (const Error&) {
+    }
+  }
+
   Task<TestResult> Validate() {
     if (!test_def_.validation_conditions) {
       co_return TestResult{.success = true,
@@ -306,6 +455,7 @@ class Execution {
     const std::string prompt =
         ValidationConditionPrompt(MemoryText(current_.ai_memory), test_def_block_,
                                   *current_.page_data, *current_.node_map, step_summaries_);
+    ++requests_;
     std::optional<ordered_json> answer = co_await Request(prompt, CurrentScreenshot(), std::nullopt,
                                                           {.as_json = true, .log = &log_});
     if (!answer || !ValidationAnswer(*answer).IsValid()) {
@@ -361,9 +511,14 @@ class Execution {
   std::string test_def_block_;
   Log& log_;
 
+  const Recording* const replay_;
+  const TestValues values_;
+
   AgentActionRecord current_;
   int action_num_ = 1;
   std::vector<std::string> step_summaries_;
+  int requests_ = 0;
+  Drift drift_;
 };
 
 }  // namespace
@@ -399,8 +554,27 @@ Task<TestResult> Execute(PageSession& page, const TestDefinition& test_def, Exec
   }
 
   Execution execution(steps_dir, page, BuildSteps(test_def.url, setup_steps, test_steps), test_def,
-                      options.max_actions, options.max_failures, conclusion_block, log);
-  co_return co_await execution.Run();
+                      options.max_actions, options.max_failures, conclusion_block, options.replay,
+                      log);
+  if (!options.replay) co_return co_await execution.Run();
+
+  const auto started = std::chrono::steady_clock::now();
+  const auto write_drift = [&] {
+    Drift& drift = execution.drift();
+    drift.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    WriteJsonFile(*out_dir / DRIFT_FILE, drift.ToJson());
+  };
+  try {
+    TestResult result = co_await execution.Run();
+    if (!result.success) execution.MarkHealingFailed();
+    write_drift();
+    co_return result;
+  } catch (const ExecutionError&) {
+    execution.MarkHealingFailed();
+    write_drift();
+    throw;
+  }
 }
 
 }  // namespace vantrel

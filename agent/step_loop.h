@@ -10,6 +10,7 @@
 #include <string>
 
 #include "agent/action_record.h"
+#include "agent/replay_recording.h"
 #include "agent/test_definition.h"
 #include "browser/page_session.h"
 #include "support/event_loop.h"
@@ -25,9 +26,13 @@ struct ExecuteOptions {
   int max_failures = MAX_FAILURES;
   std::optional<std::string> custom_prompt;
   std::optional<std::string> global_prompt;
+  // Replayed where the page still matches it; the agent takes over each
+  // step that drifted. What the replay found goes to out_dir/drift.json.
+  const Recording* replay = nullptr;
 };
 
-// Runs test_def in page, recording into options.out_dir. Returns the
+// Runs test_def in page, recording into options.out_dir (with
+// options.replay, replaying it first step by step). Returns the
 // TestResult or raises ExecutionError; failures of the browser, the capture
 // or the AI client pass through unchanged.
 Task<TestResult> Execute(PageSession& page, const TestDefinition& test_def, ExecuteOptions options,

@@ -25,19 +25,7 @@ void AppendEscaped(std::string& name, unsigned char c) {
   name += HEX[c & 0x0F];
 }
 
-std::string HashDigits(const std::string& text) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  const CryptoLibrary& crypto = Crypto();
-  crypto.digest(text.data(), text.size(), digest, &size, crypto.sha256(), nullptr);
-  static constexpr char HEX[] = "0123456789abcdef";
-  std::string digits;
-  for (unsigned int i = 0; i < size && digits.size() < HASH_DIGITS; ++i) {
-    digits += HEX[digest[i] >> 4];
-    digits += HEX[digest[i] & 0x0F];
-  }
-  return digits;
-}
+std::string HashDigits(const std::string& text) { return Sha256Hex(text).substr(0, HASH_DIGITS); }
 
 // The escaped form of one UTF-8 character (or stray byte) starting at start.
 std::string EscapedCharacter(const std::string& text, std::size_t& start) {

@@ -18,10 +18,9 @@ std::string ValueText(const ordered_json& value) {
   return value.is_string() ? value.get<std::string>() : ToPromptJson(value);
 }
 
-// Placeholder names to their texts: entries with a non-empty name and a
-// value; later entries win.
-std::map<std::string, std::string> CollectParameters(
-    const std::optional<ordered_json>& parameters) {
+}  // namespace
+
+std::map<std::string, std::string> ParameterValues(const std::optional<ordered_json>& parameters) {
   std::map<std::string, std::string> collected;
   if (!parameters || !parameters->is_array()) return collected;
   for (const auto& entry : *parameters) {
@@ -34,6 +33,8 @@ std::map<std::string, std::string> CollectParameters(
   }
   return collected;
 }
+
+namespace {
 
 // "$name" and "${name}" of collected names are replaced and "$$" becomes
 // "$"; everything else stays as written.
@@ -97,7 +98,7 @@ Script Script::FromJson(const ordered_json& steps,
 }
 
 std::vector<std::string> Script::ExpandedSteps() const {
-  const auto values = CollectParameters(expected_test_input_parameters);
+  const auto values = ParameterValues(expected_test_input_parameters);
   if (values.empty()) return steps;
   std::vector<std::string> expanded;
   expanded.reserve(steps.size());

@@ -3,6 +3,7 @@
 // that ends an execution.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,10 @@ struct Script {
   // The steps with the placeholders filled in (lenient dollar templates).
   std::vector<std::string> ExpandedSteps() const;
 };
+
+// Placeholder names to their texts, from a list of {name, value} objects:
+// entries with a non-empty name and a value; later entries win.
+std::map<std::string, std::string> ParameterValues(const std::optional<ordered_json>& parameters);
 
 struct TestDefinition {
   std::optional<Script> script;

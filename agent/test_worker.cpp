@@ -6,6 +6,8 @@
 #include <memory>
 #include <system_error>
 
+#include "agent/action_record.h"
+#include "agent/replay_recording.h"
 #include "agent/step_loop.h"
 #include "agent/test_case_folder.h"
 #include "agent/test_case_info_page.h"
@@ -111,6 +113,37 @@ void ReportFailure(Log& log, const std::string& msg, const std::exception& failu
   log.OnError({.msg = msg, .exp = &failure, .trace_info = TraceOf(failure)});
 }
 
+// The recording the test is replayed from; none, with a line saying why
+// when there is one it cannot use.
+std::optional<Recording> RecordingFor(const std::string& test_case_id, const TestWorkerOptions& run,
+                                      Log& log) {
+  const auto found = run.recordings.find(test_case_id);
+  if (found == run.recordings.end()) return std::nullopt;
+  std::string why;
+  try {
+    Recording recording = Recording::FromJson(found->second);
+    if (recording.result.success) return recording;
+    why = "it was recorded in a failed run";
+  } catch (const Error& failure) {
+    why = failure.what();
+  }
+  log.Write("Replay of test " + test_case_id + " not used (" + why +
+            "); the test runs with the agent.");
+  return std::nullopt;
+}
+
+// The test's replay script, from the step folders it left.
+void WriteReplayScript(const std::filesystem::path& results_dir, const std::string& test_case_id,
+                       const TestDefinition& test_def, Log& log) {
+  if (ActionFolders(results_dir).empty()) return;  // a test without steps has nothing to replay
+  try {
+    WriteJsonFile(results_dir / REPLAY_SCRIPT_FILE,
+                  RecordingOf(results_dir, test_case_id, ValuesOf(test_def)).ToJson());
+  } catch (const std::exception& failure) {
+    ReportFailure(log, "Failed to write the replay script of test " + test_case_id + ".", failure);
+  }
+}
+
 // False, reported, when an earlier results folder cannot be removed.
 bool ClearResultsDir(const std::filesystem::path& results_dir, Log& log) {
   try {
@@ -211,10 +244,14 @@ Task<std::optional<TestResult>> RunInBrowser(BrowserSession& session, Log& log,
   log.Write("Executing test.");
   test_log->Write("Begin execution.");
 
+  const std::optional<Recording> recording = RecordingFor(test_case_id, run, log);
   TestResult result;
   try {
     result = co_await Execute(*page, fields.test_def,
-                              {.out_dir = results_dir, .max_actions = run.max_actions}, *test_log);
+                              {.out_dir = results_dir,
+                               .max_actions = run.max_actions,
+                               .replay = recording ? &*recording : nullptr},
+                              *test_log);
   } catch (const ExecutionError& failure) {
     result = FailedResult(failure);
   }
@@ -313,6 +350,7 @@ Task<Outcome> RunTestCase(const ordered_json& test_case, const TestWorkerOptions
         }
         if (!result) co_return;
         WriteJsonFile(results_dir / "results.json", result->ToJson());
+        if (!broken_off) WriteReplayScript(results_dir, test_case_id, fields->test_def, log);
         if (!broken_off) co_await CloseAndKeepVideo(session, *session.pages().front(), log);
       },
       [&]() -> Task<void> {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +38,8 @@ struct TestWorkerOptions {
   int max_actions = DEFAULT_WORKER_MAX_ACTIONS;
   std::optional<ordered_json> setup_script;
   int workers = 1;  // tests at once; below 1 counts as 1
+  // Recordings (replay scripts) by test_case_id: those tests are replayed.
+  std::map<std::string, ordered_json> recordings;
 };
 
 // Raises the error the worker would raise for a test case it cannot run (not
@@ -45,7 +48,10 @@ struct TestWorkerOptions {
 void CheckTestCase(const ordered_json& test_case);
 
 // test_cases: TestCase objects (test_case_id, url and overall_description
-// required). Results are on disk, the same whatever the order in which the
+// required). Each executed test leaves its replay script beside its
+// results; one with a usable recording in options is replayed (one that
+// cannot be used is named in a line of the log and the test runs with the
+// agent). Results are on disk, the same whatever the order in which the
 // tests end. A test case whose folder cannot be cleared or whose
 // information page cannot be opened is skipped with a logged error; one
 // that cannot run as written, or whose browser, context or driver fails,

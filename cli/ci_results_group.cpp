@@ -60,6 +60,9 @@ void GetParser(CLI::App& command, Args& args, Offered offered) {
   if (offered.tests) {
     options.Flag("--fail-on-test-failure",
                  "Exit with code 1 when an executed test failed or stopped without a result.");
+    options.Flag("--fail-on-drift",
+                 "Exit with code 1 when a replayed step drifted from its recording and the agent "
+                 "healed it (for a review of the change).");
   }
   command.footer(ExitCodesHelp(offered));
 }
@@ -69,6 +72,7 @@ CiResultsSettings Extract(const Args& args, const ordered_json& source, Offered 
   if (offered.tests) {
     settings.junit_file = ResultFile(args, source, "junit", "JUnit");
     settings.fail_on_test_failure = IsTrue(ExtractArgThenKey(args, source, "fail_on_test_failure"));
+    settings.fail_on_drift = IsTrue(ExtractArgThenKey(args, source, "fail_on_drift"));
   }
   if (offered.issues) {
     settings.sarif_file = ResultFile(args, source, "sarif", "SARIF");

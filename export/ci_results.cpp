@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "agent/replay_drift.h"
 #include "ai/usage_ledger.h"
 #include "audit/rule_issues.h"
 #include "export/executed_tests.h"
@@ -49,6 +50,13 @@ std::vector<std::string> DeliverCiResults(const CiResultsSettings& settings,
     if (auto why = TestFailureGate(ReadExecutedTests(run.run_dir, test_cases))) {
       failed.push_back(*why);
     }
+  }
+  if (settings.fail_on_drift && run.test_cases) {
+    std::vector<fs::path> folders;
+    for (const ExecutedTest& test : ReadExecutedTests(run.run_dir, test_cases)) {
+      if (test.folder) folders.push_back(*test.folder);
+    }
+    if (auto why = DriftGate(TotalDrift(folders).healed_steps)) failed.push_back(*why);
   }
   return failed;
 }

@@ -17,6 +17,7 @@ struct CiResultsSettings {
   std::optional<std::filesystem::path> sarif_file;
   std::optional<int> fail_on_priority;  // LOWEST_PRIORITY..HIGHEST_PRIORITY
   bool fail_on_test_failure = false;
+  bool fail_on_drift = false;  // a replayed step that was healed fails the run
 };
 
 // What the command left in its run folder.

@@ -65,6 +65,14 @@ std::optional<std::string> TestFailureGate(const std::vector<ExecutedTest>& test
   return "Gate failed: " + why + " (--fail-on-test-failure).";
 }
 
+std::optional<std::string> DriftGate(int healed_steps) {
+  if (healed_steps == 0) return std::nullopt;
+  return "Gate failed: " + std::to_string(healed_steps) +
+         (healed_steps == 1 ? " replayed step drifted and was healed"
+                            : " replayed steps drifted and were healed") +
+         " (--fail-on-drift).";
+}
+
 GateFailure::GateFailure(const std::vector<std::string>& lines) : Error(Joined(lines)) {}
 
 }  // namespace vantrel

@@ -28,6 +28,10 @@ std::optional<std::string> PriorityGate(const std::vector<ordered_json>& issues,
 // failed or stopped without a result; tests that never started do not count.
 std::optional<std::string> TestFailureGate(const std::vector<ExecutedTest>& tests);
 
+// "Gate failed: 1 replayed step drifted and was healed (--fail-on-drift)."
+// when any step of a replay had to be taken over by the agent.
+std::optional<std::string> DriftGate(int healed_steps);
+
 // A run whose command succeeded but that a gate failed; what() holds one
 // line per failed gate.
 class GateFailure : public Error {

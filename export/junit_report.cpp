@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "agent/action_record.h"
+#include "agent/replay_drift.h"
 #include "export/executed_tests.h"
 #include "export/result_file.h"
 #include "export/xml_text.h"
@@ -36,9 +37,27 @@ std::string Timestamp(fs::file_time_type time) {
   return text;
 }
 
-// The results folder, then one attachment line per step screenshot.
+// "Replay: 2 steps replayed, 1 healed, 0 failed; AI requests: 3 (saved 5)",
+// then a line per step that drifted.
+std::string ReplayLines(const Drift& drift) {
+  std::string out = "Replay: " + std::to_string(drift.Count(StepOutcome::kReplayed)) +
+                    " steps replayed, " + std::to_string(drift.Count(StepOutcome::kHealed)) +
+                    " healed, " + std::to_string(drift.Count(StepOutcome::kFailed)) +
+                    " failed; AI requests: " + std::to_string(drift.ai_requests) + " (saved " +
+                    std::to_string(drift.ai_saved) + ")\n";
+  for (const StepDrift& step : drift.steps) {
+    if (step.outcome == StepOutcome::kReplayed) continue;
+    out += "  step " + std::to_string(step.step_num) + " " + OutcomeName(step.outcome) + ": " +
+           step.why + "\n";
+  }
+  return out;
+}
+
+// The results folder, the replay's lines, then one attachment line per
+// step screenshot.
 std::string SystemOut(const fs::path& folder) {
   std::string out = "Results folder: " + fs::absolute(folder).lexically_normal().string() + "\n";
+  if (const std::optional<Drift> drift = ReadDrift(folder)) out += ReplayLines(*drift);
   std::error_code error;
   for (const fs::path& action : ActionFolders(folder)) {
     const fs::path screenshot = action / ACTION_SCREENSHOT_FILE;
@@ -47,6 +66,10 @@ std::string SystemOut(const fs::path& folder) {
     }
   }
   return out;
+}
+
+std::string Property(const char* name, const std::string& value) {
+  return "      <property" + Attribute("name", name) + Attribute("value", value) + "/>\n";
 }
 
 std::string TestCaseXml(const ExecutedTest& entry, const std::string& classname) {
@@ -106,9 +129,24 @@ std::string JUnitXml(const JUnitSuite& suite) {
          Attribute("errors", std::to_string(errors)) +
          Attribute("skipped", std::to_string(skipped)) + Attribute("time", Seconds(seconds));
   if (first_start) xml += Attribute("timestamp", Timestamp(*first_start));
-  xml += ">\n    <properties>\n      <property" + Attribute("name", "run_folder") +
-         Attribute("value", fs::absolute(suite.run_dir).lexically_normal().string()) +
-         "/>\n    </properties>\n";
+  xml += ">\n    <properties>\n" +
+         Property("run_folder", fs::absolute(suite.run_dir).lexically_normal().string());
+  std::vector<fs::path> folders;
+  for (const ExecutedTest& entry : entries) {
+    if (entry.folder) folders.push_back(*entry.folder);
+  }
+  const DriftTotals drift = TotalDrift(folders);
+  if (drift.replayed + drift.healed + drift.failed > 0) {
+    for (const auto& [name, value] : {std::pair{"replay_replayed_tests", drift.replayed},
+                                      {"replay_healed_tests", drift.healed},
+                                      {"replay_failed_tests", drift.failed},
+                                      {"replay_healed_steps", drift.healed_steps},
+                                      {"replay_ai_requests", drift.ai_requests},
+                                      {"replay_ai_requests_saved", drift.ai_saved}}) {
+      xml += Property(name, std::to_string(value));
+    }
+  }
+  xml += "    </properties>\n";
   for (const ExecutedTest& entry : entries) xml += TestCaseXml(entry, suite.classname);
   return xml + "  </testsuite>\n</testsuites>\n";
 }

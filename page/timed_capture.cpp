@@ -8,6 +8,7 @@
 #include "page/cookie_acceptance.h"
 #include "page/dom_extraction.h"
 #include "page/loading_check.h"
+#include "support/json_fields.h"
 #include "support/text.h"
 #include "support/time_util.h"
 
@@ -16,6 +17,8 @@ namespace {
 
 constexpr std::chrono::milliseconds NAVIGATION_TIMEOUT = std::chrono::minutes(9);
 constexpr std::chrono::milliseconds ACTION_BUDGET = std::chrono::minutes(9);
+// How long the page an action navigated to may take to load before it is read.
+constexpr std::chrono::milliseconds NAVIGATION_SETTLE_TIMEOUT = std::chrono::seconds(30);
 constexpr double LOADING_WAIT_LIMIT_SECS = 300.0;
 
 std::vector<std::string> SplitFragments(const std::string& list) {
@@ -143,6 +146,16 @@ Task<std::pair<std::optional<json>, PageData>> ExtractActionWithTimingAndLogs(
 
   PageData page_data =
       co_await ExtractContent(page, options.full_page, options.viewport_expansion, log);
+  // A navigation the action started (a form sent, a link followed) can
+  // commit while the page is read: that capture shows the page being left.
+  if (page.Url() != FieldText(page_data, "url", "")) {
+    try {
+      co_await page.WaitForLoadState("load", NAVIGATION_SETTLE_TIMEOUT);
+    } catch (const driver::DriverError& failure) {
+      if (!driver::IsTimeoutError(failure)) throw;  // a page still loading is read as it is
+    }
+    page_data = co_await ExtractContent(page, options.full_page, options.viewport_expansion, log);
+  }
   AddWindowRecords(page, t0, t1, page_data);
   co_return std::pair{std::move(result), std::move(page_data)};
 }

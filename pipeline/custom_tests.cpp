@@ -6,6 +6,14 @@
 
 namespace vantrel::custom_tests {
 
+std::vector<std::string> SelectedKeys(const ordered_json& tests_file,
+                                      const std::optional<std::string>& test_key) {
+  if (test_key) return {*test_key};
+  std::vector<std::string> keys;
+  for (const auto& [key, test_case] : tests_file.items()) keys.push_back(key);
+  return keys;
+}
+
 std::vector<ordered_json> SelectTests(const ordered_json& tests_file,
                                       const std::optional<std::string>& test_key,
                                       const std::string& url,
@@ -14,18 +22,11 @@ std::vector<ordered_json> SelectTests(const ordered_json& tests_file,
     throw Error("Tests file does not hold a JSON object of key to test case: " +
                 tests_path.string());
   }
-  std::vector<std::pair<std::string, ordered_json>> chosen;
-  if (test_key) {
-    auto found = tests_file.find(*test_key);
-    if (found == tests_file.end()) {
-      throw Error("Test key provided but not found in provided tests file: " + *test_key);
-    }
-    chosen.emplace_back(*test_key, *found);
-  } else {
-    for (const auto& [key, test_case] : tests_file.items()) chosen.emplace_back(key, test_case);
-  }
+  if (test_key && !tests_file.contains(*test_key))
+    throw Error("Test key provided but not found in provided tests file: " + *test_key);
   std::vector<ordered_json> tests;
-  for (auto& [key, test_case] : chosen) {
+  for (const std::string& key : SelectedKeys(tests_file, test_key)) {
+    ordered_json test_case = tests_file.at(key);
     if (!test_case.is_object())
       throw Error("Test case \"" + key + "\" of the tests file is not a JSON object.");
     test_case["url"] = url;
@@ -39,24 +40,22 @@ std::vector<ordered_json> SelectTests(const ordered_json& tests_file,
   return tests;
 }
 
-Task<void> ExecTests(std::filesystem::path run_dir, BrowserConfig browser_cfg, bool disable_video,
-                     RunConfig run_cfg, std::vector<ordered_json> tests, int max_actions,
-                     int workers, std::optional<std::string> setup_script_prompt,
-                     std::optional<std::filesystem::path> setup_script_file_path, Log& log) {
-  TestPhaseRun run{run_dir,
-                   disable_video,
-                   run_cfg,
-                   max_actions,
-                   std::move(setup_script_prompt),
-                   std::move(setup_script_file_path),
-                   "custom_tests_time",
-                   workers};
+Task<void> ExecTests(ExecTestsOptions options, std::vector<ordered_json> tests, Log& log) {
+  TestPhaseRun run{.run_dir = options.run_dir,
+                   .disable_video = options.disable_video,
+                   .run_cfg = options.run_cfg,
+                   .max_actions = options.max_actions,
+                   .setup_script_prompt = std::move(options.setup_script_prompt),
+                   .setup_script_file_path = std::move(options.setup_script_file_path),
+                   .meta_time_key = "custom_tests_time",
+                   .workers = options.workers,
+                   .recordings = std::move(options.recordings)};
   auto source = [&]() -> Task<std::vector<ordered_json>> {
     log.Write("Begin custom tests.");
     log.Write("Total custom tests: " + std::to_string(tests.size()));
     co_return tests;
   };
-  co_await RunTestPhase(run, std::move(browser_cfg), source, "Custom tests complete.", log);
+  co_await RunTestPhase(run, std::move(options.browser_cfg), source, "Custom tests complete.", log);
 }
 
 }  // namespace vantrel::custom_tests

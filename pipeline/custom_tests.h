@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,17 +24,30 @@ inline constexpr const char* LOG_FILE = "custom_tests.log";
 // file that is no JSON object of key to TestCase, a test_key the file lacks
 // ("Test key provided but not found in provided tests file: <key>") and a
 // test case the worker could not run (naming its key and the problem).
+// The keys of the tests to run: test_key, or all in file order.
+std::vector<std::string> SelectedKeys(const ordered_json& tests_file,
+                                      const std::optional<std::string>& test_key);
+
 std::vector<ordered_json> SelectTests(const ordered_json& tests_file,
                                       const std::optional<std::string>& test_key,
                                       const std::string& url,
                                       const std::filesystem::path& tests_path);
 
+struct ExecTestsOptions {
+  std::filesystem::path run_dir;
+  BrowserConfig browser_cfg;
+  bool disable_video = false;
+  RunConfig run_cfg;
+  int max_actions = 20;
+  int workers = 1;
+  std::optional<std::string> setup_script_prompt;
+  std::optional<std::filesystem::path> setup_script_file_path;
+  std::map<std::string, ordered_json> recordings;  // by test_case_id: replayed
+};
+
 // Runs tests with the worker into run_dir; stamps custom_tests_time into an
 // existing meta.json. run_dir/scratch is removed afterwards, on failure
 // too, unless it existed before.
-Task<void> ExecTests(std::filesystem::path run_dir, BrowserConfig browser_cfg, bool disable_video,
-                     RunConfig run_cfg, std::vector<ordered_json> tests, int max_actions,
-                     int workers, std::optional<std::string> setup_script_prompt,
-                     std::optional<std::filesystem::path> setup_script_file_path, Log& log);
+Task<void> ExecTests(ExecTestsOptions options, std::vector<ordered_json> tests, Log& log);
 
 }  // namespace vantrel::custom_tests

@@ -27,14 +27,14 @@ Task<void> RunDynamicChecks(std::filesystem::path run_dir, BrowserConfig browser
                             int max_actions, int max_tests, int workers,
                             std::optional<std::string> setup_script_prompt,
                             std::optional<std::filesystem::path> setup_script_file_path, Log& log) {
-  TestPhaseRun run{run_dir,
-                   disable_video,
-                   run_cfg,
-                   max_actions,
-                   std::move(setup_script_prompt),
-                   std::move(setup_script_file_path),
-                   "dynamic_time",
-                   workers};
+  TestPhaseRun run{.run_dir = run_dir,
+                   .disable_video = disable_video,
+                   .run_cfg = run_cfg,
+                   .max_actions = max_actions,
+                   .setup_script_prompt = std::move(setup_script_prompt),
+                   .setup_script_file_path = std::move(setup_script_file_path),
+                   .meta_time_key = "dynamic_time",
+                   .workers = workers};
   auto generate = [&]() -> Task<std::vector<ordered_json>> {
     log.Write("Begin dynamic checks.");
     std::vector<ordered_json> test_cases =

@@ -14,6 +14,7 @@
 #include "feedback/feedback.h"
 #include "page/page_data.h"
 #include "pipeline/dynamic_checks.h"
+#include "pipeline/replay_from_run.h"
 #include "pipeline/run_meta.h"
 #include "pipeline/scrape.h"
 #include "pipeline/static_checks.h"
@@ -226,8 +227,16 @@ class Pipeline {
                            const std::optional<ordered_json>& setup_script) {
     announcer_.Say("Begin dynamic checks.");
     Phase(5, "Dynamic checks");
-    const std::vector<ordered_json> test_cases = co_await dynamic_checks::GenerateForRun(
-        page_data, options_.run, options_.sc.max_tests, out_dir_, log_);
+    RunToReplay tests;
+    if (options_.sc.replay_from) {
+      tests = TestsToReplay(*options_.sc.replay_from, options_.sc.url, log_);
+      WriteJsonFile(out_dir_ / dynamic_checks::GENERATED_FILE, ordered_json(tests.test_cases));
+      announcer_.Say("Replaying the tests of " + options_.sc.replay_from->string() + ".");
+    } else {
+      tests.test_cases = co_await dynamic_checks::GenerateForRun(
+          page_data, options_.run, options_.sc.max_tests, out_dir_, log_);
+    }
+    const std::vector<ordered_json>& test_cases = tests.test_cases;
     announcer_.Say("Total dynamic checks: " + std::to_string(test_cases.size()));
     co_await RunTestCases(test_cases,
                           {.browser = options_.browser,
@@ -239,7 +248,8 @@ class Pipeline {
                            .disable_video = options_.disable_video,
                            .max_actions = options_.sc.max_actions,
                            .setup_script = setup_script,
-                           .workers = options_.sc.workers},
+                           .workers = options_.sc.workers,
+                           .recordings = std::move(tests.recordings)},
                           log_);
     RaiseWhenNoTestCouldRun(out_dir_, test_cases);
     Stamp("dynamic_time");

@@ -39,6 +39,8 @@ struct ScConfig {
   std::optional<std::string> target_name;
   std::optional<std::string> target_icon_url;
   std::string url;
+  // The run whose tests are replayed instead of generating new ones.
+  std::optional<std::filesystem::path> replay_from;
 };
 
 struct StandardChecksOptions {

@@ -26,7 +26,8 @@ Task<void> RunTestPhase(const TestPhaseRun& run, BrowserConfig browser_cfg, Test
                                  .disable_video = run.disable_video,
                                  .max_actions = run.max_actions,
                                  .setup_script = std::move(setup_script),
-                                 .workers = run.workers};
+                                 .workers = run.workers,
+                                 .recordings = run.recordings};
   co_await RunTestCases(test_cases, worker, log);
   RaiseWhenNoTestCouldRun(run.run_dir, test_cases);
   StampRunMeta(run.run_dir, run.meta_time_key, log);

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,8 +26,9 @@ struct TestPhaseRun {
   int max_actions = 20;
   std::optional<std::string> setup_script_prompt;
   std::optional<std::filesystem::path> setup_script_file_path;
-  std::string meta_time_key;  // "dynamic_time", "custom_tests_time"
-  int workers = 1;            // tests at once
+  std::string meta_time_key;                       // "dynamic_time", "custom_tests_time"
+  int workers = 1;                                 // tests at once
+  std::map<std::string, ordered_json> recordings;  // by test_case_id: replayed
 };
 
 // The test cases of one phase: built once the setup script is ready (the

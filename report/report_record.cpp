@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "agent/action_record.h"
+#include "agent/replay_drift.h"
 #include "agent/test_case_folder.h"
 #include "agent/test_definition.h"
 #include "audit/rule_issues.h"
@@ -152,6 +153,7 @@ ordered_json TestEntry(const fs::path& test_dir, bool& passed) {
   entry["video_path"] = ExistingFile(test_dir / TEST_VIDEO_FILE);
   entry["duration_seconds"] =
       SecondsBetween(test_dir / "test_info.json", test_dir / "results.json");
+  if (const std::optional<Drift> drift = ReadDrift(test_dir)) entry["replay"] = drift->ToJson();
   return entry;
 }
 

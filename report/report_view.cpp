@@ -10,6 +10,7 @@
 
 #include "feedback/feedback.h"
 #include "report/checked_view.h"
+#include "report/replay_view.h"
 #include "report/rule_issues_view.h"
 #include "support/file_url.h"
 #include "support/json_write.h"
@@ -459,6 +460,7 @@ ordered_json TestView(const ordered_json& test, const fs::path& out_dir) {
           {"final_image", final_page},
           {"has_final_image", !final_page.empty()},
           {"steps", steps},
+          {"replay", ReplayView(Member(test, "replay"))},
           {"has_steps", !steps.empty()},
           {"step_count", steps.size()}};
 }

@@ -35,4 +35,18 @@ const CryptoLibrary& Crypto() {
   return crypto;
 }
 
+std::string Sha256Hex(std::string_view text) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  const CryptoLibrary& crypto = Crypto();
+  crypto.digest(text.data(), text.size(), digest, &size, crypto.sha256(), nullptr);
+  static constexpr char HEX[] = "0123456789abcdef";
+  std::string digits;
+  for (unsigned int i = 0; i < size; ++i) {
+    digits += HEX[digest[i] >> 4];
+    digits += HEX[digest[i] & 0x0F];
+  }
+  return digits;
+}
+
 }  // namespace vantrel

@@ -8,6 +8,9 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
+#include <string>
+#include <string_view>
+
 namespace vantrel {
 
 struct CryptoLibrary {
@@ -27,5 +30,8 @@ struct CryptoLibrary {
 // The loaded library. Raises Error when it cannot be loaded or lacks a
 // function.
 const CryptoLibrary& Crypto();
+
+// The SHA-256 of text in lower-case hex.
+std::string Sha256Hex(std::string_view text);
 
 }  // namespace vantrel

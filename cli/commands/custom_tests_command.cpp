@@ -17,6 +17,7 @@
 #include "cli/precedence.h"
 #include "cli/run_config_group.h"
 #include "pipeline/custom_tests.h"
+#include "pipeline/kept_recordings.h"
 #include "support/command_progress.h"
 #include "support/errors.h"
 #include "support/json_write.h"
@@ -51,6 +52,10 @@ std::vector<std::string> Parser(CLI::App& root, Args& args) {
                 "A JSON file of the tests to execute: an object of test cases keyed by their ids.");
   options.Value("--test-key",
                 "Key of the one test case of the tests file to run (default: all, in file order).");
+  options.Flag("--replay",
+               "Replay each test from the recording kept beside the tests file "
+               "(<tests>.replays.json): recorded actions run without the AI where the page "
+               "still matches; the agent takes over each step that drifted.");
   options.Positional("url", "URL of the website to test", false);
   ci_results_group::GetParser(*command, args, CI_RESULTS);
   return COMMANDS;
@@ -108,11 +113,14 @@ void Process(const std::string& command, const Args& args) {
   const int workers = run_config_group::Workers(args, base.cfg);
   const fs::path tests_path = TestsFile(args);
   auto test_key = OptionalText(args.Value("test_key"));
+  const ordered_json tests_file = LoadTests(tests_path);
   std::vector<ordered_json> tests =
-      custom_tests::SelectTests(LoadTests(tests_path), test_key, url, tests_path);
+      custom_tests::SelectTests(tests_file, test_key, url, tests_path);
+  const std::vector<std::string> keys = custom_tests::SelectedKeys(tests_file, test_key);
   std::cout << "Tests loaded: " << tests.size() << std::endl;
   const SetupSource setup = SetupSourceOf(args, base.cfg);
   const CiResultsSettings ci = ci_results_group::Extract(args, base.cfg, CI_RESULTS);
+  const bool replay = IsTrue(ExtractArgThenKey(args, base.cfg, "replay"));
   fs::create_directories(run_dir);
 
   UsageFile usage_file(run_dir);
@@ -123,16 +131,25 @@ void Process(const std::string& command, const Args& args) {
   {
     FileLog log(run_dir / custom_tests::LOG_FILE, DEFAULT_LOG_AGENT, base.debug, ai_opts.ai_debug,
                 base.print);
-    RunToCompletion(custom_tests::ExecTests(run_dir, browser_cfg, disable_video, run_cfg, tests,
-                                            max_actions, workers, setup.prompt, setup.file_path,
-                                            log));
+    custom_tests::ExecTestsOptions exec{.run_dir = run_dir,
+                                        .browser_cfg = browser_cfg,
+                                        .disable_video = disable_video,
+                                        .run_cfg = run_cfg,
+                                        .max_actions = max_actions,
+                                        .workers = workers,
+                                        .setup_script_prompt = setup.prompt,
+                                        .setup_script_file_path = setup.file_path};
+    if (replay) exec.recordings = custom_tests::KeptRecordings(tests_path, keys, tests, log);
+    RunToCompletion(custom_tests::ExecTests(std::move(exec), tests, log));
+    custom_tests::KeepRecordings(tests_path, keys, tests, run_dir, log);
   }
   display.progress().Finish();
   std::cout << "Process complete." << std::endl;
   run_summary::Print(
       {run_summary::FolderLine(run_dir),
        run_summary::FilesLine(run_dir, {AI_EXEC_RESULTS_DIR, custom_tests::LOG_FILE}),
-       run_summary::TestsLine(run_dir, tests), run_summary::FailedTestsLines(run_dir, tests)});
+       run_summary::TestsLine(run_dir, tests), run_summary::ReplayLine(run_dir, tests),
+       run_summary::FailedTestsLines(run_dir, tests)});
   PublishCiResults(ci,
                    {.command = command, .run_dir = run_dir, .page_url = url, .test_cases = tests});
 }

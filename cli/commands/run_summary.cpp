@@ -2,10 +2,13 @@
 
 #include <iostream>
 
+#include "agent/replay_drift.h"
+#include "agent/test_case_folder.h"
 #include "agent/test_tally.h"
 #include "audit/executive_summary.h"
 #include "audit/rule_issues.h"
 #include "report/report_record.h"
+#include "support/json_fields.h"
 #include "support/json_write.h"
 
 namespace vantrel::run_summary {
@@ -90,6 +93,17 @@ std::string TestsLine(const fs::path& run_dir, const std::vector<ordered_json>& 
     line += ", " + std::to_string(tally.without_result) + " without a result";
   }
   return line;
+}
+
+std::string ReplayLine(const fs::path& run_dir, const std::vector<ordered_json>& test_cases) {
+  std::vector<fs::path> folders;
+  for (const ordered_json& test_case : test_cases) {
+    if (const auto id = NonEmptyText(test_case, "test_case_id"))
+      folders.push_back(TestCaseResultsDir(run_dir, *id));
+  }
+  const DriftTotals totals = TotalDrift(folders);
+  if (totals.replayed + totals.healed + totals.failed == 0) return "";
+  return DriftLine(totals);
 }
 
 std::string FailedTestsLines(const fs::path& run_dir, const std::vector<ordered_json>& test_cases) {

@@ -34,6 +34,11 @@ std::vector<ordered_json> TestCasesIn(const std::filesystem::path& file);
 std::string TestsLine(const std::filesystem::path& run_dir,
                       const std::vector<ordered_json>& test_cases);
 
+// "Tests: 18 replayed, 2 healed, 0 failed; AI requests: 9 (saved 131)" over
+// the replayed tests; "" when none was replayed.
+std::string ReplayLine(const std::filesystem::path& run_dir,
+                       const std::vector<ordered_json>& test_cases);
+
 // One "Failed: <test case name>" line per executed test that failed, as a
 // test runner names its failures; "" when none did.
 std::string FailedTestsLines(const std::filesystem::path& run_dir,

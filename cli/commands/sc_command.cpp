@@ -12,9 +12,12 @@
 #include "cli/browser_group.h"
 #include "cli/ci_results_group.h"
 #include "cli/commands/run_summary.h"
+#include "cli/option_builder.h"
+#include "cli/precedence.h"
 #include "cli/run_config_group.h"
 #include "cli/sc_group.h"
 #include "pipeline/dynamic_checks.h"
+#include "pipeline/replay_from_run.h"
 #include "pipeline/standard_checks.h"
 #include "support/command_progress.h"
 #include "support/paths.h"
@@ -35,6 +38,11 @@ std::vector<std::string> Parser(CLI::App& root, Args& args) {
   sc_group::GetParser(*command, args);
   ai_group::GetParser(*command, args);
   browser_group::GetParser(*command, args);
+  OptionBuilder options(*command, args);
+  options.Value("--replay-from",
+                "Replay the tests of an earlier run (its run folder, or its path under the data "
+                "directory) instead of writing new ones: recorded actions run without the AI "
+                "where the page still matches; the agent takes over each step that drifted.");
   ci_results_group::GetParser(*command, args, CI_RESULTS);
   return COMMANDS;
 }
@@ -48,6 +56,8 @@ void Process(const std::string& command, const Args& args) {
   RunConfig run_cfg = run_config_group::Extract(args, DefaultDataPath(), base.cfg);
   ScConfig sc_cfg = sc_group::Extract(args, base.cfg);
   const CiResultsSettings ci = ci_results_group::Extract(args, base.cfg, CI_RESULTS);
+  if (const auto from = OptionalText(args.Value("replay_from")); from && !from->empty())
+    sc_cfg.replay_from = RunFolderToReplay(*from, run_cfg.data_dir);
   const std::string url = sc_cfg.url;
 
   std::filesystem::create_directories(run_cfg.data_dir);
@@ -89,6 +99,7 @@ void Process(const std::string& command, const Args& args) {
                       run_summary::GradeLine(run_dir), run_summary::IssuesLine(run_dir),
                       run_summary::FeedbackLine(run_dir),
                       run_summary::TestsLine(run_dir, test_cases),
+                      run_summary::ReplayLine(run_dir, test_cases),
                       run_summary::FailedTestsLines(run_dir, test_cases),
                       outcome->failed_phase ? "Failed phase: " + *outcome->failed_phase : ""});
   const RunResults results{.command = command,

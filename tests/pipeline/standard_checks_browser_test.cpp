@@ -194,6 +194,39 @@ TEST_F(StandardChecksTest, AFullRunLeavesEveryFileOfTheRunAndNoProcess) {
 
 // Capture and tests run in the server's browser; their videos still land
 // in the run folder, and the server keeps running for its next client.
+TEST_F(StandardChecksTest, ARunReplaysTheTestsOfAnEarlierRunWithoutTheAgent) {
+  FixtureSiteProcess site;
+  FakeAiProcess fake(SiteCheckScenario());
+  TempDir first;
+  const std::string url = site.Url127() + "/login.html";
+  ProgramResult result = RunProgram(Environment(fake) + ShellWords(ScWords(url, first.path())) +
+                                    "--disable-video-recording");
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  const fs::path earlier = RunFolder(first.path());
+
+  TempDir second;
+  const auto agent_requests = [&] {
+    int count = 0;
+    for (const auto& request : fake.Requests())
+      count += request.dump().find("### ALLOWED ACTIONS") != std::string::npos;
+    return count;
+  };
+  const int before = agent_requests();
+  result = RunProgram(Environment(fake) + ShellWords(ScWords(url, second.path())) +
+                      "--disable-video-recording --replay-from '" + earlier.string() + "'");
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_THAT(result.out, HasSubstr("Total dynamic checks: 2\n"));
+  EXPECT_THAT(result.out, HasSubstr("Tests: 2 replayed, 0 healed, 0 failed; AI requests: 0"));
+  EXPECT_EQ(agent_requests(), before);
+  EXPECT_EQ(ReadJsonFile(RunFolder(second.path()) / "ai_gen_dynamic_checks.json").size(), 2u);
+
+  // A run that is not there is named before any work starts.
+  result = RunProgram(Environment(fake) + ShellWords(ScWords(url, second.path())) +
+                      "--replay-from no-such-run");
+  EXPECT_NE(result.status, 0);
+  EXPECT_THAT(result.out + result.err, HasSubstr("No run to replay at no-such-run"));
+}
+
 TEST_F(StandardChecksTest, ARunOnABrowserServerKeepsItsVideosInTheRunFolder) {
   FixtureSiteProcess site;
   FakeAiProcess fake(SiteCheckScenario());

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "agent/replay_drift.h"
 #include "report/report_record.h"
 #include "support/base64.h"
 #include "tests/support/recording_log.h"
@@ -144,6 +145,49 @@ TEST(ReportRenderTest, TextFromThePageOrTheAiStaysTextInEverySection) {
   EXPECT_THAT(html, Not(HasSubstr(secret_data)));
   EXPECT_THAT(ReadFile(run / "report_full.html"), Not(HasSubstr(secret.string())));
   EXPECT_THAT(ReadFile(run / "report_full.html"), HasSubstr("src=\"images/custom_persona.jpg\""));
+}
+
+TEST(ReportRenderTest, AReplayedTestShowsItsBadgeFiguresAndDriftedSteps) {
+  TempDir dir;
+  const auto run = dir.path();
+  WriteSavedPage(run, "https://shop.test/");
+  const auto healed =
+      WriteTestFolder(run, "healed", "Sign in", true, {{0, "test", "start", nullptr}});
+  Drift drift{.ai_requests = 3, .ai_saved = 6, .seconds = 2.5};
+  drift.steps = {{.step_num = 1, .step_text = "Open the page"},
+                 {.step_num = 2,
+                  .step_text = "Sign in",
+                  .outcome = StepOutcome::kHealed,
+                  .why = "the element of click_element is not found",
+                  .recorded = {{"tag", "button"}, {"text", HOSTILE}},
+                  .found = {{"tag", "button"}, {"text", "Log in"}}}};
+  WriteJsonFile(healed / DRIFT_FILE, drift.ToJson());
+  const auto replayed =
+      WriteTestFolder(run, "replayed", "Browse", true, {{0, "test", "start", nullptr}});
+  WriteJsonFile(replayed / DRIFT_FILE,
+                Drift{.steps = {{.step_num = 1, .step_text = "Open the page"}},
+                      .ai_saved = 3,
+                      .recorded_validation = true}
+                    .ToJson());
+  WriteTestFolder(run, "agentic", "Search", true, {{0, "test", "start", nullptr}});
+  const std::string html = Rendered(run, report::Generate(Inputs(run, nullptr, "")));
+
+  EXPECT_THAT(html, HasSubstr("<span class=\"badge drift\">Healed</span>"));
+  EXPECT_THAT(html,
+              HasSubstr("1 steps replayed, 1 healed, 0 failed; AI requests: 3 (saved 6); 2.5 s"));
+  EXPECT_THAT(html, HasSubstr("<td>2. Sign in</td><td>healed</td><td>the element of click_element "
+                              "is not found</td>"));
+  EXPECT_THAT(html, HasSubstr("Log in"));
+  EXPECT_THAT(html, Not(HasSubstr(HOSTILE)));
+  EXPECT_THAT(html, HasSubstr("<span class=\"badge pass\">Replayed</span>"));
+  EXPECT_THAT(html, HasSubstr("Every step matched the recording, so its validation stands"));
+  // The test the agent ran alone has no replay line.
+  std::size_t replay_lines = 0;
+  for (auto at = html.find("<b>Replay:</b>"); at != std::string::npos;
+       at = html.find("<b>Replay:</b>", at + 1)) {
+    ++replay_lines;
+  }
+  EXPECT_EQ(replay_lines, 2u);
 }
 
 }  // namespace

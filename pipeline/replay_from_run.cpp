@@ -1,0 +1,69 @@
+#include "pipeline/replay_from_run.h"
+
+#include "agent/replay_recording.h"
+#include "agent/test_case_folder.h"
+#include "pipeline/dynamic_checks.h"
+#include "support/json_fields.h"
+#include "support/json_write.h"
+#include "support/run_directory.h"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* SETUP_SCRIPT_FILE = "setup_script.json";
+
+// The values the earlier run's recording refers to: its URL and parameters.
+TestValues EarlierValues(const ordered_json& test_case, const fs::path& test_dir) {
+  TestDefinition test_def{.url = FieldText(test_case, "url", "")};
+  test_def.script = Script::FromJson(ValueOr(test_case, "test_steps", ordered_json::array()),
+                                     ValueOr(test_case, "expected_test_input_parameters", nullptr));
+  std::error_code error;
+  if (fs::is_regular_file(test_dir / SETUP_SCRIPT_FILE, error))
+    test_def.setup_script = ReadJsonFile(test_dir / SETUP_SCRIPT_FILE);
+  return ValuesOf(test_def);
+}
+
+ordered_json RecordingJson(const ordered_json& test_case, const fs::path& test_dir) {
+  std::error_code error;
+  if (fs::is_regular_file(test_dir / REPLAY_SCRIPT_FILE, error))
+    return ReadJsonFile(test_dir / REPLAY_SCRIPT_FILE);
+  const std::string id = FieldText(test_case, "test_case_id", "");
+  return RecordingOf(test_dir, id, EarlierValues(test_case, test_dir)).ToJson();
+}
+
+}  // namespace
+
+fs::path RunFolderToReplay(const std::string& run, const fs::path& data_dir) {
+  std::error_code error;
+  for (const fs::path& folder : {fs::path(run), PhaseRunDirectory(data_dir, run)}) {
+    if (fs::is_regular_file(folder / dynamic_checks::GENERATED_FILE, error)) return folder;
+  }
+  throw Error("No run to replay at " + run + " (neither a run folder nor a run id under " +
+              data_dir.string() + " with " + dynamic_checks::GENERATED_FILE + ").");
+}
+
+RunToReplay TestsToReplay(const fs::path& run_dir, const std::string& url, Log& log) {
+  const ordered_json generated = ReadJsonFile(run_dir / dynamic_checks::GENERATED_FILE);
+  if (!generated.is_array())
+    throw Error("The tests of the run to replay are not a list: " +
+                (run_dir / dynamic_checks::GENERATED_FILE).string());
+  RunToReplay replay;
+  for (const ordered_json& test_case : generated) {
+    const std::string id = FieldText(test_case, "test_case_id", "");
+    const fs::path test_dir = TestCaseResultsDir(run_dir, id);
+    try {
+      replay.recordings[id] = RecordingJson(test_case, test_dir);
+    } catch (const std::exception& failure) {
+      log.Write("Test " + id + " has no recording to replay (" + failure.what() +
+                "); it runs with the agent.");
+    }
+    ordered_json pointed = test_case;
+    pointed["url"] = url;
+    replay.test_cases.push_back(std::move(pointed));
+  }
+  return replay;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,14 @@
+// The report's view of a replayed test: a badge (replayed, healed, or
+// failed on drift), the figures of the replay, and a row per step that
+// drifted with the recorded and the current fingerprint side by side.
+#pragma once
+
+#include "support/json.h"
+
+namespace vantrel::report {
+
+// replay: a test entry's "replay" (the test's drift record); null when the
+// test was not replayed.
+ordered_json ReplayView(const ordered_json& replay);
+
+}  // namespace vantrel::report
