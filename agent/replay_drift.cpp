@@ -122,4 +122,10 @@ std::string DriftLine(const DriftTotals& totals) {
          std::to_string(totals.ai_saved) + ")";
 }
 
+ordered_json DriftTotalsJson(const DriftTotals& totals) {
+  return {{"replayed_tests", totals.replayed}, {"healed_tests", totals.healed},
+          {"failed_tests", totals.failed},     {"healed_steps", totals.healed_steps},
+          {"ai_requests", totals.ai_requests}, {"ai_requests_saved", totals.ai_saved}};
+}
+
 }  // namespace vantrel

@@ -63,4 +63,7 @@ DriftTotals TotalDrift(const std::vector<std::filesystem::path>& test_dirs);
 // "Tests: 18 replayed, 2 healed, 0 failed; AI requests: 9 (saved 131)"
 std::string DriftLine(const DriftTotals& totals);
 
+// The totals as usage.json keeps them.
+ordered_json DriftTotalsJson(const DriftTotals& totals);
+
 }  // namespace vantrel

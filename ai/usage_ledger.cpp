@@ -45,6 +45,7 @@ void UsageLedger::Reset(UsageLedgerSettings settings) {
   entries_.clear();
   budget_stop_.reset();
   failed_gates_.clear();
+  replay_ = nullptr;
 }
 
 std::string UsageLedger::CurrentPhase() const {

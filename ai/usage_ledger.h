@@ -108,6 +108,10 @@ class UsageLedger {
   // The CI gates that failed a run whose work completed (one line each).
   void RecordFailedGates(std::vector<std::string> lines) { failed_gates_ = std::move(lines); }
   const std::vector<std::string>& failed_gates() const { return failed_gates_; }
+  // What replaying recorded tests saved: their counts and the AI requests
+  // made and saved (an object; null when no test was replayed).
+  void RecordReplay(ordered_json totals) { replay_ = std::move(totals); }
+  const ordered_json& replay() const { return replay_; }
 
  private:
   UsageLedgerSettings settings_;
@@ -115,6 +119,7 @@ class UsageLedger {
   std::deque<UsageEntry> entries_;
   std::optional<BudgetStop> budget_stop_;
   std::vector<std::string> failed_gates_;
+  ordered_json replay_;
 };
 
 UsageLedger& TheUsageLedger();

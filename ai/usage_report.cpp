@@ -78,6 +78,7 @@ ordered_json UsageRecord(const UsageLedger& ledger, RunEnd end) {
     record["budget_stop"] = nullptr;
   }
   record["failed_gates"] = ledger.failed_gates();
+  if (!ledger.replay().is_null()) record["replay"] = ledger.replay();
   ordered_json entries = ordered_json::array();
   for (const UsageEntry& entry : ledger.entries()) {
     ordered_json row = {{"phase", entry.phase}, {"model", entry.model}};

@@ -6,6 +6,7 @@
 #include "agent/test_case_folder.h"
 #include "ai/auto_pick.h"
 #include "ai/usage_file.h"
+#include "ai/usage_ledger.h"
 #include "cli/ai_group.h"
 #include "cli/base_group.h"
 #include "cli/browser_group.h"
@@ -145,10 +146,12 @@ void Process(const std::string& command, const Args& args) {
   }
   display.progress().Finish();
   std::cout << "Process complete." << std::endl;
+  const std::optional<DriftTotals> drift = run_summary::ReplayTotals(run_dir, tests);
+  if (drift) TheUsageLedger().RecordReplay(DriftTotalsJson(*drift));
   run_summary::Print(
       {run_summary::FolderLine(run_dir),
        run_summary::FilesLine(run_dir, {AI_EXEC_RESULTS_DIR, custom_tests::LOG_FILE}),
-       run_summary::TestsLine(run_dir, tests), run_summary::ReplayLine(run_dir, tests),
+       run_summary::TestsLine(run_dir, tests), run_summary::ReplayLine(drift),
        run_summary::FailedTestsLines(run_dir, tests)});
   PublishCiResults(ci,
                    {.command = command, .run_dir = run_dir, .page_url = url, .test_cases = tests});

@@ -95,15 +95,20 @@ std::string TestsLine(const fs::path& run_dir, const std::vector<ordered_json>& 
   return line;
 }
 
-std::string ReplayLine(const fs::path& run_dir, const std::vector<ordered_json>& test_cases) {
+std::optional<DriftTotals> ReplayTotals(const fs::path& run_dir,
+                                        const std::vector<ordered_json>& test_cases) {
   std::vector<fs::path> folders;
   for (const ordered_json& test_case : test_cases) {
     if (const auto id = NonEmptyText(test_case, "test_case_id"))
       folders.push_back(TestCaseResultsDir(run_dir, *id));
   }
   const DriftTotals totals = TotalDrift(folders);
-  if (totals.replayed + totals.healed + totals.failed == 0) return "";
-  return DriftLine(totals);
+  if (totals.replayed + totals.healed + totals.failed == 0) return std::nullopt;
+  return totals;
+}
+
+std::string ReplayLine(const std::optional<DriftTotals>& totals) {
+  return totals ? DriftLine(*totals) : "";
 }
 
 std::string FailedTestsLines(const fs::path& run_dir, const std::vector<ordered_json>& test_cases) {

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "agent/replay_drift.h"
 #include "support/json.h"
 
 namespace vantrel::run_summary {
@@ -34,10 +36,14 @@ std::vector<ordered_json> TestCasesIn(const std::filesystem::path& file);
 std::string TestsLine(const std::filesystem::path& run_dir,
                       const std::vector<ordered_json>& test_cases);
 
-// "Tests: 18 replayed, 2 healed, 0 failed; AI requests: 9 (saved 131)" over
-// the replayed tests; "" when none was replayed.
-std::string ReplayLine(const std::filesystem::path& run_dir,
-                       const std::vector<ordered_json>& test_cases);
+// The drift of the replayed tests among test_cases; none when none was
+// replayed.
+std::optional<DriftTotals> ReplayTotals(const std::filesystem::path& run_dir,
+                                        const std::vector<ordered_json>& test_cases);
+
+// "Tests: 18 replayed, 2 healed, 0 failed; AI requests: 9 (saved 131)"; ""
+// when none was replayed.
+std::string ReplayLine(const std::optional<DriftTotals>& totals);
 
 // One "Failed: <test case name>" line per executed test that failed, as a
 // test runner names its failures; "" when none did.

@@ -6,6 +6,7 @@
 #include "agent/test_case_folder.h"
 #include "ai/auto_pick.h"
 #include "ai/usage_file.h"
+#include "ai/usage_ledger.h"
 #include "audit/rule_issues.h"
 #include "cli/ai_group.h"
 #include "cli/base_group.h"
@@ -91,6 +92,8 @@ void Process(const std::string& command, const Args& args) {
   std::cout << "Report: " << outcome->report_address.value_or("(not written)") << std::endl;
   const std::vector<ordered_json> test_cases =
       run_summary::TestCasesIn(run_dir / dynamic_checks::GENERATED_FILE);
+  const std::optional<DriftTotals> replay = run_summary::ReplayTotals(run_dir, test_cases);
+  if (replay) TheUsageLedger().RecordReplay(DriftTotalsJson(*replay));
   run_summary::Print({run_summary::FolderLine(run_dir),
                       run_summary::FilesLine(
                           run_dir, {"report.html", "summary.json", "issues_reviewed.json",
@@ -98,8 +101,7 @@ void Process(const std::string& command, const Args& args) {
                                     AI_EXEC_RESULTS_DIR, "standard_checks.log"}),
                       run_summary::GradeLine(run_dir), run_summary::IssuesLine(run_dir),
                       run_summary::FeedbackLine(run_dir),
-                      run_summary::TestsLine(run_dir, test_cases),
-                      run_summary::ReplayLine(run_dir, test_cases),
+                      run_summary::TestsLine(run_dir, test_cases), run_summary::ReplayLine(replay),
                       run_summary::FailedTestsLines(run_dir, test_cases),
                       outcome->failed_phase ? "Failed phase: " + *outcome->failed_phase : ""});
   const RunResults results{.command = command,

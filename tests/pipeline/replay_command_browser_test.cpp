@@ -53,6 +53,14 @@ TEST(ReplayCommandTest, CustomTestsKeepReplayAndHealRecordings) {
   const std::string junit = ReadFile(data.path() / "junit.xml");
   EXPECT_THAT(junit, HasSubstr("<property name=\"replay_replayed_tests\" value=\"1\"/>"));
   EXPECT_THAT(junit, HasSubstr("Replay: 3 steps replayed, 0 healed, 0 failed; AI requests: 0"));
+  EXPECT_EQ(ReadJsonFile(data.path() / "r2" / "usage.json")["replay"],
+            ordered_json({{"replayed_tests", 1},
+                          {"healed_tests", 0},
+                          {"failed_tests", 0},
+                          {"healed_steps", 0},
+                          {"ai_requests", 0},
+                          {"ai_requests_saved", 9}}));
+  EXPECT_FALSE(ReadJsonFile(data.path() / "r1" / "usage.json").contains("replay"));
 
   requests = fake.Requests().size();
   result = custom_tests("r3", page + "?variant=renamed", "--replay --fail-on-drift");

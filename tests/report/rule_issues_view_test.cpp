@@ -93,8 +93,9 @@ TEST(RuleIssuesViewTest, CardsCarryImpactWcagHelpAndTheFilterOptions) {
   EXPECT_EQ(card["wcag"], "1.1.1");
   EXPECT_EQ(card["help_link"], "https://dequeuniversity.com/rules/axe/4.14/image-alt");
   EXPECT_EQ(card["more_elements"], 2);
-  EXPECT_EQ(card["image"],
-            fs::absolute(run.path() / RULE_SCREENSHOTS_FOLDER / "00-image-alt.png").string());
+  EXPECT_EQ(
+      card["image"],
+      "file://" + fs::absolute(run.path() / RULE_SCREENSHOTS_FOLDER / "00-image-alt.png").string());
   EXPECT_EQ(view["cards"][1]["image"], "") << "a screenshot outside its folder is never shown";
   EXPECT_EQ(view["impact_options"],
             ordered_json::parse(R"([{"key": "critical", "name": "Critical", "count": 1},
