@@ -53,12 +53,9 @@ Task<ordered_json> Generate(const RecordKind& kind, const std::filesystem::path&
                                         {"IMAGE_OPTIONS", image_options},
                                         {"FINAL_GLOBAL_PROMPT", global_prompt.value_or("")},
                                         {"FINAL_CUSTOM_PROMPT", custom_prompt.value_or("")}});
-  RequestOptions options;
-  options.as_json = true;
-  options.log = &log;
-  options.required_keys = {kind.list_key, kind.text_key};
-  std::optional<ordered_json> answer =
-      co_await Request(prompt, std::nullopt, std::nullopt, options);
+  std::optional<ordered_json> answer = co_await Request(
+      prompt, std::nullopt, std::nullopt,
+      {.as_json = true, .log = &log, .required_keys = {kind.list_key, kind.text_key}});
   if (!IsUsable(answer, kind)) throw Error(kind.invalid_message);
   ordered_json record = std::move(*answer);
 

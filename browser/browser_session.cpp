@@ -8,6 +8,7 @@
 #include "browser/driver/driver.h"
 #include "browser/driver/driver_error.h"
 #include "browser/install.h"
+#include "support/cleanup.h"
 
 namespace vantrel {
 namespace {
@@ -147,52 +148,50 @@ Task<driver::BrowserContext> BrowserSession::CreateContext(const BrowserConfig& 
   DriverHandle started;
   if (!config.shared_driver) started = co_await driver::Driver::StartFor(config);
   const DriverHandle& driver = config.shared_driver ? config.shared_driver : started;
-  std::exception_ptr failure;
-  try {
-    const LaunchPlan plan = PlanLaunch(config, *driver);
-    if (config.record_video_path) {
-      recording_ = true;
-      video_dir_ = std::filesystem::absolute(*config.record_video_path);
-    }
-    driver_ = driver;
-    owned_driver_ = started;
-    const driver::BrowserType engine = driver->playwright().Engine(plan.engine_name);
-    if (driver->remote()) {
-      co_await OpenOnServer(driver, plan.engine_name, config.browser_name.has_value(),
-                            plan.context_options);
-    } else if (config.shared_browser && !config.user_data_path) {
-      context_ = co_await config.shared_browser->NewContext(plan.context_options);
-    } else {
-      co_await LaunchOrInstall(config, plan.engine_name, [&]() -> Task<void> {
-        co_await Launch(engine, plan.launch_options, plan.context_options, config.user_data_path);
+  co_await OnFailure(
+      [&]() -> Task<void> {
+        const LaunchPlan plan = PlanLaunch(config, *driver);
+        if (config.record_video_path) {
+          recording_ = true;
+          video_dir_ = std::filesystem::absolute(*config.record_video_path);
+        }
+        driver_ = driver;
+        owned_driver_ = started;
+        const driver::BrowserType engine = driver->playwright().Engine(plan.engine_name);
+        if (driver->remote()) {
+          co_await OpenOnServer(driver, plan.engine_name, config.browser_name.has_value(),
+                                plan.context_options);
+        } else if (config.shared_browser && !config.user_data_path) {
+          context_ = co_await config.shared_browser->NewContext(plan.context_options);
+        } else {
+          co_await LaunchOrInstall(config, plan.engine_name, [&]() -> Task<void> {
+            co_await Launch(engine, plan.launch_options, plan.context_options,
+                            config.user_data_path);
+          });
+        }
+        for (const char* event : PAGE_EVENTS) co_await context_->UpdateSubscription(event, true);
+        if (config.cookies && config.cookies->is_array() && !config.cookies->empty()) {
+          co_await context_->AddCookies(*config.cookies);
+        }
+      },
+      // Nothing stays half-open: the session is as empty as before.
+      [&]() -> Task<void> {
+        if (page_watch_) driver->connection()->Unsubscribe(*page_watch_);
+        page_watch_.reset();
+        server_videos_.clear();
+        on_server_ = false;
+        if (context_ && (driver->remote() || config.shared_browser)) {
+          std::exception_ptr ignored;
+          co_await CloseQuietly(context_->Close(), ignored);
+        }
+        browser_.reset();
+        context_.reset();
+        recording_ = false;
+        remove_first_ = false;
+        driver_.reset();
+        owned_driver_.reset();
+        if (started) co_await started->Stop();
       });
-    }
-    for (const char* event : PAGE_EVENTS) co_await context_->UpdateSubscription(event, true);
-    if (config.cookies && config.cookies->is_array() && !config.cookies->empty()) {
-      co_await context_->AddCookies(*config.cookies);
-    }
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    // Nothing stays half-open: the session is as empty as before.
-    if (page_watch_) driver->connection()->Unsubscribe(*page_watch_);
-    page_watch_.reset();
-    server_videos_.clear();
-    on_server_ = false;
-    if (context_ && (driver->remote() || config.shared_browser)) {
-      std::exception_ptr ignored;
-      co_await CloseQuietly(context_->Close(), ignored);
-    }
-    browser_.reset();
-    context_.reset();
-    recording_ = false;
-    remove_first_ = false;
-    driver_.reset();
-    owned_driver_.reset();
-    if (started) co_await started->Stop();
-    std::rethrow_exception(failure);
-  }
   co_return *context_;
 }
 

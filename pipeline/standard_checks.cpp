@@ -10,7 +10,7 @@
 #include "agent/test_worker.h"
 #include "ai/usage_ledger.h"
 #include "authoring/persona_filter.h"
-#include "browser/driver/driver.h"
+#include "browser/phase_driver.h"
 #include "feedback/feedback.h"
 #include "page/page_data.h"
 #include "pipeline/dynamic_checks.h"
@@ -100,52 +100,40 @@ class Pipeline {
         co_await Prepare(options_.sc.setup_prompt, options_.sc.setup_script_file_path,
                          options_.run.global_prompt, options_.run.custom_prompt, log_);
 
-    DriverHandle driver;
     StandardChecksOutcome outcome;
     co_await Finally(
         [&]() -> Task<void> {
-          driver = co_await driver::Driver::StartFor(options_.browser);
-          options_.browser.shared_driver = driver;
-          PageData page_data = co_await Capture(driver, setup_script);
-          // A phase that fails after the capture (a spent token budget among
-          // them) ends the phases, not the run's record: the report still
-          // shows what was done and names the phase, then the command fails
-          // with its error.
-          std::optional<std::string> notice;
-          try {
-            co_await StaticChecks(page_data);
-            co_await Feedback(page_data);
-            co_await DynamicChecks(page_data, setup_script);
-            co_await Summary(page_data);
-          } catch (const AuthenticationError&) {
-            throw;  // a refused key ends the run at once, with its one line
-          } catch (const TokenBudgetExhausted& stop) {
-            outcome.failed_phase = phase_;
-            outcome.failure = std::current_exception();
-            notice = BudgetStopNotice(stop.stop());
-          } catch (const std::exception& failure) {
-            outcome.failed_phase = phase_;
-            outcome.failure = std::current_exception();
-            notice = "The " + phase_ + " phase failed: " + failure.what() +
-                     " The report shows what the run did before.";
-            log_.OnError({.msg = "The " + phase_ + " phase failed.",
-                          .exp = &failure,
-                          .trace_info = TraceOf(failure)});
-          }
-          outcome.report_address = ReportAfter(page_data, notice, outcome.failure != nullptr);
-        },
-        [&]() -> Task<void> {
-          options_.browser.shared_driver.reset();
-          if (driver) {
+          co_await WithPhaseDriver(options_.browser, log_, [&]() -> Task<void> {
+            PageData page_data = co_await Capture(setup_script);
+            // A phase that fails after the capture (a spent token budget among
+            // them) ends the phases, not the run's record: the report still
+            // shows what was done and names the phase, then the command fails
+            // with its error.
+            std::optional<std::string> notice;
             try {
-              co_await driver->Stop();
-            } catch (const std::exception& stop_failure) {
-              log_.OnError({.msg = "Failed to stop the browser driver.", .exp = &stop_failure});
+              co_await StaticChecks(page_data);
+              co_await Feedback(page_data);
+              co_await DynamicChecks(page_data, setup_script);
+              co_await Summary(page_data);
+            } catch (const AuthenticationError&) {
+              throw;  // a refused key ends the run at once, with its one line
+            } catch (const TokenBudgetExhausted& stop) {
+              outcome.failed_phase = phase_;
+              outcome.failure = std::current_exception();
+              notice = BudgetStopNotice(stop.stop());
+            } catch (const std::exception& failure) {
+              outcome.failed_phase = phase_;
+              outcome.failure = std::current_exception();
+              notice = "The " + phase_ + " phase failed: " + failure.what() +
+                       " The report shows what the run did before.";
+              log_.OnError({.msg = "The " + phase_ + " phase failed.",
+                            .exp = &failure,
+                            .trace_info = TraceOf(failure)});
             }
-            driver.reset();  // released while the loop still runs
-          }
-          log_.Close();
-        });
+            outcome.report_address = ReportAfter(page_data, notice, outcome.failure != nullptr);
+          });
+        },
+        [&] { log_.Close(); });
     co_return outcome;
   }
 
@@ -175,12 +163,11 @@ class Pipeline {
     WriteRunMeta(out_dir_, meta_);
   }
 
-  Task<PageData> Capture(DriverHandle driver, const std::optional<ordered_json>& setup_script) {
+  Task<PageData> Capture(const std::optional<ordered_json>& setup_script) {
     announcer_.Say("Start static checks.");
     Phase(2, "Capture");
     PageData page_data =
         co_await RunScrapePhase({.browser = options_.browser,
-                                 .driver = std::move(driver),
                                  .disable_video = options_.disable_video,
                                  .out_dir = out_dir_,
                                  .scratch_dir = scratch_,

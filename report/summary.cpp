@@ -89,17 +89,12 @@ Task<ordered_json> Generate(std::string label, ordered_json domcontentloaded_tim
   const ordered_json input =
       SummaryInput(label, domcontentloaded_timing, issues_reviewed.value_or(ordered_json(nullptr)));
   std::string why_nothing;
-  auto answer =
-      co_await Request(SummaryPrompt(input, global_prompt.value_or(""), custom_prompt.value_or("")),
-                       std::nullopt, std::nullopt,
-                       {.as_json = true,
-                        .log = log ? log : &Log::Silent(),
-                        .failure = &why_nothing,
-                        .required_keys = {"letter_grade"}});
-  if (!answer || !answer->is_object()) {
-    throw Error("the summary request failed: " +
-                (answer ? std::string("the answer is not a JSON object") : why_nothing));
-  }
+  auto answer = co_await RequestObject(
+      SummaryPrompt(input, global_prompt.value_or(""), custom_prompt.value_or("")), std::nullopt,
+      {.log = log ? log : &Log::Silent(),
+       .failure = &why_nothing,
+       .required_keys = {"letter_grade"}});
+  if (!answer) throw Error("the summary request failed: " + why_nothing);
   co_return std::move(*answer);
 }
 

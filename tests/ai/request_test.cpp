@@ -77,6 +77,27 @@ TEST_F(RequestTest, OneRateLimitThenAnAnswerGivesTheObjectAfterOneWait) {
   EXPECT_LE(waits_[0], 3.0);
 }
 
+TEST_F(RequestTest, RequestObjectGivesOnlyAnObjectAndSaysWhyItGaveNothing) {
+  struct Case {
+    const char* answer;
+    std::optional<ordered_json> expected;
+    std::string why;  // what failure receives
+  };
+  const std::vector<Case> cases = {
+      {R"({"page_type": "login"})", ordered_json::parse(R"({"page_type": "login"})"), "untouched"},
+      {R"([{"page_type": "login"}])", std::nullopt, "the answer is not a JSON object"},
+      {"42", std::nullopt, "the answer is not a JSON object"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    Install({Answer(c.answer)});
+    std::string why = "untouched";
+    EXPECT_EQ(RunToCompletion(RequestObject("Give JSON.", std::nullopt, {.failure = &why})),
+              c.expected);
+    EXPECT_EQ(why, c.why);
+  }
+}
+
 // Each wait shows on the progress display while it lasts, worded after its
 // cause, and is gone once the request has its answer.
 TEST_F(RequestTest, RetryWaitsShowOnTheProgressDisplayWhileTheyLast) {

@@ -51,7 +51,7 @@ std::map<std::string, std::string> Tree(const fs::path& folder) {
 PageData RunPhase(ScrapePhaseOptions options, Log& log) {
   return RunToCompletion([&]() -> Task<PageData> {
     DriverHandle driver = co_await driver::Driver::Start();
-    options.driver = driver;
+    options.browser.shared_driver = driver;
     co_return co_await Finally([&] { return RunScrapePhase(std::move(options), log); },
                                [&]() -> Task<void> {
                                  co_await driver->Stop();

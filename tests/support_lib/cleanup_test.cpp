@@ -1,4 +1,5 @@
-// Finally: the cleanup runs on every path and the first failure wins; and
+// Finally: the cleanup runs on every path and the first failure wins;
+// OnFailure: the undo runs only after a failed body, whose failure wins; and
 // RunBlocking: the work runs off the loop while the loop goes on.
 #include "support/cleanup.h"
 
@@ -70,6 +71,46 @@ TEST(FinallyTest, VoidBodiesAndPlainCleanupsWorkTheSameWay) {
                    [&] { steps.push_back("cleanup"); })),
                std::runtime_error);
   EXPECT_EQ(steps, (std::vector<std::string>{"body", "cleanup"}));
+}
+
+TEST(OnFailureTest, TheUndoRunsOnlyWhenTheBodyFailsAndTheBodysFailureIsRaised) {
+  struct UndoCase {
+    const char* name;
+    bool body_fails;
+    bool undo_fails;
+    std::string expected;  // the result, or the message of the failure raised
+    int undos;
+  };
+  const std::vector<UndoCase> cases = {
+      {"body succeeds: nothing to undo", false, false, "value", 0},
+      {"body fails", true, false, "body failed", 1},
+      {"both fail: the body's failure wins", true, true, "body failed", 1},
+  };
+  for (const UndoCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    int undos = 0;
+    auto run = [&]() -> Task<std::string> {
+      co_return co_await OnFailure(
+          [&]() -> Task<std::string> {
+            co_await SleepFor(std::chrono::milliseconds(1));
+            if (c.body_fails) throw std::runtime_error("body failed");
+            co_return "value";
+          },
+          [&]() -> Task<void> {
+            co_await SleepFor(std::chrono::milliseconds(1));
+            ++undos;
+            if (c.undo_fails) throw std::runtime_error("undo failed");
+          });
+    };
+    std::string outcome;
+    try {
+      outcome = RunToCompletion(run());
+    } catch (const std::runtime_error& failure) {
+      outcome = failure.what();
+    }
+    EXPECT_EQ(outcome, c.expected);
+    EXPECT_EQ(undos, c.undos);
+  }
 }
 
 TEST(RunBlockingTest, WorkRunsOnAnotherThreadWhileTheLoopGoesOnAndItsFailureComesBack) {
