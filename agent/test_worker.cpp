@@ -102,8 +102,11 @@ std::unique_ptr<FileLog> OpenTestLog(const std::filesystem::path& path, const Lo
   const auto* file = dynamic_cast<const FileLog*>(&caller);
   const bool echo =
       file ? file->include_console() : dynamic_cast<const ConsoleLog*>(&caller) != nullptr;
-  return std::make_unique<FileLog>(path, TEST_AGENT_NAME, printing && printing->debug(),
-                                   printing && printing->ai_debug(), echo);
+  return std::make_unique<FileLog>(path,
+                                   FileLogOptions{.agent = TEST_AGENT_NAME,
+                                                  .debug = printing && printing->debug(),
+                                                  .ai_debug = printing && printing->ai_debug(),
+                                                  .include_console = echo});
 }
 
 void ReportFailure(Log& log, const std::string& msg, const std::exception& failure) {

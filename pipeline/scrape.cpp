@@ -187,8 +187,9 @@ Task<PageData> RunScrapePhase(ScrapePhaseOptions options, Log& log) {
 
 Task<void> Scrape(ScrapeOptions options) {
   const fs::path& out_dir = options.out_dir;
-  FileLog log(out_dir / SCRAPE_LOG_FILE, DEFAULT_LOG_AGENT, options.debug, false,
-              options.include_console);
+  FileLog log(out_dir / SCRAPE_LOG_FILE, {.agent = DEFAULT_LOG_AGENT,
+                                          .debug = options.debug,
+                                          .include_console = options.include_console});
   ordered_json meta = NewRunMeta(options.run, options.team);
   WriteRunMeta(out_dir, meta);
   std::optional<ordered_json> setup_script =

@@ -78,8 +78,9 @@ class Pipeline {
       : options_(std::move(options)),
         out_dir_(options_.out_dir),
         scratch_(out_dir_ / SCRATCH_FOLDER),
-        log_(out_dir_ / STANDARD_CHECKS_LOG_FILE, STANDARD_CHECKS_LOG_AGENT, options_.debug, false,
-             options_.include_console),
+        log_(out_dir_ / STANDARD_CHECKS_LOG_FILE, {.agent = STANDARD_CHECKS_LOG_AGENT,
+                                                   .debug = options_.debug,
+                                                   .include_console = options_.include_console}),
         announcer_(log_, options_.include_console),
         scratch_on_interrupt_(scratch_) {}
 
@@ -203,8 +204,12 @@ class Pipeline {
   Task<void> Feedback(const PageData& page_data) {
     announcer_.Say("Start feedback.");
     Phase(4, "Feedback");
-    co_await feedback::RunFeedback(page_data, out_dir_, options_.sc.num_feedback, personas_,
-                                   options_.run.custom_prompt, options_.run.global_prompt, &log_);
+    co_await feedback::RunFeedback(page_data, out_dir_,
+                                   {.num_feedback = options_.sc.num_feedback,
+                                    .custom_personas = personas_,
+                                    .custom_prompt = options_.run.custom_prompt,
+                                    .global_prompt = options_.run.global_prompt},
+                                   &log_);
     Stamp("feedback_time");
     announcer_.Say("Feedback complete.");
   }
@@ -239,8 +244,12 @@ class Pipeline {
     const std::optional<ordered_json> issues_reviewed = report::ReadReviewedIssues(out_dir_);
     const ordered_json timing = ValueOr(page_data, "domcontentloaded_timing", nullptr);
     const ordered_json summary =
-        co_await summary::Generate(options_.run.label, timing, issues_reviewed,
-                                   options_.run.global_prompt, options_.run.custom_prompt, &log_);
+        co_await summary::Generate({.label = options_.run.label,
+                                    .domcontentloaded_timing = timing,
+                                    .issues_reviewed = issues_reviewed,
+                                    .custom_prompt = options_.run.custom_prompt,
+                                    .global_prompt = options_.run.global_prompt},
+                                   &log_);
     WriteJsonFile(out_dir_ / summary::SUMMARY_FILE, summary);
     Stamp("summary_time");
   }

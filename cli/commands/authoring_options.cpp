@@ -105,16 +105,6 @@ ordered_json Metadata(const Args& args, const std::string& app_name, const std::
   return metadata;
 }
 
-fs::path SavedRunFolder(const RunConfig& run_cfg) {
-  if (!run_cfg.run_id || run_cfg.run_id->empty()) throw Error("No run_id provided; required.");
-  fs::path run_dir = PhaseRunDirectory(run_cfg.data_dir, *run_cfg.run_id);
-  if (!fs::is_directory(run_dir)) {
-    throw Error("Path \"" + (run_cfg.data_dir / *run_cfg.run_id).string() +
-                "\" not found or not a directory: " + run_dir.string());
-  }
-  return run_dir;
-}
-
 int ClampMaxActions(const ordered_json& value) {
   long long count = IntegerOr(value, DEFAULT_MAX_ACTIONS);
   return count < 1 ? DEFAULT_MAX_ACTIONS

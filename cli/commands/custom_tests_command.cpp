@@ -11,6 +11,7 @@
 #include "cli/browser_group.h"
 #include "cli/ci_results_group.h"
 #include "cli/commands/authoring_options.h"
+#include "cli/commands/command_prologue.h"
 #include "cli/commands/run_summary.h"
 #include "cli/commands/setup_source.h"
 #include "cli/option_builder.h"
@@ -67,14 +68,6 @@ fs::path RunFolder(const RunConfig& run_cfg) {
   return run_dir;
 }
 
-std::string TargetUrl(const Args& args) {
-  auto url = OptionalText(args.Value("url"));
-  if (!url || url->empty()) throw Error("Url not provided; required.");
-  if (!url->starts_with("http://") && !url->starts_with("https://")) *url = "https://" + *url;
-  if (!ValidateUrl(*url)) throw Error("Invalid url provided: " + *url);
-  return *url;
-}
-
 fs::path TestsFile(const Args& args) {
   auto given = OptionalText(args.Value("tests_file"));
   if (!given || given->empty()) throw Error("No file provided containing tests to run.");
@@ -94,15 +87,15 @@ ordered_json LoadTests(const fs::path& path) {
 
 void Process(const std::string& command, const Args& args) {
   CheckCommand(command, COMMANDS);
-  std::cout << "Begin custom tests process." << std::endl;
-  std::cout << "Preparing information." << std::endl;
+  command_prologue::Announce("custom tests process");
 
   BaseCfg base = base_group::Extract(args);
   AiOptions ai_opts = ai_group::Extract(args, base.cfg);
   auto [disable_video, browser_cfg] = browser_group::Extract(args, base.cfg, base.debug);
   RunConfig run_cfg = run_config_group::Extract(args, DefaultDataPath(), base.cfg);
   const fs::path run_dir = RunFolder(run_cfg);
-  const std::string url = TargetUrl(args);
+  const std::string url =
+      command_prologue::TargetUrl(OptionalText(args.Value("url")), "Url not provided; required.");
   const int max_actions =
       authoring_options::ClampMaxActions(ExtractArgThenKey(args, base.cfg, "max_actions"));
   const int workers = run_config_group::Workers(args, base.cfg);
@@ -121,8 +114,8 @@ void Process(const std::string& command, const Args& args) {
   CommandProgress display(base.quiet);
   display.progress().BeginPhase("Custom tests");
   {
-    FileLog log(run_dir / custom_tests::LOG_FILE, DEFAULT_LOG_AGENT, base.debug, ai_opts.ai_debug,
-                base.print);
+    FileLog log(run_dir / custom_tests::LOG_FILE,
+                command_prologue::CommandLog(base, ai_opts.ai_debug));
     RunToCompletion(custom_tests::ExecTests(run_dir, browser_cfg, disable_video, run_cfg, tests,
                                             max_actions, workers, setup.prompt, setup.file_path,
                                             log));

@@ -8,6 +8,7 @@
 #include "cli/ai_group.h"
 #include "cli/base_group.h"
 #include "cli/commands/authoring_options.h"
+#include "cli/commands/command_prologue.h"
 #include "cli/option_builder.h"
 #include "cli/precedence.h"
 #include "support/errors.h"
@@ -39,7 +40,7 @@ std::vector<std::string> AddParser(CLI::App& root, Args& args) {
 
 void Process(const std::string& command, const Args& args) {
   CheckCommand(command, kCommands);
-  std::cout << "Begin generating setup script.\nPreparing information." << std::endl;
+  command_prologue::Announce("generating setup script");
   BaseCfg base = base_group::Extract(args);
   AiOptions ai_opts = ai_group::Extract(args, base.cfg);
   AutoPick(ai_opts, base.debug);
