@@ -18,7 +18,7 @@ bool ModelMissing(const ServiceWords& words) {
          words.message.starts_with("model:");
 }
 
-ordered_json Body(const std::string& model, const Prompt& prompt, const ModelConfig& config) {
+ordered_json Body(const std::string& model, const Prompt& prompt, const ModelOptions& config) {
   ordered_json content = ordered_json::array();
   if (prompt.text) content.push_back({{"type", "text"}, {"text", *prompt.text}});
   for (const auto& image : prompt.images) {
@@ -57,7 +57,7 @@ class AnthropicProvider : public Provider {
 
   Task<std::optional<ProviderAnswer>> Call(HttpClient& http, const Prompt& prompt,
                                            const std::string& model,
-                                           const ModelConfig& config) override {
+                                           const ModelOptions& config) override {
     HttpRequest request;
     request.url = base_url_ + "/v1/messages";
     request.headers = Headers();

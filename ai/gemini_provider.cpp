@@ -20,7 +20,7 @@ bool ModelMissing(const ServiceWords& words) {
   return words.status == 404 && words.type == "NOT_FOUND";
 }
 
-ordered_json Body(const Prompt& prompt, const ModelConfig& config) {
+ordered_json Body(const Prompt& prompt, const ModelOptions& config) {
   ordered_json parts = ordered_json::array();
   if (prompt.text) parts.push_back({{"text", *prompt.text}});
   for (const auto& image : prompt.images) {
@@ -69,7 +69,7 @@ class GeminiProvider : public Provider {
 
   Task<std::optional<ProviderAnswer>> Call(HttpClient& http, const Prompt& prompt,
                                            const std::string& model,
-                                           const ModelConfig& config) override {
+                                           const ModelOptions& config) override {
     HttpRequest request;
     request.url = UrlFor(model);
     request.headers = co_await AuthHeaders(http);

@@ -109,7 +109,7 @@ double TimeRawRequests(const std::string& base_url) {
 int Main() {
   testing::FakeAiProcess fake(Scenario());
   setenv("ANTHROPIC_BASE_URL", fake.base_url().c_str(), 1);
-  ClientConfig config;
+  ClientOptions config;
   config.kind = ProviderKind::kAnthropic;
   config.model_name = "claude-3-7-sonnet-latest";
   config.api_key = "bench-key";

@@ -44,7 +44,7 @@ struct LaunchPlan {
   json context_options;
 };
 
-LaunchPlan PlanLaunch(const BrowserConfig& config, const driver::Driver& driver) {
+LaunchPlan PlanLaunch(const BrowserOptions& config, const driver::Driver& driver) {
   LaunchPlan plan;
   // Device descriptor: the context options and a default engine.
   plan.context_options = json::object();
@@ -107,7 +107,7 @@ LaunchPlan PlanLaunch(const BrowserConfig& config, const driver::Driver& driver)
 // Runs launch; when the driver refuses it, installs the engine's managed
 // build with force and runs it once more. An explicit executable cannot be
 // cured by installing the managed build: its failure stands.
-Task<void> LaunchOrInstall(const BrowserConfig& config, const std::string& engine_name,
+Task<void> LaunchOrInstall(const BrowserOptions& config, const std::string& engine_name,
                            std::function<Task<void>()> launch) {
   std::string refusal;
   try {
@@ -141,7 +141,7 @@ BrowserSession::~BrowserSession() {
   for (const auto& video : videos_to_delete_) std::filesystem::remove(video, ignored);
 }
 
-Task<driver::BrowserContext> BrowserSession::CreateContext(const BrowserConfig& config) {
+Task<driver::BrowserContext> BrowserSession::CreateContext(const BrowserOptions& config) {
   if (driver_ || browser_ || context_) {
     throw Error("Trying to call CreateCtx on already created QuaveBrowser_async.");
   }
@@ -195,7 +195,7 @@ Task<driver::BrowserContext> BrowserSession::CreateContext(const BrowserConfig& 
   co_return *context_;
 }
 
-Task<BrowserHandle> LaunchSharedBrowser(const BrowserConfig& config) {
+Task<BrowserHandle> LaunchSharedBrowser(const BrowserOptions& config) {
   if (!config.shared_driver || config.shared_driver->remote()) {
     throw Error("A shared browser needs a local driver to launch it on.");
   }

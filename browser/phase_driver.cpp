@@ -5,7 +5,7 @@
 
 namespace vantrel {
 
-Task<void> WithPhaseDriver(BrowserConfig& config, Log& log, std::function<Task<void>()> body) {
+Task<void> WithPhaseDriver(BrowserOptions& config, Log& log, std::function<Task<void>()> body) {
   DriverHandle driver;
   co_await Finally(
       [&]() -> Task<void> {

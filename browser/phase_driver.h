@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "browser/browser_config.h"
+#include "browser/browser_options.h"
 #include "support/event_loop.h"
 #include "support/log.h"
 
@@ -14,6 +14,6 @@ namespace vantrel {
 // Starts the driver for config, puts it in config.shared_driver while body
 // runs, then clears the field and stops the driver. A failure to stop is
 // logged, not raised: the phase's own outcome is what the caller needs.
-Task<void> WithPhaseDriver(BrowserConfig& config, Log& log, std::function<Task<void>()> body);
+Task<void> WithPhaseDriver(BrowserOptions& config, Log& log, std::function<Task<void>()> body);
 
 }  // namespace vantrel

@@ -39,8 +39,8 @@ std::vector<ordered_json> SelectTests(const ordered_json& tests_file,
   return tests;
 }
 
-Task<void> ExecTests(std::filesystem::path run_dir, BrowserConfig browser_cfg, bool disable_video,
-                     RunConfig run_cfg, std::vector<ordered_json> tests, int max_actions,
+Task<void> ExecTests(std::filesystem::path run_dir, BrowserOptions browser_cfg, bool disable_video,
+                     RunOptions run_cfg, std::vector<ordered_json> tests, int max_actions,
                      int workers, std::optional<std::string> setup_script_prompt,
                      std::optional<std::filesystem::path> setup_script_file_path, Log& log) {
   TestPhaseRun run{run_dir,

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "browser/browser_config.h"
+#include "browser/browser_options.h"
 #include "support/event_loop.h"
 #include "support/json.h"
 #include "support/log.h"
@@ -31,8 +31,8 @@ std::vector<ordered_json> SelectTests(const ordered_json& tests_file,
 // Runs tests with the worker into run_dir; stamps custom_tests_time into an
 // existing meta.json. run_dir/scratch is removed afterwards, on failure
 // too, unless it existed before.
-Task<void> ExecTests(std::filesystem::path run_dir, BrowserConfig browser_cfg, bool disable_video,
-                     RunConfig run_cfg, std::vector<ordered_json> tests, int max_actions,
+Task<void> ExecTests(std::filesystem::path run_dir, BrowserOptions browser_cfg, bool disable_video,
+                     RunOptions run_cfg, std::vector<ordered_json> tests, int max_actions,
                      int workers, std::optional<std::string> setup_script_prompt,
                      std::optional<std::filesystem::path> setup_script_file_path, Log& log);
 

@@ -92,7 +92,7 @@ Task<void> RunSetupScript(PageSession& page, fs::path folder, std::string url,
 }
 
 // Which browser captured the page, for the report's list of what was checked.
-void WriteBrowserRecord(const fs::path& out_dir, const BrowserConfig& config,
+void WriteBrowserRecord(const fs::path& out_dir, const BrowserOptions& config,
                         const PageData& page_data) {
   const ordered_json viewport = page_data.value("viewport", ordered_json());
   WriteJsonFile(
@@ -110,7 +110,7 @@ void WriteBrowserRecord(const fs::path& out_dir, const BrowserConfig& config,
 }  // namespace
 
 Task<PageData> RunScrapePhase(ScrapePhaseOptions options, Log& log) {
-  BrowserConfig config = std::move(options.browser);
+  BrowserOptions config = std::move(options.browser);
   if (!config.shared_driver) throw Error("The scrape phase needs the driver its caller started.");
   config.record_video_path.reset();
   if (!options.disable_video) config.record_video_path = options.out_dir;

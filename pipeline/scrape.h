@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "browser/browser_config.h"
+#include "browser/browser_options.h"
 #include "page/page_data.h"
 #include "support/event_loop.h"
 #include "support/json.h"
@@ -29,7 +29,7 @@ inline constexpr int DEFAULT_MAX_ACTIONS = 20;
 // What one scrape phase works with. browser.shared_driver is required: the
 // phase's browser runs on it, and the caller, who started it, stops it.
 struct ScrapePhaseOptions {
-  BrowserConfig browser;
+  BrowserOptions browser;
   bool disable_video = false;
   std::filesystem::path out_dir;
   std::filesystem::path scratch_dir;  // must exist; belongs to the caller
@@ -49,9 +49,9 @@ struct ScrapePhaseOptions {
 Task<PageData> RunScrapePhase(ScrapePhaseOptions options, Log& log = Log::Silent());
 
 struct ScrapeOptions {
-  BrowserConfig browser;
+  BrowserOptions browser;
   bool disable_video = false;
-  RunConfig run;
+  RunOptions run;
   std::filesystem::path out_dir;  // must exist
   std::string team;
   std::string url;

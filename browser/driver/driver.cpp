@@ -88,7 +88,7 @@ Task<DriverHandle> Driver::ConnectToServer(std::string endpoint,
   co_return driver;
 }
 
-Task<DriverHandle> Driver::StartFor(const BrowserConfig& config) {
+Task<DriverHandle> Driver::StartFor(const BrowserOptions& config) {
   if (config.ws_endpoint) co_return co_await ConnectToServer(*config.ws_endpoint);
   co_return co_await Start();
 }

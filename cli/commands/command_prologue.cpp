@@ -13,7 +13,7 @@ void Announce(const std::string& what) {
   std::cout << "Preparing information." << std::endl;
 }
 
-std::filesystem::path SavedRunFolder(const RunConfig& run, const std::string& missing_run_id) {
+std::filesystem::path SavedRunFolder(const RunOptions& run, const std::string& missing_run_id) {
   if (!run.run_id || run.run_id->empty()) throw Error(missing_run_id);
   std::filesystem::path run_dir = PhaseRunDirectory(run.data_dir, *run.run_id);
   if (!std::filesystem::is_directory(run_dir)) {
@@ -30,7 +30,7 @@ std::string TargetUrl(const std::optional<std::string>& given, const std::string
   return url;
 }
 
-FileLogOptions CommandLog(const BaseCfg& base, bool ai_debug) {
+FileLogOptions CommandLog(const BaseOptions& base, bool ai_debug) {
   return {.agent = DEFAULT_LOG_AGENT,
           .debug = base.debug,
           .ai_debug = ai_debug,

@@ -19,7 +19,7 @@ void Announce(const std::string& what);
 // data_dir/run_id of a saved run. Raises missing_run_id when no run id is
 // given and "Path "<data_dir>/<run_id>" not found or not a directory:
 // <path>" when its folder is missing.
-std::filesystem::path SavedRunFolder(const RunConfig& run, const std::string& missing_run_id);
+std::filesystem::path SavedRunFolder(const RunOptions& run, const std::string& missing_run_id);
 
 // The URL to test, with https:// when it has no scheme. Raises missing_url
 // when none is given and "Invalid url provided: <url>" when it does not
@@ -28,6 +28,6 @@ std::string TargetUrl(const std::optional<std::string>& given, const std::string
 
 // A command log: the command's agent and debug switches, every line echoed
 // with --print.
-FileLogOptions CommandLog(const BaseCfg& base, bool ai_debug = false);
+FileLogOptions CommandLog(const BaseOptions& base, bool ai_debug = false);
 
 }  // namespace vantrel::command_prologue

@@ -57,7 +57,7 @@ std::vector<std::string> Parser(CLI::App& root, Args& args) {
   return COMMANDS;
 }
 
-fs::path RunFolder(const RunConfig& run_cfg) {
+fs::path RunFolder(const RunOptions& run_cfg) {
   if (!run_cfg.run_id || run_cfg.run_id->empty()) throw Error("No run_id was provided; required.");
   fs::path run_dir = PhaseRunDirectory(run_cfg.data_dir, *run_cfg.run_id);
   std::error_code error;
@@ -89,10 +89,10 @@ void Process(const std::string& command, const Args& args) {
   CheckCommand(command, COMMANDS);
   command_prologue::Announce("custom tests process");
 
-  BaseCfg base = base_group::Extract(args);
+  BaseOptions base = base_group::Extract(args);
   AiOptions ai_opts = ai_group::Extract(args, base.cfg);
   auto [disable_video, browser_cfg] = browser_group::Extract(args, base.cfg, base.debug);
-  RunConfig run_cfg = run_config_group::Extract(args, DefaultDataPath(), base.cfg);
+  RunOptions run_cfg = run_config_group::Extract(args, DefaultDataPath(), base.cfg);
   const fs::path run_dir = RunFolder(run_cfg);
   const std::string url =
       command_prologue::TargetUrl(OptionalText(args.Value("url")), "Url not provided; required.");
@@ -105,7 +105,7 @@ void Process(const std::string& command, const Args& args) {
       custom_tests::SelectTests(LoadTests(tests_path), test_key, url, tests_path);
   std::cout << "Tests loaded: " << tests.size() << std::endl;
   const SetupSource setup = SetupSourceOf(args, base.cfg);
-  const CiResultsSettings ci = ci_results_group::Extract(args, base.cfg, CI_RESULTS);
+  const CiResultsOptions ci = ci_results_group::Extract(args, base.cfg, CI_RESULTS);
   fs::create_directories(run_dir);
 
   UsageFile usage_file(run_dir);

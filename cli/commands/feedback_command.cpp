@@ -71,9 +71,9 @@ void Process(const std::string& command, const Args& args) {
   CheckCommand(command, COMMANDS);
   command_prologue::Announce("feedback generation process");
 
-  BaseCfg base = base_group::Extract(args);
+  BaseOptions base = base_group::Extract(args);
   AiOptions ai_opts = ai_group::Extract(args, base.cfg);
-  RunConfig run_cfg = run_config_group::Extract(args, DefaultDataPath(), base.cfg);
+  RunOptions run_cfg = run_config_group::Extract(args, DefaultDataPath(), base.cfg);
   const std::filesystem::path run_dir =
       command_prologue::SavedRunFolder(run_cfg, "No run_id was provided; required.");
   const int panel_size = PanelSize(ExtractArgThenKey(args, base.cfg, "num_feedback"));

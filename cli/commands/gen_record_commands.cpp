@@ -69,7 +69,7 @@ void Process(const std::string& command_name, const Args& args) {
   const std::string word = command.word;
   command_prologue::Announce("generating a custom " << word << "");
 
-  BaseCfg base = base_group::Extract(args);
+  BaseOptions base = base_group::Extract(args);
   AiOptions ai_opts = ai_group::Extract(args, base.cfg);
   const std::string app_name = authoring_options::TextSetting(args, base.cfg, "app_name", NOT_SET);
   const std::string label = authoring_options::TextSetting(args, base.cfg, "label", NOT_SET);

@@ -41,7 +41,7 @@ std::vector<std::string> AddParser(CLI::App& root, Args& args) {
 void Process(const std::string& command, const Args& args) {
   CheckCommand(command, kCommands);
   command_prologue::Announce("generating setup script");
-  BaseCfg base = base_group::Extract(args);
+  BaseOptions base = base_group::Extract(args);
   AiOptions ai_opts = ai_group::Extract(args, base.cfg);
   AutoPick(ai_opts, base.debug);
 

@@ -76,7 +76,7 @@ void Process(const std::string& command, const Args& args) {
   CheckCommand(command, COMMANDS);
   command_prologue::Announce("importing test case");
 
-  BaseCfg base = base_group::Extract(args);
+  BaseOptions base = base_group::Extract(args);
   AiOptions ai_opts = ai_group::Extract(args, base.cfg);
   const std::string app_name = authoring_options::TextSetting(args, base.cfg, "app_name", NOT_SET);
   const std::string label = authoring_options::TextSetting(args, base.cfg, "label", NOT_SET);

@@ -53,8 +53,8 @@ void Process(const std::string& command, const Args& args) {
   CheckCommand(command, COMMANDS);
   command_prologue::Announce("report generation");
 
-  BaseCfg base = base_group::Extract(args);
-  RunConfig run_cfg = run_config_group::Extract(args, DefaultDataPath(), base.cfg);
+  BaseOptions base = base_group::Extract(args);
+  RunOptions run_cfg = run_config_group::Extract(args, DefaultDataPath(), base.cfg);
   const fs::path run_dir =
       command_prologue::SavedRunFolder(run_cfg, "No run_id was provided; required.");
 

@@ -41,13 +41,13 @@ std::vector<std::string> Parser(CLI::App& root, Args& args) {
 
 void Process(const std::string& command, const Args& args) {
   CheckCommand(command, COMMANDS);
-  BaseCfg base = base_group::Extract(args);
+  BaseOptions base = base_group::Extract(args);
   sc_group::TargetUrl(args, base.cfg);  // no URL: the short help, before anything else
   AiOptions ai_opts = ai_group::Extract(args, base.cfg);
   auto [disable_video, browser_cfg] = browser_group::Extract(args, base.cfg, base.debug);
-  RunConfig run_cfg = run_config_group::Extract(args, DefaultDataPath(), base.cfg);
-  ScConfig sc_cfg = sc_group::Extract(args, base.cfg);
-  const CiResultsSettings ci = ci_results_group::Extract(args, base.cfg, CI_RESULTS);
+  RunOptions run_cfg = run_config_group::Extract(args, DefaultDataPath(), base.cfg);
+  ScOptions sc_cfg = sc_group::Extract(args, base.cfg);
+  const CiResultsOptions ci = ci_results_group::Extract(args, base.cfg, CI_RESULTS);
   const std::string url = sc_cfg.url;
 
   std::filesystem::create_directories(run_cfg.data_dir);

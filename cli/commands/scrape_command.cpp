@@ -68,10 +68,10 @@ void Process(const std::string& command, const Args& args) {
   CheckCommand(command, COMMANDS);
   command_prologue::Announce("scrape process");
 
-  BaseCfg base = base_group::Extract(args);
+  BaseOptions base = base_group::Extract(args);
   AiOptions ai_opts = ai_group::Extract(args, base.cfg);
   auto [disable_video, browser_cfg] = browser_group::Extract(args, base.cfg, base.debug);
-  RunConfig run_cfg = run_config_group::Extract(args, DefaultDataPath(), base.cfg);
+  RunOptions run_cfg = run_config_group::Extract(args, DefaultDataPath(), base.cfg);
 
   const std::string url = command_prologue::TargetUrl(
       OptionalText(ExtractArgThenKey(args, base.cfg, "url")), "No url provided ... required.");

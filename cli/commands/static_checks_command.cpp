@@ -48,15 +48,15 @@ void Process(const std::string& command, const Args& args) {
   CheckCommand(command, COMMANDS);
   command_prologue::Announce("static checks process");
 
-  BaseCfg base = base_group::Extract(args);
+  BaseOptions base = base_group::Extract(args);
   AiOptions ai_opts = ai_group::Extract(args, base.cfg);
-  RunConfig run_cfg = run_config_group::Extract(args, DefaultDataPath(), base.cfg);
+  RunOptions run_cfg = run_config_group::Extract(args, DefaultDataPath(), base.cfg);
   const std::filesystem::path run_dir =
       command_prologue::SavedRunFolder(run_cfg, "No run_id provided; required.");
   int report_max = ReportMax(ExtractArgThenKey(args, base.cfg, "report_max"));
   int report_threshold = ReportThreshold(ExtractArgThenKey(args, base.cfg, "report_threshold"));
   const bool rule_checks = RuleChecksEnabled(args, base.cfg);
-  const CiResultsSettings ci = ci_results_group::Extract(args, base.cfg, CI_RESULTS);
+  const CiResultsOptions ci = ci_results_group::Extract(args, base.cfg, CI_RESULTS);
 
   UsageFile usage_file(run_dir);
   AutoPick(ai_opts, base.debug);

@@ -38,7 +38,7 @@ class RequestTest : public ::testing::Test {
 
   Client& Install(std::vector<ScriptedReply> replies) {
     script_ = std::make_unique<ScriptedHttp>(std::move(replies));
-    return InstallScriptedClient(KeyConfig(ProviderKind::kAnthropic, "claude", "k"), *script_);
+    return InstallScriptedClient(KeyOptions(ProviderKind::kAnthropic, "claude", "k"), *script_);
   }
 
   std::optional<ordered_json> Json(RequestOptions options = {}) {
@@ -195,7 +195,7 @@ TEST_F(RequestTest, ARefusedKeyRaisesAtOnceAndStaysRefused) {
 // attempt, and the time-out is retried like an overload.
 TEST_F(RequestTest, ATimedOutCallIsRetriedLikeAnOverload) {
   FakeAiProcess silent({{"default", {{"delay_ms", 5000}, {"answer", {{"ok", true}}}}}});
-  ClientConfig config = KeyConfig(ProviderKind::kAnthropic, "claude-sonnet-4-6", "k");
+  ClientOptions config = KeyOptions(ProviderKind::kAnthropic, "claude-sonnet-4-6", "k");
   config.timeout = std::chrono::milliseconds(300);
   setenv("ANTHROPIC_BASE_URL", silent.base_url().c_str(), 1);
   InstallClient(std::make_unique<Client>(std::move(config)));
@@ -242,7 +242,8 @@ TEST_F(RequestTest, FailuresGiveNothingUnlessAskedToRaise) {
   // OpenAI's 400 is a client error: it fails the call.
   script_ = std::make_unique<ScriptedHttp>(
       std::vector<ScriptedReply>{{400, R"({"error":{"message":"bad"}})"}});
-  Client& client = InstallScriptedClient(KeyConfig(ProviderKind::kOpenAI, "gpt-4o", "k"), *script_);
+  Client& client =
+      InstallScriptedClient(KeyOptions(ProviderKind::kOpenAI, "gpt-4o", "k"), *script_);
   ::testing::internal::CaptureStdout();
   EXPECT_EQ(Json(), std::nullopt);
   EXPECT_EQ(client.usage()->extract_failed, 1);

@@ -75,7 +75,7 @@ TEST_F(ServiceRulesTest, ARefusalCarriesTheServicesStatusTypeAndMessage) {
     SCOPED_TRACE(test.failure);
     ScriptedHttp script({{test.status, test.body}});
     Client& client =
-        InstallScriptedClient(KeyConfig(test.kind, "claude-sonnet-4-6", "secret"), script);
+        InstallScriptedClient(KeyOptions(test.kind, "claude-sonnet-4-6", "secret"), script);
     EXPECT_EQ(FailureOf(client, "Hi"), test.failure);
     EXPECT_EQ(script.requests.size(), 1u) << "a refusal is not retried";
   }
@@ -134,8 +134,8 @@ TEST_F(ServiceRulesTest, ARefusedModelStopsTheCommandOrTheDefaultIsReplacedOnce)
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
     ScriptedHttp script({{404, kAnthropicMissing}, test.list, {200, kAnthropicAnswer}});
-    ClientConfig config =
-        KeyConfig(ProviderKind::kAnthropic, "claude-3-7-sonnet-latest", "sk-ant-test");
+    ClientOptions config =
+        KeyOptions(ProviderKind::kAnthropic, "claude-3-7-sonnet-latest", "sk-ant-test");
     config.model_source = test.model_source;
     Client& client = InstallScriptedClient(std::move(config), script);
     ::testing::internal::CaptureStdout();
@@ -178,7 +178,7 @@ TEST_F(ServiceRulesTest, ConcurrentRequestsShareOneReplacementOfTheDefault) {
                        {200, kAnthropicList},
                        {200, kAnthropicAnswer}});
   Client& client = InstallScriptedClient(
-      KeyConfig(ProviderKind::kAnthropic, "claude-3-7-sonnet-latest", "sk-ant-test"), script);
+      KeyOptions(ProviderKind::kAnthropic, "claude-3-7-sonnet-latest", "sk-ant-test"), script);
   ::testing::internal::CaptureStdout();
   auto three = [&]() -> Task<int> {
     auto executor = co_await asio::this_coro::executor;
@@ -222,10 +222,10 @@ TEST_F(ServiceRulesTest, EachFamilySendsTheParametersItTakes) {
   for (const auto& test : cases) {
     SCOPED_TRACE(test.model);
     ScriptedHttp script({{503, ""}});
-    Client& client = InstallScriptedClient(KeyConfig(test.kind, test.model, "k"), script);
+    Client& client = InstallScriptedClient(KeyOptions(test.kind, test.model, "k"), script);
     client.SetTemperature(0.2);
-    client.UpdateModelConfig("max_tokens",
-                             test.max_tokens ? ordered_json(*test.max_tokens) : ordered_json());
+    client.UpdateModelOptions("max_tokens",
+                              test.max_tokens ? ordered_json(*test.max_tokens) : ordered_json());
     EXPECT_THROW(RunToCompletion(client.CallAi("Hi")), RetryCall);
     ASSERT_EQ(script.requests.size(), 1u);
     EXPECT_EQ(json::parse(script.requests[0].body), json::parse(test.body));
@@ -263,9 +263,9 @@ TEST_F(ServiceRulesTest, ACutAnswerIsAskedForOnceMoreWithTheModelsLimitElseItFai
   for (const auto& test : cases) {
     SCOPED_TRACE(test.model + " " + test.cut);
     ScriptedHttp script({{200, test.cut}, {200, test.whole.empty() ? test.cut : test.whole}});
-    Client& client = InstallScriptedClient(KeyConfig(test.kind, test.model, "k"), script);
-    client.UpdateModelConfig("max_tokens",
-                             test.max_tokens ? ordered_json(*test.max_tokens) : ordered_json());
+    Client& client = InstallScriptedClient(KeyOptions(test.kind, test.model, "k"), script);
+    client.UpdateModelOptions("max_tokens",
+                              test.max_tokens ? ordered_json(*test.max_tokens) : ordered_json());
     if (test.failure.empty()) {
       EXPECT_EQ(RunToCompletion(Request("Hi", std::nullopt, std::nullopt, {.as_json = true})),
                 ordered_json::parse(R"({"issues": [1, 2]})"));
@@ -295,7 +295,7 @@ TEST_F(ServiceRulesTest, WithoutAChosenModelALocalServersFirstListedModelIsUsed)
   for (const auto& test : cases) {
     SCOPED_TRACE(test.said);
     ScriptedHttp script({test.list});
-    ClientConfig config = KeyConfig(ProviderKind::kOpenAI, "", "k");
+    ClientOptions config = KeyOptions(ProviderKind::kOpenAI, "", "k");
     config.model_from_list = true;
     Client& client = InstallScriptedClient(std::move(config), script);
     ::testing::internal::CaptureStdout();

@@ -94,7 +94,8 @@ ordered_json LogEntry(const httplib::Request& request, bool form_body) {
 
 }  // namespace
 
-FakeServer::FakeServer(Settings settings) : server_(THREADS), rules_(std::move(settings.scenario)) {
+FakeServer::FakeServer(FakeServerOptions settings)
+    : server_(THREADS), rules_(std::move(settings.scenario)) {
   keys_ = rules_.scenario().keys;
   for (const auto& [service, key] : settings.keys) keys_[service] = key;
   if (settings.vertex_public_key)
