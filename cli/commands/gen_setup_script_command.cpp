@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::vector<std::string> kCommands = {"gen-setup-script"};
+const std::vector<std::string> COMMANDS = {"gen-setup-script"};
 
 std::vector<std::string> AddParser(CLI::App& root, Args& args) {
   CLI::App* command = root.add_subcommand("gen-setup-script", "Convert prompt to AI setup script.");
@@ -35,11 +35,11 @@ std::vector<std::string> AddParser(CLI::App& root, Args& args) {
   options.Value("--out-file",
                 "JSON file to write the setup script to (default: <data dir>/setup_script.json)");
   options.Positional("prompt", "Prompt or text to convert to AI test case.", true);
-  return kCommands;
+  return COMMANDS;
 }
 
 void Process(const std::string& command, const Args& args) {
-  CheckCommand(command, kCommands);
+  CheckCommand(command, COMMANDS);
   command_prologue::Announce("generating setup script");
   BaseOptions base = base_group::Extract(args);
   AiOptions ai_opts = ai_group::Extract(args, base.cfg);

@@ -15,11 +15,11 @@
 namespace vantrel::testing {
 namespace {
 
-constexpr const char* kAnswerPrefix = R"({"content":[{"type":"text","text":)";
+constexpr const char* ANSWER_PREFIX = R"({"content":[{"type":"text","text":)";
 
 // An Anthropic answer whose text is text.
 ScriptedReply Answer(const std::string& text) {
-  return {200, kAnswerPrefix + json(text).dump() +
+  return {200, ANSWER_PREFIX + json(text).dump() +
                    R"(}],"usage":{"input_tokens":2,"output_tokens":1}})"};
 }
 

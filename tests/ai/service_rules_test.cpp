@@ -81,13 +81,13 @@ TEST_F(ServiceRulesTest, ARefusalCarriesTheServicesStatusTypeAndMessage) {
   }
 }
 
-constexpr const char* kAnthropicMissing =
+constexpr const char* ANTHROPIC_MISSING =
     R"({"type":"error","error":{"type":"not_found_error","message":"model: claude-3-7-sonnet-latest"}})";
-constexpr const char* kAnthropicList =
+constexpr const char* ANTHROPIC_LIST =
     R"({"data":[{"id":"claude-sonnet-4-6","created_at":"2026-02-17T00:00:00Z"},
                 {"id":"claude-sonnet-5","created_at":"2026-06-30T00:00:00Z"},
                 {"id":"claude-opus-4-6","created_at":"2026-09-01T00:00:00Z"}],"has_more":false})";
-constexpr const char* kAnthropicAnswer =
+constexpr const char* ANTHROPIC_ANSWER =
     R"({"content":[{"type":"text","text":"{\"ok\": 1}"}],"stop_reason":"end_turn","usage":{"input_tokens":5,"output_tokens":2}})";
 
 TEST_F(ServiceRulesTest, ARefusedModelStopsTheCommandOrTheDefaultIsReplacedOnce) {
@@ -101,13 +101,13 @@ TEST_F(ServiceRulesTest, ARefusedModelStopsTheCommandOrTheDefaultIsReplacedOnce)
   const Case cases[] = {
       {"a chosen model",
        "the --ai-model option",
-       {200, kAnthropicList},
+       {200, ANTHROPIC_LIST},
        "",
        {"The model claude-3-7-sonnet-latest (from the --ai-model option) is not offered by "
         "Anthropic: Anthropic refused the request (404 not_found_error): model: "
         "claude-3-7-sonnet-latest\n",
         "Models Anthropic offers: claude-opus-4-6, claude-sonnet-4-6, claude-sonnet-5."}},
-      {"the default with a newer family member", "", {200, kAnthropicList}, "{\"ok\": 1}", {}},
+      {"the default with a newer family member", "", {200, ANTHROPIC_LIST}, "{\"ok\": 1}", {}},
       {"the default and an empty list",
        "",
        {200, R"({"data":[]})"},
@@ -133,7 +133,7 @@ TEST_F(ServiceRulesTest, ARefusedModelStopsTheCommandOrTheDefaultIsReplacedOnce)
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
-    ScriptedHttp script({{404, kAnthropicMissing}, test.list, {200, kAnthropicAnswer}});
+    ScriptedHttp script({{404, ANTHROPIC_MISSING}, test.list, {200, ANTHROPIC_ANSWER}});
     ClientOptions config =
         KeyOptions(ProviderKind::kAnthropic, "claude-3-7-sonnet-latest", "sk-ant-test");
     config.model_source = test.model_source;
@@ -172,11 +172,11 @@ TEST_F(ServiceRulesTest, ARefusedModelStopsTheCommandOrTheDefaultIsReplacedOnce)
 TEST_F(ServiceRulesTest, ConcurrentRequestsShareOneReplacementOfTheDefault) {
   // The refusals come late enough for all three requests to be in flight.
   const std::chrono::milliseconds late(20);
-  ScriptedHttp script({{404, kAnthropicMissing, late},
-                       {404, kAnthropicMissing, late},
-                       {404, kAnthropicMissing, late},
-                       {200, kAnthropicList},
-                       {200, kAnthropicAnswer}});
+  ScriptedHttp script({{404, ANTHROPIC_MISSING, late},
+                       {404, ANTHROPIC_MISSING, late},
+                       {404, ANTHROPIC_MISSING, late},
+                       {200, ANTHROPIC_LIST},
+                       {200, ANTHROPIC_ANSWER}});
   Client& client = InstallScriptedClient(
       KeyOptions(ProviderKind::kAnthropic, "claude-3-7-sonnet-latest", "sk-ant-test"), script);
   ::testing::internal::CaptureStdout();
