@@ -61,21 +61,6 @@ Task<Outcome<Body>> Attempt(Body& body) {
 
 }  // namespace cleanup_detail
 
-// body() returns a Task; cleanup() returns void or Task<void>. A failure of
-// the cleanup is raised only when the body succeeded: after a failed body,
-// the body's failure is the one the caller needs.
-template <typename Body, typename Cleanup>
-auto Finally(Body body, Cleanup cleanup) -> std::invoke_result_t<Body&> {
-  auto outcome = co_await cleanup_detail::Attempt(body);
-  if (outcome.failure) {
-    co_await cleanup_detail::RunQuietly(cleanup);
-    std::rethrow_exception(outcome.failure);
-  }
-  co_await cleanup_detail::Run(cleanup);
-  if constexpr (!std::is_void_v<cleanup_detail::ResultOf<Body>>)
-    co_return std::move(*outcome.value);
-}
-
 // body() returns a Task; undo() returns void or Task<void> and runs only when
 // the body raised, before the body's failure is passed on (a failure of the
 // undo is dropped). For steps that must leave nothing half-done behind.
@@ -88,6 +73,22 @@ auto OnFailure(Body body, Undo undo) -> std::invoke_result_t<Body&> {
   }
   if constexpr (!std::is_void_v<cleanup_detail::ResultOf<Body>>)
     co_return std::move(*outcome.value);
+}
+
+// body() returns a Task; cleanup() returns void or Task<void>. A failure of
+// the cleanup is raised only when the body succeeded: after a failed body,
+// the body's failure is the one the caller needs.
+template <typename Body, typename Cleanup>
+auto Finally(Body body, Cleanup cleanup) -> std::invoke_result_t<Body&> {
+  const auto after_failure = [&cleanup] { return cleanup_detail::Run(cleanup); };
+  if constexpr (std::is_void_v<cleanup_detail::ResultOf<Body>>) {
+    co_await OnFailure(std::move(body), after_failure);
+    co_await cleanup_detail::Run(cleanup);
+  } else {
+    auto result = co_await OnFailure(std::move(body), after_failure);
+    co_await cleanup_detail::Run(cleanup);
+    co_return result;
+  }
 }
 
 }  // namespace vantrel

@@ -9,7 +9,6 @@
 #include "support/errors.h"
 #include "support/json_write.h"
 #include "support/paths.h"
-#include "support/run_directory.h"
 #include "support/time_util.h"
 
 namespace vantrel::authoring_options {

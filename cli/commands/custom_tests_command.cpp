@@ -23,7 +23,6 @@
 #include "support/json_write.h"
 #include "support/paths.h"
 #include "support/run_directory.h"
-#include "support/url_validation.h"
 
 namespace vantrel {
 namespace {

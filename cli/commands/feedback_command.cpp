@@ -21,7 +21,6 @@
 #include "support/errors.h"
 #include "support/log.h"
 #include "support/paths.h"
-#include "support/run_directory.h"
 
 namespace vantrel {
 namespace {

@@ -67,7 +67,7 @@ std::vector<std::string> Parser(CLI::App& root, Args& args) {
 void Process(const std::string& command_name, const Args& args) {
   const RecordCommand& command = Find(command_name);
   const std::string word = command.word;
-  command_prologue::Announce("generating a custom " << word << "");
+  command_prologue::Announce("generating a custom " + word);
 
   BaseOptions base = base_group::Extract(args);
   AiOptions ai_opts = ai_group::Extract(args, base.cfg);

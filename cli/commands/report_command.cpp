@@ -18,7 +18,6 @@
 #include "support/json_write.h"
 #include "support/log.h"
 #include "support/paths.h"
-#include "support/run_directory.h"
 #include "support/run_meta_stamp.h"
 
 namespace vantrel {

@@ -21,7 +21,6 @@
 #include "support/errors.h"
 #include "support/paths.h"
 #include "support/run_directory.h"
-#include "support/url_validation.h"
 
 namespace vantrel {
 namespace {

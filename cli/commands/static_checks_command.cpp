@@ -19,11 +19,9 @@
 #include "page/page_data.h"
 #include "pipeline/static_checks.h"
 #include "support/command_progress.h"
-#include "support/errors.h"
 #include "support/json_fields.h"
 #include "support/log.h"
 #include "support/paths.h"
-#include "support/run_directory.h"
 
 namespace vantrel {
 namespace {
