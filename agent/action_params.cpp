@@ -37,8 +37,8 @@ std::optional<double> NumberOfText(const std::string& text) {
 
 std::optional<std::int64_t> IntegerOfNumber(double value) {
   // 2^63 is exact as a double; everything below it fits.
-  constexpr double kLimit = 9223372036854775808.0;
-  if (!std::isfinite(value) || std::trunc(value) != value || value < -kLimit || value >= kLimit) {
+  constexpr double LIMIT = 9223372036854775808.0;
+  if (!std::isfinite(value) || std::trunc(value) != value || value < -LIMIT || value >= LIMIT) {
     return std::nullopt;
   }
   return static_cast<std::int64_t>(value);

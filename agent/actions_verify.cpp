@@ -37,11 +37,9 @@ Task<ActionResult> Verify(const ordered_json& params, const ActionContext& ctx) 
   const std::string prompt =
       ActionVerifyPrompt(text, ctx.page_data_prompt, ctx.ai_memory_prompt,
                          ctx.action_history_prompt, ctx.script_def_prompt, ctx.step_num);
-  RequestOptions options;
-  options.as_json = true;
   const std::optional<ordered_json> answer =
-      co_await Request(prompt, ViewportScreenshot(ctx.page_data), std::nullopt, options);
-  if (!answer || !answer->is_object() || !IsVerdict(answer->value("status", ordered_json()))) {
+      co_await RequestObject(prompt, ViewportScreenshot(ctx.page_data));
+  if (!answer || !IsVerdict(answer->value("status", ordered_json()))) {
     std::cout << "WHAT??? : " << (answer ? ToPromptJson(*answer) : "null") << std::endl;
     co_return ActionResult{INTERACTION_RETRY, "Verify failed due to invalid response data."};
   }

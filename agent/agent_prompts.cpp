@@ -74,7 +74,7 @@ std::string RemoveLeading(const std::string& text, const std::regex& pattern) {
   return text;
 }
 
-constexpr const char* kSystemRole =
+constexpr const char* SYSTEM_ROLE =
     R"(You are a browser automation agent. Your only job is to produce the next action, given the complete sequence of steps, the current state of the page, the data available, the actions already taken and the current step.
 An action is one interaction with the browser: one click, one text entry into one field, one scroll, and so on. Your action is executed automatically and validated strictly elsewhere.
 
@@ -135,7 +135,7 @@ Taking no action:
 Answer with one action per response, using only the following actions with their parameters:
 )";
 
-constexpr const char* kStepCompletionInputs = R"(### Input data
+constexpr const char* STEP_COMPLETION_INPUTS = R"(### Input data
 - Previous page data: the page before the last action.
 - Current page data: the page after the last action.
 - Action history: the actions taken in this step, the last one included.
@@ -145,7 +145,7 @@ constexpr const char* kStepCompletionInputs = R"(### Input data
 - Previous screenshot (first image).
 - Current screenshot (second image).)";
 
-constexpr const char* kStepCompletionOutput = R"(### Output
+constexpr const char* STEP_COMPLETION_OUTPUT = R"(### Output
 Answer with this JSON object only, without code-block markers or other text:
 {"step_complete": <true or false>, "reason": "<why the step is or is not complete>", "step_summary": "<what the step accomplished or attempted, one short factual sentence in the past tense>"}
 `step_complete` is a JSON boolean (true or false), never a string.
@@ -156,7 +156,7 @@ Notes:
 - If more work is needed (further actions, errors shown on the page, a transition not yet finished), answer false.
 - The summary is one factual sentence at most.)";
 
-constexpr const char* kValidationInputs = R"(### Input data
+constexpr const char* VALIDATION_INPUTS = R"(### Input data
 - Current page data: the final state of the page.
 - Step summary history: what each step accomplished.
 - Memory: the agent's notes.
@@ -164,7 +164,7 @@ constexpr const char* kValidationInputs = R"(### Input data
 - Validation condition: the condition that decides whether the goal is met.
 - Current screenshot (image).)";
 
-constexpr const char* kValidationOutput = R"(### Output
+constexpr const char* VALIDATION_OUTPUT = R"(### Output
 Answer with this JSON object only, without code-block markers or other text:
 {"goal_met": <true or false>, "reason": "<why the condition is or is not met>", "final_summary": "<what the test accomplished, one to two sentences in the past tense>"}
 `goal_met` is a JSON boolean (true or false), never a string.
@@ -174,12 +174,12 @@ Notes:
 - When no validation condition is given, judge from the step summaries and the page whether the goal of the script is met.
 - The final summary covers the whole script, not only the last step.)";
 
-constexpr const char* kVerifyRole =
+constexpr const char* VERIFY_ROLE =
     "You are an expert software tester. You receive a statement that is expected to be true of the "
     "page "
     "below. Decide whether it is clearly met, clearly failed or indeterminate.";
 
-constexpr const char* kVerifyTail = R"(### STATUS DEFINITIONS
+constexpr const char* VERIFY_TAIL = R"(### STATUS DEFINITIONS
 - "success": the statement is clearly met by the current page and context.
 - "fail": the statement is clearly not met, or the page contradicts it.
 - "indeterminate": the information is too little or too ambiguous to decide.
@@ -300,7 +300,7 @@ std::string ConclusionPrompt(const std::optional<std::string>& custom_prompt,
 }
 
 std::string AgentSystemPrompt(const std::string& action_descriptions) {
-  return kSystemRole + action_descriptions;
+  return SYSTEM_ROLE + action_descriptions;
 }
 
 std::string ActionRequestPrompt(const std::string& system_message, const std::string& page_block,
@@ -322,10 +322,10 @@ std::string StepCompletionPrompt(const std::optional<std::string>& memory,
   return JoinLines(
       {"You are a browser automation agent. Your only job is to decide whether the current step "
        "of the test is complete.",
-       "", kStepCompletionInputs, PagePrompt("previous", previous_page_data, previous_node_map),
+       "", STEP_COMPLETION_INPUTS, PagePrompt("previous", previous_page_data, previous_node_map),
        PagePrompt("current", current_page_data, current_node_map),
        ActionHistoryPrompt(action_history), MemoryPrompt(memory), StepSummaryPrompt(step_summaries),
-       script_block, "", "Current Step: " + std::to_string(step_num), "", kStepCompletionOutput});
+       script_block, "", "Current Step: " + std::to_string(step_num), "", STEP_COMPLETION_OUTPUT});
 }
 
 std::string ValidationConditionPrompt(const std::optional<std::string>& memory,
@@ -335,17 +335,17 @@ std::string ValidationConditionPrompt(const std::optional<std::string>& memory,
   return JoinLines(
       {"You are a browser automation agent. Your only job is to decide whether the overall goal "
        "of the test has been met, judged by its validation condition.",
-       "", kValidationInputs, PagePrompt("current", page_data, node_map),
+       "", VALIDATION_INPUTS, PagePrompt("current", page_data, node_map),
        StepSummaryPrompt(step_summaries), MemoryPrompt(memory), test_def_block, "",
-       kValidationOutput});
+       VALIDATION_OUTPUT});
 }
 
 std::string ActionVerifyPrompt(const std::string& statement, const std::string& page_block,
                                const std::string& memory_block, const std::string& history_block,
                                const std::string& script_block, int step_num) {
-  return JoinLines({kVerifyRole, "", "### VERIFICATION TO EVALUATE", statement, "", "### INPUT",
+  return JoinLines({VERIFY_ROLE, "", "### VERIFICATION TO EVALUATE", statement, "", "### INPUT",
                     page_block, memory_block, history_block, script_block, "",
-                    "Current Step: " + std::to_string(step_num), "", kVerifyTail});
+                    "Current Step: " + std::to_string(step_num), "", VERIFY_TAIL});
 }
 
 }  // namespace vantrel

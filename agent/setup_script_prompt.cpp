@@ -3,11 +3,11 @@
 namespace vantrel {
 namespace {
 
-constexpr const char* kRole =
+constexpr const char* ROLE =
     R"(You are a software testing engineer who converts test cases from one format to another. Convert the description below into a JSON test script. An AI testing agent will execute the script step by step, acting on the page until the intent of each step is met. Data that a step needs may be embedded in the step itself.
 )";
 
-constexpr const char* kRules = R"(
+constexpr const char* RULES = R"(
 ### Rules
 - Write the steps as a clear, minimal sequence in plain imperative form, one action per step.
 - Embed a value that is used in one step only directly in that step.
@@ -22,7 +22,7 @@ constexpr const char* kRules = R"(
 - Preserve the validation and verification information of the description: a validation that belongs to a preceding action becomes its own verification step directly after that action, each validation a separate step; leave out a validation that cannot be linked to an action.
 )";
 
-constexpr const char* kExamples = R"(
+constexpr const char* EXAMPLES = R"(
 ### Example Outputs
 Log in with test credentials before the main test:
 {"steps": ["Navigate to the login page", "Enter ${username} as the user name", "Enter ${password} as the password", "Click the login button"], "expected_test_input_parameters": [{"name": "username", "value": "test_user", "reason": "User name of the test account"}, {"name": "password", "value": "test_password", "reason": "Password of the test account"}]}
@@ -34,7 +34,7 @@ Enter a text, send Enter, wait briefly, verify a result and click it:
 {"steps": ["Enter ${text} in the search field", "Press Enter", "Wait briefly for the results", "Verify that a result containing ${value} is shown", "Click the result containing ${value}"], "expected_test_input_parameters": [{"name": "text", "value": "wireless headphones", "reason": "Text to search for"}, {"name": "value", "value": "headphones", "reason": "Text the expected result contains"}]}
 )";
 
-constexpr const char* kOutput = R"(
+constexpr const char* OUTPUT = R"(
 ### Output
 {"steps": [], "expected_test_input_parameters": [{"name": "", "value": "", "reason": ""}]}
 )";
@@ -44,11 +44,11 @@ constexpr const char* kOutput = R"(
 std::string SetupScriptPrompt(const std::string& description,
                               const std::optional<std::string>& global_prompt,
                               const std::optional<std::string>& custom_prompt) {
-  std::string prompt = kRole;
+  std::string prompt = ROLE;
   prompt += "\n### Description\n" + description + "\n";
-  prompt += kRules;
-  prompt += kExamples;
-  prompt += kOutput;
+  prompt += RULES;
+  prompt += EXAMPLES;
+  prompt += OUTPUT;
   if (global_prompt || custom_prompt) {
     prompt += "\n### Extra Information\n";
     if (global_prompt) prompt += *global_prompt + "\n";

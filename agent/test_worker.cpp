@@ -105,8 +105,11 @@ std::unique_ptr<FileLog> OpenTestLog(const std::filesystem::path& path, const Lo
   const auto* file = dynamic_cast<const FileLog*>(&caller);
   const bool echo =
       file ? file->include_console() : dynamic_cast<const ConsoleLog*>(&caller) != nullptr;
-  return std::make_unique<FileLog>(path, TEST_AGENT_NAME, printing && printing->debug(),
-                                   printing && printing->ai_debug(), echo);
+  return std::make_unique<FileLog>(path,
+                                   FileLogOptions{.agent = TEST_AGENT_NAME,
+                                                  .debug = printing && printing->debug(),
+                                                  .ai_debug = printing && printing->ai_debug(),
+                                                  .include_console = echo});
 }
 
 void ReportFailure(Log& log, const std::string& msg, const std::exception& failure) {
@@ -192,7 +195,7 @@ std::string CannotRun(const ordered_json& test_case, const std::exception& failu
 
 // The result of a test that stopped on an error outside the executor's
 // own: the browser or its driver died, the AI client failed.
-TestResult StoppedResult(const BrowserConfig& session_config, const std::exception& failure) {
+TestResult StoppedResult(const BrowserOptions& session_config, const std::exception& failure) {
   const std::optional<std::string> loss = BatchBrowser::LossOf(session_config);
   return {.success = false,
           .reason = loss ? *loss + " " + failure.what() : std::string(failure.what()),
@@ -211,7 +214,7 @@ void RemoveVideos(const std::filesystem::path& folder) {
 // could not be shown (the test is skipped). partial_video receives the
 // page's video while it records.
 Task<std::optional<TestResult>> RunInBrowser(BrowserSession& session, Log& log,
-                                             const BrowserConfig& config,
+                                             const BrowserOptions& config,
                                              const std::filesystem::path& results_dir,
                                              const std::string& test_case_id,
                                              const TestCaseFields& fields,
@@ -314,7 +317,7 @@ Task<Outcome> RunTestCase(const ordered_json& test_case, const TestWorkerOptions
     profile_copy = run.scratch_dir / ("user_data_copy_" + TestCaseFolderName(test_case_id));
 
   BrowserSession session;
-  BrowserConfig config = run.browser;
+  BrowserOptions config = run.browser;
   std::optional<TestResult> result;
   // The browser, context or driver went away under the test.
   bool broken_off = false;
@@ -323,7 +326,7 @@ Task<Outcome> RunTestCase(const ordered_json& test_case, const TestWorkerOptions
   co_await Finally(
       [&]() -> Task<void> {
         try {
-          config = co_await batch.SessionConfig();
+          config = co_await batch.SessionOptions();
           config.record_video_path = run.disable_video ? std::nullopt : std::optional(results_dir);
           // Every test starts from the same profile; the user's is never changed.
           if (profile_copy) {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "browser/browser_config.h"
+#include "browser/browser_options.h"
 #include "support/event_loop.h"
 #include "support/json.h"
 #include "support/log.h"
@@ -28,7 +28,7 @@ inline constexpr int DEFAULT_WORKER_MAX_ACTIONS = 10;
 inline constexpr int DEFAULT_TEST_WORKERS = 4;
 
 struct TestWorkerOptions {
-  BrowserConfig browser;
+  BrowserOptions browser;
   std::filesystem::path scratch_dir;  // must exist
   std::filesystem::path out_dir;
   std::string app_name;

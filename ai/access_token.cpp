@@ -12,10 +12,10 @@
 namespace vantrel {
 namespace {
 
-constexpr long long kLifetimeSeconds = 3600;
+constexpr long long LIFETIME_SECONDS = 3600;
 // Renew this long before the service's expiry, so no call carries a token
 // that expires in flight.
-constexpr std::chrono::seconds kRenewMargin{300};
+constexpr std::chrono::seconds RENEW_MARGIN{300};
 
 std::string Base64Url(std::string_view bytes) {
   std::string text = Base64Encode(bytes);
@@ -39,7 +39,7 @@ std::string MakeServiceAccountJwt(const ServiceAccount& account, long long iat) 
                          {"scope", JoinedScopes(account.scopes)},
                          {"aud", account.token_uri},
                          {"iat", iat},
-                         {"exp", iat + kLifetimeSeconds}};
+                         {"exp", iat + LIFETIME_SECONDS}};
   std::string signing_input = Base64Url(header.dump()) + "." + Base64Url(claims.dump());
   return signing_input + "." + Base64Url(SignRs256(*account.private_key, signing_input));
 }
@@ -75,8 +75,8 @@ Task<void> AccessTokenSource::Refresh(HttpClient& http) {
     throw Error(failure + ".");
   }
   token_ = body["access_token"].get<std::string>();
-  auto lifetime = std::chrono::seconds(body.value("expires_in", kLifetimeSeconds));
-  renew_at_ = std::chrono::steady_clock::now() + std::max(lifetime - kRenewMargin, lifetime / 2);
+  auto lifetime = std::chrono::seconds(body.value("expires_in", LIFETIME_SECONDS));
+  renew_at_ = std::chrono::steady_clock::now() + std::max(lifetime - RENEW_MARGIN, lifetime / 2);
 }
 
 }  // namespace vantrel

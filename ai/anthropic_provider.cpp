@@ -5,8 +5,8 @@
 namespace vantrel {
 namespace {
 
-constexpr long long kDefaultMaxTokens = 4096;
-const std::string kService = "Anthropic";
+constexpr long long DEFAULT_MAX_TOKENS = 4096;
+const std::string SERVICE = "Anthropic";
 
 bool IsRetryable(long status) {
   return status == 408 || status == 409 || status == 429 || status >= 500;
@@ -18,7 +18,7 @@ bool ModelMissing(const ServiceWords& words) {
          words.message.starts_with("model:");
 }
 
-ordered_json Body(const std::string& model, const Prompt& prompt, const ModelConfig& config) {
+ordered_json Body(const std::string& model, const Prompt& prompt, const ModelOptions& config) {
   ordered_json content = ordered_json::array();
   if (prompt.text) content.push_back({{"type", "text"}, {"text", *prompt.text}});
   for (const auto& image : prompt.images) {
@@ -28,7 +28,7 @@ ordered_json Body(const std::string& model, const Prompt& prompt, const ModelCon
   }
   ordered_json body;
   body["model"] = model;
-  body["max_tokens"] = config.max_tokens.value_or(kDefaultMaxTokens);
+  body["max_tokens"] = config.max_tokens.value_or(DEFAULT_MAX_TOKENS);
   body["messages"] = ordered_json::array({{{"role", "user"}, {"content", content}}});
   if (config.temperature) body["temperature"] = *config.temperature;
   return body;
@@ -53,23 +53,23 @@ class AnthropicProvider : public Provider {
   AnthropicProvider(std::string api_key, std::string base_url)
       : api_key_(std::move(api_key)), base_url_(std::move(base_url)) {}
 
-  const std::string& service() const override { return kService; }
+  const std::string& service() const override { return SERVICE; }
 
   Task<std::optional<ProviderAnswer>> Call(HttpClient& http, const Prompt& prompt,
                                            const std::string& model,
-                                           const ModelConfig& config) override {
+                                           const ModelOptions& config) override {
     HttpRequest request;
     request.url = base_url_ + "/v1/messages";
     request.headers = Headers();
     request.headers.push_back({"content-type", "application/json"});
     request.body = Body(model, prompt, config).dump();
     HttpResponse response = co_await http.Send(std::move(request));
-    CheckCredentials(response, kService, api_key_);
+    CheckCredentials(response, SERVICE, api_key_);
     if (IsRetryable(response.status)) {
       throw RetryCall(static_cast<int>(response.status), RetryAfterSeconds(response));
     }
-    if (!IsSuccess(response)) RaiseRefusal(response, kService, api_key_, ModelMissing);
-    co_return ReadAnswer(ParseAnswerBody(response, kService));
+    if (!IsSuccess(response)) RaiseRefusal(response, SERVICE, api_key_, ModelMissing);
+    co_return ReadAnswer(ParseAnswerBody(response, SERVICE));
   }
 
   Task<std::vector<ListedModel>> ListModels(HttpClient& http) override {
@@ -78,12 +78,12 @@ class AnthropicProvider : public Provider {
     request.url = base_url_ + "/v1/models?limit=1000";
     request.headers = Headers();
     HttpResponse response = co_await http.Send(std::move(request));
-    CheckCredentials(response, kService, api_key_);
-    if (!IsSuccess(response)) RaiseRefusal(response, kService, api_key_);
-    const ordered_json body = ParseAnswerBody(response, kService);
+    CheckCredentials(response, SERVICE, api_key_);
+    if (!IsSuccess(response)) RaiseRefusal(response, SERVICE, api_key_);
+    const ordered_json body = ParseAnswerBody(response, SERVICE);
     const auto data = body.find("data");
     if (data == body.end() || !data->is_array())
-      throw Error(kService + "'s model list has no \"data\" list.");
+      throw Error(SERVICE + "'s model list has no \"data\" list.");
     std::vector<ListedModel> models;
     for (const auto& entry : *data) {
       if (!entry.is_object() || !entry.contains("id") || !entry["id"].is_string()) continue;

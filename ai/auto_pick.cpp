@@ -35,7 +35,7 @@ bool IsLoopbackEndpoint(const std::string& endpoint) {
   return host == "127.0.0.1" || host == "localhost" || host == "[::1]";
 }
 
-AzureConfig PickAzure(const AiOptions& ai_opts) {
+AzureOptions PickAzure(const AiOptions& ai_opts) {
   if (!ai_opts.azure_openai_deployment_name) {
     throw ConfigError("AzureOpenAI requires a deployment name; none given.");
   }
@@ -50,8 +50,8 @@ AzureConfig PickAzure(const AiOptions& ai_opts) {
 
 }  // namespace
 
-ClientConfig PickConfig(const AiOptions& ai_opts) {
-  ClientConfig config;
+ClientOptions PickOptions(const AiOptions& ai_opts) {
+  ClientOptions config;
   auto source_of = [&](const std::string& key) {
     auto found = ai_opts.credential_sources.find(key);
     return found == ai_opts.credential_sources.end() ? std::string() : found->second;
@@ -107,7 +107,7 @@ std::pair<std::string, std::string> AutoPick(const AiOptions& ai_opts, bool debu
   TheUsageLedger().Reset(
       {.token_budget = ai_opts.ai_token_budget,
        .prices = PriceTable::Load(StaticPath() / AI_PRICES_FILE, ai_opts.ai_prices)});
-  ClientConfig config = PickConfig(ai_opts);
+  ClientOptions config = PickOptions(ai_opts);
   config.debug = debug;
   auto client = std::make_unique<Client>(std::move(config), std::move(http_factory));
   client->SetAiDebug(ai_opts.ai_debug);
@@ -118,7 +118,7 @@ std::pair<std::string, std::string> AutoPick(const AiOptions& ai_opts, bool debu
   std::optional<long long> max_tokens;
   if (client->key_type_used() == ProviderKind::kAnthropic)
     max_tokens = TheModelCatalog().MaxOutputTokens(client->model_name());
-  client->UpdateModelConfig("max_tokens", max_tokens ? ordered_json(*max_tokens) : ordered_json());
+  client->UpdateModelOptions("max_tokens", max_tokens ? ordered_json(*max_tokens) : ordered_json());
   std::pair<std::string, std::string> picked{ProviderKindName(client->key_type_used()),
                                              client->model_name()};
   InstallClient(std::move(client));

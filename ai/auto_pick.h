@@ -12,7 +12,7 @@
 namespace vantrel {
 
 // The client configuration that the options select (no client is created).
-ClientConfig PickConfig(const AiOptions& ai_opts);
+ClientOptions PickOptions(const AiOptions& ai_opts);
 
 // Starts the command's usage ledger with the token budget and the price
 // table (the static folder's, with the options' overrides), then creates,

@@ -53,7 +53,7 @@ std::string Required(const std::optional<std::string>& value, const std::string&
   return *value;
 }
 
-std::unique_ptr<Provider> MakeProvider(const ClientConfig& config) {
+std::unique_ptr<Provider> MakeProvider(const ClientOptions& config) {
   const std::string key = config.api_key.value_or("");
   switch (config.kind) {
     case ProviderKind::kAnthropic:
@@ -62,7 +62,7 @@ std::unique_ptr<Provider> MakeProvider(const ClientConfig& config) {
       return MakeOpenAIProvider(key, OpenAIBaseUrl());
     case ProviderKind::kAzureOpenAI: {
       if (!config.azure) throw Error("Azure OpenAI settings missing.");
-      AzureConfig azure = *config.azure;
+      AzureOptions azure = *config.azure;
       Required(azure.endpoint,
                "Azure OpenAI requires an endpoint (--azure-openai-endpoint or "
                "AZURE_OPENAI_ENDPOINT); none given.");
@@ -145,7 +145,7 @@ struct Client::CachedPictures {
   PreparedScreenshot prepared;
 };
 
-Client::Client(ClientConfig config, HttpClientFactory http_factory)
+Client::Client(ClientOptions config, HttpClientFactory http_factory)
     : config_(std::move(config)),
       http_factory_(std::move(http_factory)),
       model_slot_(std::make_unique<AsyncSemaphore>(1)),
@@ -240,8 +240,8 @@ Task<Prompt> Client::PreparePrompt(std::optional<std::string> text,
   co_return prompt;
 }
 
-ModelConfig Client::CallConfigFor(const std::string& model, bool larger_budget) const {
-  ModelConfig call = model_config_;
+ModelOptions Client::CallOptionsFor(const std::string& model, bool larger_budget) const {
+  ModelOptions call = model_config_;
   call.reasoning_model =
       (config_.kind == ProviderKind::kOpenAI || config_.kind == ProviderKind::kAzureOpenAI) &&
       catalog_->IsReasoningModel(model);
@@ -253,7 +253,7 @@ ModelConfig Client::CallConfigFor(const std::string& model, bool larger_budget) 
 
 std::optional<long long> Client::LargerBudget(const std::string& model) const {
   const std::optional<long long> limit = catalog_->MaxOutputTokens(model);
-  const std::optional<long long> sent = CallConfigFor(model, false).max_tokens;
+  const std::optional<long long> sent = CallOptionsFor(model, false).max_tokens;
   // Without a limit sent the model already had all it allows.
   if (!limit || !sent || *sent >= *limit) return std::nullopt;
   return limit;
@@ -371,7 +371,7 @@ Task<ProviderAnswer> Client::CallAiWithUsage(std::optional<std::string> text_pro
     std::optional<ProviderAnswer> answer;
     std::optional<std::string> model_missing;
     try {
-      answer = co_await provider_->Call(http, prompt, model, CallConfigFor(model, larger_budget));
+      answer = co_await provider_->Call(http, prompt, model, CallOptionsFor(model, larger_budget));
     } catch (const RetryCall&) {
       CountRetriedCall();
       throw;
@@ -412,7 +412,7 @@ Task<ProviderAnswer> Client::CallAiWithUsage(std::optional<std::string> text_pro
         larger_budget = true;
         continue;
       }
-      const std::optional<long long> sent = CallConfigFor(model, larger_budget).max_tokens;
+      const std::optional<long long> sent = CallOptionsFor(model, larger_budget).max_tokens;
       FailCall(Error(provider_->service() + " cut the answer short at the output limit (" +
                      *answer->cut_short +
                      (sent ? ", " + std::to_string(*sent) + " tokens" : std::string()) +
@@ -461,7 +461,7 @@ std::optional<double> Client::SetTemperature(const ordered_json& new_temp) {
   return value;
 }
 
-void Client::UpdateModelConfig(const std::string& key, const ordered_json& value) {
+void Client::UpdateModelOptions(const std::string& key, const ordered_json& value) {
   if (key == "temperature") {
     SetTemperature(value);
   } else if (key == "max_tokens") {

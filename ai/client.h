@@ -82,7 +82,7 @@ inline constexpr std::chrono::seconds DEFAULT_AI_TIMEOUT{120};
 inline constexpr std::chrono::seconds AI_CONNECT_TIMEOUT{15};
 
 // Passed with every call; an unset entry is not sent.
-struct ModelConfig {
+struct ModelOptions {
   std::optional<double> temperature;
   std::optional<long long> max_tokens;
   // An OpenAI reasoning model: the output limit goes as max_completion_tokens
@@ -117,13 +117,13 @@ struct Usage {
 };
 
 // Azure OpenAI settings; endpoint and API version are checked at creation.
-struct AzureConfig {
+struct AzureOptions {
   std::string deployment;
   std::optional<std::string> endpoint;
   std::optional<std::string> api_version;
 };
 
-struct ClientConfig {
+struct ClientOptions {
   ProviderKind kind = ProviderKind::kGemini;
   std::string model_name;
   // Where model_name came from ("the --ai-model option"); empty: the
@@ -137,7 +137,7 @@ struct ClientConfig {
   bool default_llm = false;
   std::optional<std::string> api_key;   // secret
   std::optional<ServiceAccount> creds;  // Vertex AI when set (gemini only)
-  std::optional<AzureConfig> azure;     // azure_openai only
+  std::optional<AzureOptions> azure;    // azure_openai only
   // Where the credential came from ("the environment variable
   // ANTHROPIC_API_KEY"), for the message of a refused key.
   std::string credential_source;
@@ -158,7 +158,7 @@ class Client {
  public:
   // Creates the service client at once; a configuration that cannot be
   // called fails here with "LLM client creation failed." and the reason.
-  explicit Client(ClientConfig config, HttpClientFactory http_factory = {});
+  explicit Client(ClientOptions config, HttpClientFactory http_factory = {});
   ~Client();
   Client(const Client&) = delete;
   Client& operator=(const Client&) = delete;
@@ -183,7 +183,7 @@ class Client {
   // Null clears the temperature; otherwise a number from 0 to 2.0.
   std::optional<double> SetTemperature(const ordered_json& new_temp);
   // key is "temperature" or "max_tokens"; null clears the entry.
-  void UpdateModelConfig(const std::string& key, const ordered_json& value);
+  void UpdateModelOptions(const std::string& key, const ordered_json& value);
   bool Debug() const { return debug_; }
   // Both setters take a JSON bool and raise Error for anything else.
   void SetDebug(const ordered_json& value);
@@ -201,7 +201,7 @@ class Client {
   ProviderKind key_type_used() const { return config_.kind; }
   bool default_llm() const { return config_.default_llm; }
   const std::string& model_name() const { return config_.model_name; }
-  const ModelConfig& model_config() const { return model_config_; }
+  const ModelOptions& model_config() const { return model_config_; }
   const std::optional<Usage>& usage() const { return usage_; }
   // The message of the service's refusal of the credentials, once it came.
   const std::optional<std::string>& credential_refusal() const { return credential_refusal_; }
@@ -214,7 +214,7 @@ class Client {
   const std::string& CredentialRefusal(const std::string& refusal);
   // The settings sent for model: the output limit kept within the model's,
   // or raised to it (larger_budget), and the parameters its family takes.
-  ModelConfig CallConfigFor(const std::string& model, bool larger_budget) const;
+  ModelOptions CallOptionsFor(const std::string& model, bool larger_budget) const;
   // The model's output limit when a cut answer can be asked for again with
   // a larger one; nothing when it cannot.
   std::optional<long long> LargerBudget(const std::string& model) const;
@@ -227,10 +227,10 @@ class Client {
   Task<void> ReplaceRefusedModel(HttpClient& http, std::string refused_model,
                                  std::string service_words);
 
-  ClientConfig config_;
+  ClientOptions config_;
   HttpClientFactory http_factory_;
   std::unique_ptr<Provider> provider_;
-  ModelConfig model_config_;
+  ModelOptions model_config_;
   std::optional<Usage> usage_;
   bool debug_ = false;
   bool ai_debug_ = false;

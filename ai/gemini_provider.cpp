@@ -11,8 +11,8 @@
 namespace vantrel {
 namespace {
 
-const std::string kGemini = "Gemini";
-const std::string kVertex = "Vertex AI";
+const std::string GEMINI = "Gemini";
+const std::string VERTEX = "Vertex AI";
 
 // "models/x is not found for API version v1, or is not supported for
 // generateContent": 404 NOT_FOUND.
@@ -20,7 +20,7 @@ bool ModelMissing(const ServiceWords& words) {
   return words.status == 404 && words.type == "NOT_FOUND";
 }
 
-ordered_json Body(const Prompt& prompt, const ModelConfig& config) {
+ordered_json Body(const Prompt& prompt, const ModelOptions& config) {
   ordered_json parts = ordered_json::array();
   if (prompt.text) parts.push_back({{"text", *prompt.text}});
   for (const auto& image : prompt.images) {
@@ -65,11 +65,11 @@ class GeminiProvider : public Provider {
       : project_(std::move(project)),
         auth_(std::make_unique<AccessTokenSource>(std::move(creds))) {}
 
-  const std::string& service() const override { return IsVertex() ? kVertex : kGemini; }
+  const std::string& service() const override { return IsVertex() ? VERTEX : GEMINI; }
 
   Task<std::optional<ProviderAnswer>> Call(HttpClient& http, const Prompt& prompt,
                                            const std::string& model,
-                                           const ModelConfig& config) override {
+                                           const ModelOptions& config) override {
     HttpRequest request;
     request.url = UrlFor(model);
     request.headers = co_await AuthHeaders(http);
@@ -87,7 +87,7 @@ class GeminiProvider : public Provider {
   // The Gemini API's list, page by page; Vertex AI's publisher models have
   // no list that this client reads.
   Task<std::vector<ListedModel>> ListModels(HttpClient& http) override {
-    if (IsVertex()) throw Error(kVertex + " has no model list that the program reads.");
+    if (IsVertex()) throw Error(VERTEX + " has no model list that the program reads.");
     std::vector<ListedModel> models;
     std::string page;
     for (int pages = 0; pages < 20; ++pages) {
@@ -97,12 +97,12 @@ class GeminiProvider : public Provider {
           base_url_ + "/v1beta/models?pageSize=1000" + (page.empty() ? "" : "&pageToken=" + page);
       request.headers = co_await AuthHeaders(http);
       HttpResponse response = co_await http.Send(std::move(request));
-      CheckCredentials(response, kGemini, Key());
-      if (!IsSuccess(response)) RaiseRefusal(response, kGemini, Key());
-      const ordered_json body = ParseAnswerBody(response, kGemini);
+      CheckCredentials(response, GEMINI, Key());
+      if (!IsSuccess(response)) RaiseRefusal(response, GEMINI, Key());
+      const ordered_json body = ParseAnswerBody(response, GEMINI);
       const auto listed = body.find("models");
       if (listed == body.end() || !listed->is_array())
-        throw Error(kGemini + "'s model list has no \"models\" list.");
+        throw Error(GEMINI + "'s model list has no \"models\" list.");
       for (const auto& entry : *listed) {
         if (!entry.is_object() || !entry.contains("name") || !entry["name"].is_string()) continue;
         const ordered_json methods = entry.value("supportedGenerationMethods", ordered_json());

@@ -13,7 +13,7 @@ bool ModelMissing(const ServiceWords& words) {
   return words.code == "model_not_found" || words.message.find("model") != std::string::npos;
 }
 
-ordered_json Body(const std::string& model, const Prompt& prompt, const ModelConfig& config) {
+ordered_json Body(const std::string& model, const Prompt& prompt, const ModelOptions& config) {
   ordered_json content = ordered_json::array();
   if (prompt.text) content.push_back({{"type", "text"}, {"text", *prompt.text}});
   for (const auto& image : prompt.images) {
@@ -64,7 +64,7 @@ class ChatCompletionsProvider : public Provider {
 
   Task<std::optional<ProviderAnswer>> Call(HttpClient& http, const Prompt& prompt,
                                            const std::string& model,
-                                           const ModelConfig& config) override {
+                                           const ModelOptions& config) override {
     HttpRequest request;
     request.url = url_;
     request.headers = {key_header_, {"content-type", "application/json"}};
@@ -122,7 +122,7 @@ std::unique_ptr<Provider> MakeOpenAIProvider(std::string api_key, std::string ba
       HttpHeader{"Authorization", "Bearer " + api_key}, api_key);
 }
 
-std::unique_ptr<Provider> MakeAzureOpenAIProvider(std::string api_key, const AzureConfig& azure) {
+std::unique_ptr<Provider> MakeAzureOpenAIProvider(std::string api_key, const AzureOptions& azure) {
   std::string endpoint = azure.endpoint.value_or("");
   while (!endpoint.empty() && endpoint.back() == '/') endpoint.pop_back();
   std::string url = endpoint + "/openai/deployments/" + azure.deployment +

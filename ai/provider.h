@@ -45,7 +45,7 @@ class Provider {
   // ServiceRefusal for any other error answer and Error for other failures.
   virtual Task<std::optional<ProviderAnswer>> Call(HttpClient& http, const Prompt& prompt,
                                                    const std::string& model,
-                                                   const ModelConfig& config) = 0;
+                                                   const ModelOptions& config) = 0;
   // The models the service offers, from its list endpoint. Raises as Call,
   // and Error for a list it cannot read or a service without one.
   virtual Task<std::vector<ListedModel>> ListModels(HttpClient& http) = 0;
@@ -57,7 +57,7 @@ std::unique_ptr<Provider> MakeAnthropicProvider(std::string api_key, std::string
 // OpenAI chat completions at base_url + "/chat/completions".
 std::unique_ptr<Provider> MakeOpenAIProvider(std::string api_key, std::string base_url);
 // Azure OpenAI chat completions on a deployment (it has no model list).
-std::unique_ptr<Provider> MakeAzureOpenAIProvider(std::string api_key, const AzureConfig& azure);
+std::unique_ptr<Provider> MakeAzureOpenAIProvider(std::string api_key, const AzureOptions& azure);
 // Gemini generateContent with an API key.
 std::unique_ptr<Provider> MakeGeminiProvider(std::string api_key, std::string base_url);
 // Vertex AI generateContent with an access token from the service account,

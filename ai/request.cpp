@@ -210,16 +210,12 @@ std::optional<std::string> MissingKeys(const ordered_json& value,
 }
 
 Task<std::optional<ordered_json>> RequestObject(std::string prompt,
-                                                std::optional<std::string> base64_image, Log& log,
-                                                std::string* failure,
-                                                std::vector<std::string> required_keys) {
-  RequestOptions options;
+                                                std::optional<std::string> base64_image,
+                                                RequestOptions options) {
   options.as_json = true;
-  options.log = &log;
-  options.failure = failure;
-  options.required_keys = std::move(required_keys);
-  std::optional<ordered_json> answer =
-      co_await Request(std::move(prompt), std::move(base64_image), std::nullopt, options);
+  std::string* failure = options.failure;
+  std::optional<ordered_json> answer = co_await Request(std::move(prompt), std::move(base64_image),
+                                                        std::nullopt, std::move(options));
   if (!answer || !answer->is_object()) {
     if (answer && failure != nullptr) *failure = "the answer is not a JSON object";
     co_return std::nullopt;

@@ -52,15 +52,13 @@ Task<std::optional<ordered_json>> Request(std::optional<std::string> text_prompt
                                           std::optional<std::string> base64_image2 = std::nullopt,
                                           RequestOptions options = {});
 
-// The answer read as JSON when it is an object holding required_keys;
-// nothing when the request yields nothing or the answer is some other value
-// (failure, when given, then receives why). Never raises for the answer
-// itself (the request's own rules apply).
+// The answer read as JSON (options.as_json is implied) when it is an object
+// holding options.required_keys; nothing when the request yields nothing or
+// the answer is some other value (options.failure, when given, then receives
+// why). Never raises for the answer itself (the request's own rules apply).
 Task<std::optional<ordered_json>> RequestObject(std::string prompt,
                                                 std::optional<std::string> base64_image,
-                                                Log& log = Log::Silent(),
-                                                std::string* failure = nullptr,
-                                                std::vector<std::string> required_keys = {});
+                                                RequestOptions options = {});
 
 // What makes value unusable for a prompt that asks for required_keys (see
 // RequestOptions), or nothing when it is usable.

@@ -16,12 +16,12 @@ std::string AnthropicBaseUrl() {
 }
 
 namespace {
-const std::string kOpenAIBaseUrl = "https://api.openai.com/v1";
+const std::string OPEN_AI_BASE_URL = "https://api.openai.com/v1";
 }
 
-std::string OpenAIBaseUrl() { return ServiceBaseUrl("OPENAI_BASE_URL", kOpenAIBaseUrl); }
+std::string OpenAIBaseUrl() { return ServiceBaseUrl("OPENAI_BASE_URL", OPEN_AI_BASE_URL); }
 
-bool OpenAIBaseUrlOverridden() { return OpenAIBaseUrl() != kOpenAIBaseUrl; }
+bool OpenAIBaseUrlOverridden() { return OpenAIBaseUrl() != OPEN_AI_BASE_URL; }
 
 std::string GeminiBaseUrl() {
   return ServiceBaseUrl("GOOGLE_GEMINI_BASE_URL", "https://generativelanguage.googleapis.com");

@@ -40,7 +40,7 @@ std::string BudgetStopNotice(const BudgetStop& stop) {
          " tokens ended this run during " + stop.phase + ".";
 }
 
-void UsageLedger::Reset(UsageLedgerSettings settings) {
+void UsageLedger::Reset(UsageLedgerOptions settings) {
   settings_ = std::move(settings);
   entries_.clear();
   budget_stop_.reset();

@@ -79,7 +79,7 @@ class TokenBudgetExhausted : public CommandStopped {
 // "The AI token budget of <n> tokens ended this run during <phase>."
 std::string BudgetStopNotice(const BudgetStop& stop);
 
-struct UsageLedgerSettings {
+struct UsageLedgerOptions {
   std::optional<long long> token_budget;  // input plus output tokens
   PriceTable prices;
 };
@@ -87,7 +87,7 @@ struct UsageLedgerSettings {
 class UsageLedger {
  public:
   // A fresh ledger for a command: counts cleared, settings replaced.
-  void Reset(UsageLedgerSettings settings);
+  void Reset(UsageLedgerOptions settings);
   // The phase of requests made while the display shows none.
   void SetFallbackPhase(std::string phase) { fallback_phase_ = std::move(phase); }
 
@@ -102,7 +102,7 @@ class UsageLedger {
   std::string CurrentPhase() const;
   const std::deque<UsageEntry>& entries() const { return entries_; }
   UsageCounts Totals() const;
-  const UsageLedgerSettings& settings() const { return settings_; }
+  const UsageLedgerOptions& settings() const { return settings_; }
   const std::optional<BudgetStop>& budget_stop() const { return budget_stop_; }
 
   // The CI gates that failed a run whose work completed (one line each).
@@ -114,7 +114,7 @@ class UsageLedger {
   const ordered_json& replay() const { return replay_; }
 
  private:
-  UsageLedgerSettings settings_;
+  UsageLedgerOptions settings_;
   std::string fallback_phase_;
   std::deque<UsageEntry> entries_;
   std::optional<BudgetStop> budget_stop_;

@@ -7,6 +7,7 @@
 #include "page/page_data.h"
 #include "support/agent_mapping.h"
 #include "support/errors.h"
+#include "support/issue_view.h"
 #include "support/json_fields.h"
 #include "support/json_write.h"
 
@@ -70,7 +71,7 @@ std::optional<std::vector<ordered_json>> ParseAuditAnswer(const std::optional<or
   ordered_json items = answer->is_array() ? *answer : ordered_json::array({*answer});
   std::vector<ordered_json> issues;
   for (auto& item : items) {
-    if (!item.is_object() || !item.contains("bug_title")) continue;
+    if (!item.is_object() || !item.contains(IssueKey(IssueField::kTitle))) continue;
     item["tester"] = tester;
     item["audit"] = audit;
     item["test_source"] = audit;
@@ -105,12 +106,11 @@ Task<ShardResult> RunAuditAnalysis(Shard shard, const AuditContext& context,
   try {
     ShardRequest request = BuildShardRequest(shard, context);
     std::string why_nothing;
-    RequestOptions options;
-    options.as_json = true;
-    if (log) options.log = log;
-    options.failure = &why_nothing;
-    options.required_keys = {"bug_title"};
-    auto answer = co_await Request(request.prompt, request.image, std::nullopt, options);
+    auto answer = co_await Request(request.prompt, request.image, std::nullopt,
+                                   {.as_json = true,
+                                    .log = log ? log : &Log::Silent(),
+                                    .failure = &why_nothing,
+                                    .required_keys = {IssueKey(IssueField::kTitle)}});
     auto issues = ParseAuditAnswer(answer, shard.audit, request.tester, context);
     if (issues) {
       result.issues = BoundedIssues(std::move(*issues), shard.audit, log ? *log : Log::Silent());

@@ -5,6 +5,7 @@
 #include "ai/client.h"
 #include "ai/request.h"
 #include "audit/prompts/check_prompts.h"
+#include "support/issue_view.h"
 #include "support/json_fields.h"
 #include "support/print.h"
 
@@ -31,12 +32,13 @@ ordered_json DescribeIssuesForDeduplication(const std::vector<ordered_json>& iss
   ordered_json described = ordered_json::array();
   for (std::size_t i = 0; i < issues.size(); ++i) {
     const ordered_json& issue = issues[i];
+    const IssueView view(issue);
     described.push_back({{"index", i},
-                         {"title", ValueOr(issue, "bug_title", "Unknown Issue")},
+                         {"title", view.Value(IssueField::kTitle, "Unknown Issue")},
                          {"audit", ValueOr(issue, "audit", "Unknown")},
                          {"tester", ValueOr(issue, "tester", "Unknown")},
-                         {"confidence", ValueOr(issue, "bug_confidence", 0)},
-                         {"priority", ValueOr(issue, "bug_priority", 0)}});
+                         {"confidence", view.Value(IssueField::kConfidence, 0)},
+                         {"priority", view.Value(IssueField::kPriority, 0)}});
   }
   return described;
 }
@@ -76,8 +78,10 @@ Task<DeduplicationResult> DeduplicateIssues(const std::vector<ordered_json>& all
     std::string prompt =
         DeduplicationPrompt(DescribeIssuesForDeduplication(all_issues), manager_prompt);
     std::string why_nothing;
-    auto answer = co_await RequestObject(std::move(prompt), screenshot, log ? *log : Log::Silent(),
-                                         &why_nothing, {"unique_issues"});
+    auto answer = co_await RequestObject(std::move(prompt), screenshot,
+                                         {.log = log ? log : &Log::Silent(),
+                                          .failure = &why_nothing,
+                                          .required_keys = {"unique_issues"}});
     if (!answer) {
       Print("❌ Deduplication failed", log, AGENT);
       WarnKept(all_issues.size(), why_nothing, log);

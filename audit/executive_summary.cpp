@@ -6,6 +6,7 @@
 #include "ai/client.h"
 #include "ai/request.h"
 #include "audit/prompts/check_prompts.h"
+#include "support/issue_view.h"
 #include "support/json_fields.h"
 #include "support/print.h"
 
@@ -44,7 +45,7 @@ ordered_json NoIssueSummary() {
 PriorityCounts CountByPriority(const std::vector<ordered_json>& issues) {
   PriorityCounts counts;
   for (const auto& issue : issues) {
-    double priority = NumberField(issue, "bug_priority", 0);
+    double priority = IssueView(issue).Number(IssueField::kPriority);
     if (priority >= 9) {
       ++counts.critical;
     } else if (priority >= 7) {
@@ -68,15 +69,17 @@ ordered_json FallbackSummary(const std::vector<ordered_json>& issues) {
   std::vector<std::size_t> order(issues.size());
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return NumberField(issues[a], "bug_priority", 0) > NumberField(issues[b], "bug_priority", 0);
+    return IssueView(issues[a]).Number(IssueField::kPriority) >
+           IssueView(issues[b]).Number(IssueField::kPriority);
   });
   ordered_json ranked = ordered_json::array();
   for (std::size_t rank = 0; rank < order.size() && rank < 10; ++rank) {
     const ordered_json& issue = issues[order[rank]];
+    const IssueView view(issue);
     ordered_json entry = ordered_json::object();
     entry["index"] = rank;
-    entry["title"] = ValueOr(issue, "bug_title", "Unknown");
-    entry["priority"] = ValueOr(issue, "bug_priority", 0);
+    entry["title"] = view.Value(IssueField::kTitle, "Unknown");
+    entry["priority"] = view.Value(IssueField::kPriority, 0);
     entry["reasoning"] = "Ranked by priority score";
     ranked.push_back(std::move(entry));
   }
@@ -106,15 +109,16 @@ ordered_json DescribeIssuesForSummary(const std::vector<ordered_json>& issues) {
   ordered_json described = ordered_json::array();
   for (std::size_t i = 0; i < issues.size(); ++i) {
     const ordered_json& issue = issues[i];
+    const IssueView view(issue);
     ordered_json entry = ordered_json::object();
     entry["index"] = i;
-    entry["title"] = ValueOr(issue, "bug_title", "Unknown Issue");
+    entry["title"] = view.Value(IssueField::kTitle, "Unknown Issue");
     entry["audit"] = ValueOr(issue, "audit", "Unknown");
     entry["tester"] = ValueOr(issue, "tester", "Unknown");
-    entry["confidence"] = ValueOr(issue, "bug_confidence", 0);
-    entry["priority"] = ValueOr(issue, "bug_priority", 0);
-    entry["bug_type"] = ValueOr(issue, "bug_type", ordered_json::array());
-    entry["reasoning"] = ValueOr(issue, "bug_reasoning_why_a_bug", "");
+    entry["confidence"] = view.Value(IssueField::kConfidence, 0);
+    entry["priority"] = view.Value(IssueField::kPriority, 0);
+    entry[IssueKey(IssueField::kType)] = view.Value(IssueField::kType, ordered_json::array());
+    entry["reasoning"] = view.Value(IssueField::kWhyABug, "");
     entry["engineer"] = ValueOr(issue, "what_type_of_engineer_to_route_issue_to", "Unknown");
     described.push_back(std::move(entry));
   }
@@ -134,8 +138,9 @@ Task<ordered_json> CreateExecutiveSummary(const std::vector<ordered_json>& issue
           AGENT);
     std::string prompt = ExecutiveSummaryPrompt(DescribeIssuesForSummary(issues), manager_prompt);
     std::string why_nothing;
-    auto answer = co_await RequestObject(std::move(prompt), screenshot, log ? *log : Log::Silent(),
-                                         &why_nothing);
+    auto answer =
+        co_await RequestObject(std::move(prompt), screenshot,
+                               {.log = log ? log : &Log::Silent(), .failure = &why_nothing});
     if (!answer) {
       Print("❌ Executive summary", log, AGENT);
       if (why_failed) *why_failed = why_nothing;

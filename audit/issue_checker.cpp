@@ -12,6 +12,7 @@
 #include "support/command_progress.h"
 #include "support/errors.h"
 #include "support/fan_out.h"
+#include "support/issue_view.h"
 #include "support/json_fields.h"
 #include "support/print.h"
 #include "support/time_util.h"
@@ -45,16 +46,16 @@ void LogAllIssues(const Printer& print, const std::vector<ordered_json>& issues)
   print.Heading("🐛 ALL ISSUES FOUND (" + std::to_string(issues.size()) + " total)");
   for (std::size_t i = 0; i < issues.size(); ++i) {
     const ordered_json& issue = issues[i];
-    print("\n" + std::to_string(i + 1) + ". " + FieldText(issue, "bug_title", "Unknown Issue"));
+    const IssueView view(issue);
+    print("\n" + std::to_string(i + 1) + ". " + view.Text(IssueField::kTitle, "Unknown Issue"));
     print("   Audit: " + FieldText(issue, "audit", "Unknown"));
     print("   Tester: " + FieldText(issue, "tester", "Unknown"));
-    print("   Type: " + JoinedField(issue, "bug_type", "Unknown"));
-    print("   Confidence: " + FieldText(issue, "bug_confidence", "Unknown") + "/10");
-    print("   Priority: " + FieldText(issue, "bug_priority", "Unknown") + "/10");
+    print("   Type: " + view.Joined(IssueField::kType, "Unknown"));
+    print("   Confidence: " + view.Text(IssueField::kConfidence, "Unknown") + "/10");
+    print("   Priority: " + view.Text(IssueField::kPriority, "Unknown") + "/10");
     print("   Engineer: " + FieldText(issue, "what_type_of_engineer_to_route_issue_to", "Unknown"));
     print("   Reasoning: " +
-          FirstChars(FieldText(issue, "bug_reasoning_why_a_bug", "No reasoning provided"), 100) +
-          "...");
+          FirstChars(view.Text(IssueField::kWhyABug, "No reasoning provided"), 100) + "...");
   }
 }
 
@@ -106,12 +107,9 @@ IssueChecker::IssueChecker(Log* log, std::optional<std::string> manager_prompt,
 
 Task<std::vector<std::string>> IssueChecker::DetectPageTypes(
     const std::optional<std::string>& screenshot) {
-  RequestOptions options;
-  options.as_json = true;
-  if (log_) options.log = log_;
-  auto answer =
-      co_await Request(DetectPageTypesPrompt(manager_prompt_), screenshot, std::nullopt, options);
-  if (!answer || !answer->is_object()) {
+  auto answer = co_await RequestObject(DetectPageTypesPrompt(manager_prompt_), screenshot,
+                                       {.log = log_ ? log_ : &Log::Silent()});
+  if (!answer) {
     Print("❌ Page type detection failed.", log_, AGENT);
     co_return std::vector<std::string>{};
   }
@@ -190,7 +188,7 @@ Task<CheckResult> IssueChecker::CheckIssues(const ordered_json& page_data) {
     if (shard.issues.empty()) continue;
     std::vector<std::string> titles;
     for (const auto& issue : shard.issues)
-      titles.push_back(FieldText(issue, "bug_title", "Unknown"));
+      titles.push_back(IssueView(issue).Text(IssueField::kTitle, "Unknown"));
     print("  📋 Issues found: " + Joined(titles));
     ordered_json entry = ordered_json::object();
     entry["check"] = shard.audit;

@@ -8,6 +8,7 @@
 #include "audit/prompts/confidence_prompt.h"
 #include "support/command_progress.h"
 #include "support/fan_out.h"
+#include "support/issue_view.h"
 #include "support/json_fields.h"
 #include "support/time_util.h"
 
@@ -36,15 +37,16 @@ ordered_json ReviewScore(const ordered_json& answer) {
 }
 
 void IssueReviewer::LogIssue(const ordered_json& issue) const {
-  Print("🐛 Issue: " + FieldText(issue, "bug_title", "Unknown"), log_, AGENT);
+  const IssueView view(issue);
+  Print("🐛 Issue: " + view.Text(IssueField::kTitle, "Unknown"), log_, AGENT);
   Print("📱 App: " + FieldText(issue, "app", "Unknown"), log_, AGENT);
-  Print("🏷️  Type: " + JoinedField(issue, "bug_type", "Unknown"), log_, AGENT);
+  Print("🏷️  Type: " + view.Joined(IssueField::kType, "Unknown"), log_, AGENT);
   Print("👤 Tester: " + FieldText(issue, "tester", "Unknown") + " (" +
             FieldText(issue, "byline", "Unknown") + ")",
         log_, AGENT);
-  Print("⭐ Original Confidence: " + FieldText(issue, "bug_confidence", "Unknown") + "/10", log_,
+  Print("⭐ Original Confidence: " + view.Text(IssueField::kConfidence, "Unknown") + "/10", log_,
         AGENT);
-  Print("🚨 Original Priority: " + FieldText(issue, "bug_priority", "Unknown") + "/10", log_, AGENT);
+  Print("🚨 Original Priority: " + view.Text(IssueField::kPriority, "Unknown") + "/10", log_, AGENT);
   Print("🔍 Test Source: " + FieldText(issue, "test_source", "Unknown"), log_, AGENT);
 }
 
@@ -78,13 +80,11 @@ Task<std::optional<ReviewResult>> IssueReviewer::ReviewSingleIssue(
   std::string why_nothing;
   try {
     LogIssue(issue);
-    RequestOptions options;
-    options.as_json = true;
-    if (log_) options.log = log_;
-    options.failure = &why_nothing;
-    options.required_keys = {"confidence_score"};
-    auto answer =
-        co_await Request(ConfidenceEvaluationPrompt(issue), full_screenshot, std::nullopt, options);
+    auto answer = co_await Request(ConfidenceEvaluationPrompt(issue), full_screenshot, std::nullopt,
+                                   {.as_json = true,
+                                    .log = log_ ? log_ : &Log::Silent(),
+                                    .failure = &why_nothing,
+                                    .required_keys = {"confidence_score"}});
     bool empty_array = false;
     if (answer && answer->is_array()) {
       if (answer->empty()) {
@@ -106,7 +106,7 @@ Task<std::optional<ReviewResult>> IssueReviewer::ReviewSingleIssue(
       LogReview(*answer);
       ReviewResult review;
       review.confidence_score = ReviewScore(*answer);
-      issue["bug_confidence"] = review.confidence_score;
+      issue[IssueKey(IssueField::kConfidence)] = review.confidence_score;
       review.original_issue = issue;
       review.review_data = *answer;
       auto real = answer->find("is_real_bug");
@@ -155,7 +155,8 @@ Task<std::optional<ordered_json>> IssueReviewer::ReviewIssues(
     if (reviews[i]) {
       tally.Succeeded();
     } else {
-      tally.Failed(FieldText(all_issues[i], "bug_title", "Unknown") + ": " + failures[i]);
+      tally.Failed(IssueView(all_issues[i]).Text(IssueField::kTitle, "Unknown") + ": " +
+                   failures[i]);
     }
   }
   tally.RaiseWhenAllFailed();

@@ -5,6 +5,7 @@
 
 #include "page/rule_checks.h"
 #include "support/errors.h"
+#include "support/issue_view.h"
 #include "support/json_fields.h"
 #include "support/json_write.h"
 
@@ -93,15 +94,15 @@ ordered_json Issue(const ordered_json& violation, std::size_t index, const std::
   for (const auto& level : levels) types.push_back(level);
 
   ordered_json issue = ordered_json::object();
-  issue["bug_title"] = help;
-  issue["bug_type"] = std::move(types);
-  issue["bug_confidence"] = 10;
-  issue["bug_priority"] = PriorityOfImpact(impact);
-  issue["bug_reasoning_why_a_bug"] =
+  issue[IssueKey(IssueField::kTitle)] = help;
+  issue[IssueKey(IssueField::kType)] = std::move(types);
+  issue[IssueKey(IssueField::kConfidence)] = 10;
+  issue[IssueKey(IssueField::kPriority)] = PriorityOfImpact(impact);
+  issue[IssueKey(IssueField::kWhyABug)] =
       FieldText(violation, "description", help) + " (" + count + ").";
-  issue["bug_reasoning_why_not_a_bug"] = "";
+  issue[IssueKey(IssueField::kWhyNotABug)] = "";
   issue["suggested_fix"] = suggested.empty() ? help : suggested;
-  issue["bug_why_fix"] = why_fix;
+  issue[IssueKey(IssueField::kWhyFix)] = why_fix;
   issue["what_type_of_engineer_to_route_issue_to"] = "Frontend Engineer";
   issue["possibly_relevant_page_console_text"] = "";
   issue["possibly_relevant_network_call"] = "";

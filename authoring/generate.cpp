@@ -27,18 +27,13 @@ std::string TypeOf(const std::optional<ordered_json>& answer, const char* key) {
   return found->is_string() ? found->get<std::string>() : found->dump();
 }
 
-RequestOptions JsonAnswers() {
-  RequestOptions options;
-  options.as_json = true;
-  return options;
-}
-
 }  // namespace
 
 Task<std::pair<std::string, std::string>> ClassifyWebsiteAndPage(
     std::optional<std::string> img_b64, std::optional<std::string> custom_prompt) {
-  std::optional<ordered_json> answer = co_await Request(
-      WebsiteClassificationPrompt(custom_prompt), std::move(img_b64), std::nullopt, JsonAnswers());
+  std::optional<ordered_json> answer =
+      co_await Request(WebsiteClassificationPrompt(custom_prompt), std::move(img_b64), std::nullopt,
+                       {.as_json = true});
   co_return std::pair{TypeOf(answer, "website_type"), TypeOf(answer, "page_type")};
 }
 
@@ -51,12 +46,10 @@ Task<std::vector<ordered_json>> GenerateGuided(std::optional<std::string> img_b6
     throw Error("Invalid number of max tests to generate: " + std::to_string(max_tests));
   if (max_tests == 0) max_tests = DEFAULT_MAX_TESTS;
   std::string why_nothing;
-  RequestOptions options = JsonAnswers();
-  options.failure = &why_nothing;
-  options.required_keys = {"test_steps"};
   std::optional<ordered_json> answer = co_await Request(
       TestGenerationPrompt(max_tests, url, website_type, page_type, test_type, custom_prompt),
-      std::move(img_b64), std::nullopt, options);
+      std::move(img_b64), std::nullopt,
+      {.as_json = true, .failure = &why_nothing, .required_keys = {"test_steps"}});
   // A request that gave nothing is told apart from an answer of the wrong shape.
   if (!answer)
     throw Error("Failed to generate tests: the test generation request failed: " + why_nothing);

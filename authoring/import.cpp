@@ -59,12 +59,9 @@ Task<ordered_json> ImportTestCase(std::string prompt_template, std::string test_
       FillPromptTemplate(prompt_template, {{"USER_TC_TEXT", test_case_text},
                                            {"FINAL_GLOBAL_PROMPT", global_prompt.value_or("")},
                                            {"FINAL_CUSTOM_PROMPT", custom_prompt.value_or("")}});
-  RequestOptions options;
-  options.as_json = true;
-  options.log = &log;
-  options.required_keys = {"test_steps", "validation_conditions"};
-  std::optional<ordered_json> answer =
-      co_await Request(prompt, std::nullopt, std::nullopt, options);
+  std::optional<ordered_json> answer = co_await Request(
+      prompt, std::nullopt, std::nullopt,
+      {.as_json = true, .log = &log, .required_keys = {"test_steps", "validation_conditions"}});
   if (!IsUsableAnswer(answer)) throw Error(INVALID_ANSWER);
   ordered_json test_case = std::move(*answer);
 
@@ -95,8 +92,8 @@ Task<ordered_json> ImportTestCase(std::string prompt_template, std::string test_
 Task<std::vector<ordered_json>> Import(std::filesystem::path prompt_path,
                                        std::vector<std::string> test_cases_text,
                                        ordered_json metadata,
-                                       std::optional<std::string> global_prompt,
-                                       std::optional<std::string> custom_prompt, Log& log) {
+                                       std::optional<std::string> custom_prompt,
+                                       std::optional<std::string> global_prompt, Log& log) {
   const std::string prompt_template = ReadPromptTemplate(prompt_path);
   if (test_cases_text.empty()) co_return std::vector<ordered_json>{};
 

@@ -35,7 +35,7 @@ Task<ordered_json> ImportTestCase(std::string prompt_template, std::string test_
 Task<std::vector<ordered_json>> Import(std::filesystem::path prompt_path,
                                        std::vector<std::string> test_cases_text,
                                        ordered_json metadata,
-                                       std::optional<std::string> global_prompt,
-                                       std::optional<std::string> custom_prompt, Log& log);
+                                       std::optional<std::string> custom_prompt,
+                                       std::optional<std::string> global_prompt, Log& log);
 
 }  // namespace vantrel

@@ -39,26 +39,19 @@ bool IsUsable(const std::optional<ordered_json>& answer, const RecordKind& kind)
          text->is_string();
 }
 
-Task<ordered_json> Generate(const RecordKind& kind, const std::filesystem::path& prompt_path,
-                            const std::string& user_prompt_text,
-                            const std::vector<std::string>& profile_names,
-                            const ordered_json& metadata,
-                            const std::optional<std::string>& global_prompt,
-                            const std::optional<std::string>& custom_prompt, Log& log) {
+Task<ordered_json> Generate(const RecordKind& kind, const RecordRequest& request, Log& log) {
   std::string image_options;
-  for (const auto& name : profile_names)
+  for (const auto& name : request.profile_names)
     image_options += (image_options.empty() ? "" : "\n") + name;
-  const std::string prompt = FillPromptTemplate(
-      ReadPromptTemplate(prompt_path), {{"USER_PROMPT", user_prompt_text},
-                                        {"IMAGE_OPTIONS", image_options},
-                                        {"FINAL_GLOBAL_PROMPT", global_prompt.value_or("")},
-                                        {"FINAL_CUSTOM_PROMPT", custom_prompt.value_or("")}});
-  RequestOptions options;
-  options.as_json = true;
-  options.log = &log;
-  options.required_keys = {kind.list_key, kind.text_key};
-  std::optional<ordered_json> answer =
-      co_await Request(prompt, std::nullopt, std::nullopt, options);
+  const std::string prompt =
+      FillPromptTemplate(ReadPromptTemplate(request.prompt_path),
+                         {{"USER_PROMPT", request.user_prompt_text},
+                          {"IMAGE_OPTIONS", image_options},
+                          {"FINAL_GLOBAL_PROMPT", request.global_prompt.value_or("")},
+                          {"FINAL_CUSTOM_PROMPT", request.custom_prompt.value_or("")}});
+  std::optional<ordered_json> answer = co_await Request(
+      prompt, std::nullopt, std::nullopt,
+      {.as_json = true, .log = &log, .required_keys = {kind.list_key, kind.text_key}});
   if (!IsUsable(answer, kind)) throw Error(kind.invalid_message);
   ordered_json record = std::move(*answer);
 
@@ -77,11 +70,11 @@ Task<ordered_json> Generate(const RecordKind& kind, const std::filesystem::path&
   // Only a picture the program offered: the name becomes a path in the report.
   const std::string image =
       IsPresent(record, "profile_image") ? TextOf(record["profile_image"]) : "";
-  const bool offered =
-      std::find(profile_names.begin(), profile_names.end(), image) != profile_names.end();
+  const bool offered = std::find(request.profile_names.begin(), request.profile_names.end(),
+                                 image) != request.profile_names.end();
   record["profile_image"] = std::string("images/") + (offered ? image : kind.default_image);
-  if (metadata.is_object()) {
-    for (const auto& [key, value] : metadata.items()) record[key] = value;
+  if (request.metadata.is_object()) {
+    for (const auto& [key, value] : request.metadata.items()) record[key] = value;
   }
   co_return record;
 }
@@ -105,20 +98,12 @@ const RecordKind& TesterKind() {
 
 }  // namespace
 
-Task<ordered_json> GenPersona(std::filesystem::path prompt_path, std::string user_prompt_text,
-                              std::vector<std::string> profile_names, ordered_json metadata,
-                              std::optional<std::string> global_prompt,
-                              std::optional<std::string> custom_prompt, Log& log) {
-  co_return co_await Generate(PersonaKind(), prompt_path, user_prompt_text, profile_names, metadata,
-                              global_prompt, custom_prompt, log);
+Task<ordered_json> GenPersona(RecordRequest request, Log& log) {
+  co_return co_await Generate(PersonaKind(), request, log);
 }
 
-Task<ordered_json> GenTester(std::filesystem::path prompt_path, std::string user_prompt_text,
-                             std::vector<std::string> profile_names, ordered_json metadata,
-                             std::optional<std::string> global_prompt,
-                             std::optional<std::string> custom_prompt, Log& log) {
-  co_return co_await Generate(TesterKind(), prompt_path, user_prompt_text, profile_names, metadata,
-                              global_prompt, custom_prompt, log);
+Task<ordered_json> GenTester(RecordRequest request, Log& log) {
+  co_return co_await Generate(TesterKind(), request, log);
 }
 
 }  // namespace vantrel

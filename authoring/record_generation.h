@@ -17,18 +17,22 @@ namespace vantrel {
 inline constexpr const char* GEN_PERSONA_TEMPLATE = "gen_persona.md";
 inline constexpr const char* GEN_TESTER_TEMPLATE = "gen_tester.md";
 
+// What a generated record is made from.
+struct RecordRequest {
+  std::filesystem::path prompt_path;       // the prompt template
+  std::string user_prompt_text;            // the user's short description
+  std::vector<std::string> profile_names;  // the pictures the AI may pick from
+  ordered_json metadata;                   // merged into the record last
+  std::optional<std::string> custom_prompt;
+  std::optional<std::string> global_prompt;
+};
+
 // Raises "AI failed to generate a valid persona." unless the answer is an
 // object with a non-empty interests list and a biography text.
-Task<ordered_json> GenPersona(std::filesystem::path prompt_path, std::string user_prompt_text,
-                              std::vector<std::string> profile_names, ordered_json metadata,
-                              std::optional<std::string> global_prompt,
-                              std::optional<std::string> custom_prompt, Log& log);
+Task<ordered_json> GenPersona(RecordRequest request, Log& log);
 
 // Raises "AI failed to generate a valid tester." unless the answer is an
 // object with a non-empty checks list and a prompt text.
-Task<ordered_json> GenTester(std::filesystem::path prompt_path, std::string user_prompt_text,
-                             std::vector<std::string> profile_names, ordered_json metadata,
-                             std::optional<std::string> global_prompt,
-                             std::optional<std::string> custom_prompt, Log& log);
+Task<ordered_json> GenTester(RecordRequest request, Log& log);
 
 }  // namespace vantrel

@@ -21,9 +21,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRequests = 60;
-constexpr int kConcurrency = 30;
-constexpr double kAnswerSeconds = 0.2;
+constexpr int REQUESTS = 60;
+constexpr int CONCURRENCY = 30;
+constexpr double ANSWER_SECONDS = 0.2;
 
 struct Batch {
   std::vector<double> finished;  // seconds from the start, by launch index
@@ -41,11 +41,11 @@ Task<void> OneRequest(AsyncSemaphore& slots, std::string prompt, Clock::time_poi
 // Launches the batch in order (no staggered pause) and runs it to the end.
 Batch RunBatch(const std::string& first_prompt) {
   asio::io_context loop;
-  AsyncSemaphore slots(kConcurrency);
+  AsyncSemaphore slots(CONCURRENCY);
   Batch batch;
-  batch.finished.assign(kRequests, 0.0);
+  batch.finished.assign(REQUESTS, 0.0);
   auto start = Clock::now();
-  for (int i = 0; i < kRequests; ++i) {
+  for (int i = 0; i < REQUESTS; ++i) {
     std::string prompt = i == 0 ? first_prompt : "Request " + std::to_string(i) + ".";
     asio::co_spawn(loop, OneRequest(slots, prompt, start, batch, i), asio::detached);
   }
@@ -73,11 +73,11 @@ Task<void> OneRawRequest(AsyncSemaphore& slots, HttpClient& http, std::string ur
 Batch RunRawBatch(const std::string& base_url) {
   asio::io_context loop;
   auto http = MakeCurlHttpClient(loop.get_executor());
-  AsyncSemaphore slots(kConcurrency);
+  AsyncSemaphore slots(CONCURRENCY);
   Batch batch;
-  batch.finished.assign(kRequests, 0.0);
+  batch.finished.assign(REQUESTS, 0.0);
   auto start = Clock::now();
-  for (int i = 0; i < kRequests; ++i) {
+  for (int i = 0; i < REQUESTS; ++i) {
     asio::co_spawn(loop, OneRawRequest(slots, *http, base_url + "/v1/messages", start, batch, i),
                    asio::detached);
   }
@@ -91,7 +91,7 @@ double Latest(const Batch& batch) {
 
 double LatestOfTheOthers(const Batch& batch) {
   double latest = 0;
-  for (int i = 1; i < kRequests; ++i) latest = std::max(latest, batch.finished[i]);
+  for (int i = 1; i < REQUESTS; ++i) latest = std::max(latest, batch.finished[i]);
   return latest;
 }
 
@@ -113,22 +113,22 @@ Task<void> BlockingWait(double seconds) {
 
 void Report(const char* label, double seconds, double ideal, int answered) {
   std::printf("  %-52s %5.2f s = %4.2f x ideal %.2f s (%d/%d answered)\n", label, seconds,
-              seconds / ideal, ideal, answered, kRequests);
+              seconds / ideal, ideal, answered, REQUESTS);
 }
 
 int Main() {
   testing::FakeAiProcess fake(Scenario());
   setenv("ANTHROPIC_BASE_URL", fake.base_url().c_str(), 1);
-  ClientConfig config;
+  ClientOptions config;
   config.kind = ProviderKind::kAnthropic;
   config.model_name = "claude-3-7-sonnet-latest";
   config.api_key = "bench-key";
   InstallClient(std::make_unique<Client>(config));
 
-  const double two_waves = 2 * kAnswerSeconds;
-  const double three_waves = 3 * kAnswerSeconds;  // 59 requests on 29 free slots
-  std::printf("AI fan-out: %d requests, %d at once, the fake answers after %.0f ms\n", kRequests,
-              kConcurrency, kAnswerSeconds * 1000);
+  const double two_waves = 2 * ANSWER_SECONDS;
+  const double three_waves = 3 * ANSWER_SECONDS;  // 59 requests on 29 free slots
+  std::printf("AI fan-out: %d requests, %d at once, the fake answers after %.0f ms\n", REQUESTS,
+              CONCURRENCY, ANSWER_SECONDS * 1000);
   RunBatch("Warm-up.");  // connections and the fake's threads are ready afterwards
 
   Batch raw = RunRawBatch(fake.base_url());

@@ -1,6 +1,8 @@
 // Import of 100 test-case texts against the fake AI service answering after
 // 200 ms: how close the import comes to its ideal of five waves of 20
-// (1.0 s), beside the same 100 requests straight through the HTTP client.
+// (1.0 s), beside the same 100 requests straight through the HTTP client
+// and the same conversions through the shared fan-out, whose spaced starts
+// (50 to 150 ms apart) import does not use.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include "authoring/import.h"
 #include "authoring/prompt_template.h"
 #include "support/async_semaphore.h"
+#include "support/fan_out.h"
 #include "support/http_client.h"
 #include "tests/support/fake_ai_process.h"
 
@@ -57,6 +60,23 @@ double TimeImport() {
   return seconds;
 }
 
+// The same conversions started through the shared fan-out.
+double TimeFanOutImport() {
+  const std::string prompt_template = ReadPromptTemplate(PromptTemplatePath(IMPORT_TEMPLATE));
+  const std::vector<std::string> texts = Texts();
+  AsyncSemaphore slots(MAX_IMPORTS_IN_FLIGHT);
+  const auto start = Clock::now();
+  const auto results = RunToCompletion(FanOut<nlohmann::ordered_json>(
+      texts.size(), slots, [&](std::size_t i) -> Task<nlohmann::ordered_json> {
+        co_return co_await ImportTestCase(prompt_template, texts[i],
+                                          nlohmann::ordered_json::object(), std::nullopt,
+                                          std::nullopt, Log::Silent());
+      }));
+  const double seconds = SecondsSince(start);
+  if (results.size() != texts.size()) std::fprintf(stderr, "the fan-out lost results\n");
+  return seconds;
+}
+
 Task<void> OneRawRequest(AsyncSemaphore& slots, HttpClient& http, std::string url, int& answered) {
   auto permit = co_await slots.Acquire();
   HttpRequest request;
@@ -89,7 +109,7 @@ double TimeRawRequests(const std::string& base_url) {
 int Main() {
   testing::FakeAiProcess fake(Scenario());
   setenv("ANTHROPIC_BASE_URL", fake.base_url().c_str(), 1);
-  ClientConfig config;
+  ClientOptions config;
   config.kind = ProviderKind::kAnthropic;
   config.model_name = "claude-3-7-sonnet-latest";
   config.api_key = "bench-key";
@@ -101,8 +121,11 @@ int Main() {
   TimeRawRequests(fake.base_url());  // warm-up: connections and the fake's threads
   const double raw = TimeRawRequests(fake.base_url());
   const double import = TimeImport();
+  const double fan_out = TimeFanOutImport();
   std::printf("  HTTP client alone:  %5.2f s = %4.2f x ideal\n", raw, raw / IDEAL_SECONDS);
   std::printf("  import:             %5.2f s = %4.2f x ideal\n", import, import / IDEAL_SECONDS);
+  std::printf("  shared fan-out:     %5.2f s = %4.2f x ideal (%.2f x import)\n", fan_out,
+              fan_out / IDEAL_SECONDS, fan_out / import);
   std::printf("ratios: import %.2f (target 1.15; HTTP alone %.2f)\n", import / IDEAL_SECONDS,
               raw / IDEAL_SECONDS);
   return 0;

@@ -16,6 +16,7 @@
 #include "support/base64.h"
 #include "support/fan_out.h"
 #include "support/image.h"
+#include "support/issue_view.h"
 #include "tests/support/fake_ai_process.h"
 #include "tests/support/static_check_fixtures.h"
 #include "tests/support/test_files.h"
@@ -37,8 +38,9 @@ ordered_json BenchScenario() {
   for (int i = 0; i < REVIEWS; ++i) unique.push_back(i);
   ordered_json rules = ordered_json::array();
   rules.push_back(Rule("You are an expert at classifying web pages", detection));
-  rules.push_back(Rule("IMPORTANT: Return any issues you find in this exact JSON format:",
-                       {{{"bug_title", "Finding"}, {"bug_priority", 6}}}));
+  rules.push_back(
+      Rule("IMPORTANT: Return any issues you find in this exact JSON format:",
+           {{{IssueKey(IssueField::kTitle), "Finding"}, {IssueKey(IssueField::kPriority), 6}}}));
   rules.push_back(
       Rule("You are an expert at finding duplicate issues", {{"unique_issues", unique}}));
   rules.push_back(

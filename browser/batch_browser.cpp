@@ -16,7 +16,8 @@ bool Gone(const driver::Browser& browser) { return !browser.connection()->Find(b
 
 }  // namespace
 
-BatchBrowser::BatchBrowser(BrowserConfig config, Log& log) : config_(std::move(config)), log_(log) {
+BatchBrowser::BatchBrowser(BrowserOptions config, Log& log)
+    : config_(std::move(config)), log_(log) {
   config_.shared_browser.reset();
 }
 
@@ -24,7 +25,7 @@ bool BatchBrowser::SharesBrowser() const {
   return !config_.user_data_path && !config_.shared_driver->remote();
 }
 
-Task<BrowserConfig> BatchBrowser::SessionConfig() {
+Task<BrowserOptions> BatchBrowser::SessionOptions() {
   auto permit = co_await opening_.Acquire();
   if (!config_.shared_driver) {
     own_driver_ = co_await driver::Driver::StartFor(config_);
@@ -62,7 +63,7 @@ Task<void> BatchBrowser::ReplaceDriver() {
   config_.shared_driver = own_driver_;
 }
 
-std::optional<std::string> BatchBrowser::LossOf(const BrowserConfig& session_config) {
+std::optional<std::string> BatchBrowser::LossOf(const BrowserOptions& session_config) {
   if (session_config.shared_driver && Stopped(session_config.shared_driver))
     return "The browser driver stopped during the test.";
   if (session_config.shared_browser && Gone(*session_config.shared_browser))

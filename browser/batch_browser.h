@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "browser/browser_config.h"
+#include "browser/browser_options.h"
 #include "support/async_semaphore.h"
 #include "support/event_loop.h"
 #include "support/log.h"
@@ -21,17 +21,17 @@ class BatchBrowser {
  public:
   // config: the batch's settings; its shared_driver, when set, is the
   // caller's and is never stopped here.
-  BatchBrowser(BrowserConfig config, Log& log);
+  BatchBrowser(BrowserOptions config, Log& log);
   BatchBrowser(const BatchBrowser&) = delete;
   BatchBrowser& operator=(const BatchBrowser&) = delete;
 
   // The configuration of the next session: the batch's, with the live
   // driver and shared browser. Raises when the browser cannot be launched,
   // or the driver died a second time.
-  Task<BrowserConfig> SessionConfig();
+  Task<BrowserOptions> SessionOptions();
   // What happened to the driver or browser a session ran on, when it is
   // gone: to put beside the session's own error. None while both live.
-  static std::optional<std::string> LossOf(const BrowserConfig& session_config);
+  static std::optional<std::string> LossOf(const BrowserOptions& session_config);
   // Closes the shared browser and stops a driver started here.
   Task<void> Close();
 
@@ -39,7 +39,7 @@ class BatchBrowser {
   Task<void> ReplaceDriver();
   bool SharesBrowser() const;
 
-  BrowserConfig config_;
+  BrowserOptions config_;
   Log& log_;
   DriverHandle own_driver_;
   bool driver_replaced_ = false;

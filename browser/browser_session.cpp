@@ -8,6 +8,7 @@
 #include "browser/driver/driver.h"
 #include "browser/driver/driver_error.h"
 #include "browser/install.h"
+#include "support/cleanup.h"
 
 namespace vantrel {
 namespace {
@@ -43,7 +44,7 @@ struct LaunchPlan {
   json context_options;
 };
 
-LaunchPlan PlanLaunch(const BrowserConfig& config, const driver::Driver& driver) {
+LaunchPlan PlanLaunch(const BrowserOptions& config, const driver::Driver& driver) {
   LaunchPlan plan;
   // Device descriptor: the context options and a default engine.
   plan.context_options = json::object();
@@ -106,7 +107,7 @@ LaunchPlan PlanLaunch(const BrowserConfig& config, const driver::Driver& driver)
 // Runs launch; when the driver refuses it, installs the engine's managed
 // build with force and runs it once more. An explicit executable cannot be
 // cured by installing the managed build: its failure stands.
-Task<void> LaunchOrInstall(const BrowserConfig& config, const std::string& engine_name,
+Task<void> LaunchOrInstall(const BrowserOptions& config, const std::string& engine_name,
                            std::function<Task<void>()> launch) {
   std::string refusal;
   try {
@@ -159,63 +160,61 @@ BrowserSession::~BrowserSession() {
   for (const auto& video : videos_to_delete_) std::filesystem::remove(video, ignored);
 }
 
-Task<driver::BrowserContext> BrowserSession::CreateContext(const BrowserConfig& config) {
+Task<driver::BrowserContext> BrowserSession::CreateContext(const BrowserOptions& config) {
   if (driver_ || browser_ || context_) {
     throw Error("Trying to call CreateCtx on already created QuaveBrowser_async.");
   }
   DriverHandle started;
   if (!config.shared_driver) started = co_await driver::Driver::StartFor(config);
   const DriverHandle& driver = config.shared_driver ? config.shared_driver : started;
-  std::exception_ptr failure;
-  try {
-    const LaunchPlan plan = PlanLaunch(config, *driver);
-    if (config.record_video_path) {
-      recording_ = true;
-      video_dir_ = std::filesystem::absolute(*config.record_video_path);
-    }
-    driver_ = driver;
-    owned_driver_ = started;
-    const driver::BrowserType engine = driver->playwright().Engine(plan.engine_name);
-    if (driver->remote()) {
-      co_await OpenOnServer(driver, plan.engine_name, config.browser_name.has_value(),
-                            plan.context_options);
-    } else if (config.shared_browser && !config.user_data_path) {
-      context_ = co_await config.shared_browser->NewContext(plan.context_options);
-    } else {
-      co_await LaunchOrInstall(config, plan.engine_name, [&]() -> Task<void> {
-        co_await Launch(engine, plan.launch_options, plan.context_options, config.user_data_path);
+  co_await OnFailure(
+      [&]() -> Task<void> {
+        const LaunchPlan plan = PlanLaunch(config, *driver);
+        if (config.record_video_path) {
+          recording_ = true;
+          video_dir_ = std::filesystem::absolute(*config.record_video_path);
+        }
+        driver_ = driver;
+        owned_driver_ = started;
+        const driver::BrowserType engine = driver->playwright().Engine(plan.engine_name);
+        if (driver->remote()) {
+          co_await OpenOnServer(driver, plan.engine_name, config.browser_name.has_value(),
+                                plan.context_options);
+        } else if (config.shared_browser && !config.user_data_path) {
+          context_ = co_await config.shared_browser->NewContext(plan.context_options);
+        } else {
+          co_await LaunchOrInstall(config, plan.engine_name, [&]() -> Task<void> {
+            co_await Launch(engine, plan.launch_options, plan.context_options,
+                            config.user_data_path);
+          });
+        }
+        for (const char* event : PAGE_EVENTS) co_await context_->UpdateSubscription(event, true);
+        if (config.cookies && config.cookies->is_array() && !config.cookies->empty()) {
+          co_await context_->AddCookies(*config.cookies);
+        }
+      },
+      // Nothing stays half-open: the session is as empty as before.
+      [&]() -> Task<void> {
+        if (page_watch_) driver->connection()->Unsubscribe(*page_watch_);
+        page_watch_.reset();
+        server_videos_.clear();
+        on_server_ = false;
+        if (context_ && (driver->remote() || config.shared_browser)) {
+          std::exception_ptr ignored;
+          co_await CloseQuietly(context_->Close(), ignored);
+        }
+        browser_.reset();
+        context_.reset();
+        recording_ = false;
+        remove_first_ = false;
+        driver_.reset();
+        owned_driver_.reset();
+        if (started) co_await started->Stop();
       });
-    }
-    for (const char* event : PAGE_EVENTS) co_await context_->UpdateSubscription(event, true);
-    if (config.cookies && config.cookies->is_array() && !config.cookies->empty()) {
-      co_await context_->AddCookies(*config.cookies);
-    }
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    // Nothing stays half-open: the session is as empty as before.
-    if (page_watch_) driver->connection()->Unsubscribe(*page_watch_);
-    page_watch_.reset();
-    server_videos_.clear();
-    on_server_ = false;
-    if (context_ && (driver->remote() || config.shared_browser)) {
-      std::exception_ptr ignored;
-      co_await CloseQuietly(context_->Close(), ignored);
-    }
-    browser_.reset();
-    context_.reset();
-    recording_ = false;
-    remove_first_ = false;
-    driver_.reset();
-    owned_driver_.reset();
-    if (started) co_await started->Stop();
-    std::rethrow_exception(failure);
-  }
   co_return *context_;
 }
 
-Task<BrowserHandle> LaunchSharedBrowser(const BrowserConfig& config) {
+Task<BrowserHandle> LaunchSharedBrowser(const BrowserOptions& config) {
   if (!config.shared_driver || config.shared_driver->remote()) {
     throw Error("A shared browser needs a local driver to launch it on.");
   }

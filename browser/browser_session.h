@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "browser/browser_config.h"
+#include "browser/browser_options.h"
 #include "browser/driver/objects.h"
 #include "browser/page_session.h"
 #include "support/cleanup.h"
@@ -33,7 +33,7 @@ class BrowserSession {
 
   // Launches the browser (or opens a context in config.shared_browser) and
   // returns its context. Called once per session.
-  Task<driver::BrowserContext> CreateContext(const BrowserConfig& config);
+  Task<driver::BrowserContext> CreateContext(const BrowserOptions& config);
   // A new page wrapper on the context, already at "about:blank" (a fresh
   // page starts blank; go_to_blank also navigates there, for callers that
   // want the navigation's record and its settled load state).
@@ -83,8 +83,8 @@ class BrowserSession {
 };
 
 // Launches a browser on config.shared_driver (a local one) for sessions to
-// share through BrowserConfig::shared_browser; the caller closes it.
-Task<BrowserHandle> LaunchSharedBrowser(const BrowserConfig& config);
+// share through BrowserOptions::shared_browser; the caller closes it.
+Task<BrowserHandle> LaunchSharedBrowser(const BrowserOptions& config);
 
 // Runs `body(session)` on a fresh session and closes the session afterwards,
 // also when the body fails.

@@ -114,16 +114,6 @@ std::vector<std::string> BrowserList() {
   return lines;
 }
 
-namespace {
-
-std::string CommandLine(const std::vector<std::string>& command) {
-  std::string line;
-  for (const auto& word : command) line += (line.empty() ? "" : " ") + word;
-  return line;
-}
-
-}  // namespace
-
 ChildProcessError::ChildProcessError(const std::vector<std::string>& command, int returncode,
                                      std::string output, std::string stderr_output)
     : Error("Command '" + CommandLine(command) + "' returned non-zero exit status " +

@@ -30,9 +30,24 @@ Task<void> ReadAll(asio::readable_pipe& pipe, std::string& into) {
   }
 }
 
+// Whole minutes, or seconds for a deadline under a minute.
+std::string Shown(std::chrono::steady_clock::duration deadline) {
+  const auto minutes = std::chrono::duration_cast<std::chrono::minutes>(deadline).count();
+  if (minutes > 0) return std::to_string(minutes) + (minutes == 1 ? " minute" : " minutes");
+  const auto seconds = std::chrono::duration_cast<std::chrono::duration<double>>(deadline).count();
+  return std::to_string(static_cast<int>(seconds + 0.5)) + " s";
+}
+
 }  // namespace
 
-Task<ProcessOutput> RunDriverCli(std::vector<std::string> arguments) {
+std::string CommandLine(const std::vector<std::string>& command) {
+  std::string line;
+  for (const auto& word : command) line += (line.empty() ? "" : " ") + word;
+  return line;
+}
+
+Task<ProcessOutput> RunDriverCli(std::vector<std::string> arguments,
+                                 std::chrono::steady_clock::duration deadline) {
   const auto script = driver::DriverScriptPath();
   if (!std::filesystem::exists(script)) {
     throw Error("The browser-automation driver is not installed: " + script.string() +
@@ -53,7 +68,15 @@ Task<ProcessOutput> RunDriverCli(std::vector<std::string> arguments) {
   {
     // Until reaped: afterwards its pid may be another process's.
     const interruption::StoppedOnInterrupt stopped_on_interrupt(child.id());
-    co_await (ReadAll(out, result.out) && ReadAll(err, result.err));
+    asio::steady_timer timer(executor, deadline);
+    const auto finished = co_await ((ReadAll(out, result.out) && ReadAll(err, result.err)) ||
+                                    timer.async_wait(asio::use_awaitable));
+    if (finished.index() == 1) {
+      boost::system::error_code ignored;
+      child.terminate(ignored);
+      throw Error("The browser installer (" + CommandLine(result.command) +
+                  ") did not finish within " + Shown(deadline) + " and was stopped.");
+    }
     result.status = co_await child.async_wait(asio::use_awaitable);
   }
   co_return result;

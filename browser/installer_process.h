@@ -4,6 +4,7 @@
 // PLAYWRIGHT_BROWSERS_PATH.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,16 @@ struct ProcessOutput {
   std::string err;
 };
 
-// Raises Error when node or the driver is missing.
-Task<ProcessOutput> RunDriverCli(std::vector<std::string> arguments);
+// The words of a command joined by spaces, for messages.
+std::string CommandLine(const std::vector<std::string>& command);
+
+// Long enough to download a browser build on a slow line and, with system
+// packages, to install them; a child still running then hangs.
+inline constexpr std::chrono::minutes INSTALLER_DEADLINE{30};
+
+// Raises Error when node or the driver is missing, and when the child runs
+// past the deadline (it is then killed).
+Task<ProcessOutput> RunDriverCli(std::vector<std::string> arguments,
+                                 std::chrono::steady_clock::duration deadline = INSTALLER_DEADLINE);
 
 }  // namespace vantrel

@@ -30,7 +30,7 @@ Task<void> WaitUntilClosed(PageSession& page, const bool& stop) {
 
 }  // namespace
 
-Task<bool> LaunchUntilClosed(BrowserConfig config, std::string url) {
+Task<bool> LaunchUntilClosed(BrowserOptions config, std::string url) {
   // Handled from the start, so that a signal during the launch still closes
   // the session instead of ending the process around its children.
   asio::signal_set signals(co_await asio::this_coro::executor, SIGINT, SIGTERM);

@@ -6,12 +6,12 @@
 
 #include <string>
 
-#include "browser/browser_config.h"
+#include "browser/browser_options.h"
 #include "support/event_loop.h"
 
 namespace vantrel {
 
 // The URL is opened as it is given. Returns true when a signal ended the wait.
-Task<bool> LaunchUntilClosed(BrowserConfig config, std::string url);
+Task<bool> LaunchUntilClosed(BrowserOptions config, std::string url);
 
 }  // namespace vantrel

@@ -20,7 +20,7 @@ struct Credential {
   bool secret;
 };
 
-constexpr Credential kCredentials[] = {
+constexpr Credential CREDENTIALS[] = {
     {"--anthropic-key", "ANTHROPIC_API_KEY", &AiOptions::anthropic_key, "Anthropic API key", true},
     {"--azure-openai-api-version", "AZURE_OPENAI_API_VERSION", &AiOptions::azure_openai_api_version,
      "Azure OpenAI API version", false},
@@ -134,7 +134,7 @@ void GetParser(CLI::App& command, Args& args) {
                     std::to_string(DEFAULT_AI_IMAGE_TILES) + ")",
                 ValueKind::kInteger);
   options.Value("--api-keys-path", "Path to file containing LLM API keys.");
-  for (const auto& credential : kCredentials) options.Value(credential.option, HelpOf(credential));
+  for (const auto& credential : CREDENTIALS) options.Value(credential.option, HelpOf(credential));
   options.Value("--google-application-credentials",
                 "Google service-account key file (default: $GOOGLE_APPLICATION_CREDENTIALS)");
   options.Flag("--print-ai-stats", "Print AI info and token usage.");
@@ -156,7 +156,7 @@ AiOptions Extract(const Args& args, const ordered_json& source) {
   ordered_json temp = ExtractArgThenKey(args, ai, "ai_temp");
   if (!temp.is_null()) options.ai_temp = TemperatureOf(temp);
   options.api_keys_path = OptionalText(ExtractArg(args, "api_keys_path", std::nullopt, nullptr));
-  for (const auto& credential : kCredentials) {
+  for (const auto& credential : CREDENTIALS) {
     std::string key = OptionBuilder::KeyOf(credential.option);
     options.*credential.field =
         OptionalText(ExtractArgThenKey(args, ai, key, std::string(credential.env_name)));

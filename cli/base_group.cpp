@@ -40,8 +40,8 @@ void GetParser(CLI::App& command, Args& args) {
   options.Value("--team", "Team identifier used to organise results (default: \"TEAM\")");
 }
 
-BaseCfg Extract(const Args& args) {
-  BaseCfg base;
+BaseOptions Extract(const Args& args) {
+  BaseOptions base;
   if (const ordered_json* cfg = args.Given("cfg"))
     base.cfg = LoadConfigFile(cfg->get<std::string>());
   base.debug = args.Flag("debug");

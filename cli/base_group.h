@@ -13,6 +13,6 @@ void GetParser(CLI::App& command, Args& args);
 
 // Loads the --cfg file (ConfigError when it does not name a regular file or
 // is not valid JSON) and builds the record.
-BaseCfg Extract(const Args& args);
+BaseOptions Extract(const Args& args);
 
 }  // namespace vantrel::base_group

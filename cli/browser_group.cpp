@@ -117,7 +117,7 @@ std::string BrowserServerEndpoint(const ordered_json& value) {
 }
 
 // A browser server launched its browser: local launch settings cannot apply.
-void CheckForBrowserServer(const BrowserConfig& config) {
+void CheckForBrowserServer(const BrowserOptions& config) {
   if (config.user_data_path) {
     throw ConfigError(
         "A browser session folder (user_data_path) cannot be used with a browser server "
@@ -146,7 +146,7 @@ std::optional<std::pair<int, int>> DefaultViewport(bool debug) {
 
 // With no browser named, a system Chromium or Chrome is used before anything
 // would have to be installed; a managed build the user installed comes first.
-void ChooseSystemBrowser(BrowserConfig& config) {
+void ChooseSystemBrowser(BrowserOptions& config) {
   if (config.executable_path || config.ws_endpoint) return;
   // A device without a named browser brings its own engine.
   if (config.browser_name ? *config.browser_name != DEFAULT_BROWSER : config.as_device.has_value())
@@ -230,13 +230,13 @@ void GetParser(CLI::App& command, Args& args, bool include_disable_vid_arg,
   options.Value("--window-pos", "Window position: x,y (ignored for firefox/Webkit)");
 }
 
-std::pair<bool, BrowserConfig> Extract(const Args& args, const ordered_json& source, bool debug) {
+std::pair<bool, BrowserOptions> Extract(const Args& args, const ordered_json& source, bool debug) {
   const ordered_json browser_cfg = ConfigSection(source, "browser_cfg");
   auto read = [&](const std::string& name) { return ExtractArgThenKey(args, browser_cfg, name); };
 
   SetInstallPath(OptionalText(read("browser_install_path")).value_or(""));
 
-  BrowserConfig config;
+  BrowserOptions config;
   const ordered_json* cookie_file = args.Given("cookie_file");
   config.cookies = CookiesFrom(
       ExtractKey(browser_cfg, "cookies", nullptr),

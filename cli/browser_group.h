@@ -1,6 +1,6 @@
 // The browser option group of every command that drives a browser: turns the
 // browser options and the `browser_cfg` object of the configuration into the
-// video switch and the BrowserConfig of the session. Building it also sets
+// video switch and the BrowserOptions of the session. Building it also sets
 // the process-wide browser install folder and creates a missing profile folder.
 #pragma once
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "browser/browser_config.h"
+#include "browser/browser_options.h"
 #include "cli/args.h"
 
 namespace vantrel::browser_group {
@@ -26,6 +26,6 @@ void GetParser(CLI::App& command, Args& args, bool include_disable_vid_arg = tru
 
 // source is the whole configuration; the group reads its "browser_cfg"
 // object. Returns (video recording disabled, config).
-std::pair<bool, BrowserConfig> Extract(const Args& args, const ordered_json& source, bool debug);
+std::pair<bool, BrowserOptions> Extract(const Args& args, const ordered_json& source, bool debug);
 
 }  // namespace vantrel::browser_group

@@ -67,8 +67,8 @@ void GetParser(CLI::App& command, Args& args, Offered offered) {
   command.footer(ExitCodesHelp(offered));
 }
 
-CiResultsSettings Extract(const Args& args, const ordered_json& source, Offered offered) {
-  CiResultsSettings settings;
+CiResultsOptions Extract(const Args& args, const ordered_json& source, Offered offered) {
+  CiResultsOptions settings;
   if (offered.tests) {
     settings.junit_file = ResultFile(args, source, "junit", "JUnit");
     settings.fail_on_test_failure = IsTrue(ExtractArgThenKey(args, source, "fail_on_test_failure"));

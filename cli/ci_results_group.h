@@ -29,6 +29,6 @@ void GetParser(CLI::App& command, Args& args, Offered offered);
 // junit, sarif, fail_on_priority, fail_on_test_failure). Raises Error for a
 // priority outside 1-10 or a result file that cannot be written, before
 // the command's work starts.
-CiResultsSettings Extract(const Args& args, const ordered_json& source, Offered offered);
+CiResultsOptions Extract(const Args& args, const ordered_json& source, Offered offered);
 
 }  // namespace vantrel::ci_results_group

@@ -80,9 +80,9 @@ void GetParser(CLI::App& command, Args& args, const std::filesystem::path& defau
   options.Value("--run-id", "An id used to relate data across multiple phases.");
 }
 
-RunConfig Extract(const Args& args, const std::filesystem::path& default_data_dir,
-                  const ordered_json& source) {
-  RunConfig config;
+RunOptions Extract(const Args& args, const std::filesystem::path& default_data_dir,
+                   const ordered_json& source) {
+  RunOptions config;
   config.app_name = TextOrDefault(ExtractArgThenKey(args, source, "app_name"), "APP");
   config.custom_prompt = OptionalText(ExtractArgThenKey(args, source, "custom_prompt"));
   config.data_dir =

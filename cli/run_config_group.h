@@ -23,7 +23,7 @@ inline constexpr int MAX_TEST_WORKERS = 16;
 
 // Reads the keys from the top level of source; empty texts for app_name,
 // data_dir, label and team give their defaults; data_dir is made absolute.
-RunConfig Extract(const Args& args, const std::filesystem::path& default_data_dir,
-                  const ordered_json& source);
+RunOptions Extract(const Args& args, const std::filesystem::path& default_data_dir,
+                   const ordered_json& source);
 
 }  // namespace vantrel::run_config_group

@@ -147,9 +147,9 @@ void GetParser(CLI::App& command, Args& args) {
   options.Positional("url", "URL of the website to test", false);
 }
 
-ScConfig Extract(const Args& args, const ordered_json& source) {
+ScOptions Extract(const Args& args, const ordered_json& source) {
   auto setting = [&](const std::string& key) { return ExtractArgThenKey(args, source, key); };
-  ScConfig sc;
+  ScOptions sc;
   sc.checks = EnabledChecks(OptionalText(setting("checks")));
   sc.auto_accept_cookies = IsTrue(setting("auto_accept_cookies"));
   sc.personas_all = IsTrue(setting("personas_all"));

@@ -15,7 +15,7 @@ void GetParser(CLI::App& command, Args& args);
 
 // Reads the group from the command line, then the top level of source.
 // Every refusal raises ConfigError before anything is created.
-ScConfig Extract(const Args& args, const ordered_json& source);
+ScOptions Extract(const Args& args, const ordered_json& source);
 
 // The URL to check, with "https://" when it has no scheme. Without one on
 // the command line or in source, raises ConfigError with a short help.

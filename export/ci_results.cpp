@@ -20,8 +20,7 @@ std::string Shown(const fs::path& path) { return fs::absolute(path).lexically_no
 
 }  // namespace
 
-std::vector<std::string> DeliverCiResults(const CiResultsSettings& settings,
-                                          const RunResults& run) {
+std::vector<std::string> DeliverCiResults(const CiResultsOptions& settings, const RunResults& run) {
   const std::vector<ordered_json> no_tests;
   const std::vector<ordered_json>& test_cases = run.test_cases ? *run.test_cases : no_tests;
   if (settings.junit_file && run.test_cases) {
@@ -61,7 +60,7 @@ std::vector<std::string> DeliverCiResults(const CiResultsSettings& settings,
   return failed;
 }
 
-void PublishCiResults(const CiResultsSettings& settings, const RunResults& run) {
+void PublishCiResults(const CiResultsOptions& settings, const RunResults& run) {
   std::vector<std::string> failed = DeliverCiResults(settings, run);
   if (failed.empty()) return;
   TheUsageLedger().RecordFailedGates(failed);

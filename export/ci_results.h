@@ -12,7 +12,7 @@
 
 namespace vantrel {
 
-struct CiResultsSettings {
+struct CiResultsOptions {
   std::optional<std::filesystem::path> junit_file;
   std::optional<std::filesystem::path> sarif_file;
   std::optional<int> fail_on_priority;  // LOWEST_PRIORITY..HIGHEST_PRIORITY
@@ -35,10 +35,10 @@ struct RunResults {
 // are never set by its option group.
 // The failed gates are recorded in the AI usage ledger, whose usage.json
 // then says the work completed.
-void PublishCiResults(const CiResultsSettings& settings, const RunResults& run);
+void PublishCiResults(const CiResultsOptions& settings, const RunResults& run);
 
 // The same files and lines, but returns the failed gates' lines instead
 // (for a command that fails for another reason after them).
-std::vector<std::string> DeliverCiResults(const CiResultsSettings& settings, const RunResults& run);
+std::vector<std::string> DeliverCiResults(const CiResultsOptions& settings, const RunResults& run);
 
 }  // namespace vantrel

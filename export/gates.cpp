@@ -1,6 +1,6 @@
 #include "export/gates.h"
 
-#include "support/json_fields.h"
+#include "support/issue_view.h"
 
 namespace vantrel {
 namespace {
@@ -14,7 +14,7 @@ std::string Joined(const std::vector<std::string>& lines) {
 long long CountAtLeast(const std::vector<ordered_json>& issues, int min_priority) {
   long long count = 0;
   for (const ordered_json& issue : issues) {
-    if (NumberField(issue, "bug_priority", 0) >= min_priority) ++count;
+    if (IssueView(issue).Number(IssueField::kPriority) >= min_priority) ++count;
   }
   return count;
 }

@@ -8,6 +8,7 @@
 #include "audit/rule_issues.h"
 #include "export/result_file.h"
 #include "report/report_record.h"
+#include "support/issue_view.h"
 #include "support/json_fields.h"
 #include "support/json_write.h"
 #include "support/url_validation.h"
@@ -102,14 +103,14 @@ ordered_json Properties(const ordered_json& issue) {
     const auto value = issue.find(from);
     if (value != issue.end() && !value->is_null()) properties[to] = *value;
   };
-  copy("bug_confidence", "confidence");
-  copy("bug_priority", "priority");
+  copy(IssueKey(IssueField::kConfidence), "confidence");
+  copy(IssueKey(IssueField::kPriority), "priority");
   copy("suggested_fix", "fix");
   copy("tester", "tester");
   copy("impact", "impact");
   copy("wcag", "wcag");
   ordered_json tags = ordered_json::array();
-  const auto types = issue.find("bug_type");
+  const auto types = issue.find(IssueKey(IssueField::kType));
   if (types != issue.end() && types->is_array()) {
     for (const auto& type : *types) {
       if (type.is_string()) tags.push_back(type);
@@ -121,8 +122,9 @@ ordered_json Properties(const ordered_json& issue) {
 
 ordered_json Result(const ordered_json& issue, const std::string& rule_id, std::size_t rule_index,
                     const std::string& page_url) {
-  const std::string title = FieldText(issue, "bug_title", "Untitled issue");
-  const std::string why = FieldText(issue, "bug_reasoning_why_a_bug", "");
+  const IssueView view(issue);
+  const std::string title = view.Text(IssueField::kTitle, "Untitled issue");
+  const std::string why = view.Text(IssueField::kWhyABug, "");
   const std::string url = IssueUrl(issue, page_url);
   // Elements tell apart two results of one rule on one page.
   std::string elements;
@@ -154,7 +156,7 @@ ordered_json Result(const ordered_json& issue, const std::string& rule_id, std::
 }  // namespace
 
 std::string SarifLevel(const ordered_json& issue) {
-  const double priority = NumberField(issue, "bug_priority", 0);
+  const double priority = IssueView(issue).Number(IssueField::kPriority);
   if (priority >= 7) return "error";
   if (priority >= 5) return "warning";
   return "note";

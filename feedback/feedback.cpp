@@ -88,10 +88,10 @@ void CompleteEntry(ordered_json& entry, const ordered_json* persona) {
 
 std::string Prompt(const PromptContext& context, const FeedbackTask& task, int panel_size) {
   if (!task.persona) {
-    return GeneralPanel(context.global_prompt, context.custom_prompt, context.elements,
+    return GeneralPanel(context.custom_prompt, context.global_prompt, context.elements,
                         context.page_text, context.url, panel_size);
   }
-  return CustomPersonaFeedback(context.global_prompt, context.custom_prompt, context.elements,
+  return CustomPersonaFeedback(context.custom_prompt, context.global_prompt, context.elements,
                                context.page_text, context.url, *task.persona);
 }
 
@@ -183,27 +183,27 @@ ordered_json MergeRecord(std::vector<TaskOutcome>& outcomes, bool with_panel) {
 
 }  // namespace
 
-Task<void> RunFeedback(PageData page_data, std::filesystem::path out_dir, int num_feedback,
-                       std::vector<ordered_json> custom_personas,
-                       std::optional<std::string> custom_prompt,
-                       std::optional<std::string> global_prompt, Log* log) {
+Task<void> RunFeedback(PageData page_data, std::filesystem::path out_dir, FeedbackOptions options,
+                       Log* log) {
   Note(log, "Begin generating feedback.");
   Note(log, "Extracting relevant page data.");
-  const PromptContext context = BuildContext(page_data, custom_prompt, global_prompt);
+  const PromptContext context =
+      BuildContext(page_data, options.custom_prompt, options.global_prompt);
 
   Note(log, "Preparing feedback tasks.");
-  const bool with_panel = num_feedback > 0;
+  const bool with_panel = options.num_feedback > 0;
   std::vector<FeedbackTask> tasks;
   if (with_panel) tasks.push_back({});
-  for (std::size_t i = 0; i < custom_personas.size(); ++i)
-    tasks.push_back({&custom_personas[i], i});
+  for (std::size_t i = 0; i < options.custom_personas.size(); ++i)
+    tasks.push_back({&options.custom_personas[i], i});
   // The total counts the prompts really sent, so the last line reads n / n.
   CountingPrint progress(log, static_cast<int>(tasks.size()));
   progress.ShowOn(CurrentProgress(), "feedback");
   AsyncSemaphore semaphore(MAX_FEEDBACK_IN_FLIGHT);
-  std::vector<TaskOutcome> outcomes = co_await FanOut<TaskOutcome>(
-      tasks.size(), semaphore,
-      [&](std::size_t i) { return RunTask(context, tasks[i], num_feedback, progress, log); });
+  std::vector<TaskOutcome> outcomes =
+      co_await FanOut<TaskOutcome>(tasks.size(), semaphore, [&](std::size_t i) {
+        return RunTask(context, tasks[i], options.num_feedback, progress, log);
+      });
   Note(log, "Feedback tasks complete.");
 
   RequestTally tally({"feedback request", "feedback requests"});

@@ -31,9 +31,13 @@ inline constexpr const char* PANEL_DEFAULT_IMAGE = "images/sharon.jpg";
 // failed_feedback_requests (present only then); when every prompt failed,
 // raises "all <n> feedback requests failed: <reason>" and writes nothing.
 // Stamps feedback_time into an existing meta.json.
-Task<void> RunFeedback(PageData page_data, std::filesystem::path out_dir, int num_feedback,
-                       std::vector<ordered_json> custom_personas,
-                       std::optional<std::string> custom_prompt,
-                       std::optional<std::string> global_prompt, Log* log);
+struct FeedbackOptions {
+  int num_feedback = DEFAULT_GENERAL_FEEDBACK;
+  std::vector<ordered_json> custom_personas;
+  std::optional<std::string> custom_prompt;
+  std::optional<std::string> global_prompt;
+};
+Task<void> RunFeedback(PageData page_data, std::filesystem::path out_dir, FeedbackOptions options,
+                       Log* log);
 
 }  // namespace vantrel::feedback

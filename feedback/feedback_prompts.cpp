@@ -167,8 +167,8 @@ Priority of a bug, from 0 to 10:
 )";
 }
 
-std::string GeneralPanel(const std::string& final_global_prompt,
-                         const std::string& final_custom_prompt, const std::string& prompt_elements,
+std::string GeneralPanel(const std::string& final_custom_prompt,
+                         const std::string& final_global_prompt, const std::string& prompt_elements,
                          const std::string& prompt_page_text, const std::string& url,
                          int panel_size) {
   std::string images;
@@ -209,8 +209,8 @@ std::string GeneralPanel(const std::string& final_global_prompt,
          Closing(final_global_prompt, final_custom_prompt);
 }
 
-std::string CustomPersonaFeedback(const std::string& final_global_prompt,
-                                  const std::string& final_custom_prompt,
+std::string CustomPersonaFeedback(const std::string& final_custom_prompt,
+                                  const std::string& final_global_prompt,
                                   const std::string& prompt_elements,
                                   const std::string& prompt_page_text, const std::string& url,
                                   const ordered_json& persona_json_data) {

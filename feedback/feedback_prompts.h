@@ -16,14 +16,14 @@ std::string ImportOverallHint();
 // The confidence and priority scales, 0 to 10, one line per level.
 std::string BugHint();
 
-std::string GeneralPanel(const std::string& final_global_prompt,
-                         const std::string& final_custom_prompt, const std::string& prompt_elements,
+std::string GeneralPanel(const std::string& final_custom_prompt,
+                         const std::string& final_global_prompt, const std::string& prompt_elements,
                          const std::string& prompt_page_text, const std::string& url,
                          int panel_size);
 
 // persona_json_data: the persona's whole record.
-std::string CustomPersonaFeedback(const std::string& final_global_prompt,
-                                  const std::string& final_custom_prompt,
+std::string CustomPersonaFeedback(const std::string& final_custom_prompt,
+                                  const std::string& final_global_prompt,
                                   const std::string& prompt_elements,
                                   const std::string& prompt_page_text, const std::string& url,
                                   const ordered_json& persona_json_data);

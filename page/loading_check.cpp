@@ -55,8 +55,8 @@ Task<std::optional<ordered_json>> CheckLoading(std::string screenshot, Log& log)
   try {
     log.Write("Attempting to check if the page is still loading...");
     std::string why_nothing;
-    std::optional<ordered_json> answer =
-        co_await RequestObject(LoadingPrompt(), std::move(screenshot), log, &why_nothing);
+    std::optional<ordered_json> answer = co_await RequestObject(
+        LoadingPrompt(), std::move(screenshot), {.log = &log, .failure = &why_nothing});
     if (!answer) throw Error(why_nothing);
     if (!answer->contains("is_loading")) {
       throw Error("The loading check's answer has no is_loading.");

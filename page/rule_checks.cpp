@@ -83,7 +83,7 @@ Task<void> Inject(const driver::Frame& frame, const json& origins) {
   if (configured != true) throw Error("the page's own global `axe` hides the rule engine");
 }
 
-json RunOptions() {
+json AxeRunOptions() {
   return {{"runOnly", {{"type", "tag"}, {"values", AXE_RULE_TAGS}}},
           {"resultTypes", json::array({"violations"})}};
 }
@@ -138,7 +138,7 @@ Task<ordered_json> RunAxe(PageSession& page) {
       // A frame that went away or refuses the engine is reported by it as not tested.
     }
   }
-  const json text = co_await page.Evaluate(RUN_SCRIPT, RunOptions());
+  const json text = co_await page.Evaluate(RUN_SCRIPT, AxeRunOptions());
   if (!text.is_string()) throw Error("the rule engine gave no result");
   co_return ordered_json::parse(text.get_ref<const std::string&>());
 }

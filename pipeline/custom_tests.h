@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "browser/browser_config.h"
+#include "browser/browser_options.h"
 #include "support/event_loop.h"
 #include "support/json.h"
 #include "support/log.h"
@@ -35,9 +35,9 @@ std::vector<ordered_json> SelectTests(const ordered_json& tests_file,
 
 struct ExecTestsOptions {
   std::filesystem::path run_dir;
-  BrowserConfig browser_cfg;
+  BrowserOptions browser_cfg;
   bool disable_video = false;
-  RunConfig run_cfg;
+  RunOptions run_cfg;
   int max_actions = 20;
   int workers = 1;
   std::optional<std::string> setup_script_prompt;

@@ -7,7 +7,7 @@
 
 namespace vantrel::dynamic_checks {
 
-Task<std::vector<ordered_json>> GenerateForRun(const PageData& page_data, const RunConfig& run_cfg,
+Task<std::vector<ordered_json>> GenerateForRun(const PageData& page_data, const RunOptions& run_cfg,
                                                int max_tests, const std::filesystem::path& run_dir,
                                                Log& log) {
   std::vector<ordered_json> test_cases =
@@ -22,8 +22,8 @@ Task<std::vector<ordered_json>> GenerateForRun(const PageData& page_data, const 
   co_return test_cases;
 }
 
-Task<void> RunDynamicChecks(std::filesystem::path run_dir, BrowserConfig browser_cfg,
-                            bool disable_video, RunConfig run_cfg, PageData page_data,
+Task<void> RunDynamicChecks(std::filesystem::path run_dir, BrowserOptions browser_cfg,
+                            bool disable_video, RunOptions run_cfg, PageData page_data,
                             int max_actions, int max_tests, int workers,
                             std::optional<std::string> setup_script_prompt,
                             std::optional<std::filesystem::path> setup_script_file_path, Log& log) {

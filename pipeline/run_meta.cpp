@@ -6,7 +6,7 @@
 
 namespace vantrel {
 
-ordered_json NewRunMeta(const RunConfig& run_cfg, const std::string& team) {
+ordered_json NewRunMeta(const RunOptions& run_cfg, const std::string& team) {
   const double now = UtcNowSeconds();
   ordered_json meta = ordered_json::object();
   meta["app_name"] = run_cfg.app_name;

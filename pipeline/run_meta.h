@@ -14,7 +14,7 @@ namespace vantrel {
 
 // app_name, label, run_id (null when none), team, version, created and
 // last_updated (both now, UTC seconds) and scrape_time (null).
-ordered_json NewRunMeta(const RunConfig& run_cfg, const std::string& team);
+ordered_json NewRunMeta(const RunOptions& run_cfg, const std::string& team);
 
 // Writes out_dir/meta.json (indent 4), replacing an earlier one.
 void WriteRunMeta(const std::filesystem::path& out_dir, const ordered_json& meta);

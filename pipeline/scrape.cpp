@@ -7,7 +7,7 @@
 #include "agent/step_loop.h"
 #include "browser/browser_names.h"
 #include "browser/browser_session.h"
-#include "browser/driver/driver.h"
+#include "browser/phase_driver.h"
 #include "browser/profile_copy.h"
 #include "page/dom_result.h"
 #include "page/rule_checks.h"
@@ -92,7 +92,7 @@ Task<void> RunSetupScript(PageSession& page, fs::path folder, std::string url,
 }
 
 // Which browser captured the page, for the report's list of what was checked.
-void WriteBrowserRecord(const fs::path& out_dir, const BrowserConfig& config,
+void WriteBrowserRecord(const fs::path& out_dir, const BrowserOptions& config,
                         const PageData& page_data) {
   const ordered_json viewport = page_data.value("viewport", ordered_json());
   WriteJsonFile(
@@ -110,8 +110,8 @@ void WriteBrowserRecord(const fs::path& out_dir, const BrowserConfig& config,
 }  // namespace
 
 Task<PageData> RunScrapePhase(ScrapePhaseOptions options, Log& log) {
-  BrowserConfig config = std::move(options.browser);
-  config.shared_driver = options.driver;
+  BrowserOptions config = std::move(options.browser);
+  if (!config.shared_driver) throw Error("The scrape phase needs the driver its caller started.");
   config.record_video_path.reset();
   if (!options.disable_video) config.record_video_path = options.out_dir;
 
@@ -187,8 +187,9 @@ Task<PageData> RunScrapePhase(ScrapePhaseOptions options, Log& log) {
 
 Task<void> Scrape(ScrapeOptions options) {
   const fs::path& out_dir = options.out_dir;
-  FileLog log(out_dir / SCRAPE_LOG_FILE, DEFAULT_LOG_AGENT, options.debug, false,
-              options.include_console);
+  FileLog log(out_dir / SCRAPE_LOG_FILE, {.agent = DEFAULT_LOG_AGENT,
+                                          .debug = options.debug,
+                                          .include_console = options.include_console});
   ordered_json meta = NewRunMeta(options.run, options.team);
   WriteRunMeta(out_dir, meta);
   std::optional<ordered_json> setup_script =
@@ -197,37 +198,28 @@ Task<void> Scrape(ScrapeOptions options) {
 
   const fs::path scratch = out_dir / SCRATCH_FOLDER;
   const interruption::RemovedOnInterrupt scratch_on_interrupt(scratch);
-  DriverHandle driver;
   co_await Finally(
       [&]() -> Task<void> {
-        driver = co_await driver::Driver::StartFor(options.browser);
-        fs::create_directories(scratch);
-        PageData page_data =
-            co_await RunScrapePhase({.browser = options.browser,
-                                     .driver = driver,
-                                     .disable_video = options.disable_video,
-                                     .out_dir = out_dir,
-                                     .scratch_dir = scratch,
-                                     .url = options.url,
-                                     .auto_accept_cookies = options.auto_accept_cookies,
-                                     .custom_prompt = options.run.custom_prompt,
-                                     .max_actions = options.max_actions,
-                                     .setup_script = std::move(setup_script),
-                                     .rule_checks = options.rule_checks},
-                                    log);
-        meta["scrape_time"] = UtcNowSeconds();
-        for (const auto& field : meta.items()) page_data[field.key()] = field.value();
-        page_data::Save(page_data, out_dir);
+        co_await WithPhaseDriver(options.browser, log, [&]() -> Task<void> {
+          fs::create_directories(scratch);
+          PageData page_data =
+              co_await RunScrapePhase({.browser = options.browser,
+                                       .disable_video = options.disable_video,
+                                       .out_dir = out_dir,
+                                       .scratch_dir = scratch,
+                                       .url = options.url,
+                                       .auto_accept_cookies = options.auto_accept_cookies,
+                                       .custom_prompt = options.run.custom_prompt,
+                                       .max_actions = options.max_actions,
+                                       .setup_script = std::move(setup_script),
+                                       .rule_checks = options.rule_checks},
+                                      log);
+          meta["scrape_time"] = UtcNowSeconds();
+          for (const auto& field : meta.items()) page_data[field.key()] = field.value();
+          page_data::Save(page_data, out_dir);
+        });
       },
-      [&]() -> Task<void> {
-        RemoveScratch(scratch, log);
-        if (!driver) co_return;
-        try {
-          co_await driver->Stop();
-        } catch (const std::exception& stop_failure) {
-          log.OnError({.msg = "Failed to stop the browser driver.", .exp = &stop_failure});
-        }
-      });
+      [&] { RemoveScratch(scratch, log); });
   WriteRunMeta(out_dir, meta);
 }
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "browser/browser_config.h"
+#include "browser/browser_options.h"
 #include "page/page_data.h"
 #include "support/event_loop.h"
 #include "support/json.h"
@@ -26,11 +26,10 @@ inline constexpr const char* SCRATCH_FOLDER = "scratch";
 inline constexpr const char* PROFILE_COPY_FOLDER = "user_data_copy_static";
 inline constexpr int DEFAULT_MAX_ACTIONS = 20;
 
-// What one scrape phase works with. `driver` is required: the phase's
-// browser runs on it, and the caller, who started it, stops it.
+// What one scrape phase works with. browser.shared_driver is required: the
+// phase's browser runs on it, and the caller, who started it, stops it.
 struct ScrapePhaseOptions {
-  BrowserConfig browser;  // its own shared_driver is not used
-  DriverHandle driver;
+  BrowserOptions browser;
   bool disable_video = false;
   std::filesystem::path out_dir;
   std::filesystem::path scratch_dir;  // must exist; belongs to the caller
@@ -50,9 +49,9 @@ struct ScrapePhaseOptions {
 Task<PageData> RunScrapePhase(ScrapePhaseOptions options, Log& log = Log::Silent());
 
 struct ScrapeOptions {
-  BrowserConfig browser;
+  BrowserOptions browser;
   bool disable_video = false;
-  RunConfig run;
+  RunOptions run;
   std::filesystem::path out_dir;  // must exist
   std::string team;
   std::string url;

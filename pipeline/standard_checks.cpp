@@ -10,7 +10,7 @@
 #include "agent/test_worker.h"
 #include "ai/usage_ledger.h"
 #include "authoring/persona_filter.h"
-#include "browser/driver/driver.h"
+#include "browser/phase_driver.h"
 #include "feedback/feedback.h"
 #include "page/page_data.h"
 #include "pipeline/dynamic_checks.h"
@@ -79,8 +79,9 @@ class Pipeline {
       : options_(std::move(options)),
         out_dir_(options_.out_dir),
         scratch_(out_dir_ / SCRATCH_FOLDER),
-        log_(out_dir_ / STANDARD_CHECKS_LOG_FILE, STANDARD_CHECKS_LOG_AGENT, options_.debug, false,
-             options_.include_console),
+        log_(out_dir_ / STANDARD_CHECKS_LOG_FILE, {.agent = STANDARD_CHECKS_LOG_AGENT,
+                                                   .debug = options_.debug,
+                                                   .include_console = options_.include_console}),
         announcer_(log_, options_.include_console),
         scratch_on_interrupt_(scratch_) {}
 
@@ -101,52 +102,40 @@ class Pipeline {
         co_await Prepare(options_.sc.setup_prompt, options_.sc.setup_script_file_path,
                          options_.run.global_prompt, options_.run.custom_prompt, log_);
 
-    DriverHandle driver;
     StandardChecksOutcome outcome;
     co_await Finally(
         [&]() -> Task<void> {
-          driver = co_await driver::Driver::StartFor(options_.browser);
-          options_.browser.shared_driver = driver;
-          PageData page_data = co_await Capture(driver, setup_script);
-          // A phase that fails after the capture (a spent token budget among
-          // them) ends the phases, not the run's record: the report still
-          // shows what was done and names the phase, then the command fails
-          // with its error.
-          std::optional<std::string> notice;
-          try {
-            co_await StaticChecks(page_data);
-            co_await Feedback(page_data);
-            co_await DynamicChecks(page_data, setup_script);
-            co_await Summary(page_data);
-          } catch (const AuthenticationError&) {
-            throw;  // a refused key ends the run at once, with its one line
-          } catch (const TokenBudgetExhausted& stop) {
-            outcome.failed_phase = phase_;
-            outcome.failure = std::current_exception();
-            notice = BudgetStopNotice(stop.stop());
-          } catch (const std::exception& failure) {
-            outcome.failed_phase = phase_;
-            outcome.failure = std::current_exception();
-            notice = "The " + phase_ + " phase failed: " + failure.what() +
-                     " The report shows what the run did before.";
-            log_.OnError({.msg = "The " + phase_ + " phase failed.",
-                          .exp = &failure,
-                          .trace_info = TraceOf(failure)});
-          }
-          outcome.report_address = ReportAfter(page_data, notice, outcome.failure != nullptr);
-        },
-        [&]() -> Task<void> {
-          options_.browser.shared_driver.reset();
-          if (driver) {
+          co_await WithPhaseDriver(options_.browser, log_, [&]() -> Task<void> {
+            PageData page_data = co_await Capture(setup_script);
+            // A phase that fails after the capture (a spent token budget among
+            // them) ends the phases, not the run's record: the report still
+            // shows what was done and names the phase, then the command fails
+            // with its error.
+            std::optional<std::string> notice;
             try {
-              co_await driver->Stop();
-            } catch (const std::exception& stop_failure) {
-              log_.OnError({.msg = "Failed to stop the browser driver.", .exp = &stop_failure});
+              co_await StaticChecks(page_data);
+              co_await Feedback(page_data);
+              co_await DynamicChecks(page_data, setup_script);
+              co_await Summary(page_data);
+            } catch (const AuthenticationError&) {
+              throw;  // a refused key ends the run at once, with its one line
+            } catch (const TokenBudgetExhausted& stop) {
+              outcome.failed_phase = phase_;
+              outcome.failure = std::current_exception();
+              notice = BudgetStopNotice(stop.stop());
+            } catch (const std::exception& failure) {
+              outcome.failed_phase = phase_;
+              outcome.failure = std::current_exception();
+              notice = "The " + phase_ + " phase failed: " + failure.what() +
+                       " The report shows what the run did before.";
+              log_.OnError({.msg = "The " + phase_ + " phase failed.",
+                            .exp = &failure,
+                            .trace_info = TraceOf(failure)});
             }
-            driver.reset();  // released while the loop still runs
-          }
-          log_.Close();
-        });
+            outcome.report_address = ReportAfter(page_data, notice, outcome.failure != nullptr);
+          });
+        },
+        [&] { log_.Close(); });
     co_return outcome;
   }
 
@@ -176,12 +165,11 @@ class Pipeline {
     WriteRunMeta(out_dir_, meta_);
   }
 
-  Task<PageData> Capture(DriverHandle driver, const std::optional<ordered_json>& setup_script) {
+  Task<PageData> Capture(const std::optional<ordered_json>& setup_script) {
     announcer_.Say("Start static checks.");
     Phase(2, "Capture");
     PageData page_data =
         co_await RunScrapePhase({.browser = options_.browser,
-                                 .driver = std::move(driver),
                                  .disable_video = options_.disable_video,
                                  .out_dir = out_dir_,
                                  .scratch_dir = scratch_,
@@ -217,8 +205,12 @@ class Pipeline {
   Task<void> Feedback(const PageData& page_data) {
     announcer_.Say("Start feedback.");
     Phase(4, "Feedback");
-    co_await feedback::RunFeedback(page_data, out_dir_, options_.sc.num_feedback, personas_,
-                                   options_.run.custom_prompt, options_.run.global_prompt, &log_);
+    co_await feedback::RunFeedback(page_data, out_dir_,
+                                   {.num_feedback = options_.sc.num_feedback,
+                                    .custom_personas = personas_,
+                                    .custom_prompt = options_.run.custom_prompt,
+                                    .global_prompt = options_.run.global_prompt},
+                                   &log_);
     Stamp("feedback_time");
     announcer_.Say("Feedback complete.");
   }
@@ -262,8 +254,12 @@ class Pipeline {
     const std::optional<ordered_json> issues_reviewed = report::ReadReviewedIssues(out_dir_);
     const ordered_json timing = ValueOr(page_data, "domcontentloaded_timing", nullptr);
     const ordered_json summary =
-        co_await summary::Generate(options_.run.label, timing, issues_reviewed,
-                                   options_.run.global_prompt, options_.run.custom_prompt, &log_);
+        co_await summary::Generate({.label = options_.run.label,
+                                    .domcontentloaded_timing = timing,
+                                    .issues_reviewed = issues_reviewed,
+                                    .custom_prompt = options_.run.custom_prompt,
+                                    .global_prompt = options_.run.global_prompt},
+                                   &log_);
     WriteJsonFile(out_dir_ / summary::SUMMARY_FILE, summary);
     Stamp("summary_time");
   }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "audit/flags.h"
-#include "browser/browser_config.h"
+#include "browser/browser_options.h"
 #include "support/event_loop.h"
 #include "support/options.h"
 
@@ -21,7 +21,7 @@ inline constexpr const char* STANDARD_CHECKS_LOG_FILE = "standard_checks.log";
 inline constexpr const char* STANDARD_CHECKS_LOG_AGENT = "Corwin";
 
 // What the sc option group decided (cli/sc_group).
-struct ScConfig {
+struct ScOptions {
   bool auto_accept_cookies = false;
   Flags checks;
   int max_actions = 20;
@@ -44,10 +44,10 @@ struct ScConfig {
 };
 
 struct StandardChecksOptions {
-  BrowserConfig browser;
+  BrowserOptions browser;
   bool disable_video = false;
-  RunConfig run;
-  ScConfig sc;
+  RunOptions run;
+  ScOptions sc;
   std::filesystem::path out_dir;  // the run folder; must exist
   bool debug = false;
   bool include_console = false;  // --print: the log echoes to the console

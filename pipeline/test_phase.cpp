@@ -10,7 +10,7 @@
 
 namespace vantrel {
 
-Task<void> RunTestPhase(const TestPhaseRun& run, BrowserConfig browser_cfg, TestCaseSource source,
+Task<void> RunTestPhase(const TestPhaseRun& run, BrowserOptions browser_cfg, TestCaseSource source,
                         std::string done_line, Log& log) {
   ScratchFolder scratch(run.run_dir / "scratch", log);
   std::optional<ordered_json> setup_script =

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "browser/browser_config.h"
+#include "browser/browser_options.h"
 #include "support/event_loop.h"
 #include "support/json.h"
 #include "support/log.h"
@@ -22,7 +22,7 @@ namespace vantrel {
 struct TestPhaseRun {
   std::filesystem::path run_dir;
   bool disable_video = false;
-  RunConfig run_cfg;
+  RunOptions run_cfg;
   int max_actions = 20;
   std::optional<std::string> setup_script_prompt;
   std::optional<std::filesystem::path> setup_script_file_path;
@@ -41,7 +41,7 @@ using TestCaseSource = std::function<Task<std::vector<ordered_json>>()>;
 // started for the batch and stopped after it), up to run.workers at once,
 // and stamps meta_time_key into an
 // existing meta.json. done_line is logged after the stamp.
-Task<void> RunTestPhase(const TestPhaseRun& run, BrowserConfig browser_cfg, TestCaseSource source,
+Task<void> RunTestPhase(const TestPhaseRun& run, BrowserOptions browser_cfg, TestCaseSource source,
                         std::string done_line, Log& log);
 
 }  // namespace vantrel

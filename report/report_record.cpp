@@ -11,6 +11,7 @@
 #include "feedback/feedback.h"
 #include "page/page_data.h"
 #include "support/errors.h"
+#include "support/issue_view.h"
 #include "support/json_write.h"
 #include "support/version.h"
 
@@ -52,12 +53,8 @@ ordered_json RankedIssues(const ordered_json& issues_reviewed, const std::string
       }
     }
   }
-  auto priority = [](const ordered_json& issue) {
-    auto found = issue.find("bug_priority");
-    return found != issue.end() && found->is_number() ? found->get<double>() : 0.0;
-  };
-  std::stable_sort(issues.begin(), issues.end(), [&](const ordered_json& a, const ordered_json& b) {
-    return priority(a) > priority(b);
+  std::stable_sort(issues.begin(), issues.end(), [](const ordered_json& a, const ordered_json& b) {
+    return IssueView(a).Number(IssueField::kPriority) > IssueView(b).Number(IssueField::kPriority);
   });
   ordered_json ranked = ordered_json::array();
   for (auto& issue : issues) {

@@ -13,6 +13,7 @@
 #include "report/replay_view.h"
 #include "report/rule_issues_view.h"
 #include "support/file_url.h"
+#include "support/issue_view.h"
 #include "support/json_write.h"
 
 namespace vantrel::report {
@@ -296,13 +297,14 @@ ordered_json Issues(const ordered_json& issues, const fs::path& out_dir, ordered
   int rank = 0;
   for (const auto& issue : issues) {
     if (!issue.is_object()) continue;
-    const Band& band = BandOf(Member(issue, "bug_priority"));
+    const IssueView view(issue);
+    const Band& band = BandOf(view.Field(IssueField::kPriority));
     for (auto& counted : bands) {
       if (counted["key"] == band.key) counted["count"] = counted["count"].get<int>() + 1;
     }
     ordered_json types = ordered_json::array();
     std::string keys;
-    for (const auto& item : TextItems(Member(issue, "bug_type"))) {
+    for (const auto& item : TextItems(view.Field(IssueField::kType))) {
       const std::string name = item["text"].get<std::string>();
       const std::string key = FilterKey(name);
       types.push_back({{"name", name}, {"link", TagLink(key)}});
@@ -314,8 +316,8 @@ ordered_json Issues(const ordered_json& issues, const fs::path& out_dir, ordered
     }
     ordered_json details = ordered_json::array();
     const std::pair<const char*, const char*> DETAILS[] = {
-        {"Why it is not a bug", "bug_reasoning_why_not_a_bug"},
-        {"Why fix it", "bug_why_fix"},
+        {"Why it is not a bug", IssueKey(IssueField::kWhyNotABug)},
+        {"Why fix it", IssueKey(IssueField::kWhyFix)},
         {"Route to", "what_type_of_engineer_to_route_issue_to"},
         {"Relevant console text", "possibly_relevant_page_console_text"},
         {"Relevant network call", "possibly_relevant_network_call"},
@@ -330,18 +332,19 @@ ordered_json Issues(const ordered_json& issues, const fs::path& out_dir, ordered
     const std::string url = TextOf(issue, "url");
     list.push_back(
         {{"rank", ++rank},
-         {"title", TextOf(issue, "bug_title")},
+         {"title", view.Text(IssueField::kTitle)},
          {"types", types},
          {"type_keys", keys},
-         {"priority", Score(Member(issue, "bug_priority")) ? TextOf(issue, "bug_priority") : "–"},
+         {"priority",
+          Score(view.Field(IssueField::kPriority)) ? view.Text(IssueField::kPriority) : "–"},
          {"band", band.key},
          {"band_name", band.name},
          {"confidence",
-          Score(Member(issue, "bug_confidence")) ? TextOf(issue, "bug_confidence") : "–"},
+          Score(view.Field(IssueField::kConfidence)) ? view.Text(IssueField::kConfidence) : "–"},
          {"tester", TextOf(issue, "tester")},
          {"audit", TextOf(issue, "audit")},
          {"tester_image", Picture(TextOf(issue, "image_url"), out_dir)},
-         {"reasoning", TextOf(issue, "bug_reasoning_why_a_bug")},
+         {"reasoning", view.Text(IssueField::kWhyABug)},
          {"fix", TextOf(issue, "suggested_fix")},
          {"details", details},
          {"has_details", !details.empty()},

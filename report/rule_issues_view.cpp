@@ -9,6 +9,7 @@
 #include "page/rule_checks.h"
 #include "report/report_view.h"
 #include "support/file_url.h"
+#include "support/issue_view.h"
 #include "support/json_fields.h"
 
 namespace vantrel::report {
@@ -56,6 +57,7 @@ std::string RuleScreenshot(const ordered_json& issue, const fs::path& out_dir) {
 }
 
 ordered_json Card(const ordered_json& issue, std::size_t index, const fs::path& out_dir) {
+  const IssueView view(issue);
   const Impact& impact = ImpactOf(FieldText(issue, "impact", ""));
   ordered_json elements = ordered_json::array();
   for (const auto& element : ValueOr(issue, "elements", ordered_json::array())) {
@@ -69,20 +71,20 @@ ordered_json Card(const ordered_json& issue, std::size_t index, const fs::path& 
     wcag += (wcag.empty() ? "" : ", ") + ValueText(criterion);
   }
   ordered_json levels = ordered_json::array();
-  for (const auto& type : ValueOr(issue, "bug_type", ordered_json::array())) {
+  for (const auto& type : view.Value(IssueField::kType, ordered_json::array())) {
     if (type.is_string() && type != "Accessibility") levels.push_back({{"name", type}});
   }
   const std::string help_url = FieldText(issue, "help_url", "");
   const std::string image = RuleScreenshot(issue, out_dir);
   return {{"anchor", "rule-" + std::to_string(index + 1)},
           {"rule_id", FieldText(issue, "rule_id", "")},
-          {"title", FieldText(issue, "bug_title", "")},
-          {"description", FieldText(issue, "bug_reasoning_why_a_bug", "")},
+          {"title", view.Text(IssueField::kTitle, "")},
+          {"description", view.Text(IssueField::kWhyABug, "")},
           {"fix", FieldText(issue, "suggested_fix", "")},
           {"impact", impact.key},
           {"impact_name", impact.name},
           {"band", impact.band},
-          {"priority", ValueText(ValueOr(issue, "bug_priority", "–"))},
+          {"priority", ValueText(view.Value(IssueField::kPriority, "–"))},
           {"wcag", wcag},
           {"has_wcag", !wcag.empty()},
           {"levels", levels},
@@ -97,7 +99,7 @@ ordered_json Card(const ordered_json& issue, std::size_t index, const fs::path& 
 
 bool IsAccessibilityIssue(const ordered_json& issue) {
   std::string labels = Lower(FieldText(issue, "audit", ""));
-  for (const auto& type : ValueOr(issue, "bug_type", ordered_json::array())) {
+  for (const auto& type : IssueView(issue).Value(IssueField::kType, ordered_json::array())) {
     labels += " " + Lower(ValueText(type));
   }
   return labels.find("accessib") != std::string::npos || labels.find("wcag") != std::string::npos;

@@ -75,31 +75,24 @@ ordered_json SummaryInput(const std::string& label, const ordered_json& domconte
 }
 
 std::string SummaryPrompt(const ordered_json& reviewed_issues,
-                          const std::string& final_global_prompt,
-                          const std::string& final_custom_prompt) {
+                          const std::string& final_custom_prompt,
+                          const std::string& final_global_prompt) {
   return std::string(ROLE) + CATEGORY_GUIDE + DATA_GUIDE + GRADING +
          "The page issue data is: " + ToPromptJson(reviewed_issues) + "\n\n" + ANSWER_FORMAT +
          final_global_prompt + "\n" + final_custom_prompt + "\n";
 }
 
-Task<ordered_json> Generate(std::string label, ordered_json domcontentloaded_timing,
-                            std::optional<ordered_json> issues_reviewed,
-                            std::optional<std::string> global_prompt,
-                            std::optional<std::string> custom_prompt, Log* log) {
-  const ordered_json input =
-      SummaryInput(label, domcontentloaded_timing, issues_reviewed.value_or(ordered_json(nullptr)));
+Task<ordered_json> Generate(SummaryRequest request, Log* log) {
+  const ordered_json input = SummaryInput(request.label, request.domcontentloaded_timing,
+                                          request.issues_reviewed.value_or(ordered_json(nullptr)));
   std::string why_nothing;
-  auto answer =
-      co_await Request(SummaryPrompt(input, global_prompt.value_or(""), custom_prompt.value_or("")),
-                       std::nullopt, std::nullopt,
-                       {.as_json = true,
-                        .log = log ? log : &Log::Silent(),
-                        .failure = &why_nothing,
-                        .required_keys = {"letter_grade"}});
-  if (!answer || !answer->is_object()) {
-    throw Error("the summary request failed: " +
-                (answer ? std::string("the answer is not a JSON object") : why_nothing));
-  }
+  auto answer = co_await RequestObject(
+      SummaryPrompt(input, request.custom_prompt.value_or(""), request.global_prompt.value_or("")),
+      std::nullopt,
+      {.log = log ? log : &Log::Silent(),
+       .failure = &why_nothing,
+       .required_keys = {"letter_grade"}});
+  if (!answer) throw Error("the summary request failed: " + why_nothing);
   co_return std::move(*answer);
 }
 

@@ -22,14 +22,18 @@ ordered_json SummaryInput(const std::string& label, const ordered_json& domconte
 
 // reviewed_issues: the summary input.
 std::string SummaryPrompt(const ordered_json& reviewed_issues,
-                          const std::string& final_global_prompt,
-                          const std::string& final_custom_prompt);
+                          const std::string& final_custom_prompt,
+                          const std::string& final_global_prompt);
 
 // The AI's answer object unchanged. Raises "the summary request failed:
 // <reason>" when the request gave no object: an empty summary is no grade.
-Task<ordered_json> Generate(std::string label, ordered_json domcontentloaded_timing,
-                            std::optional<ordered_json> issues_reviewed,
-                            std::optional<std::string> global_prompt,
-                            std::optional<std::string> custom_prompt, Log* log = nullptr);
+struct SummaryRequest {
+  std::string label;
+  ordered_json domcontentloaded_timing;
+  std::optional<ordered_json> issues_reviewed;
+  std::optional<std::string> custom_prompt;
+  std::optional<std::string> global_prompt;
+};
+Task<ordered_json> Generate(SummaryRequest request, Log* log = nullptr);
 
 }  // namespace vantrel::summary

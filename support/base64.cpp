@@ -7,15 +7,15 @@
 namespace vantrel {
 namespace {
 
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 constexpr std::array<int, 256> MakeDecodeTable() {
   std::array<int, 256> table{};
   for (auto& entry : table) entry = -1;
-  for (int i = 0; i < 64; ++i) table[static_cast<unsigned char>(kAlphabet[i])] = i;
+  for (int i = 0; i < 64; ++i) table[static_cast<unsigned char>(ALPHABET[i])] = i;
   return table;
 }
-constexpr auto kDecode = MakeDecodeTable();
+constexpr auto DECODE = MakeDecodeTable();
 
 }  // namespace
 
@@ -27,18 +27,18 @@ std::string Base64Encode(std::string_view bytes) {
     unsigned value = (static_cast<unsigned char>(bytes[i]) << 16) |
                      (static_cast<unsigned char>(bytes[i + 1]) << 8) |
                      static_cast<unsigned char>(bytes[i + 2]);
-    out += kAlphabet[(value >> 18) & 63];
-    out += kAlphabet[(value >> 12) & 63];
-    out += kAlphabet[(value >> 6) & 63];
-    out += kAlphabet[value & 63];
+    out += ALPHABET[(value >> 18) & 63];
+    out += ALPHABET[(value >> 12) & 63];
+    out += ALPHABET[(value >> 6) & 63];
+    out += ALPHABET[value & 63];
   }
   std::size_t rest = bytes.size() - i;
   if (rest > 0) {
     unsigned value = static_cast<unsigned char>(bytes[i]) << 16;
     if (rest == 2) value |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-    out += kAlphabet[(value >> 18) & 63];
-    out += kAlphabet[(value >> 12) & 63];
-    out += rest == 2 ? kAlphabet[(value >> 6) & 63] : '=';
+    out += ALPHABET[(value >> 18) & 63];
+    out += ALPHABET[(value >> 12) & 63];
+    out += rest == 2 ? ALPHABET[(value >> 6) & 63] : '=';
     out += '=';
   }
   return out;
@@ -59,7 +59,7 @@ std::string Base64Decode(std::string_view text) {
         ++padding;
         continue;
       }
-      values[k] = kDecode[static_cast<unsigned char>(c)];
+      values[k] = DECODE[static_cast<unsigned char>(c)];
       if (values[k] < 0 || padding > 0) throw Error("Invalid base64 text");
     }
     unsigned value = (values[0] << 18) | (values[1] << 12) | (values[2] << 6) | values[3];

@@ -13,10 +13,10 @@ std::string_view NameOf(std::string_view entry) { return entry.substr(0, entry.f
 }  // namespace
 
 bool IsAiCredentialVariable(std::string_view name) {
-  static constexpr std::array<std::string_view, 5> kCredentials = {
+  static constexpr std::array<std::string_view, 5> CREDENTIALS = {
       "ANTHROPIC_API_KEY", "AZURE_OPENAI_API_KEY", "GEMINI_API_KEY",
       "GOOGLE_APPLICATION_CREDENTIALS", "OPENAI_API_KEY"};
-  return std::find(kCredentials.begin(), kCredentials.end(), name) != kCredentials.end();
+  return std::find(CREDENTIALS.begin(), CREDENTIALS.end(), name) != CREDENTIALS.end();
 }
 
 std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra) {

@@ -33,9 +33,9 @@ Progress& CurrentProgress() {
   return installed ? *installed : QuietProgress();
 }
 
-ProgressSettings ProgressSettingsFor(bool quiet, bool error_is_terminal, const char* no_color,
-                                     const char* term) {
-  ProgressSettings settings;
+ProgressOptions ProgressOptionsFor(bool quiet, bool error_is_terminal, const char* no_color,
+                                   const char* term) {
+  ProgressOptions settings;
   if (quiet) return settings;
   if (!error_is_terminal || (term && std::string_view(term) == "dumb")) {
     settings.mode = ProgressMode::kLines;
@@ -49,8 +49,8 @@ ProgressSettings ProgressSettingsFor(bool quiet, bool error_is_terminal, const c
 
 CommandProgress::CommandProgress(bool quiet)
     : saved_out_(std::cout.rdbuf()), saved_err_(std::cerr.rdbuf()), err_(saved_err_) {
-  ProgressSettings settings = ProgressSettingsFor(quiet, IsTerminal(StandardStream::kError),
-                                                  std::getenv("NO_COLOR"), std::getenv("TERM"));
+  ProgressOptions settings = ProgressOptionsFor(quiet, IsTerminal(StandardStream::kError),
+                                                std::getenv("NO_COLOR"), std::getenv("TERM"));
   const bool terminal = settings.mode == ProgressMode::kTerminal;
   progress_ = std::make_unique<Progress>(std::move(settings), err_, saved_out_);
   if (terminal) {

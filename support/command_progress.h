@@ -34,8 +34,8 @@ class InstalledProgress {
 // no terminal or the terminal cannot move the cursor (TERM=dumb); otherwise
 // the updating line, coloured unless NO_COLOR is set to a non-empty value.
 // no_color and term are the environment values (null: unset).
-ProgressSettings ProgressSettingsFor(bool quiet, bool error_is_terminal, const char* no_color,
-                                     const char* term);
+ProgressOptions ProgressOptionsFor(bool quiet, bool error_is_terminal, const char* no_color,
+                                   const char* term);
 
 // Installs the display of one command for its lifetime; the line is
 // cleared and the standard streams restored when it ends. One at a time,

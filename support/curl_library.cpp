@@ -6,13 +6,13 @@ namespace vantrel {
 namespace {
 
 #if defined(__APPLE__)
-constexpr const char* kLibraryName = "libcurl.4.dylib";
+constexpr const char* LIBRARY_NAME = "libcurl.4.dylib";
 #else
-constexpr const char* kLibraryName = "libcurl.so.4";
+constexpr const char* LIBRARY_NAME = "libcurl.so.4";
 #endif
 
 CurlLibrary Load() {
-  const SharedLibrary library(kLibraryName);
+  const SharedLibrary library(LIBRARY_NAME);
   CurlLibrary curl{};
   library.Bind("curl_global_init", curl.global_init);
   library.Bind("curl_easy_init", curl.easy_init);

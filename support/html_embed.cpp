@@ -47,7 +47,7 @@ std::string ReadBytes(const fs::path& path) {
 std::optional<std::string> ImageMediaType(const fs::path& path) {
   std::string extension = path.extension().string();
   std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
-  static const std::pair<const char*, const char*> kTypes[] = {
+  static const std::pair<const char*, const char*> TYPES[] = {
       {".png", "image/png"},   {".jpg", "image/jpeg"},
       {".jpeg", "image/jpeg"}, {".gif", "image/gif"},
       {".webp", "image/webp"}, {".svg", "image/svg+xml"},
@@ -55,7 +55,7 @@ std::optional<std::string> ImageMediaType(const fs::path& path) {
       {".tif", "image/tiff"},  {".tiff", "image/tiff"},
       {".avif", "image/avif"},
   };
-  for (const auto& [known, type] : kTypes) {
+  for (const auto& [known, type] : TYPES) {
     if (extension == known) return type;
   }
   return std::nullopt;

@@ -13,7 +13,7 @@ namespace vantrel {
 namespace {
 
 // The quality libraries use when none is asked for.
-constexpr int kDefaultJpegQuality = 75;
+constexpr int DEFAULT_JPEG_QUALITY = 75;
 
 void AppendBytes(void* context, void* data, int size) {
   static_cast<std::string*>(context)->append(static_cast<const char*>(data), size);
@@ -66,7 +66,7 @@ std::string EncodeJpeg(const Image& image) {
   Image rgb = DropAlpha(image);
   std::string out;
   if (!stbi_write_jpg_to_func(AppendBytes, &out, rgb.width, rgb.height, 3, rgb.pixels.data(),
-                              kDefaultJpegQuality)) {
+                              DEFAULT_JPEG_QUALITY)) {
     throw Error("Cannot encode image as JPEG");
   }
   return out;

@@ -10,7 +10,7 @@
 namespace vantrel {
 namespace {
 
-constexpr auto kReplaceInvalidUtf8 = ordered_json::error_handler_t::replace;
+constexpr auto REPLACE_INVALID_UTF8 = ordered_json::error_handler_t::replace;
 
 void AppendPrompt(const ordered_json& value, bool sort_keys, std::string& out) {
   if (value.is_object()) {
@@ -23,7 +23,7 @@ void AppendPrompt(const ordered_json& value, bool sort_keys, std::string& out) {
     out += '{';
     for (std::size_t i = 0; i < items.size(); ++i) {
       if (i > 0) out += ", ";
-      out += ordered_json(items[i]->first).dump(-1, ' ', false, kReplaceInvalidUtf8);
+      out += ordered_json(items[i]->first).dump(-1, ' ', false, REPLACE_INVALID_UTF8);
       out += ": ";
       AppendPrompt(items[i]->second, sort_keys, out);
     }
@@ -36,14 +36,14 @@ void AppendPrompt(const ordered_json& value, bool sort_keys, std::string& out) {
     }
     out += ']';
   } else {
-    out += value.dump(-1, ' ', false, kReplaceInvalidUtf8);
+    out += value.dump(-1, ' ', false, REPLACE_INVALID_UTF8);
   }
 }
 
 }  // namespace
 
 std::string ToFileJson(const ordered_json& value) {
-  return value.dump(4, ' ', true, kReplaceInvalidUtf8);
+  return value.dump(4, ' ', true, REPLACE_INVALID_UTF8);
 }
 
 std::string ToPromptJson(const ordered_json& value, bool sort_keys) {

@@ -50,9 +50,9 @@ void ConsoleLog::Warn(const std::string& msg, const std::string& agent) {
   }
 }
 
-FileLog::FileLog(const std::filesystem::path& path, std::string agent, bool debug, bool ai_debug,
-                 bool include_console)
-    : PrintingLog(std::move(agent), debug, ai_debug), include_console_(include_console) {
+FileLog::FileLog(const std::filesystem::path& path, FileLogOptions options)
+    : PrintingLog(std::move(options.agent), options.debug, options.ai_debug),
+      include_console_(options.include_console) {
   namespace fs = std::filesystem;
   if (path.empty()) throw Error("Path to log is invalid: " + path.string());
   if (fs::is_directory(path)) {

@@ -65,12 +65,18 @@ class ConsoleLog : public PrintingLog {
   void Warn(const std::string& msg, const std::string& agent = "") override;
 };
 
+struct FileLogOptions {
+  std::string agent;
+  bool debug = false;
+  bool ai_debug = false;
+  bool include_console = false;  // every line also to standard output
+};
+
 // Writes "[<UTC time> - agent] message" lines to a file that it truncates on
 // opening; each line is flushed as it is written. Closing twice is harmless.
 class FileLog : public PrintingLog {
  public:
-  explicit FileLog(const std::filesystem::path& path, std::string agent = "", bool debug = false,
-                   bool ai_debug = false, bool include_console = false);
+  explicit FileLog(const std::filesystem::path& path, FileLogOptions options = {});
   ~FileLog() override;
   FileLog(const FileLog&) = delete;
   FileLog& operator=(const FileLog&) = delete;

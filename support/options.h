@@ -13,7 +13,7 @@
 namespace vantrel {
 
 // The base group: configuration file, debug, print and quiet switches, team.
-struct BaseCfg {
+struct BaseOptions {
   ordered_json cfg = ordered_json::object();  // the loaded --cfg object
   bool debug = false;
   bool print = false;
@@ -22,7 +22,7 @@ struct BaseCfg {
 };
 
 // The run-config group: what is tested and where its runs are stored.
-struct RunConfig {
+struct RunOptions {
   std::string app_name = "APP";
   std::optional<std::string> custom_prompt;
   std::filesystem::path data_dir;  // absolute

@@ -53,7 +53,7 @@ std::string RetryNoticeText(const RetryNotice& notice) {
          std::to_string(notice.retry) + "/" + std::to_string(notice.max_retries) + ")";
 }
 
-Progress::Progress(ProgressSettings settings, std::ostream& out, std::streambuf* other_output)
+Progress::Progress(ProgressOptions settings, std::ostream& out, std::streambuf* other_output)
     : settings_(std::move(settings)), out_(out), other_output_(other_output) {}
 
 Progress::~Progress() { Finish(); }

@@ -20,7 +20,7 @@ namespace vantrel {
 
 enum class ProgressMode { kQuiet, kLines, kTerminal };
 
-struct ProgressSettings {
+struct ProgressOptions {
   ProgressMode mode = ProgressMode::kQuiet;
   bool colour = false;  // only used on a terminal
   // The terminal's width when it is asked for (it can change while a command
@@ -47,7 +47,7 @@ class Progress {
   // out receives the display; other_output, when given, is flushed before
   // the display writes, so that lines of both streams keep their order
   // where they share one log.
-  Progress(ProgressSettings settings, std::ostream& out, std::streambuf* other_output = nullptr);
+  Progress(ProgressOptions settings, std::ostream& out, std::streambuf* other_output = nullptr);
   ~Progress();
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
@@ -97,7 +97,7 @@ class Progress {
   std::string Coloured(const std::string& line) const;
   bool CountLineDue() const;
 
-  ProgressSettings settings_;
+  ProgressOptions settings_;
   std::ostream& out_;
   std::streambuf* other_output_;
   mutable std::mutex mutex_;

@@ -15,7 +15,7 @@ namespace vantrel {
 namespace {
 
 // Screenshots far beyond this are refused rather than decoded.
-constexpr long long kMaxDecodedPixels = 400LL * 1000 * 1000;
+constexpr long long MAX_DECODED_PIXELS = 400LL * 1000 * 1000;
 
 bool IsPng(std::string_view bytes) {
   return bytes.size() >= 8 && bytes.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8);
@@ -212,7 +212,7 @@ PreparedScreenshot PrepareScreenshot(std::string_view base64, const TileRules& r
   const int tiles = std::min(std::max(1, rules.max_tiles),
                              (size.height + source_tile_height - 1) / source_tile_height);
   const long long rows = std::min<long long>(size.height, 1LL * tiles * source_tile_height);
-  if (rows * size.width > kMaxDecodedPixels)
+  if (rows * size.width > MAX_DECODED_PIXELS)
     throw Error("The screenshot is too large to prepare (" + std::to_string(size.width) + " x " +
                 std::to_string(size.height) + " px).");
   const Image top = DecodeTop(bytes, static_cast<int>(rows));

@@ -3,10 +3,10 @@
 namespace vantrel {
 
 std::string Trim(std::string_view text) {
-  constexpr std::string_view kWhiteSpace = " \t\n\r\f\v";
-  const auto first = text.find_first_not_of(kWhiteSpace);
+  constexpr std::string_view WHITE_SPACE = " \t\n\r\f\v";
+  const auto first = text.find_first_not_of(WHITE_SPACE);
   if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(kWhiteSpace);
+  const auto last = text.find_last_not_of(WHITE_SPACE);
   return std::string(text.substr(first, last - first + 1));
 }
 

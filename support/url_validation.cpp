@@ -11,7 +11,7 @@ namespace {
 
 // The reserved example domain stands in for local hosts, so that the syntax
 // check (which wants a top-level domain) judges the rest of the address.
-constexpr std::string_view kExampleDomain = "example.com";
+constexpr std::string_view EXAMPLE_DOMAIN = "example.com";
 
 // The network location as a URL splitter sees it: after "//", up to the
 // first '/', '?' or '#'.
@@ -81,13 +81,13 @@ bool ValidateUrl(const std::string& url) {
     std::string netloc = NetworkLocation(url);
     std::smatch match;
     if (std::regex_search(netloc, match, kLocalhost)) {
-      return SyntaxCheck(ReplaceAll(url, match.str(0), kExampleDomain));
+      return SyntaxCheck(ReplaceAll(url, match.str(0), EXAMPLE_DOMAIN));
     }
     if (std::regex_search(netloc, match, kIpv4)) {
       for (int group = 1; group <= 4; ++group) {
         if (std::stoi(match.str(group)) > 255) return false;
       }
-      return SyntaxCheck(ReplaceAll(url, netloc, kExampleDomain));
+      return SyntaxCheck(ReplaceAll(url, netloc, EXAMPLE_DOMAIN));
     }
     return SyntaxCheck(url);
   } catch (const std::exception&) {

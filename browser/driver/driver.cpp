@@ -5,6 +5,7 @@
 #include "browser/driver/driver_error.h"
 #include "browser/driver/driver_process.h"
 #include "browser/driver/json_pipe_transport.h"
+#include "support/cleanup.h"
 
 namespace vantrel::driver {
 namespace {
@@ -60,36 +61,34 @@ Task<DriverHandle> Driver::ConnectToServer(std::string endpoint,
   DriverHandle driver(new Driver());
   driver->endpoint_ = Shown(endpoint);
   driver->host_ = co_await Start();
-  std::exception_ptr failure;
-  try {
-    const std::string utils = RefGuid(driver->host_->playwright().initializer(), "utils");
-    json connected = co_await driver->host_->connection()->Call(
-        utils, "connect", {{"endpoint", endpoint}, {"headers", json::object()}},
-        static_cast<double>(timeout.count()));
-    auto pipe = std::make_unique<JsonPipeTransport>(driver->host_->connection(),
-                                                    RefGuid(connected, "pipe"));
-    driver->pipe_ = pipe.get();
-    driver->connection_ = Connection::Create(executor, std::move(pipe));
-    driver->connection_->Start();
-    co_await driver->Initialize();
-    if (!driver->playwright_.PreLaunchedBrowser()) {
-      throw Error("Cannot use the browser server at " + driver->endpoint_ +
-                  ": it offers no browser (start it with launchServer of the driver package).");
-    }
-  } catch (const DriverError& refused) {
-    failure = std::make_exception_ptr(Error("Cannot connect to the browser server at " +
-                                            driver->endpoint_ + ": " + Reason(refused)));
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    co_await driver->Stop();
-    std::rethrow_exception(failure);
-  }
+  co_await OnFailure(
+      [&]() -> Task<void> {
+        try {
+          const std::string utils = RefGuid(driver->host_->playwright().initializer(), "utils");
+          json connected = co_await driver->host_->connection()->Call(
+              utils, "connect", {{"endpoint", endpoint}, {"headers", json::object()}},
+              static_cast<double>(timeout.count()));
+          auto pipe = std::make_unique<JsonPipeTransport>(driver->host_->connection(),
+                                                          RefGuid(connected, "pipe"));
+          driver->pipe_ = pipe.get();
+          driver->connection_ = Connection::Create(executor, std::move(pipe));
+          driver->connection_->Start();
+          co_await driver->Initialize();
+          if (!driver->playwright_.PreLaunchedBrowser()) {
+            throw Error(
+                "Cannot use the browser server at " + driver->endpoint_ +
+                ": it offers no browser (start it with launchServer of the driver package).");
+          }
+        } catch (const DriverError& refused) {
+          throw Error("Cannot connect to the browser server at " + driver->endpoint_ + ": " +
+                      Reason(refused));
+        }
+      },
+      [&]() -> Task<void> { co_await driver->Stop(); });
   co_return driver;
 }
 
-Task<DriverHandle> Driver::StartFor(const BrowserConfig& config) {
+Task<DriverHandle> Driver::StartFor(const BrowserOptions& config) {
   if (config.ws_endpoint) co_return co_await ConnectToServer(*config.ws_endpoint);
   co_return co_await Start();
 }

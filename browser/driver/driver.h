@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "browser/browser_config.h"
+#include "browser/browser_options.h"
 #include "browser/driver/connection.h"
 #include "browser/driver/objects.h"
 #include "support/event_loop.h"
@@ -36,7 +36,7 @@ class Driver {
       std::string endpoint, std::chrono::milliseconds timeout = SERVER_CONNECT_TIMEOUT);
   // The driver a session with this configuration needs: connected to its
   // browser server, or a local one.
-  static Task<DriverHandle> StartFor(const BrowserConfig& config);
+  static Task<DriverHandle> StartFor(const BrowserOptions& config);
   ~Driver();
 
   const Playwright& playwright() const { return playwright_; }

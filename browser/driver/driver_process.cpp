@@ -1,5 +1,6 @@
 #include "browser/driver/driver_process.h"
 
+#include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/readable_pipe.hpp>
 #include <boost/asio/redirect_error.hpp>
@@ -21,6 +22,7 @@
 namespace vantrel::driver {
 
 namespace bp = boost::process::v2;
+using namespace boost::asio::experimental::awaitable_operators;
 
 struct DriverProcess::State {
   explicit State(asio::any_io_executor executor) : in(executor), out(executor), wake(executor) {}
@@ -39,6 +41,18 @@ struct DriverProcess::State {
   void Exited() {
     exited = true;
     interrupt_watch.reset();
+  }
+
+  // Whether the child ended (and was reaped) within `limit`.
+  Task<bool> EndsWithin(std::chrono::milliseconds limit) {
+    asio::steady_timer timer(co_await asio::this_coro::executor, limit);
+    boost::system::error_code error;  // the child already reaped: it ended too
+    const auto ended =
+        co_await (child->async_wait(asio::redirect_error(asio::use_awaitable, error)) ||
+                  timer.async_wait(asio::use_awaitable));
+    if (ended.index() == 1) co_return false;
+    Exited();
+    co_return true;
   }
 };
 
@@ -150,14 +164,9 @@ Task<void> DriverProcess::Stop() {
   boost::system::error_code ignored;
   state->in.close(ignored);
   // Graceful first: without stdin the driver closes its browsers and exits.
-  for (const auto grace : {std::chrono::milliseconds(5000), std::chrono::milliseconds(2000)}) {
-    for (auto waited = std::chrono::milliseconds(0); waited < grace && running();
-         waited += std::chrono::milliseconds(20)) {
-      co_await SleepFor(std::chrono::milliseconds(20));
-    }
-    if (!running()) co_return;
-    if (grace == std::chrono::milliseconds(5000)) state->child->request_exit(ignored);
-  }
+  if (co_await state->EndsWithin(std::chrono::seconds(5))) co_return;
+  state->child->request_exit(ignored);
+  if (co_await state->EndsWithin(std::chrono::seconds(2))) co_return;
   // Reaping the killed child waits on it: done off the loop.
   co_await RunBlocking([state] {
     boost::system::error_code ignored;

@@ -7,6 +7,7 @@
 #include "browser/driver/driver_error.h"
 #include "browser/driver/serialization.h"
 #include "support/base64.h"
+#include "support/cleanup.h"
 
 namespace vantrel::driver {
 namespace {
@@ -91,8 +92,18 @@ Task<void> Artifact::Download(const std::filesystem::path& target) const {
   constexpr int CHUNK_BYTES = 1024 * 1024;
   json opened = co_await Call("saveAsStream");
   const std::string stream = RefGuid(opened, "stream");
-  std::exception_ptr failure;
-  try {
+  const auto close_stream = [&]() -> Task<void> {
+    try {
+      co_await connection_->Call(stream, "close");
+    } catch (const std::exception&) {
+      // The stream ends with its file either way.
+    }
+  };
+  const auto remove_partial = [&] {
+    std::error_code ignored;
+    std::filesystem::remove(target, ignored);
+  };
+  const auto save = [&]() -> Task<void> {
     std::ofstream file(target, std::ios::binary | std::ios::trunc);
     if (!file) throw Error("Cannot write " + target.string());
     while (true) {
@@ -103,19 +114,8 @@ Task<void> Artifact::Download(const std::filesystem::path& target) const {
     }
     file.close();
     if (!file) throw Error("Cannot write " + target.string());
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  try {
-    co_await connection_->Call(stream, "close");
-  } catch (const std::exception&) {
-    // The stream ends with its file either way.
-  }
-  if (failure) {
-    std::error_code ignored;
-    std::filesystem::remove(target, ignored);
-    std::rethrow_exception(failure);
-  }
+  };
+  co_await OnFailure([&] { return Finally(save, close_stream); }, remove_partial);
 }
 
 Task<void> Artifact::Delete() const { co_await Call("delete"); }

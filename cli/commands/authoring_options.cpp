@@ -9,7 +9,6 @@
 #include "support/errors.h"
 #include "support/json_write.h"
 #include "support/paths.h"
-#include "support/run_directory.h"
 #include "support/time_util.h"
 
 namespace vantrel::authoring_options {
@@ -103,16 +102,6 @@ ordered_json Metadata(const Args& args, const std::string& app_name, const std::
   if (!metadata.contains("create_at")) metadata["create_at"] = now;
   if (!metadata.contains("last_update")) metadata["last_update"] = now;
   return metadata;
-}
-
-fs::path SavedRunFolder(const RunConfig& run_cfg) {
-  if (!run_cfg.run_id || run_cfg.run_id->empty()) throw Error("No run_id provided; required.");
-  fs::path run_dir = PhaseRunDirectory(run_cfg.data_dir, *run_cfg.run_id);
-  if (!fs::is_directory(run_dir)) {
-    throw Error("Path \"" + (run_cfg.data_dir / *run_cfg.run_id).string() +
-                "\" not found or not a directory: " + run_dir.string());
-  }
-  return run_dir;
 }
 
 int ClampMaxActions(const ordered_json& value) {

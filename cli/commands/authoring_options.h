@@ -39,10 +39,6 @@ std::filesystem::path OutFile(const Args& args, const std::filesystem::path& def
 // "Metadata JSON file provided but not found." / "... but is not a file.".
 ordered_json Metadata(const Args& args, const std::string& app_name, const std::string& label);
 
-// data_dir/run_id of a saved run. Raises "No run_id provided; required."
-// and "Path "<data_dir>/<run_id>" not found or not a directory: <path>".
-std::filesystem::path SavedRunFolder(const RunConfig& run_cfg);
-
 // Values below 1 give 20.
 int ClampMaxActions(const ordered_json& value);
 // Values below 1 give 20, values above 50 give 50.

@@ -68,7 +68,7 @@ void ReportFailures(const std::string& message, bool debug, Task<void> work) {
 }
 
 void ProcessBrowsers(const Args& args) {
-  BaseCfg base = base_group::Extract(args);
+  BaseOptions base = base_group::Extract(args);
   if (args.commands.size() < 2) {
     std::cout << "browsers command requires subcommand: install, list, or uninstall" << std::endl;
     return;
@@ -95,8 +95,8 @@ void ProcessBrowsers(const Args& args) {
 }
 
 void ProcessLaunch(const Args& args) {
-  BaseCfg base = base_group::Extract(args);
-  BrowserConfig config = browser_group::Extract(args, base.cfg, base.debug).second;
+  BaseOptions base = base_group::Extract(args);
+  BrowserOptions config = browser_group::Extract(args, base.cfg, base.debug).second;
   config.record_video_path.reset();  // a manual visit is never recorded
   if (RunToCompletion(LaunchUntilClosed(config, args.Value("url").get<std::string>()))) {
     std::cout << "Stopped by a signal; the browser was closed." << std::endl;

@@ -12,6 +12,7 @@
 #include "cli/browser_group.h"
 #include "cli/ci_results_group.h"
 #include "cli/commands/authoring_options.h"
+#include "cli/commands/command_prologue.h"
 #include "cli/commands/run_summary.h"
 #include "cli/commands/setup_source.h"
 #include "cli/option_builder.h"
@@ -24,7 +25,6 @@
 #include "support/json_write.h"
 #include "support/paths.h"
 #include "support/run_directory.h"
-#include "support/url_validation.h"
 
 namespace vantrel {
 namespace {
@@ -62,7 +62,7 @@ std::vector<std::string> Parser(CLI::App& root, Args& args) {
   return COMMANDS;
 }
 
-fs::path RunFolder(const RunConfig& run_cfg) {
+fs::path RunFolder(const RunOptions& run_cfg) {
   if (!run_cfg.run_id || run_cfg.run_id->empty()) throw Error("No run_id was provided; required.");
   fs::path run_dir = PhaseRunDirectory(run_cfg.data_dir, *run_cfg.run_id);
   std::error_code error;
@@ -71,14 +71,6 @@ fs::path RunFolder(const RunConfig& run_cfg) {
                 "\" is not a directory: " + run_dir.string());
   }
   return run_dir;
-}
-
-std::string TargetUrl(const Args& args) {
-  auto url = OptionalText(args.Value("url"));
-  if (!url || url->empty()) throw Error("Url not provided; required.");
-  if (!url->starts_with("http://") && !url->starts_with("https://")) *url = "https://" + *url;
-  if (!ValidateUrl(*url)) throw Error("Invalid url provided: " + *url);
-  return *url;
 }
 
 fs::path TestsFile(const Args& args) {
@@ -100,15 +92,15 @@ ordered_json LoadTests(const fs::path& path) {
 
 void Process(const std::string& command, const Args& args) {
   CheckCommand(command, COMMANDS);
-  std::cout << "Begin custom tests process." << std::endl;
-  std::cout << "Preparing information." << std::endl;
+  command_prologue::Announce("custom tests process");
 
-  BaseCfg base = base_group::Extract(args);
+  BaseOptions base = base_group::Extract(args);
   AiOptions ai_opts = ai_group::Extract(args, base.cfg);
   auto [disable_video, browser_cfg] = browser_group::Extract(args, base.cfg, base.debug);
-  RunConfig run_cfg = run_config_group::Extract(args, DefaultDataPath(), base.cfg);
+  RunOptions run_cfg = run_config_group::Extract(args, DefaultDataPath(), base.cfg);
   const fs::path run_dir = RunFolder(run_cfg);
-  const std::string url = TargetUrl(args);
+  const std::string url =
+      command_prologue::TargetUrl(OptionalText(args.Value("url")), "Url not provided; required.");
   const int max_actions =
       authoring_options::ClampMaxActions(ExtractArgThenKey(args, base.cfg, "max_actions"));
   const int workers = run_config_group::Workers(args, base.cfg);
@@ -120,7 +112,7 @@ void Process(const std::string& command, const Args& args) {
   const std::vector<std::string> keys = custom_tests::SelectedKeys(tests_file, test_key);
   std::cout << "Tests loaded: " << tests.size() << std::endl;
   const SetupSource setup = SetupSourceOf(args, base.cfg);
-  const CiResultsSettings ci = ci_results_group::Extract(args, base.cfg, CI_RESULTS);
+  const CiResultsOptions ci = ci_results_group::Extract(args, base.cfg, CI_RESULTS);
   const bool replay = IsTrue(ExtractArgThenKey(args, base.cfg, "replay"));
   fs::create_directories(run_dir);
 
@@ -130,8 +122,8 @@ void Process(const std::string& command, const Args& args) {
   CommandProgress display(base.quiet);
   display.progress().BeginPhase("Custom tests");
   {
-    FileLog log(run_dir / custom_tests::LOG_FILE, DEFAULT_LOG_AGENT, base.debug, ai_opts.ai_debug,
-                base.print);
+    FileLog log(run_dir / custom_tests::LOG_FILE,
+                command_prologue::CommandLog(base, ai_opts.ai_debug));
     custom_tests::ExecTestsOptions exec{.run_dir = run_dir,
                                         .browser_cfg = browser_cfg,
                                         .disable_video = disable_video,

@@ -12,6 +12,7 @@
 #include "cli/browser_group.h"
 #include "cli/ci_results_group.h"
 #include "cli/commands/authoring_options.h"
+#include "cli/commands/command_prologue.h"
 #include "cli/commands/run_summary.h"
 #include "cli/commands/setup_source.h"
 #include "cli/option_builder.h"
@@ -53,21 +54,21 @@ std::vector<std::string> Parser(CLI::App& root, Args& args) {
 
 void Process(const std::string& command, const Args& args) {
   CheckCommand(command, COMMANDS);
-  std::cout << "Begin dynamic checks process." << std::endl;
-  std::cout << "Preparing information." << std::endl;
+  command_prologue::Announce("dynamic checks process");
 
-  BaseCfg base = base_group::Extract(args);
+  BaseOptions base = base_group::Extract(args);
   AiOptions ai_opts = ai_group::Extract(args, base.cfg);
   auto [disable_video, browser_cfg] = browser_group::Extract(args, base.cfg, base.debug);
-  RunConfig run_cfg = run_config_group::Extract(args, DefaultDataPath(), base.cfg);
-  const std::filesystem::path run_dir = authoring_options::SavedRunFolder(run_cfg);
+  RunOptions run_cfg = run_config_group::Extract(args, DefaultDataPath(), base.cfg);
+  const std::filesystem::path run_dir =
+      command_prologue::SavedRunFolder(run_cfg, "No run_id provided; required.");
   const int max_actions =
       authoring_options::ClampMaxActions(ExtractArgThenKey(args, base.cfg, "max_actions"));
   const int max_tests =
       authoring_options::ClampMaxTests(ExtractArgThenKey(args, base.cfg, "max_tests"));
   const int workers = run_config_group::Workers(args, base.cfg);
   const SetupSource setup = SetupSourceOf(args, base.cfg);
-  const CiResultsSettings ci = ci_results_group::Extract(args, base.cfg, CI_RESULTS);
+  const CiResultsOptions ci = ci_results_group::Extract(args, base.cfg, CI_RESULTS);
 
   UsageFile usage_file(run_dir);
   AutoPick(ai_opts, base.debug);
@@ -77,8 +78,8 @@ void Process(const std::string& command, const Args& args) {
   CommandProgress display(base.quiet);
   display.progress().BeginPhase("Dynamic checks");
   {
-    FileLog log(run_dir / dynamic_checks::LOG_FILE, DEFAULT_LOG_AGENT, base.debug, ai_opts.ai_debug,
-                base.print);
+    FileLog log(run_dir / dynamic_checks::LOG_FILE,
+                command_prologue::CommandLog(base, ai_opts.ai_debug));
     RunToCompletion(dynamic_checks::RunDynamicChecks(run_dir, browser_cfg, disable_video, run_cfg,
                                                      std::move(page_data), max_actions, max_tests,
                                                      workers, setup.prompt, setup.file_path, log));

@@ -10,6 +10,7 @@
 #include "authoring/persona_filter.h"
 #include "cli/ai_group.h"
 #include "cli/base_group.h"
+#include "cli/commands/command_prologue.h"
 #include "cli/commands/run_summary.h"
 #include "cli/option_builder.h"
 #include "cli/precedence.h"
@@ -20,7 +21,6 @@
 #include "support/errors.h"
 #include "support/log.h"
 #include "support/paths.h"
-#include "support/run_directory.h"
 
 namespace vantrel {
 namespace {
@@ -68,20 +68,13 @@ int PanelSize(const ordered_json& value) {
 
 void Process(const std::string& command, const Args& args) {
   CheckCommand(command, COMMANDS);
-  std::cout << "Begin feedback generation process." << std::endl;
-  std::cout << "Preparing information." << std::endl;
+  command_prologue::Announce("feedback generation process");
 
-  BaseCfg base = base_group::Extract(args);
+  BaseOptions base = base_group::Extract(args);
   AiOptions ai_opts = ai_group::Extract(args, base.cfg);
-  RunConfig run_cfg = run_config_group::Extract(args, DefaultDataPath(), base.cfg);
-  if (!run_cfg.run_id || run_cfg.run_id->empty()) {
-    throw Error("No run_id was provided; required.");
-  }
-  const std::filesystem::path run_dir = PhaseRunDirectory(run_cfg.data_dir, *run_cfg.run_id);
-  if (!std::filesystem::is_directory(run_dir)) {
-    throw Error("Path \"" + (run_cfg.data_dir / *run_cfg.run_id).string() +
-                "\" not found or not a directory: " + run_dir.string());
-  }
+  RunOptions run_cfg = run_config_group::Extract(args, DefaultDataPath(), base.cfg);
+  const std::filesystem::path run_dir =
+      command_prologue::SavedRunFolder(run_cfg, "No run_id was provided; required.");
   const int panel_size = PanelSize(ExtractArgThenKey(args, base.cfg, "num_feedback"));
   const PersonaSelection selection{
       .app_name = run_cfg.app_name,
@@ -102,10 +95,13 @@ void Process(const std::string& command, const Args& args) {
   CommandProgress display(base.quiet);
   display.progress().BeginPhase("Feedback");
   {
-    FileLog log(run_dir / "feedback.log", DEFAULT_LOG_AGENT, base.debug, false, base.print);
-    RunToCompletion(feedback::RunFeedback(std::move(page_data), run_dir, panel_size,
-                                          std::move(personas), run_cfg.custom_prompt,
-                                          run_cfg.global_prompt, &log));
+    FileLog log(run_dir / "feedback.log", command_prologue::CommandLog(base));
+    RunToCompletion(feedback::RunFeedback(std::move(page_data), run_dir,
+                                          {.num_feedback = panel_size,
+                                           .custom_personas = std::move(personas),
+                                           .custom_prompt = run_cfg.custom_prompt,
+                                           .global_prompt = run_cfg.global_prompt},
+                                          &log));
   }
   display.progress().Finish();
   if (!base.print) std::cout << "Feedback generation complete." << std::endl;

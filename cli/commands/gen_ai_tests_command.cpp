@@ -10,6 +10,7 @@
 #include "cli/ai_group.h"
 #include "cli/base_group.h"
 #include "cli/commands/authoring_options.h"
+#include "cli/commands/command_prologue.h"
 #include "cli/option_builder.h"
 #include "cli/precedence.h"
 #include "cli/run_config_group.h"
@@ -53,13 +54,13 @@ fs::path TestsFile(const Args& args) {
 
 void Process(const std::string& command, const Args& args) {
   CheckCommand(command, COMMANDS);
-  std::cout << "Begin AI test generation process." << std::endl;
-  std::cout << "Preparing information." << std::endl;
+  command_prologue::Announce("AI test generation process");
 
-  BaseCfg base = base_group::Extract(args);
+  BaseOptions base = base_group::Extract(args);
   AiOptions ai_opts = ai_group::Extract(args, base.cfg);
-  RunConfig run_cfg = run_config_group::Extract(args, DefaultDataPath(), base.cfg);
-  const fs::path run_dir = authoring_options::SavedRunFolder(run_cfg);
+  RunOptions run_cfg = run_config_group::Extract(args, DefaultDataPath(), base.cfg);
+  const fs::path run_dir =
+      command_prologue::SavedRunFolder(run_cfg, "No run_id provided; required.");
   const int max_tests =
       authoring_options::ClampMaxTests(ExtractArgThenKey(args, base.cfg, "max_tests"));
   const fs::path tests_file = TestsFile(args);

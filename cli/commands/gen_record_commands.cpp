@@ -12,6 +12,7 @@
 #include "cli/ai_group.h"
 #include "cli/base_group.h"
 #include "cli/commands/authoring_options.h"
+#include "cli/commands/command_prologue.h"
 #include "cli/option_builder.h"
 #include "cli/precedence.h"
 #include "support/errors.h"
@@ -30,8 +31,7 @@ struct RecordCommand {
   const char* template_file;
   const char* image_list;
   const char* default_out_file;
-  Task<ordered_json> (*generate)(fs::path, std::string, std::vector<std::string>, ordered_json,
-                                 std::optional<std::string>, std::optional<std::string>, Log&);
+  Task<ordered_json> (*generate)(RecordRequest, Log&);
 };
 
 const RecordCommand RECORD_COMMANDS[] = {
@@ -67,10 +67,9 @@ std::vector<std::string> Parser(CLI::App& root, Args& args) {
 void Process(const std::string& command_name, const Args& args) {
   const RecordCommand& command = Find(command_name);
   const std::string word = command.word;
-  std::cout << "Begin generating a custom " << word << "." << std::endl;
-  std::cout << "Preparing information." << std::endl;
+  command_prologue::Announce("generating a custom " + word);
 
-  BaseCfg base = base_group::Extract(args);
+  BaseOptions base = base_group::Extract(args);
   AiOptions ai_opts = ai_group::Extract(args, base.cfg);
   const std::string app_name = authoring_options::TextSetting(args, base.cfg, "app_name", NOT_SET);
   const std::string label = authoring_options::TextSetting(args, base.cfg, "label", NOT_SET);
@@ -92,8 +91,13 @@ void Process(const std::string& command_name, const Args& args) {
 
   std::cout << "Creating new " << word << "." << std::endl;
   ConsoleLog log("", base.debug, ai_opts.ai_debug);
-  ordered_json record = RunToCompletion(command.generate(
-      template_path, *prompt, std::move(images), metadata, global_prompt, custom_prompt, log));
+  ordered_json record = RunToCompletion(command.generate({.prompt_path = template_path,
+                                                          .user_prompt_text = *prompt,
+                                                          .profile_names = std::move(images),
+                                                          .metadata = metadata,
+                                                          .custom_prompt = custom_prompt,
+                                                          .global_prompt = global_prompt},
+                                                         log));
   std::vector<ordered_json> added;
   added.push_back(std::move(record));
   const std::optional<std::string> key =

@@ -8,6 +8,7 @@
 #include "cli/ai_group.h"
 #include "cli/base_group.h"
 #include "cli/commands/authoring_options.h"
+#include "cli/commands/command_prologue.h"
 #include "cli/option_builder.h"
 #include "cli/precedence.h"
 #include "support/errors.h"
@@ -19,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::vector<std::string> kCommands = {"gen-setup-script"};
+const std::vector<std::string> COMMANDS = {"gen-setup-script"};
 
 std::vector<std::string> AddParser(CLI::App& root, Args& args) {
   CLI::App* command = root.add_subcommand("gen-setup-script", "Convert prompt to AI setup script.");
@@ -34,13 +35,13 @@ std::vector<std::string> AddParser(CLI::App& root, Args& args) {
   options.Value("--out-file",
                 "JSON file to write the setup script to (default: <data dir>/setup_script.json)");
   options.Positional("prompt", "Prompt or text to convert to AI test case.", true);
-  return kCommands;
+  return COMMANDS;
 }
 
 void Process(const std::string& command, const Args& args) {
-  CheckCommand(command, kCommands);
-  std::cout << "Begin generating setup script.\nPreparing information." << std::endl;
-  BaseCfg base = base_group::Extract(args);
+  CheckCommand(command, COMMANDS);
+  command_prologue::Announce("generating setup script");
+  BaseOptions base = base_group::Extract(args);
   AiOptions ai_opts = ai_group::Extract(args, base.cfg);
   AutoPick(ai_opts, base.debug);
 

@@ -11,6 +11,7 @@
 #include "cli/ai_group.h"
 #include "cli/base_group.h"
 #include "cli/commands/authoring_options.h"
+#include "cli/commands/command_prologue.h"
 #include "cli/option_builder.h"
 #include "cli/precedence.h"
 #include "support/command_progress.h"
@@ -73,10 +74,9 @@ std::vector<std::string> InFileTexts(const Args& args) {
 
 void Process(const std::string& command, const Args& args) {
   CheckCommand(command, COMMANDS);
-  std::cout << "Begin importing test case." << std::endl;
-  std::cout << "Preparing information." << std::endl;
+  command_prologue::Announce("importing test case");
 
-  BaseCfg base = base_group::Extract(args);
+  BaseOptions base = base_group::Extract(args);
   AiOptions ai_opts = ai_group::Extract(args, base.cfg);
   const std::string app_name = authoring_options::TextSetting(args, base.cfg, "app_name", NOT_SET);
   const std::string label = authoring_options::TextSetting(args, base.cfg, "label", NOT_SET);
@@ -102,7 +102,7 @@ void Process(const std::string& command, const Args& args) {
   CommandProgress display(base.quiet);
   display.progress().BeginPhase("Import");
   std::vector<ordered_json> imported =
-      RunToCompletion(Import(template_path, texts, metadata, global_prompt, custom_prompt, log));
+      RunToCompletion(Import(template_path, texts, metadata, custom_prompt, global_prompt, log));
   display.progress().Finish();
   const std::size_t total = imported.size();
   for (const auto& key : AddToRecordsFile(out_file, std::move(imported), "Output file")) {

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "cli/base_group.h"
+#include "cli/commands/command_prologue.h"
 #include "cli/option_builder.h"
 #include "cli/precedence.h"
 #include "cli/run_config_group.h"
@@ -17,7 +18,6 @@
 #include "support/json_write.h"
 #include "support/log.h"
 #include "support/paths.h"
-#include "support/run_directory.h"
 #include "support/run_meta_stamp.h"
 
 namespace vantrel {
@@ -50,19 +50,12 @@ std::optional<std::string> TargetIcon(std::optional<std::string> icon) {
 
 void Process(const std::string& command, const Args& args) {
   CheckCommand(command, COMMANDS);
-  std::cout << "Begin report generation." << std::endl;
-  std::cout << "Preparing information." << std::endl;
+  command_prologue::Announce("report generation");
 
-  BaseCfg base = base_group::Extract(args);
-  RunConfig run_cfg = run_config_group::Extract(args, DefaultDataPath(), base.cfg);
-  if (!run_cfg.run_id || run_cfg.run_id->empty()) {
-    throw Error("No run_id was provided; required.");
-  }
-  const fs::path run_dir = PhaseRunDirectory(run_cfg.data_dir, *run_cfg.run_id);
-  if (!fs::is_directory(run_dir)) {
-    throw Error("Path \"" + (run_cfg.data_dir / *run_cfg.run_id).string() +
-                "\" not found or not a directory: " + run_dir.string());
-  }
+  BaseOptions base = base_group::Extract(args);
+  RunOptions run_cfg = run_config_group::Extract(args, DefaultDataPath(), base.cfg);
+  const fs::path run_dir =
+      command_prologue::SavedRunFolder(run_cfg, "No run_id was provided; required.");
 
   const PageData page_data = page_data::Load(run_dir);
   const fs::path screenshot = run_dir / page_data::SCREENSHOT_FILE;

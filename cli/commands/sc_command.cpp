@@ -50,13 +50,13 @@ std::vector<std::string> Parser(CLI::App& root, Args& args) {
 
 void Process(const std::string& command, const Args& args) {
   CheckCommand(command, COMMANDS);
-  BaseCfg base = base_group::Extract(args);
+  BaseOptions base = base_group::Extract(args);
   sc_group::TargetUrl(args, base.cfg);  // no URL: the short help, before anything else
   AiOptions ai_opts = ai_group::Extract(args, base.cfg);
   auto [disable_video, browser_cfg] = browser_group::Extract(args, base.cfg, base.debug);
-  RunConfig run_cfg = run_config_group::Extract(args, DefaultDataPath(), base.cfg);
-  ScConfig sc_cfg = sc_group::Extract(args, base.cfg);
-  const CiResultsSettings ci = ci_results_group::Extract(args, base.cfg, CI_RESULTS);
+  RunOptions run_cfg = run_config_group::Extract(args, DefaultDataPath(), base.cfg);
+  ScOptions sc_cfg = sc_group::Extract(args, base.cfg);
+  const CiResultsOptions ci = ci_results_group::Extract(args, base.cfg, CI_RESULTS);
   if (const auto from = OptionalText(args.Value("replay_from")); from && !from->empty())
     sc_cfg.replay_from = RunFolderToReplay(*from, run_cfg.data_dir);
   const std::string url = sc_cfg.url;

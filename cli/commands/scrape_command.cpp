@@ -8,6 +8,7 @@
 #include "cli/ai_group.h"
 #include "cli/base_group.h"
 #include "cli/browser_group.h"
+#include "cli/commands/command_prologue.h"
 #include "cli/commands/run_summary.h"
 #include "cli/commands/setup_source.h"
 #include "cli/option_builder.h"
@@ -20,7 +21,6 @@
 #include "support/errors.h"
 #include "support/paths.h"
 #include "support/run_directory.h"
-#include "support/url_validation.h"
 
 namespace vantrel {
 namespace {
@@ -49,14 +49,6 @@ std::vector<std::string> Parser(CLI::App& root, Args& args) {
   return COMMANDS;
 }
 
-std::string TargetUrl(const Args& args, const ordered_json& cfg) {
-  auto url = OptionalText(ExtractArgThenKey(args, cfg, "url"));
-  if (!url || url->empty()) throw Error("No url provided ... required.");
-  *url = WithDefaultScheme(*url);
-  if (!ValidateUrl(*url)) throw Error("Invalid url provided: " + *url);
-  return *url;
-}
-
 // 0 or none: the default budget. Anything below 0 is refused rather than
 // handed to the agent as a budget it can never use.
 int MaxActions(const ordered_json& value) {
@@ -73,15 +65,15 @@ int MaxActions(const ordered_json& value) {
 
 void Process(const std::string& command, const Args& args) {
   CheckCommand(command, COMMANDS);
-  std::cout << "Begin scrape process." << std::endl;
-  std::cout << "Preparing information." << std::endl;
+  command_prologue::Announce("scrape process");
 
-  BaseCfg base = base_group::Extract(args);
+  BaseOptions base = base_group::Extract(args);
   AiOptions ai_opts = ai_group::Extract(args, base.cfg);
   auto [disable_video, browser_cfg] = browser_group::Extract(args, base.cfg, base.debug);
-  RunConfig run_cfg = run_config_group::Extract(args, DefaultDataPath(), base.cfg);
+  RunOptions run_cfg = run_config_group::Extract(args, DefaultDataPath(), base.cfg);
 
-  const std::string url = TargetUrl(args, base.cfg);
+  const std::string url = command_prologue::TargetUrl(
+      OptionalText(ExtractArgThenKey(args, base.cfg, "url")), "No url provided ... required.");
   const SetupSource setup = SetupSourceOf(args, base.cfg);
   const bool auto_accept_cookies = IsTrue(ExtractArgThenKey(args, base.cfg, "auto_accept_cookies"));
   const int max_actions = MaxActions(ExtractArgThenKey(args, base.cfg, "max_actions"));

@@ -9,6 +9,7 @@
 #include "cli/ai_group.h"
 #include "cli/base_group.h"
 #include "cli/ci_results_group.h"
+#include "cli/commands/command_prologue.h"
 #include "cli/commands/run_summary.h"
 #include "cli/option_builder.h"
 #include "cli/precedence.h"
@@ -18,11 +19,9 @@
 #include "page/page_data.h"
 #include "pipeline/static_checks.h"
 #include "support/command_progress.h"
-#include "support/errors.h"
 #include "support/json_fields.h"
 #include "support/log.h"
 #include "support/paths.h"
-#include "support/run_directory.h"
 
 namespace vantrel {
 namespace {
@@ -45,23 +44,17 @@ std::vector<std::string> Parser(CLI::App& root, Args& args) {
 
 void Process(const std::string& command, const Args& args) {
   CheckCommand(command, COMMANDS);
-  std::cout << "Begin static checks process." << std::endl;
-  std::cout << "Preparing information." << std::endl;
+  command_prologue::Announce("static checks process");
 
-  BaseCfg base = base_group::Extract(args);
+  BaseOptions base = base_group::Extract(args);
   AiOptions ai_opts = ai_group::Extract(args, base.cfg);
-  RunConfig run_cfg = run_config_group::Extract(args, DefaultDataPath(), base.cfg);
-  if (!run_cfg.run_id || run_cfg.run_id->empty()) throw Error("No run_id provided; required.");
-
-  std::filesystem::path run_dir = PhaseRunDirectory(run_cfg.data_dir, *run_cfg.run_id);
-  if (!std::filesystem::is_directory(run_dir)) {
-    throw Error("Path \"" + (run_cfg.data_dir / *run_cfg.run_id).string() +
-                "\" not found or not a directory: " + run_dir.string());
-  }
+  RunOptions run_cfg = run_config_group::Extract(args, DefaultDataPath(), base.cfg);
+  const std::filesystem::path run_dir =
+      command_prologue::SavedRunFolder(run_cfg, "No run_id provided; required.");
   int report_max = ReportMax(ExtractArgThenKey(args, base.cfg, "report_max"));
   int report_threshold = ReportThreshold(ExtractArgThenKey(args, base.cfg, "report_threshold"));
   const bool rule_checks = RuleChecksEnabled(args, base.cfg);
-  const CiResultsSettings ci = ci_results_group::Extract(args, base.cfg, CI_RESULTS);
+  const CiResultsOptions ci = ci_results_group::Extract(args, base.cfg, CI_RESULTS);
 
   UsageFile usage_file(run_dir);
   AutoPick(ai_opts, base.debug);
@@ -71,7 +64,7 @@ void Process(const std::string& command, const Args& args) {
   CommandProgress display(base.quiet);
   display.progress().BeginPhase("Static checks");
   {
-    FileLog log(run_dir / "static_checks.log", DEFAULT_LOG_AGENT, base.debug, false, base.print);
+    FileLog log(run_dir / "static_checks.log", command_prologue::CommandLog(base));
     RunToCompletion(RunStaticChecks(std::move(page_data), run_dir,
                                     {.report_max = report_max,
                                      .report_threshold = report_threshold,

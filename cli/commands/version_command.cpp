@@ -7,14 +7,14 @@
 namespace vantrel {
 
 CommandModule VersionCommand() {
-  static const std::vector<std::string> kCommands = {"version"};
+  static const std::vector<std::string> COMMANDS = {"version"};
   return {
       [](CLI::App& root, Args&) {
         root.add_subcommand("version", "Display current version");
-        return kCommands;
+        return COMMANDS;
       },
       [](const std::string& command, const Args&) {
-        CheckCommand(command, kCommands);
+        CheckCommand(command, COMMANDS);
         // The same line as the intro that opens every other command.
         std::cout << "Version " << VERSION << std::endl;
       },

@@ -20,7 +20,7 @@ PageData Snapshot(const char* map_json, ordered_json pixels_above = 0.0,
 // Ids 2 and 10 show that the order is numeric; 4 is off screen and 5 not
 // interactive, so neither renders; the iframe 3 is listed with the text
 // although it is interactive.
-constexpr const char* kLoginMap = R"({
+constexpr const char* LOGIN_MAP = R"({
   "10": {"tagName": "button", "is_really_visible": true, "is_in_viewport": true, "is_interactive": true,
          "xpath_local": "/html/body/button", "attributes": {"type": "submit"}, "children": ["11"]},
   "11": {"tagName": "#text", "direct_text": "Sign in", "is_really_visible": true},
@@ -34,14 +34,14 @@ constexpr const char* kLoginMap = R"({
   "5": {"tagName": "div", "is_really_visible": true, "xpath_local": "/html/body/div"}
 })";
 
-constexpr const char* kTextOnlyMap = R"({
+constexpr const char* TEXT_ONLY_MAP = R"({
   "3": {"tagName": "#text", "direct_text": "Second", "is_really_visible": false},
   "1": {"tagName": "#text", "direct_text": "First", "is_really_visible": true},
   "2": {"tagName": "div", "is_really_visible": true, "xpath_local": "/html/body/div"}
 })";
 
 // Only nodes that render to nothing.
-constexpr const char* kSilentMap = R"({
+constexpr const char* SILENT_MAP = R"({
   "1": {"tagName": "div", "is_really_visible": true, "xpath_local": "/html/body/div"}
 })";
 
@@ -114,7 +114,7 @@ TEST(TestDefPromptTest, PrintsNoneForAbsentUrlAndCondition) {
 }
 
 TEST(GetPagePromptTest, PrintsSnapshotLinesAndBothElementLists) {
-  const PageData page_data = Snapshot(kLoginMap, 500.0, 1234.5);
+  const PageData page_data = Snapshot(LOGIN_MAP, 500.0, 1234.5);
   EXPECT_EQ(PagePrompt("current", page_data, GetMapping(page_data)),
             "\n---\n### CURRENT PAGE DATA\n"
             "**URL**: http://127.0.0.1:8000/login\n"
@@ -140,9 +140,9 @@ TEST(GetPagePromptTest, ElementListsOfSparseMaps) {
   };
   const Case cases[] = {
       {"empty", "{}", "**Interactive Elements**\nNone\n\n**Text and Structural Elements**\nNone"},
-      {"nothing renders", kSilentMap,
+      {"nothing renders", SILENT_MAP,
        "**Interactive Elements**\nNone\n\n**Text and Structural Elements**\nNone"},
-      {"text only", kTextOnlyMap,
+      {"text only", TEXT_ONLY_MAP,
        "**Interactive Elements**\n\n**Text and Structural "
        "Elements**\n[]<text>First</text>\n[]<text>Second</text>"},
   };
@@ -202,7 +202,7 @@ TEST(CustomPromptTest, EmptyOrAbsentGivesNothing) {
   EXPECT_EQ(custom.substr(custom.find('\n')), "\nBe terse.");
 }
 
-constexpr const char* kSkeleton = R"(### JSON FORMAT
+constexpr const char* SKELETON = R"(### JSON FORMAT
 {"action_name": "", "params": {}, "reason": "", "memory": ""})";
 
 TEST(ConclusionPromptTest, GlobalBlockComesBeforeCustomBlock) {
@@ -215,11 +215,11 @@ TEST(ConclusionPromptTest, GlobalBlockComesBeforeCustomBlock) {
     std::string tail;
   };
   const Case cases[] = {
-      {"neither", std::nullopt, std::nullopt, kSkeleton},
-      {"both empty", "", "", kSkeleton},
-      {"global only", std::nullopt, "Always accept cookies.", kSkeleton + global_block},
-      {"custom only", "Be terse.", std::nullopt, kSkeleton + custom_block},
-      {"both", "Be terse.", "Always accept cookies.", kSkeleton + global_block + custom_block},
+      {"neither", std::nullopt, std::nullopt, SKELETON},
+      {"both empty", "", "", SKELETON},
+      {"global only", std::nullopt, "Always accept cookies.", SKELETON + global_block},
+      {"custom only", "Be terse.", std::nullopt, SKELETON + custom_block},
+      {"both", "Be terse.", "Always accept cookies.", SKELETON + global_block + custom_block},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -269,8 +269,8 @@ void ExpectInOrder(const std::string& text, const std::vector<std::string>& part
 }
 
 TEST(GetStepCompletionPromptTest, PutsThePreviousStateBeforeTheCurrentOne) {
-  const PageData before = Snapshot(kTextOnlyMap);
-  const PageData after = Snapshot(kLoginMap, 500.0);
+  const PageData before = Snapshot(TEXT_ONLY_MAP);
+  const PageData after = Snapshot(LOGIN_MAP, 500.0);
   const std::string script = ScriptDefPrompt({"Log in"});
   const std::string prompt = StepCompletionPrompt(
       "typed the user", script, 1, before, GetMapping(before), after, GetMapping(after),
@@ -285,7 +285,7 @@ TEST(GetStepCompletionPromptTest, PutsThePreviousStateBeforeTheCurrentOne) {
 }
 
 TEST(GetValidationConditionPromptTest, EndsWithTheTestDefinitionAndTheAnswer) {
-  const PageData page_data = Snapshot(kLoginMap);
+  const PageData page_data = Snapshot(LOGIN_MAP);
   const std::string test_def =
       TestDefPrompt({"Log in"}, "http://127.0.0.1/", "The account page shows");
   const std::string prompt = ValidationConditionPrompt(std::nullopt, test_def, page_data,

@@ -77,8 +77,8 @@ class TestWorkerTest : public ::testing::Test {
 
   // Each browser of the batch starts its own driver, as a command's does.
   void RunBatch(const std::vector<ordered_json>& test_cases, TestWorkerOptions run = {},
-                BrowserConfig config = {}) {
-    if (!config.executable_path) config = testing::TestBrowserConfig();
+                BrowserOptions config = {}) {
+    if (!config.executable_path) config = testing::TestBrowserOptions();
     run.browser = config;
     run.scratch_dir = scratch_.path();
     run.out_dir = out_.path();
@@ -189,7 +189,7 @@ TEST_F(TestWorkerTest, AProfileFolderIsCopiedForTheTestAndLeftUnchanged) {
   TempFolder profile;
   WriteFile(profile.path() / "marker.txt", "profile as the user left it");
   const auto before = Contents(profile.path());
-  BrowserConfig config = testing::TestBrowserConfig();
+  BrowserOptions config = testing::TestBrowserOptions();
   config.user_data_path = profile.path();
   RunBatch({TestCase("profiled", "profile")}, Quiet(), config);
 
@@ -255,7 +255,7 @@ TEST_F(TestWorkerTest, ParallelTestsLeaveTheResultsOfTheSequentialRun) {
     TestWorkerOptions run = Quiet();
     run.workers = workers;
     run.out_dir = out.path();
-    run.browser = testing::TestBrowserConfig();
+    run.browser = testing::TestBrowserOptions();
     run.scratch_dir = scratch_.path();
     RunToCompletion(vantrel::RunTestCases(batch, run, log_));
     for (const auto& entry :
@@ -368,7 +368,7 @@ TEST_F(TestWorkerTest, ADeadBrowserOrDriverFailsItsTestAndTheNextOneRuns) {
     TempFolder out;
     TestWorkerOptions run;  // with video: a broken-off recording must not stay
     run.out_dir = out.path();
-    run.browser = testing::TestBrowserConfig();
+    run.browser = testing::TestBrowserOptions();
     run.scratch_dir = scratch_.path();
     std::thread killer(KillWhenTestRuns, TestCaseResultsDir(out.path(), "victim") / "exec.log",
                        c.victim);

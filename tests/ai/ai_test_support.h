@@ -22,20 +22,20 @@ inline constexpr const char* JPEG_B64 =
     "MBAAIRAxEAPwCLAFF/f//Z";
 
 // Installs a primary client of the given configuration on script.
-inline Client& InstallScriptedClient(ClientConfig config, ScriptedHttp& script) {
+inline Client& InstallScriptedClient(ClientOptions config, ScriptedHttp& script) {
   InstallClient(std::make_unique<Client>(std::move(config), script.Factory()));
   return *GetClient();
 }
 
-inline ClientConfig KeyConfig(ProviderKind kind, std::string model, std::string key,
-                              bool record_usage = true) {
-  ClientConfig config;
+inline ClientOptions KeyOptions(ProviderKind kind, std::string model, std::string key,
+                                bool record_usage = true) {
+  ClientOptions config;
   config.kind = kind;
   config.model_name = std::move(model);
   config.api_key = std::move(key);
   config.record_usage = record_usage;
   if (kind == ProviderKind::kAzureOpenAI) {
-    config.azure = AzureConfig{"prod-gpt4o", "https://contoso.openai.azure.com", "2024-10-21"};
+    config.azure = AzureOptions{"prod-gpt4o", "https://contoso.openai.azure.com", "2024-10-21"};
   }
   return config;
 }

@@ -38,7 +38,7 @@ TEST(ClientFakeServiceTest, ScreenshotsOfEitherFormatAreAcceptedByEveryService) 
   for (ProviderKind kind : {ProviderKind::kAnthropic, ProviderKind::kOpenAI,
                             ProviderKind::kAzureOpenAI, ProviderKind::kGemini}) {
     SCOPED_TRACE(ProviderKindName(kind));
-    ClientConfig config = KeyConfig(kind, ServedModel(kind), "key-x");
+    ClientOptions config = KeyOptions(kind, ServedModel(kind), "key-x");
     if (config.azure) config.azure->endpoint = fake.base_url();
     Client client(config);
     EXPECT_EQ(RunToCompletion(client.CallAi("Compare the screenshots.", png, jpeg)),
@@ -62,7 +62,7 @@ TEST(ClientFakeServiceTest, ATallPageGoesWithinEachServicesPictureLimits) {
   for (ProviderKind kind : {ProviderKind::kAnthropic, ProviderKind::kOpenAI,
                             ProviderKind::kAzureOpenAI, ProviderKind::kGemini}) {
     SCOPED_TRACE(ProviderKindName(kind));
-    ClientConfig config = KeyConfig(kind, ServedModel(kind), "key-x");
+    ClientOptions config = KeyOptions(kind, ServedModel(kind), "key-x");
     if (config.azure) config.azure->endpoint = fake.base_url();
     config.max_image_tiles = 20;
     Client client(config);

@@ -15,14 +15,14 @@ namespace {
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
 
-const char* kScript =
+const char* SCRIPT =
     R"({"steps": ["Navigate to the login page", "Log in as a test user"], "expected_test_input_parameters": []})";
 
 ordered_json Scenario() {
   ordered_json scenario;
   scenario["usage"] = {{"input_tokens", 120}, {"output_tokens", 30}};
   scenario["rules"] = ordered_json::array();
-  scenario["default"] = {{"answer", ordered_json::parse(kScript)}};
+  scenario["default"] = {{"answer", ordered_json::parse(SCRIPT)}};
   return scenario;
 }
 
@@ -139,7 +139,7 @@ TEST_F(GenSetupScriptServicesTest, EachServiceWritesTheScriptFromItsRealWireForm
                 HasSubstr("Begin generating setup script.\nPreparing information.\n" + chosen +
                           "Creating setup script.\nGeneration complete.\nPATH: " +
                           out_file.string() + "\n"));
-    EXPECT_EQ(ordered_json::parse(ReadFile(out_file)), ordered_json::parse(kScript));
+    EXPECT_EQ(ordered_json::parse(ReadFile(out_file)), ordered_json::parse(SCRIPT));
     EXPECT_THAT(ReadFile(out_file), HasSubstr("{\n    \"steps\": [\n"));  // indent 4
     EXPECT_THAT(result.out,
                 EndsWith(test.stats_head + "\nTotal requests-\n    Success: 1\n    Failed:  0\n"

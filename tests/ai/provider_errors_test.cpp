@@ -61,7 +61,7 @@ TEST_F(ProviderErrorsTest, StatusesRetryOrFailAsEachServiceDefines) {
   for (const auto& test : cases) {
     SCOPED_TRACE(Describe(test));
     ScriptedHttp script({{test.status, R"({"error": {"message": "refused"}})"}});
-    ClientConfig config = KeyConfig(test.kind, "model-x", "secret-key");
+    ClientOptions config = KeyOptions(test.kind, "model-x", "secret-key");
     config.credential_source = "the test";
     Client& client = InstallScriptedClient(std::move(config), script);
     std::optional<std::string> answer;
@@ -121,7 +121,7 @@ TEST_F(ProviderErrorsTest, AnswersWithoutUsageMoveTheProvidersCounter) {
   for (const auto& test : cases) {
     SCOPED_TRACE(ProviderKindName(test.kind));
     ScriptedHttp script({{200, test.reply}});
-    Client& client = InstallScriptedClient(KeyConfig(test.kind, "model-x", "k"), script);
+    Client& client = InstallScriptedClient(KeyOptions(test.kind, "model-x", "k"), script);
     EXPECT_EQ(RunToCompletion(client.CallAi("Hi")), "1");
     EXPECT_EQ(client.usage()->failed_calls, test.failed_calls);
     EXPECT_EQ(client.usage()->no_usage, test.no_usage);
@@ -132,7 +132,7 @@ TEST_F(ProviderErrorsTest, ServiceMessagesInCallErrorsNeverCarryTheKey) {
   const std::string key = "sk-leaky-0123456789abcdef";
   ScriptedHttp script(
       {{401, R"({"error": {"message": "Incorrect API key provided: )" + key + R"(."}})"}});
-  Client& client = InstallScriptedClient(KeyConfig(ProviderKind::kOpenAI, "gpt-4o", key), script);
+  Client& client = InstallScriptedClient(KeyOptions(ProviderKind::kOpenAI, "gpt-4o", key), script);
   client.SetDebug(true);
   ::testing::internal::CaptureStdout();
   std::string message;
@@ -152,7 +152,7 @@ TEST_F(ProviderErrorsTest, ServiceMessagesInCallErrorsNeverCarryTheKey) {
 
 TEST_F(ProviderErrorsTest, ImagesCarryTheMediaTypeOfTheirBytesAndBadImagesFailBeforeAnyCall) {
   ScriptedHttp script({{200, R"({"content":[{"type":"text","text":"1"}],"usage":{}})"}});
-  Client& client = InstallScriptedClient(KeyConfig(ProviderKind::kAnthropic, "c", "k"), script);
+  Client& client = InstallScriptedClient(KeyOptions(ProviderKind::kAnthropic, "c", "k"), script);
   struct Case {
     std::optional<std::string> image1;
     std::optional<std::string> image2;

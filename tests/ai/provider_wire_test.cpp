@@ -16,7 +16,7 @@ using ::testing::UnorderedElementsAreArray;
 
 struct WireCase {
   std::string name;
-  ClientConfig config;
+  ClientOptions config;
   std::string reply;  // the service's answer body
   std::string url;
   std::vector<std::pair<std::string, std::string>> headers;
@@ -29,7 +29,7 @@ struct WireCase {
 std::vector<WireCase> WireCases() {
   return {
       {"anthropic",
-       KeyConfig(ProviderKind::kAnthropic, "claude-3-7-sonnet-latest", "sk-ant-test-key"),
+       KeyOptions(ProviderKind::kAnthropic, "claude-3-7-sonnet-latest", "sk-ant-test-key"),
        R"({"id":"msg_1","type":"message","role":"assistant","content":[{"type":"text","text":"{\"ok\": true}"}],"usage":{"input_tokens":31,"output_tokens":7}})",
        "https://api.anthropic.com/v1/messages",
        {{"x-api-key", "sk-ant-test-key"},
@@ -44,7 +44,7 @@ std::vector<WireCase> WireCases() {
        31,
        7},
       {"openai",
-       KeyConfig(ProviderKind::kOpenAI, "gpt-4o", "sk-openai-test-key"),
+       KeyOptions(ProviderKind::kOpenAI, "gpt-4o", "sk-openai-test-key"),
        R"({"id":"chatcmpl-1","object":"chat.completion","choices":[{"index":0,"message":{"role":"assistant","content":"{\"ok\": true}"},"finish_reason":"stop"}],"usage":{"prompt_tokens":40,"completion_tokens":9,"total_tokens":49}})",
        "https://api.openai.com/v1/chat/completions",
        {{"Authorization", "Bearer sk-openai-test-key"}, {"content-type", "application/json"}},
@@ -57,7 +57,7 @@ std::vector<WireCase> WireCases() {
        40,
        9},
       {"azure_openai",
-       KeyConfig(ProviderKind::kAzureOpenAI, "gpt-4o", "azure-test-key"),
+       KeyOptions(ProviderKind::kAzureOpenAI, "gpt-4o", "azure-test-key"),
        R"({"choices":[{"index":0,"message":{"role":"assistant","content":"{\"ok\": true}"}}],"usage":{"prompt_tokens":41,"completion_tokens":8}})",
        "https://contoso.openai.azure.com/openai/deployments/prod-gpt4o/chat/"
        "completions?api-version=2024-10-21",
@@ -71,7 +71,7 @@ std::vector<WireCase> WireCases() {
        41,
        8},
       {"gemini",
-       KeyConfig(ProviderKind::kGemini, "gemini-2.5-flash", "gemini-test-key"),
+       KeyOptions(ProviderKind::kGemini, "gemini-2.5-flash", "gemini-test-key"),
        R"({"candidates":[{"content":{"role":"model","parts":[{"text":"{\"ok\": "},{"text":"true}"}]},"finishReason":"STOP"}],"usageMetadata":{"promptTokenCount":50,"candidatesTokenCount":6,"totalTokenCount":56}})",
        "https://generativelanguage.googleapis.com/v1/models/gemini-2.5-flash:generateContent",
        {{"x-goog-api-key", "gemini-test-key"}, {"content-type", "application/json"}},
@@ -103,7 +103,7 @@ TEST_F(ProviderWireTest, EachProviderSendsItsServicesRequestAndReadsItsAnswer) {
     ScriptedHttp script({{200, wire.reply}});
     Client& client = InstallScriptedClient(wire.config, script);
     client.SetTemperature(0.5);
-    client.UpdateModelConfig("max_tokens", 1000);
+    client.UpdateModelOptions("max_tokens", 1000);
 
     auto answer = RunToCompletion(client.CallAi("Describe the page.", PNG_B64, JPEG_B64));
 
@@ -138,7 +138,7 @@ TEST_F(ProviderWireTest, UnsetSettingsAreLeftOutAndAnthropicAlwaysSendsMaxTokens
   for (const auto& test : cases) {
     SCOPED_TRACE(test.model);
     ScriptedHttp script({{503, ""}});  // retryable with every service
-    Client& client = InstallScriptedClient(KeyConfig(test.kind, test.model, "k"), script);
+    Client& client = InstallScriptedClient(KeyOptions(test.kind, test.model, "k"), script);
     EXPECT_THROW(RunToCompletion(client.CallAi("Hi")), RetryCall);
     ASSERT_EQ(script.requests.size(), 1u);
     EXPECT_EQ(json::parse(script.requests[0].body), json::parse(test.body));
@@ -160,7 +160,7 @@ TEST_F(ProviderWireTest, BaseAddressesFollowTheirEnvironmentVariables) {
   for (const auto& test : cases) {
     setenv(test.variable, "http://127.0.0.1:9/base/", 1);
     ScriptedHttp script({{404, ""}});
-    Client& client = InstallScriptedClient(KeyConfig(test.kind, "m", "k"), script);
+    Client& client = InstallScriptedClient(KeyOptions(test.kind, "m", "k"), script);
     try {
       RunToCompletion(client.CallAi("Hi"));
     } catch (const Error&) {
@@ -187,7 +187,7 @@ TEST_F(ProviderWireTest, VertexExchangesASignedJwtAndReusesTheToken) {
         {{200, R"({"access_token":"ya29.test-token","expires_in":3599,"token_type":"Bearer"})"},
          {200,
           R"({"candidates":[{"content":{"parts":[{"text":"[1]"}]}}],"usageMetadata":{"promptTokenCount":3,"candidatesTokenCount":1}})"}});
-    ClientConfig config;
+    ClientOptions config;
     config.kind = ProviderKind::kGemini;
     config.model_name = test.model;
     config.creds = LoadServiceAccount(dir.path() / "key.json",

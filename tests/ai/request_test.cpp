@@ -15,11 +15,11 @@
 namespace vantrel::testing {
 namespace {
 
-constexpr const char* kAnswerPrefix = R"({"content":[{"type":"text","text":)";
+constexpr const char* ANSWER_PREFIX = R"({"content":[{"type":"text","text":)";
 
 // An Anthropic answer whose text is text.
 ScriptedReply Answer(const std::string& text) {
-  return {200, kAnswerPrefix + json(text).dump() +
+  return {200, ANSWER_PREFIX + json(text).dump() +
                    R"(}],"usage":{"input_tokens":2,"output_tokens":1}})"};
 }
 
@@ -38,7 +38,7 @@ class RequestTest : public ::testing::Test {
 
   Client& Install(std::vector<ScriptedReply> replies) {
     script_ = std::make_unique<ScriptedHttp>(std::move(replies));
-    return InstallScriptedClient(KeyConfig(ProviderKind::kAnthropic, "claude", "k"), *script_);
+    return InstallScriptedClient(KeyOptions(ProviderKind::kAnthropic, "claude", "k"), *script_);
   }
 
   std::optional<ordered_json> Json(RequestOptions options = {}) {
@@ -75,6 +75,27 @@ TEST_F(RequestTest, OneRateLimitThenAnAnswerGivesTheObjectAfterOneWait) {
   ASSERT_EQ(waits_.size(), 1u);
   EXPECT_GE(waits_[0], 1.0);
   EXPECT_LE(waits_[0], 3.0);
+}
+
+TEST_F(RequestTest, RequestObjectGivesOnlyAnObjectAndSaysWhyItGaveNothing) {
+  struct Case {
+    const char* answer;
+    std::optional<ordered_json> expected;
+    std::string why;  // what failure receives
+  };
+  const std::vector<Case> cases = {
+      {R"({"page_type": "login"})", ordered_json::parse(R"({"page_type": "login"})"), "untouched"},
+      {R"([{"page_type": "login"}])", std::nullopt, "the answer is not a JSON object"},
+      {"42", std::nullopt, "the answer is not a JSON object"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    Install({Answer(c.answer)});
+    std::string why = "untouched";
+    EXPECT_EQ(RunToCompletion(RequestObject("Give JSON.", std::nullopt, {.failure = &why})),
+              c.expected);
+    EXPECT_EQ(why, c.why);
+  }
 }
 
 // Each wait shows on the progress display while it lasts, worded after its
@@ -174,7 +195,7 @@ TEST_F(RequestTest, ARefusedKeyRaisesAtOnceAndStaysRefused) {
 // attempt, and the time-out is retried like an overload.
 TEST_F(RequestTest, ATimedOutCallIsRetriedLikeAnOverload) {
   FakeAiProcess silent({{"default", {{"delay_ms", 5000}, {"answer", {{"ok", true}}}}}});
-  ClientConfig config = KeyConfig(ProviderKind::kAnthropic, "claude-sonnet-4-6", "k");
+  ClientOptions config = KeyOptions(ProviderKind::kAnthropic, "claude-sonnet-4-6", "k");
   config.timeout = std::chrono::milliseconds(300);
   setenv("ANTHROPIC_BASE_URL", silent.base_url().c_str(), 1);
   InstallClient(std::make_unique<Client>(std::move(config)));
@@ -221,7 +242,8 @@ TEST_F(RequestTest, FailuresGiveNothingUnlessAskedToRaise) {
   // OpenAI's 400 is a client error: it fails the call.
   script_ = std::make_unique<ScriptedHttp>(
       std::vector<ScriptedReply>{{400, R"({"error":{"message":"bad"}})"}});
-  Client& client = InstallScriptedClient(KeyConfig(ProviderKind::kOpenAI, "gpt-4o", "k"), *script_);
+  Client& client =
+      InstallScriptedClient(KeyOptions(ProviderKind::kOpenAI, "gpt-4o", "k"), *script_);
   ::testing::internal::CaptureStdout();
   EXPECT_EQ(Json(), std::nullopt);
   EXPECT_EQ(client.usage()->extract_failed, 1);

@@ -131,7 +131,7 @@ TEST_F(PromptPicturesTest, EachServiceGetsTilesWithinItsLimitsAndTheNoteOnWhatTh
   for (const auto& test : cases) {
     SCOPED_TRACE(ProviderKindName(test.kind));
     ScriptedHttp script({{503, ""}});
-    ClientConfig config = KeyConfig(test.kind, "m", "k");
+    ClientOptions config = KeyOptions(test.kind, "m", "k");
     config.max_image_tiles = test.max_tiles;
     Client& client = InstallScriptedClient(std::move(config), script);
     EXPECT_THROW(RunToCompletion(client.CallAi("Audit the page.", tall)), RetryCall);

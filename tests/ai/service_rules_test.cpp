@@ -75,19 +75,19 @@ TEST_F(ServiceRulesTest, ARefusalCarriesTheServicesStatusTypeAndMessage) {
     SCOPED_TRACE(test.failure);
     ScriptedHttp script({{test.status, test.body}});
     Client& client =
-        InstallScriptedClient(KeyConfig(test.kind, "claude-sonnet-4-6", "secret"), script);
+        InstallScriptedClient(KeyOptions(test.kind, "claude-sonnet-4-6", "secret"), script);
     EXPECT_EQ(FailureOf(client, "Hi"), test.failure);
     EXPECT_EQ(script.requests.size(), 1u) << "a refusal is not retried";
   }
 }
 
-constexpr const char* kAnthropicMissing =
+constexpr const char* ANTHROPIC_MISSING =
     R"({"type":"error","error":{"type":"not_found_error","message":"model: claude-3-7-sonnet-latest"}})";
-constexpr const char* kAnthropicList =
+constexpr const char* ANTHROPIC_LIST =
     R"({"data":[{"id":"claude-sonnet-4-6","created_at":"2026-02-17T00:00:00Z"},
                 {"id":"claude-sonnet-5","created_at":"2026-06-30T00:00:00Z"},
                 {"id":"claude-opus-4-6","created_at":"2026-09-01T00:00:00Z"}],"has_more":false})";
-constexpr const char* kAnthropicAnswer =
+constexpr const char* ANTHROPIC_ANSWER =
     R"({"content":[{"type":"text","text":"{\"ok\": 1}"}],"stop_reason":"end_turn","usage":{"input_tokens":5,"output_tokens":2}})";
 
 TEST_F(ServiceRulesTest, ARefusedModelStopsTheCommandOrTheDefaultIsReplacedOnce) {
@@ -101,13 +101,13 @@ TEST_F(ServiceRulesTest, ARefusedModelStopsTheCommandOrTheDefaultIsReplacedOnce)
   const Case cases[] = {
       {"a chosen model",
        "the --ai-model option",
-       {200, kAnthropicList},
+       {200, ANTHROPIC_LIST},
        "",
        {"The model claude-3-7-sonnet-latest (from the --ai-model option) is not offered by "
         "Anthropic: Anthropic refused the request (404 not_found_error): model: "
         "claude-3-7-sonnet-latest\n",
         "Models Anthropic offers: claude-opus-4-6, claude-sonnet-4-6, claude-sonnet-5."}},
-      {"the default with a newer family member", "", {200, kAnthropicList}, "{\"ok\": 1}", {}},
+      {"the default with a newer family member", "", {200, ANTHROPIC_LIST}, "{\"ok\": 1}", {}},
       {"the default and an empty list",
        "",
        {200, R"({"data":[]})"},
@@ -133,9 +133,9 @@ TEST_F(ServiceRulesTest, ARefusedModelStopsTheCommandOrTheDefaultIsReplacedOnce)
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
-    ScriptedHttp script({{404, kAnthropicMissing}, test.list, {200, kAnthropicAnswer}});
-    ClientConfig config =
-        KeyConfig(ProviderKind::kAnthropic, "claude-3-7-sonnet-latest", "sk-ant-test");
+    ScriptedHttp script({{404, ANTHROPIC_MISSING}, test.list, {200, ANTHROPIC_ANSWER}});
+    ClientOptions config =
+        KeyOptions(ProviderKind::kAnthropic, "claude-3-7-sonnet-latest", "sk-ant-test");
     config.model_source = test.model_source;
     Client& client = InstallScriptedClient(std::move(config), script);
     ::testing::internal::CaptureStdout();
@@ -172,13 +172,13 @@ TEST_F(ServiceRulesTest, ARefusedModelStopsTheCommandOrTheDefaultIsReplacedOnce)
 TEST_F(ServiceRulesTest, ConcurrentRequestsShareOneReplacementOfTheDefault) {
   // The refusals come late enough for all three requests to be in flight.
   const std::chrono::milliseconds late(20);
-  ScriptedHttp script({{404, kAnthropicMissing, late},
-                       {404, kAnthropicMissing, late},
-                       {404, kAnthropicMissing, late},
-                       {200, kAnthropicList},
-                       {200, kAnthropicAnswer}});
+  ScriptedHttp script({{404, ANTHROPIC_MISSING, late},
+                       {404, ANTHROPIC_MISSING, late},
+                       {404, ANTHROPIC_MISSING, late},
+                       {200, ANTHROPIC_LIST},
+                       {200, ANTHROPIC_ANSWER}});
   Client& client = InstallScriptedClient(
-      KeyConfig(ProviderKind::kAnthropic, "claude-3-7-sonnet-latest", "sk-ant-test"), script);
+      KeyOptions(ProviderKind::kAnthropic, "claude-3-7-sonnet-latest", "sk-ant-test"), script);
   ::testing::internal::CaptureStdout();
   auto three = [&]() -> Task<int> {
     auto executor = co_await asio::this_coro::executor;
@@ -222,10 +222,10 @@ TEST_F(ServiceRulesTest, EachFamilySendsTheParametersItTakes) {
   for (const auto& test : cases) {
     SCOPED_TRACE(test.model);
     ScriptedHttp script({{503, ""}});
-    Client& client = InstallScriptedClient(KeyConfig(test.kind, test.model, "k"), script);
+    Client& client = InstallScriptedClient(KeyOptions(test.kind, test.model, "k"), script);
     client.SetTemperature(0.2);
-    client.UpdateModelConfig("max_tokens",
-                             test.max_tokens ? ordered_json(*test.max_tokens) : ordered_json());
+    client.UpdateModelOptions("max_tokens",
+                              test.max_tokens ? ordered_json(*test.max_tokens) : ordered_json());
     EXPECT_THROW(RunToCompletion(client.CallAi("Hi")), RetryCall);
     ASSERT_EQ(script.requests.size(), 1u);
     EXPECT_EQ(json::parse(script.requests[0].body), json::parse(test.body));
@@ -263,9 +263,9 @@ TEST_F(ServiceRulesTest, ACutAnswerIsAskedForOnceMoreWithTheModelsLimitElseItFai
   for (const auto& test : cases) {
     SCOPED_TRACE(test.model + " " + test.cut);
     ScriptedHttp script({{200, test.cut}, {200, test.whole.empty() ? test.cut : test.whole}});
-    Client& client = InstallScriptedClient(KeyConfig(test.kind, test.model, "k"), script);
-    client.UpdateModelConfig("max_tokens",
-                             test.max_tokens ? ordered_json(*test.max_tokens) : ordered_json());
+    Client& client = InstallScriptedClient(KeyOptions(test.kind, test.model, "k"), script);
+    client.UpdateModelOptions("max_tokens",
+                              test.max_tokens ? ordered_json(*test.max_tokens) : ordered_json());
     if (test.failure.empty()) {
       EXPECT_EQ(RunToCompletion(Request("Hi", std::nullopt, std::nullopt, {.as_json = true})),
                 ordered_json::parse(R"({"issues": [1, 2]})"));
@@ -295,7 +295,7 @@ TEST_F(ServiceRulesTest, WithoutAChosenModelALocalServersFirstListedModelIsUsed)
   for (const auto& test : cases) {
     SCOPED_TRACE(test.said);
     ScriptedHttp script({test.list});
-    ClientConfig config = KeyConfig(ProviderKind::kOpenAI, "", "k");
+    ClientOptions config = KeyOptions(ProviderKind::kOpenAI, "", "k");
     config.model_from_list = true;
     Client& client = InstallScriptedClient(std::move(config), script);
     ::testing::internal::CaptureStdout();

@@ -23,7 +23,7 @@ class SetupScriptTest : public ::testing::Test {
 
   void InstallAnswers(std::vector<ScriptedReply> replies) {
     script_ = std::make_unique<ScriptedHttp>(std::move(replies));
-    InstallScriptedClient(KeyConfig(ProviderKind::kAnthropic, "claude", "k"), *script_);
+    InstallScriptedClient(KeyOptions(ProviderKind::kAnthropic, "claude", "k"), *script_);
   }
 
   std::unique_ptr<ScriptedHttp> script_;

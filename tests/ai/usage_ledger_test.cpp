@@ -47,7 +47,7 @@ class LedgerWithFakeAiTest : public ::testing::Test {
         Request(prompt, std::nullopt, std::nullopt, {.num_retries = num_retries, .as_json = true}));
   }
 
-  Progress progress_{ProgressSettings{}, std::cerr};
+  Progress progress_{ProgressOptions{}, std::cerr};
   InstalledProgress installed_{progress_};
   RetryWait previous_wait_;
 };
@@ -290,7 +290,7 @@ class LedgerReportTest : public ::testing::Test {
   }
   void TearDown() override { TheUsageLedger().Reset({}); }
 
-  Progress progress_{ProgressSettings{}, std::cerr};
+  Progress progress_{ProgressOptions{}, std::cerr};
   InstalledProgress installed_{progress_};
 };
 

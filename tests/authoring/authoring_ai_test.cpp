@@ -326,9 +326,12 @@ TEST(GenPersona, ChecksAndNormalisesTheAnswer) {
   for (const auto& test : cases) {
     FakeAiClient ai({Rule("You create personas", test.answer)});
     ordered_json metadata = {{"app_name", "shop"}, {"label", "cart"}, {"hobby", "meta"}};
-    auto generate = GenPersona(PromptTemplatePath(GEN_PERSONA_TEMPLATE), "a chess player",
-                               {"a_rl.jpg", "b_rl.jpg"}, metadata, std::nullopt,
-                               std::string("CUSTOM"), Log::Silent());
+    auto generate = GenPersona({.prompt_path = PromptTemplatePath(GEN_PERSONA_TEMPLATE),
+                                .user_prompt_text = "a chess player",
+                                .profile_names = {"a_rl.jpg", "b_rl.jpg"},
+                                .metadata = metadata,
+                                .custom_prompt = "CUSTOM"},
+                               Log::Silent());
     if (test.error) {
       try {
         RunToCompletion(std::move(generate));
@@ -374,9 +377,11 @@ TEST(GenTester, ChecksAndNormalisesTheAnswer) {
   };
   for (const auto& test : cases) {
     FakeAiClient ai({Rule("You create tester profiles", test.answer)});
-    auto generate =
-        GenTester(PromptTemplatePath(GEN_TESTER_TEMPLATE), "a payments expert", {"x.jpg"},
-                  ordered_json::object(), std::nullopt, std::nullopt, Log::Silent());
+    auto generate = GenTester({.prompt_path = PromptTemplatePath(GEN_TESTER_TEMPLATE),
+                               .user_prompt_text = "a payments expert",
+                               .profile_names = {"x.jpg"},
+                               .metadata = ordered_json::object()},
+                              Log::Silent());
     if (test.error) {
       EXPECT_THROW(RunToCompletion(std::move(generate)), Error) << test.name;
       continue;

@@ -21,12 +21,12 @@ using testing::BrowserServerProcess;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using testing::TempFolder;
-using testing::TestBrowserConfig;
+using testing::TestBrowserOptions;
 
 class BrowserServerTest : public ::testing::Test {
  protected:
-  BrowserConfig ServerConfig() const {
-    BrowserConfig config = TestBrowserConfig();
+  BrowserOptions ServerOptions() const {
+    BrowserOptions config = TestBrowserOptions();
     config.ws_endpoint = server_.endpoint();
     return config;
   }
@@ -37,7 +37,7 @@ class BrowserServerTest : public ::testing::Test {
 
 TEST_F(BrowserServerTest, TheServersBrowserCapturesAndItsVideosLandInTheVideoFolder) {
   TempFolder videos;
-  BrowserConfig config = ServerConfig();
+  BrowserOptions config = ServerOptions();
   config.viewport_dims = {640, 360};
   config.record_video_path = videos.path();
   std::vector<fs::path> local_videos, server_videos;
@@ -116,7 +116,7 @@ TEST_F(BrowserServerTest, AnEndpointThatCannotServeFailsAtOnceNamingItAndTheReas
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    BrowserConfig config = TestBrowserConfig();
+    BrowserOptions config = TestBrowserOptions();
     config.ws_endpoint = c.endpoint;
     config.browser_name = c.browser_name;
     std::string message;

@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "browser/browser_config.h"
+#include "browser/browser_options.h"
 #include "browser/driver/connection.h"
 #include "browser/page_session.h"
 #include "support/paths.h"
@@ -20,9 +20,9 @@ inline const char* const CHROMIUM_EXECUTABLE = "/usr/bin/chromium";
 
 // Also points the driver at the build's default install folder, where the
 // build links the system ffmpeg for video recording.
-inline BrowserConfig TestBrowserConfig() {
+inline BrowserOptions TestBrowserOptions() {
   setenv("PLAYWRIGHT_BROWSERS_PATH", (WorkingPath() / "managed-browsers").c_str(), 1);
-  BrowserConfig config;
+  BrowserOptions config;
   config.headless = true;
   config.executable_path = CHROMIUM_EXECUTABLE;
   return config;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "browser/installer_process.h"
 #include "support/event_loop.h"
 #include "tests/browser/browser_test_support.h"
 
@@ -139,6 +140,23 @@ TEST(ChildProcessErrorTest, AddsTheOutputBlocksTheChildWrote) {
     EXPECT_EQ(DescribeChildProcessError(error, "Failed."), c.text);
     EXPECT_STREQ(error.what(), "Command 'node cli.js' returned non-zero exit status 1.");
   }
+}
+
+// The driver's own tool as the installer child: one that ends at once, and
+// its browser server, which runs until stopped (on loopback, no browser).
+TEST(RunDriverCliTest, AChildThatOutlivesTheDeadlineIsStoppedWithAnError) {
+  const ProcessOutput version = RunToCompletion(RunDriverCli({"--version"}));
+  EXPECT_EQ(version.status, 0);
+  EXPECT_THAT(version.out, HasSubstr("Version"));
+
+  EXPECT_THAT(
+      [] {
+        RunToCompletion(RunDriverCli({"run-server", "--port", "0", "--host", "127.0.0.1"},
+                                     std::chrono::seconds(3)));
+      },
+      ::testing::ThrowsMessage<Error>(::testing::AllOf(
+          HasSubstr("run-server --port 0 --host 127.0.0.1) did not finish within 3 s"),
+          ::testing::EndsWith("and was stopped."))));
 }
 
 }  // namespace

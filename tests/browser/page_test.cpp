@@ -15,14 +15,14 @@ namespace vantrel {
 namespace {
 
 using testing::ObservePageEvents;
-using testing::TestBrowserConfig;
+using testing::TestBrowserOptions;
 
 class PageTest : public ::testing::Test {
  protected:
   // Runs `body` with a page of a fresh headless session; the session is
   // closed afterwards whatever happens.
   template <typename Body>
-  void WithPage(Body body, BrowserConfig config = TestBrowserConfig()) {
+  void WithPage(Body body, BrowserOptions config = TestBrowserOptions()) {
     RunToCompletion(WithBrowserSession([&](BrowserSession& session) -> Task<void> {
       co_await session.CreateContext(config);
       auto page = co_await session.NewPage();
@@ -297,7 +297,7 @@ TEST_F(PageTest, ADialogIsDismissedWithoutAnyCallerAction) {
 }
 
 TEST_F(PageTest, ScreenshotsScrollInfoViewportEvaluationAndHistory) {
-  BrowserConfig config = TestBrowserConfig();
+  BrowserOptions config = TestBrowserOptions();
   config.viewport_dims = {800, 600};
   WithPage(
       [&](PageSession& page) -> Task<void> {

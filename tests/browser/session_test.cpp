@@ -21,7 +21,7 @@ namespace vantrel {
 namespace {
 
 using testing::TempFolder;
-using testing::TestBrowserConfig;
+using testing::TestBrowserOptions;
 
 std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& folder,
                                            const std::string& extension) {
@@ -110,7 +110,7 @@ TEST_F(SessionTest, AiKeysStayOutOfTheDriverAndBrowserProcesses) {
   for (const char* key : keys) setenv(key, "sk-vantrel-test-secret", 1);
   std::vector<int> processes;
   RunToCompletion(WithBrowserSession([&](BrowserSession& session) -> Task<void> {
-    co_await session.CreateContext(TestBrowserConfig());
+    co_await session.CreateContext(TestBrowserOptions());
     auto page = co_await session.NewPage();
     co_await page->GoTo(site_.Url127() + "/long-page.html");
     processes = DescendantPids();
@@ -133,7 +133,7 @@ TEST_F(SessionTest, AiKeysStayOutOfTheDriverAndBrowserProcesses) {
 
 TEST_F(SessionTest, VideoRecordingLeavesOneDecodableVideoPerPageAtTheViewportSize) {
   TempFolder videos;
-  BrowserConfig config = TestBrowserConfig();
+  BrowserOptions config = TestBrowserOptions();
   config.viewport_dims = {640, 360};
   config.record_video_path = videos.path();
   RunToCompletion(WithBrowserSession([&](BrowserSession& session) -> Task<void> {
@@ -161,7 +161,7 @@ TEST_F(SessionTest, VideoRecordingLeavesOneDecodableVideoPerPageAtTheViewportSiz
 
 TEST_F(SessionTest, APersistentProfileClosesItsInitialPageAndDeletesThatPagesVideo) {
   TempFolder profile, videos;
-  BrowserConfig config = TestBrowserConfig();
+  BrowserOptions config = TestBrowserOptions();
   config.user_data_path = profile.path() / "profile";
   config.record_video_path = videos.path();
   config.viewport_dims = {480, 320};
@@ -191,7 +191,7 @@ TEST_F(SessionTest, CloseTwiceAndCloseOfAnEmptySessionAreHarmless) {
     BrowserSession empty;
     co_await empty.Close();
     BrowserSession session;
-    co_await session.CreateContext(TestBrowserConfig());
+    co_await session.CreateContext(TestBrowserOptions());
     auto page = co_await session.NewPage();
     const int pid = session.driver()->pid();
     EXPECT_GT(pid, 0);
@@ -206,7 +206,7 @@ TEST_F(SessionTest, CloseTwiceAndCloseOfAnEmptySessionAreHarmless) {
 TEST_F(SessionTest, ASharedDriverOutlivesItsSessionsAndServesOneAfterAnother) {
   RunToCompletion([&]() -> Task<void> {
     DriverHandle driver = co_await driver::Driver::Start();
-    BrowserConfig config = TestBrowserConfig();
+    BrowserOptions config = TestBrowserOptions();
     config.shared_driver = driver;
     for (int run = 0; run < 2; ++run) {
       co_await WithBrowserSession([&](BrowserSession& session) -> Task<void> {
@@ -225,9 +225,9 @@ TEST_F(SessionTest, ASharedDriverOutlivesItsSessionsAndServesOneAfterAnother) {
 TEST_F(SessionTest, ABatchsSessionsShareOneBrowserEachInAContextOfItsOwn) {
   RunToCompletion([&]() -> Task<void> {
     Log log;
-    BatchBrowser batch(TestBrowserConfig(), log);
-    const BrowserConfig first_config = co_await batch.SessionConfig();
-    const BrowserConfig second_config = co_await batch.SessionConfig();
+    BatchBrowser batch(TestBrowserOptions(), log);
+    const BrowserOptions first_config = co_await batch.SessionOptions();
+    const BrowserOptions second_config = co_await batch.SessionOptions();
     EXPECT_TRUE(first_config.shared_browser);
     EXPECT_EQ(first_config.shared_browser, second_config.shared_browser);
     EXPECT_EQ(first_config.shared_driver, second_config.shared_driver);
@@ -277,7 +277,7 @@ TEST_F(SessionTest, ConfigurationErrorsLaunchNothing) {
       {"Pixel 7", "netscape", "Unsupported browser name provided: netscape"},
   };
   for (const Case& c : cases) {
-    BrowserConfig config = TestBrowserConfig();
+    BrowserOptions config = TestBrowserOptions();
     config.as_device = c.device;
     config.browser_name = c.browser;
     int driver_pid = -1;
@@ -296,15 +296,15 @@ TEST_F(SessionTest, ConfigurationErrorsLaunchNothing) {
   }
   EXPECT_EQ(ErrorOf([]() -> Task<void> {
               co_await WithBrowserSession([](BrowserSession& session) -> Task<void> {
-                co_await session.CreateContext(TestBrowserConfig());
-                co_await session.CreateContext(TestBrowserConfig());
+                co_await session.CreateContext(TestBrowserOptions());
+                co_await session.CreateContext(TestBrowserOptions());
               });
             }()),
             "Trying to call CreateCtx on already created QuaveBrowser_async.");
 }
 
 TEST_F(SessionTest, AnExplicitExecutableThatFailsIsReportedAsItIsWithoutAnInstall) {
-  BrowserConfig config = TestBrowserConfig();
+  BrowserOptions config = TestBrowserOptions();
   config.executable_path = "/nonexistent/chromium";
   const std::string message = ErrorOf(WithBrowserSession(
       [&](BrowserSession& session) -> Task<void> { co_await session.CreateContext(config); }));
@@ -331,7 +331,7 @@ TEST_F(SessionTest, UserAgentDeviceViewportHeadersAndCookiesReachThePage) {
       {"Pixel 7", "Explicit Agent/2.0", std::pair{500, 400}, "Explicit Agent/2.0", {500, 400}},
   };
   for (const Case& c : cases) {
-    BrowserConfig config = TestBrowserConfig();
+    BrowserOptions config = TestBrowserOptions();
     config.browser_name = "chromium";
     config.as_device = c.device;
     config.user_agent = c.user_agent;
@@ -358,7 +358,7 @@ TEST_F(SessionTest, UserAgentDeviceViewportHeadersAndCookiesReachThePage) {
 }
 
 TEST_F(SessionTest, AWindowPositionIsPassedToChromium) {
-  BrowserConfig config = TestBrowserConfig();
+  BrowserOptions config = TestBrowserOptions();
   config.window_pos = {10.9, 20.2};
   RunToCompletion(WithBrowserSession([&](BrowserSession& session) -> Task<void> {
     co_await session.CreateContext(config);

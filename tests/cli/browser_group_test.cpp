@@ -93,9 +93,9 @@ class BrowserGroupTest : public ::testing::Test {
     if (saved_display_) setenv("DISPLAY", saved_display_->c_str(), 1);
   }
 
-  std::pair<bool, BrowserConfig> Extract(std::vector<std::string> words,
-                                         ordered_json browser_cfg = ordered_json::object(),
-                                         bool debug = false) {
+  std::pair<bool, BrowserOptions> Extract(std::vector<std::string> words,
+                                          ordered_json browser_cfg = ordered_json::object(),
+                                          bool debug = false) {
     words.push_back("--browser-install-path");
     words.push_back((dir_.path() / "browsers").string());
     ordered_json cfg = {{"browser_cfg", std::move(browser_cfg)}};

@@ -27,7 +27,7 @@ Args Parse(std::vector<std::string> words) {
 TEST(BaseGroupTest, LoadsTheConfigFileAndReadsTheTeam) {
   testing::TempDir dir;
   testing::WriteFile(dir.path() / "cfg.json", R"({"team": "qa", "ai": {"ai_model": "m1"}})");
-  BaseCfg base =
+  BaseOptions base =
       base_group::Extract(Parse({"--cfg", (dir.path() / "cfg.json").string(), "--debug"}));
   EXPECT_EQ(base.team, "qa");
   EXPECT_TRUE(base.debug);
@@ -55,7 +55,7 @@ TEST(BaseGroupTest, AMissingOrInvalidConfigFileIsAConfigError) {
 TEST(RunConfigGroupTest, EmptyTextsGiveDefaultsAndDataDirIsAbsolute) {
   ordered_json source = {
       {"app_name", ""}, {"label", "CHECKOUT"}, {"data_dir", "rel/data"}, {"run_id", "nightly"}};
-  RunConfig config =
+  RunOptions config =
       run_config_group::Extract(Parse({"--label", "LOGIN"}), "/default/data", source);
   EXPECT_EQ(config.app_name, "APP");
   EXPECT_EQ(config.label, "LOGIN");

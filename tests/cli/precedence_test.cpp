@@ -9,7 +9,7 @@
 namespace vantrel {
 namespace {
 
-constexpr const char* kEnv = "VANTREL_PRECEDENCE_TEST";
+constexpr const char* ENV = "VANTREL_PRECEDENCE_TEST";
 
 // One row per combination of the four sources.
 TEST(PrecedenceTest, TableOfSources) {
@@ -36,15 +36,15 @@ TEST(PrecedenceTest, TableOfSources) {
     ordered_json source = ordered_json::object();
     if (c.config) source["openai_key"] = *c.config;
     if (c.env) {
-      setenv(kEnv, c.env->c_str(), 1);
+      setenv(ENV, c.env->c_str(), 1);
     } else {
-      unsetenv(kEnv);
+      unsetenv(ENV);
     }
-    EXPECT_EQ(ExtractArgThenKey(args, source, "openai_key", std::string(kEnv), "default"),
+    EXPECT_EQ(ExtractArgThenKey(args, source, "openai_key", std::string(ENV), "default"),
               c.expected)
         << c.name;
   }
-  unsetenv(kEnv);
+  unsetenv(ENV);
 }
 
 TEST(PrecedenceTest, ParserDefaultsDoNotCountAsGiven) {
@@ -95,12 +95,12 @@ TEST(PrecedenceTest, ConfigurationValuesOfTheWrongTypeAreRefused) {
 
 TEST(PrecedenceTest, ExtractArgAndExtractKey) {
   Args args;
-  setenv(kEnv, "from env", 1);
-  EXPECT_EQ(ExtractArg(args, "x", std::string(kEnv), "d"), "from env");
+  setenv(ENV, "from env", 1);
+  EXPECT_EQ(ExtractArg(args, "x", std::string(ENV), "d"), "from env");
   EXPECT_EQ(ExtractArg(args, "x", std::nullopt, "d"), "d");
   args.SetGiven("x", "given");
-  EXPECT_EQ(ExtractArg(args, "x", std::string(kEnv), "d"), "given");
-  unsetenv(kEnv);
+  EXPECT_EQ(ExtractArg(args, "x", std::string(ENV), "d"), "given");
+  unsetenv(ENV);
   ordered_json source = {{"present_null", nullptr}};
   EXPECT_TRUE(ExtractKey(source, "present_null", "d").is_null());
   EXPECT_EQ(ExtractKey(source, "absent", "d"), "d");

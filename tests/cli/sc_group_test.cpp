@@ -14,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-ScConfig Extract(std::vector<std::string> words, const ordered_json& source = {}) {
+ScOptions Extract(std::vector<std::string> words, const ordered_json& source = {}) {
   CLI::App app("test");
   Args args;
   sc_group::GetParser(app, args);
@@ -29,7 +29,7 @@ const std::string ALL_CHECKS =
     "'security', 'ui', 'wcag']";
 
 TEST(ScGroupTest, DefaultsAndTheRulesThatAdjustValues) {
-  const ScConfig defaults = Extract({"example.com"});
+  const ScOptions defaults = Extract({"example.com"});
   EXPECT_EQ(defaults.url, "https://example.com");
   EXPECT_EQ(defaults.max_actions, 20);
   EXPECT_EQ(defaults.max_tests, 20);
@@ -41,19 +41,19 @@ TEST(ScGroupTest, DefaultsAndTheRulesThatAdjustValues) {
   EXPECT_FALSE(defaults.setup_prompt || defaults.setup_script_file_path ||
                defaults.personas_file_path || defaults.target_icon_url);
 
-  const ScConfig adjusted = Extract({"example.com/shop", "--max-actions", "0", "--num-feedback",
-                                     "0", "--report-max", "-1", "--max-tests", "120"});
+  const ScOptions adjusted = Extract({"example.com/shop", "--max-actions", "0", "--num-feedback",
+                                      "0", "--report-max", "-1", "--max-tests", "120"});
   EXPECT_EQ(adjusted.url, "https://example.com/shop");
   EXPECT_EQ(adjusted.max_actions, 20);
   EXPECT_EQ(adjusted.num_feedback, 3);
   EXPECT_EQ(adjusted.report_max, 0);
   EXPECT_EQ(adjusted.max_tests, 50);  // capped, with a note
 
-  const ScConfig two = Extract({"example.com", "--checks", "ui,wcag"});
+  const ScOptions two = Extract({"example.com", "--checks", "ui,wcag"});
   EXPECT_EQ(two.checks.EnabledSet(), (std::set<std::string>{"ui", "wcag"}));
 
   // The configuration file's keys, when the command line is silent.
-  const ScConfig configured = Extract(
+  const ScOptions configured = Extract(
       {},
       {{"url", "http://127.0.0.1:8080/a"}, {"max_tests", 4}, {"checks", "gdpr"}, {"workers", 2}});
   EXPECT_EQ(configured.url, "http://127.0.0.1:8080/a");
@@ -86,8 +86,8 @@ TEST(ScGroupTest, LocalFilesBecomeAbsoluteAndTheIconAFileAddress) {
   testing::WriteFile(dir.path() / "setup.json", "{}");
   const fs::path previous = fs::current_path();
   fs::current_path(dir.path());
-  const ScConfig sc = Extract({"example.com", "--target-icon-url", "icon.png", "--personas-file",
-                               "personas.json", "--setup-script-file", "./setup.json"});
+  const ScOptions sc = Extract({"example.com", "--target-icon-url", "icon.png", "--personas-file",
+                                "personas.json", "--setup-script-file", "./setup.json"});
   fs::current_path(previous);
   EXPECT_EQ(sc.target_icon_url, "file://" + (dir.path() / "icon.png").string());
   EXPECT_EQ(sc.personas_file_path, dir.path() / "personas.json");

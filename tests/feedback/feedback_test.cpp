@@ -62,8 +62,8 @@ PageData Page() {
 
 ordered_json RunExec(const TempDir& dir, int panel, std::vector<ordered_json> personas,
                      RecordingLog& log) {
-  RunToCompletion(feedback::RunFeedback(Page(), dir.path(), panel, std::move(personas),
-                                        std::nullopt, std::nullopt, &log));
+  RunToCompletion(feedback::RunFeedback(
+      Page(), dir.path(), {.num_feedback = panel, .custom_personas = std::move(personas)}, &log));
   return ReadJsonFile(dir.path() / "feedback.json");
 }
 
@@ -113,7 +113,7 @@ TEST(FeedbackPromptTest, PromptsStateTheLocalYearAndDateAndCarryThePageContext) 
   EXPECT_THAT(hint, HasSubstr("current year is " + now.substr(0, 4)));
   EXPECT_THAT(hint, HasSubstr("The current date and time is: " + now.substr(0, 10)));
   EXPECT_THAT(hint, HasSubstr(feedback::BugHint()));
-  const std::string panel = feedback::GeneralPanel("GLOBAL", "CUSTOM", "Page Elements:\nE\n",
+  const std::string panel = feedback::GeneralPanel("CUSTOM", "GLOBAL", "Page Elements:\nE\n",
                                                    "Page Text:\nT\n", "http://u/", 5);
   EXPECT_THAT(panel, HasSubstr("Consider the website at url: http://u/"));
   EXPECT_THAT(panel, HasSubstr("from 5 personas"));
@@ -237,8 +237,7 @@ TEST(FeedbackExecTest, ThePageTextIsCutToTheLimit) {
   TempDir dir;
   PageData page = Page();
   page["page_text"] = std::string(250000, 'p');
-  RunToCompletion(
-      feedback::RunFeedback(page, dir.path(), 1, {}, std::nullopt, std::nullopt, nullptr));
+  RunToCompletion(feedback::RunFeedback(page, dir.path(), {.num_feedback = 1}, nullptr));
   auto requests = ai.Requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_THAT(requests[0]["prompt"].get<std::string>(),

@@ -67,14 +67,14 @@ void StaticChecks(const fs::path& out_dir, Log& log) {
 }
 
 void Feedback(const fs::path& out_dir, Log& log) {
-  RunToCompletion(feedback::RunFeedback(CapturedPage(), out_dir, 3, {Persona("k-ben")},
-                                        std::nullopt, std::nullopt, &log));
+  RunToCompletion(feedback::RunFeedback(
+      CapturedPage(), out_dir, {.num_feedback = 3, .custom_personas = {Persona("k-ben")}}, &log));
 }
 
 void TestGeneration(const fs::path&, Log& log) { RunToCompletion(Generate(log, CapturedPage())); }
 
 void GradedSummary(const fs::path&, Log& log) {
-  RunToCompletion(summary::Generate("HOME", 0.5, std::nullopt, std::nullopt, std::nullopt, &log));
+  RunToCompletion(summary::Generate({.label = "HOME", .domcontentloaded_timing = 0.5}, &log));
 }
 
 // The value at pointer ("" for the whole file), or a marker when it is missing.

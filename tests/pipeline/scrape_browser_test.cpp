@@ -51,7 +51,7 @@ std::map<std::string, std::string> Tree(const fs::path& folder) {
 PageData RunPhase(ScrapePhaseOptions options, Log& log) {
   return RunToCompletion([&]() -> Task<PageData> {
     DriverHandle driver = co_await driver::Driver::Start();
-    options.driver = driver;
+    options.browser.shared_driver = driver;
     co_return co_await Finally([&] { return RunScrapePhase(std::move(options), log); },
                                [&]() -> Task<void> {
                                  co_await driver->Stop();
@@ -72,7 +72,7 @@ TEST(ScrapeBrowserTest, ExecCapturesOnACopyOfTheProfileAndKeepsTheVideo) {
   const auto profile_before = Tree(profile);
   fs::create_directories(run.path() / "scratch");
 
-  BrowserConfig config = TestBrowserConfig();
+  BrowserOptions config = TestBrowserOptions();
   config.user_data_path = profile;
   config.viewport_dims = {800, 600};
   RecordingLog log;
@@ -142,7 +142,7 @@ TEST(ScrapeBrowserTest, RuleChecksFollowTheCaptureAndNeverCostIt) {
     TempDir run;
     fs::create_directories(run.path() / "scratch");
     RecordingLog log;
-    PageData page_data = RunPhase({.browser = TestBrowserConfig(),
+    PageData page_data = RunPhase({.browser = TestBrowserOptions(),
                                    .disable_video = true,
                                    .out_dir = run.path(),
                                    .scratch_dir = run.path() / "scratch",
@@ -216,7 +216,7 @@ TEST(ScrapeBrowserTest, ErrorPagesAndAiChecksThatCouldNotRunStillGiveACaptureWit
     TempDir run;
     fs::create_directories(run.path() / "scratch");
     RecordingLog log;
-    PageData page_data = RunPhase({.browser = TestBrowserConfig(),
+    PageData page_data = RunPhase({.browser = TestBrowserOptions(),
                                    .disable_video = true,
                                    .out_dir = run.path(),
                                    .scratch_dir = run.path() / "scratch",

@@ -21,8 +21,12 @@ const ::testing::Environment* const NO_RETRY_WAITS =
 TEST(SummaryTest, OneTextOnlyRequestOverThePassedIssues) {
   FakeAiClient ai(
       {Rule("The page issue data is: ", {{"letter_grade", "B+"}, {"summary", "Fine"}})});
-  ordered_json answer = RunToCompletion(summary::Generate(
-      "HOME", 0.5, ReviewedIssues({TestIssue("Überlapp", 7)}), "GLOBAL", "CUSTOM"));
+  ordered_json answer = RunToCompletion(
+      summary::Generate({.label = "HOME",
+                         .domcontentloaded_timing = 0.5,
+                         .issues_reviewed = ReviewedIssues({TestIssue("Überlapp", 7)}),
+                         .custom_prompt = "CUSTOM",
+                         .global_prompt = "GLOBAL"}));
   EXPECT_EQ(answer, ordered_json({{"letter_grade", "B+"}, {"summary", "Fine"}}));
   auto requests = ai.Requests();
   ASSERT_EQ(requests.size(), 1u);
@@ -39,7 +43,7 @@ TEST(SummaryTest, OneTextOnlyRequestOverThePassedIssues) {
 TEST(SummaryTest, AnAnswerThatIsNoObjectFailsTheSummary) {
   FakeAiClient ai({Rule("The page issue data is: ", ordered_json::array({"A"}))});
   try {
-    RunToCompletion(summary::Generate("HOME", nullptr, std::nullopt, std::nullopt, std::nullopt));
+    RunToCompletion(summary::Generate({.label = "HOME", .domcontentloaded_timing = nullptr}));
     ADD_FAILURE() << "no error";
   } catch (const Error& failure) {
     EXPECT_STREQ(failure.what(),

@@ -1,4 +1,5 @@
-// Finally: the cleanup runs on every path and the first failure wins; and
+// Finally: the cleanup runs on every path and the first failure wins;
+// OnFailure: the undo runs only after a failed body, whose failure wins; and
 // RunBlocking: the work runs off the loop while the loop goes on.
 #include "support/cleanup.h"
 
@@ -22,7 +23,32 @@ struct Case {
   bool body_fails;
   bool cleanup_fails;
   std::string expected;  // the result, or the message of the failure raised
+  int cleanups = 1;      // how often the cleanup (or undo) ran
 };
+
+// helper(body, cleanup) over a body and a cleanup that each pause and then
+// fail when the case says so: the result, or the message of the failure.
+template <typename Helper>
+std::string RunCase(Helper helper, const Case& c, int& cleanups) {
+  auto run = [&]() -> Task<std::string> {
+    co_return co_await helper(
+        [&]() -> Task<std::string> {
+          co_await SleepFor(std::chrono::milliseconds(1));
+          if (c.body_fails) throw std::runtime_error("body failed");
+          co_return "value";
+        },
+        [&]() -> Task<void> {
+          co_await SleepFor(std::chrono::milliseconds(1));
+          ++cleanups;
+          if (c.cleanup_fails) throw std::runtime_error("cleanup failed");
+        });
+  };
+  try {
+    return RunToCompletion(run());
+  } catch (const std::runtime_error& failure) {
+    return failure.what();
+  }
+}
 
 const std::vector<Case> CASES = {
     {"both succeed", false, false, "value"},
@@ -35,27 +61,24 @@ TEST(FinallyTest, TheCleanupRunsOnEveryPathAndTheFirstFailureIsRaised) {
   for (const Case& c : CASES) {
     SCOPED_TRACE(c.name);
     int cleanups = 0;
-    auto run = [&]() -> Task<std::string> {
-      co_return co_await Finally(
-          [&]() -> Task<std::string> {
-            co_await SleepFor(std::chrono::milliseconds(1));
-            if (c.body_fails) throw std::runtime_error("body failed");
-            co_return "value";
-          },
-          [&]() -> Task<void> {
-            co_await SleepFor(std::chrono::milliseconds(1));
-            ++cleanups;
-            if (c.cleanup_fails) throw std::runtime_error("cleanup failed");
-          });
-    };
-    std::string outcome;
-    try {
-      outcome = RunToCompletion(run());
-    } catch (const std::runtime_error& failure) {
-      outcome = failure.what();
-    }
-    EXPECT_EQ(outcome, c.expected);
-    EXPECT_EQ(cleanups, 1);
+    EXPECT_EQ(RunCase([](auto body, auto cleanup) { return Finally(body, cleanup); }, c, cleanups),
+              c.expected);
+    EXPECT_EQ(cleanups, c.cleanups);
+  }
+}
+
+TEST(OnFailureTest, TheUndoRunsOnlyWhenTheBodyFailsAndTheBodysFailureIsRaised) {
+  const std::vector<Case> cases = {
+      {"body succeeds: nothing to undo", false, false, "value", 0},
+      {"body fails", true, false, "body failed"},
+      {"both fail: the body's failure wins", true, true, "body failed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int undos = 0;
+    EXPECT_EQ(RunCase([](auto body, auto undo) { return OnFailure(body, undo); }, c, undos),
+              c.expected);
+    EXPECT_EQ(undos, c.cleanups);
   }
 }
 

@@ -64,7 +64,7 @@ TEST(FileLogTest, LinesReachTheFileBeforeTheLogIsClosed) {
 
 TEST(FileLogTest, IncludeConsoleEchoesTheFullLine) {
   TempDir dir;
-  FileLog log(dir.path() / "run.log", "Agent", false, false, true);
+  FileLog log(dir.path() / "run.log", {.agent = "Agent", .include_console = true});
   CaptureStdout();
   log.Write("hello");
   std::string printed = GetCapturedStdout();

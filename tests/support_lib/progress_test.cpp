@@ -26,12 +26,12 @@ std::vector<std::string> LinesOf(const std::string& text) {
   return lines;
 }
 
-ProgressSettings Terminal(bool colour = false, int columns = 120) {
+ProgressOptions Terminal(bool colour = false, int columns = 120) {
   return {
       .mode = ProgressMode::kTerminal, .colour = colour, .columns = [columns] { return columns; }};
 }
 
-TEST(ProgressSettingsTest, TheFormFollowsQuietTheTerminalAndTheEnvironment) {
+TEST(ProgressOptionsTest, TheFormFollowsQuietTheTerminalAndTheEnvironment) {
   struct Case {
     bool quiet;
     bool terminal;
@@ -50,7 +50,7 @@ TEST(ProgressSettingsTest, TheFormFollowsQuietTheTerminalAndTheEnvironment) {
       {true, false, nullptr, nullptr, ProgressMode::kQuiet, false},
   };
   for (const auto& c : cases) {
-    const ProgressSettings settings = ProgressSettingsFor(c.quiet, c.terminal, c.no_color, c.term);
+    const ProgressOptions settings = ProgressOptionsFor(c.quiet, c.terminal, c.no_color, c.term);
     const std::string name = std::string(c.quiet ? "quiet " : "") +
                              (c.terminal ? "terminal " : "pipe ") +
                              (c.no_color ? c.no_color : "-") + " " + (c.term ? c.term : "-");

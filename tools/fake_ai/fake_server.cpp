@@ -94,7 +94,8 @@ ordered_json LogEntry(const httplib::Request& request, bool form_body) {
 
 }  // namespace
 
-FakeServer::FakeServer(Settings settings) : server_(THREADS), rules_(std::move(settings.scenario)) {
+FakeServer::FakeServer(FakeServerOptions settings)
+    : server_(THREADS), rules_(std::move(settings.scenario)) {
   keys_ = rules_.scenario().keys;
   for (const auto& [service, key] : settings.keys) keys_[service] = key;
   if (settings.vertex_public_key)
@@ -106,33 +107,33 @@ FakeServer::FakeServer(Settings settings) : server_(THREADS), rules_(std::move(s
 
   server_.Post("/v1/messages",
                [this](const httplib::Request& request, httplib::Response& response) {
-                 ServeService(Service::ANTHROPIC, request, response, "");
+                 ServeService(Service::kAnthropic, request, response, "");
                });
   server_.Post("/v1/chat/completions",
                [this](const httplib::Request& request, httplib::Response& response) {
-                 ServeService(Service::OPENAI, request, response, "");
+                 ServeService(Service::kOpenAI, request, response, "");
                });
   server_.Post(R"(/openai/deployments/([^/]+)/chat/completions)",
                [this](const httplib::Request& request, httplib::Response& response) {
-                 ServeService(Service::AZURE, request, response, request.matches[1]);
+                 ServeService(Service::kAzure, request, response, request.matches[1]);
                });
   server_.Post(R"(/v1/models/([^/:]+):generateContent)",
                [this](const httplib::Request& request, httplib::Response& response) {
-                 ServeService(Service::GEMINI, request, response, request.matches[1]);
+                 ServeService(Service::kGemini, request, response, request.matches[1]);
                });
   server_.Post(
       R"(/v1/projects/[^/]+/locations/[^/]+/publishers/google/models/([^/:]+):generateContent)",
       [this](const httplib::Request& request, httplib::Response& response) {
-        ServeService(Service::VERTEX, request, response, request.matches[1]);
+        ServeService(Service::kVertex, request, response, request.matches[1]);
       });
   // Anthropic and OpenAI share the path; Anthropic's calls carry its version header.
   server_.Get("/v1/models", [this](const httplib::Request& request, httplib::Response& response) {
-    ServeModelList(request.has_header("anthropic-version") ? Service::ANTHROPIC : Service::OPENAI,
+    ServeModelList(request.has_header("anthropic-version") ? Service::kAnthropic : Service::kOpenAI,
                    request, response);
   });
   server_.Get("/v1beta/models",
               [this](const httplib::Request& request, httplib::Response& response) {
-                ServeModelList(Service::GEMINI, request, response);
+                ServeModelList(Service::kGemini, request, response);
               });
   server_.Post("/token", [this](const httplib::Request& request, httplib::Response& response) {
     ServeToken(request, response);
@@ -187,9 +188,9 @@ void FakeServer::ServeService(Service service, const httplib::Request& request,
 FakeServer::Outcome FakeServer::Answer(Service service, const httplib::Request& request,
                                        const std::string& path_model, ordered_json& entry) {
   CheckAuth(service, request);
-  if (service == Service::AZURE && !entry["query"].contains("api-version"))
+  if (service == Service::kAzure && !entry["query"].contains("api-version"))
     throw Refusal(404, "Resource not found");
-  if (service == Service::ANTHROPIC && !request.has_header("anthropic-version"))
+  if (service == Service::kAnthropic && !request.has_header("anthropic-version"))
     throw Refusal(400, "anthropic-version: header is required");
   const ordered_json& body = entry["body"];
   if (!body.is_object()) throw Refusal(400, "The request body is not a JSON object.");
@@ -239,25 +240,25 @@ void FakeServer::CheckAuth(Service service, const httplib::Request& request) {
     return value.rfind("Bearer ", 0) == 0 ? value.substr(7) : std::string();
   };
   switch (service) {
-    case Service::ANTHROPIC:
+    case Service::kAnthropic:
       if (!request.has_header("x-api-key")) throw Refusal(401, "x-api-key header is required");
       if (!accepts(request.get_header_value("x-api-key"))) throw Refusal(401, "invalid x-api-key");
       return;
-    case Service::OPENAI:
+    case Service::kOpenAI:
       if (!request.has_header("Authorization"))
         throw Refusal(401,
                       "You didn't provide an API key. You need to provide your API key in an "
                       "Authorization header using Bearer auth.");
       if (!accepts(bearer())) throw Refusal(401, "Incorrect API key provided.");
       return;
-    case Service::AZURE:
+    case Service::kAzure:
       if (!accepts(request.get_header_value("api-key")))
         throw Refusal(401,
                       "Access denied due to invalid subscription key or wrong API endpoint. Make "
                       "sure to provide a valid key for an active subscription and use a correct "
                       "regional API endpoint for your resource.");
       return;
-    case Service::GEMINI:
+    case Service::kGemini:
       if (!request.has_header("x-goog-api-key"))
         throw Refusal(
             403,
@@ -266,7 +267,7 @@ void FakeServer::CheckAuth(Service service, const httplib::Request& request) {
       if (!accepts(request.get_header_value("x-goog-api-key")))
         throw Refusal(400, "API key not valid. Please pass a valid API key.");
       return;
-    case Service::VERTEX: {
+    case Service::kVertex: {
       std::lock_guard lock(tokens_mutex_);
       if (!tokens_.count(bearer()))
         throw Refusal(401,

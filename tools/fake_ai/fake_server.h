@@ -20,7 +20,7 @@
 
 namespace vantrel::fake_ai {
 
-struct Settings {
+struct FakeServerOptions {
   Scenario scenario;
   std::map<std::string, std::string> keys;  // from the command line; win over the scenario's
   std::optional<std::filesystem::path> log_path;
@@ -29,7 +29,7 @@ struct Settings {
 
 class FakeServer {
  public:
-  explicit FakeServer(Settings settings);
+  explicit FakeServer(FakeServerOptions settings);
   // Binds 127.0.0.1:port (0: a free one) and returns the port, or -1.
   int Bind(int port);
   // Serves until Stop().

@@ -26,7 +26,7 @@ int BadUsage(const std::string& message) {
 
 int main(int argc, char** argv) {
   using namespace vantrel::fake_ai;
-  Settings settings;
+  FakeServerOptions settings;
   std::string scenario_path;
   int port = 0;
   for (int i = 1; i < argc; ++i) {

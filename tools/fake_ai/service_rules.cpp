@@ -39,14 +39,14 @@ const ModelList& BuiltInList(const std::string& service) {
 
 const char* ListName(Service service) {
   switch (service) {
-    case Service::ANTHROPIC:
+    case Service::kAnthropic:
       return "anthropic";
-    case Service::OPENAI:
+    case Service::kOpenAI:
       return "openai";
-    case Service::GEMINI:
-    case Service::VERTEX:
+    case Service::kGemini:
+    case Service::kVertex:
       return "gemini";
-    case Service::AZURE:
+    case Service::kAzure:
       return nullptr;
   }
   return nullptr;
@@ -85,9 +85,9 @@ const OfferedModel* Find(const ModelList& list, const std::string& model) {
 void CheckModel(Service service, const std::string& model, const ModelList& list) {
   if (Find(list, model) != nullptr) return;
   switch (service) {
-    case Service::ANTHROPIC:
+    case Service::kAnthropic:
       throw Refusal(404, "model: " + model);
-    case Service::OPENAI:
+    case Service::kOpenAI:
       throw Refusal(404,
                     "The model `" + model + "` does not exist or you do not have access to it.",
                     "model_not_found");
@@ -101,9 +101,9 @@ void CheckModel(Service service, const std::string& model, const ModelList& list
 
 void CheckAnthropic(const std::string& model, const ordered_json& body, const Prompt& prompt,
                     std::size_t body_bytes, const ModelList& list) {
-  constexpr std::size_t kMaxRequest = 32u * 1024 * 1024;
-  constexpr std::size_t kMaxImage = 5u * 1024 * 1024;
-  if (body_bytes > kMaxRequest)
+  constexpr std::size_t MAX_REQUEST = 32u * 1024 * 1024;
+  constexpr std::size_t MAX_IMAGE = 5u * 1024 * 1024;
+  if (body_bytes > MAX_REQUEST)
     throw Refusal(413, "Request exceeds the maximum allowed number of bytes.");
   const OfferedModel* offered = Find(list, model);
   if (offered != nullptr && offered->max_output_tokens && body.contains("max_tokens") &&
@@ -118,9 +118,9 @@ void CheckAnthropic(const std::string& model, const ordered_json& body, const Pr
     const std::string where =
         "messages.0.content." + std::to_string(i + 1) + ".image.source.base64";
     const std::size_t bytes = prompt.images[i].base64.size();
-    if (bytes > kMaxImage)
+    if (bytes > MAX_IMAGE)
       throw Refusal(400, where + ": image exceeds 5 MB maximum: " + std::to_string(bytes) +
-                             " bytes > " + std::to_string(kMaxImage) + " bytes");
+                             " bytes > " + std::to_string(MAX_IMAGE) + " bytes");
     const Size size = SizeOf(Base64Decode(prompt.images[i].base64));
     if (size.width > max_side || size.height > max_side)
       throw Refusal(400, where + ".data: At least one of the image dimensions exceed max allowed " +
@@ -130,8 +130,8 @@ void CheckAnthropic(const std::string& model, const ordered_json& body, const Pr
 }
 
 void CheckOpenAi(const std::string& model, const ordered_json& body, std::size_t body_bytes) {
-  constexpr std::size_t kMaxRequest = 50u * 1024 * 1024;
-  if (body_bytes > kMaxRequest)
+  constexpr std::size_t MAX_REQUEST = 50u * 1024 * 1024;
+  if (body_bytes > MAX_REQUEST)
     throw Refusal(413, "Request too large: the request body exceeds 50 MB.");
   static const std::regex reasoning("^(o[0-9]|gpt-5)");
   if (!std::regex_search(model, reasoning)) return;
@@ -149,12 +149,12 @@ void CheckOpenAi(const std::string& model, const ordered_json& body, std::size_t
 }
 
 void CheckGemini(const Prompt& prompt) {
-  constexpr std::size_t kMaxInline = 20u * 1024 * 1024;
+  constexpr std::size_t MAX_INLINE = 20u * 1024 * 1024;
   std::size_t inline_bytes = 0;
   for (const auto& image : prompt.images) inline_bytes += image.base64.size();
-  if (inline_bytes > kMaxInline)
+  if (inline_bytes > MAX_INLINE)
     throw Refusal(
-        400, "Request payload size exceeds the limit: " + std::to_string(kMaxInline) + " bytes.");
+        400, "Request payload size exceeds the limit: " + std::to_string(MAX_INLINE) + " bytes.");
 }
 
 std::string Rfc3339(long long seconds) {
@@ -180,15 +180,15 @@ void CheckRequest(Service service, const std::string& model, const ordered_json&
   if (list != nullptr && (list->status != 200 || list->raw_body))
     list = &BuiltInList(ListName(service));
   switch (service) {
-    case Service::ANTHROPIC:
+    case Service::kAnthropic:
       CheckAnthropic(model, body, prompt, body_bytes, *list);
       break;
-    case Service::OPENAI:
-    case Service::AZURE:
+    case Service::kOpenAI:
+    case Service::kAzure:
       CheckOpenAi(model, body, body_bytes);
       break;
-    case Service::GEMINI:
-    case Service::VERTEX:
+    case Service::kGemini:
+    case Service::kVertex:
       CheckGemini(prompt);
       break;
   }
@@ -203,12 +203,12 @@ std::pair<int, std::string> ModelListAnswer(Service service, const Scenario& sce
   if (list->raw_body) return {200, *list->raw_body};
   ordered_json data = ordered_json::array();
   for (const auto& model : list->models) {
-    if (service == Service::ANTHROPIC) {
+    if (service == Service::kAnthropic) {
       data.push_back({{"type", "model"},
                       {"id", model.id},
                       {"display_name", model.id},
                       {"created_at", Rfc3339(model.created)}});
-    } else if (service == Service::OPENAI) {
+    } else if (service == Service::kOpenAI) {
       data.push_back({{"id", model.id},
                       {"object", "model"},
                       {"created", model.created},
@@ -220,9 +220,9 @@ std::pair<int, std::string> ModelListAnswer(Service service, const Scenario& sce
     }
   }
   ordered_json body;
-  if (service == Service::ANTHROPIC)
+  if (service == Service::kAnthropic)
     body = {{"data", data}, {"has_more", false}};
-  else if (service == Service::OPENAI)
+  else if (service == Service::kOpenAI)
     body = {{"object", "list"}, {"data", data}};
   else
     body = {{"models", data}};

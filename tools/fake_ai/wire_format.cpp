@@ -150,15 +150,15 @@ Prompt ReadGemini(const ordered_json& body) {
 
 std::string ServiceName(Service service) {
   switch (service) {
-    case Service::ANTHROPIC:
+    case Service::kAnthropic:
       return "anthropic";
-    case Service::OPENAI:
+    case Service::kOpenAI:
       return "openai";
-    case Service::AZURE:
+    case Service::kAzure:
       return "azure";
-    case Service::GEMINI:
+    case Service::kGemini:
       return "gemini";
-    case Service::VERTEX:
+    case Service::kVertex:
       return "vertex";
   }
   return "unknown";
@@ -166,13 +166,13 @@ std::string ServiceName(Service service) {
 
 Prompt ReadPrompt(Service service, const ordered_json& body) {
   switch (service) {
-    case Service::ANTHROPIC:
+    case Service::kAnthropic:
       return ReadAnthropic(body);
-    case Service::OPENAI:
-    case Service::AZURE:
+    case Service::kOpenAI:
+    case Service::kAzure:
       return ReadOpenAi(body);
-    case Service::GEMINI:
-    case Service::VERTEX:
+    case Service::kGemini:
+    case Service::kVertex:
       return ReadGemini(body);
   }
   return {};
@@ -183,7 +183,7 @@ std::string AnswerBody(Service service, const std::string& model,
                        bool cut_short) {
   long number = ++answer_counter;
   ordered_json body;
-  if (service == Service::ANTHROPIC) {
+  if (service == Service::kAnthropic) {
     body = {{"id", "msg_fake_" + std::to_string(number)},
             {"type", "message"},
             {"role", "assistant"},
@@ -195,7 +195,7 @@ std::string AnswerBody(Service service, const std::string& model,
     if (usage)
       body["usage"] = {{"input_tokens", usage->input_tokens},
                        {"output_tokens", usage->output_tokens}};
-  } else if (service == Service::OPENAI || service == Service::AZURE) {
+  } else if (service == Service::kOpenAI || service == Service::kAzure) {
     body = {{"id", "chatcmpl-fake-" + std::to_string(number)},
             {"object", "chat.completion"},
             {"created", static_cast<long>(std::time(nullptr))},
@@ -233,7 +233,7 @@ std::string ErrorBody(Service service, int status, const std::string& message) {
 std::string ErrorBody(Service service, const Refusal& refusal) {
   const int status = refusal.status;
   const std::string message = refusal.what();
-  if (service == Service::ANTHROPIC) {
+  if (service == Service::kAnthropic) {
     std::string type = !refusal.type.empty()            ? refusal.type
                        : status == 401                  ? "authentication_error"
                        : status == 403                  ? "permission_error"
@@ -246,7 +246,7 @@ std::string ErrorBody(Service service, const Refusal& refusal) {
     return ordered_json{{"type", "error"}, {"error", {{"type", type}, {"message", message}}}}
         .dump();
   }
-  if (service == Service::OPENAI || service == Service::AZURE) {
+  if (service == Service::kOpenAI || service == Service::kAzure) {
     std::string type = status == 429   ? "requests"
                        : status >= 500 ? "server_error"
                                        : "invalid_request_error";

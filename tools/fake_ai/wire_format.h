@@ -13,7 +13,7 @@
 
 namespace vantrel::fake_ai {
 
-enum class Service { ANTHROPIC, OPENAI, AZURE, GEMINI, VERTEX };
+enum class Service { kAnthropic, kOpenAI, kAzure, kGemini, kVertex };
 std::string ServiceName(Service service);
 
 // A request the service would refuse: status and message for ErrorBody.

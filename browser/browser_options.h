@@ -27,7 +27,7 @@ using DriverHandle = std::shared_ptr<driver::Driver>;
 // the sessions never close it.
 using BrowserHandle = std::shared_ptr<driver::Browser>;
 
-struct BrowserConfig {
+struct BrowserOptions {
   DriverHandle shared_driver;  // none: the session starts its own
   // A browser of shared_driver to open the context in instead of launching
   // one; ignored with a profile (user_data_path) or a browser server.

@@ -1,0 +1,19 @@
+// The driver a phase's browser sessions share: started before the phase's
+// work (a local driver, or the connection to the browser server the
+// settings name), stopped after it on every path.
+#pragma once
+
+#include <functional>
+
+#include "browser/browser_options.h"
+#include "support/event_loop.h"
+#include "support/log.h"
+
+namespace vantrel {
+
+// Starts the driver for config, puts it in config.shared_driver while body
+// runs, then clears the field and stops the driver. A failure to stop is
+// logged, not raised: the phase's own outcome is what the caller needs.
+Task<void> WithPhaseDriver(BrowserOptions& config, Log& log, std::function<Task<void>()> body);
+
+}  // namespace vantrel

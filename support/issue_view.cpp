@@ -1,0 +1,50 @@
+#include "support/issue_view.h"
+
+#include "support/json_fields.h"
+
+namespace vantrel {
+
+const char* IssueKey(IssueField field) {
+  switch (field) {
+    case IssueField::kTitle:
+      return "bug_title";
+    case IssueField::kType:
+      return "bug_type";
+    case IssueField::kConfidence:
+      return "bug_confidence";
+    case IssueField::kPriority:
+      return "bug_priority";
+    case IssueField::kWhyABug:
+      return "bug_reasoning_why_a_bug";
+    case IssueField::kWhyNotABug:
+      return "bug_reasoning_why_not_a_bug";
+    case IssueField::kWhyFix:
+      return "bug_why_fix";
+  }
+  return "";
+}
+
+std::string IssueView::Text(IssueField field, const std::string& fallback) const {
+  return FieldText(issue_, IssueKey(field), fallback);
+}
+
+std::string IssueView::Joined(IssueField field, const std::string& fallback) const {
+  return JoinedField(issue_, IssueKey(field), fallback);
+}
+
+double IssueView::Number(IssueField field, double fallback) const {
+  return NumberField(issue_, IssueKey(field), fallback);
+}
+
+ordered_json IssueView::Value(IssueField field, ordered_json fallback) const {
+  return ValueOr(issue_, IssueKey(field), std::move(fallback));
+}
+
+const ordered_json& IssueView::Field(IssueField field) const {
+  static const ordered_json NONE;
+  if (!issue_.is_object()) return NONE;
+  auto found = issue_.find(IssueKey(field));
+  return found == issue_.end() ? NONE : *found;
+}
+
+}  // namespace vantrel
