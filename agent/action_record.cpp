@@ -34,10 +34,9 @@ AgentActionRecord AgentActionRecord::Create(PageData page_data, ordered_json ai_
   return data;
 }
 
-bool AgentActionRecord::Save(const std::filesystem::path& steps_dir, int step_num, int action_num,
-                             const std::string& step_text, const std::string& step_type,
+bool AgentActionRecord::Save(const std::filesystem::path& steps_dir, const ActionSlot& slot,
                              Log& log) const {
-  const std::filesystem::path dir = steps_dir / std::to_string(action_num);
+  const std::filesystem::path dir = steps_dir / std::to_string(slot.action_num);
   std::error_code ignored;  // a folder that cannot be made fails each write below, which reports it
   std::filesystem::create_directories(dir, ignored);
   bool saved = true;
@@ -59,10 +58,10 @@ bool AgentActionRecord::Save(const std::filesystem::path& steps_dir, int step_nu
              {"exec_result", action_result ? action_result->ToJson() : ordered_json(nullptr)},
              {"ai_memory", ai_memory},
              {"step_done_conversation", step_done_convo},
-             {"step_num", step_num},
-             {"action_num", action_num},
-             {"step_text", step_text},
-             {"step_type", step_type}});
+             {"step_num", slot.step_num},
+             {"action_num", slot.action_num},
+             {"step_text", slot.step_text},
+             {"step_type", slot.step_type}});
       },
       "Failed to save JSON LLM response to get the next action.", log);
   return saved;

@@ -18,6 +18,15 @@ inline constexpr const char* ACTION_INFO_FILE = "action_info.json";
 inline constexpr const char* ACTION_SCREENSHOT_FILE = "action_screenshot.png";
 
 // The record of one action (and of the initial snapshot).
+// Where an action stands in its test: the step (number, text, type) and
+// the action's own number.
+struct ActionSlot {
+  int step_num = 0;
+  int action_num = 0;
+  std::string step_text;
+  std::string step_type;
+};
+
 struct AgentActionRecord {
   ordered_json action_convo;                     // the parsed action answer, or null
   std::optional<std::string> action_screenshot;  // PNG, base64
@@ -29,11 +38,11 @@ struct AgentActionRecord {
 
   static AgentActionRecord Create(PageData page_data, ordered_json ai_memory = "");
 
-  // Writes <steps_dir>/<action_num>/ (page_data.json and screenshot.png,
-  // action_screenshot.png, action_info.json). Each file is tried on its own;
-  // false when any failed (each failure reported through the log).
-  bool Save(const std::filesystem::path& steps_dir, int step_num, int action_num,
-            const std::string& step_text, const std::string& step_type, Log& log) const;
+  // Writes <steps_dir>/<slot.action_num>/ (page_data.json and
+  // screenshot.png, action_screenshot.png, action_info.json). Each file is
+  // tried on its own; false when any failed (each failure reported through
+  // the log).
+  bool Save(const std::filesystem::path& steps_dir, const ActionSlot& slot, Log& log) const;
 };
 
 // The action folders under <test_dir>/steps, in the order of their numbers

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "agent/agent_prompts.h"
 #include "browser/page_session.h"
 #include "page/dom_node.h"
 #include "page/page_data.h"
@@ -32,11 +33,7 @@ struct ActionContext {
   PageSession& page;
   const NodeMap& node_map;
   const PageData& page_data;
-  std::string page_data_prompt;
-  std::string ai_memory_prompt;
-  std::string action_history_prompt;
-  std::string script_def_prompt;
-  int step_num = 1;
+  ActionInput prompt_input;  // what the verify action asks the AI about
 };
 
 // A parameter model: checks and normalises the AI's `params` object

@@ -34,9 +34,7 @@ std::optional<std::string> ViewportScreenshot(const PageData& page_data) {
 Task<ActionResult> Verify(const ordered_json& params, const ActionContext& ctx) {
   const std::string& text = params["text"].get_ref<const std::string&>();
   if (text.empty()) co_return ActionResult{INTERACTION_RETRY, "No text provided for verification."};
-  const std::string prompt =
-      ActionVerifyPrompt(text, ctx.page_data_prompt, ctx.ai_memory_prompt,
-                         ctx.action_history_prompt, ctx.script_def_prompt, ctx.step_num);
+  const std::string prompt = ActionVerifyPrompt(text, ctx.prompt_input);
   const std::optional<ordered_json> answer =
       co_await RequestObject(prompt, ViewportScreenshot(ctx.page_data));
   if (!answer || !IsVerdict(answer->value("status", ordered_json()))) {

@@ -303,49 +303,40 @@ std::string AgentSystemPrompt(const std::string& action_descriptions) {
   return SYSTEM_ROLE + action_descriptions;
 }
 
-std::string ActionRequestPrompt(const std::string& system_message, const std::string& page_block,
-                                const std::string& memory_block, const std::string& history_block,
-                                const std::string& script_block,
-                                const std::string& conclusion_block, int step_num) {
-  return JoinLines({system_message, "", "------", "### INPUT", page_block, memory_block,
-                    history_block, script_block, "", "Current Step: " + std::to_string(step_num),
-                    conclusion_block});
+std::string ActionRequestPrompt(const std::string& system_message, const ActionInput& input,
+                                const std::string& conclusion_block) {
+  return JoinLines({system_message, "", "------", "### INPUT", input.page, input.memory,
+                    input.history, input.script, "",
+                    "Current Step: " + std::to_string(input.step_num), conclusion_block});
 }
 
-std::string StepCompletionPrompt(const std::optional<std::string>& memory,
-                                 const std::string& script_block, int step_num,
-                                 const PageData& previous_page_data,
-                                 const NodeMap& previous_node_map,
-                                 const PageData& current_page_data, const NodeMap& current_node_map,
-                                 const std::vector<std::string>& action_history,
-                                 const std::vector<std::string>& step_summaries) {
+std::string StepCompletionPrompt(const StepCompletionInput& input) {
   return JoinLines(
       {"You are a browser automation agent. Your only job is to decide whether the current step "
        "of the test is complete.",
-       "", STEP_COMPLETION_INPUTS, PagePrompt("previous", previous_page_data, previous_node_map),
-       PagePrompt("current", current_page_data, current_node_map),
-       ActionHistoryPrompt(action_history), MemoryPrompt(memory), StepSummaryPrompt(step_summaries),
-       script_block, "", "Current Step: " + std::to_string(step_num), "", STEP_COMPLETION_OUTPUT});
+       "", STEP_COMPLETION_INPUTS,
+       PagePrompt("previous", input.previous.page_data, input.previous.node_map),
+       PagePrompt("current", input.current.page_data, input.current.node_map),
+       ActionHistoryPrompt(input.action_history), MemoryPrompt(input.memory),
+       StepSummaryPrompt(input.step_summaries), input.script_block, "",
+       "Current Step: " + std::to_string(input.step_num), "", STEP_COMPLETION_OUTPUT});
 }
 
 std::string ValidationConditionPrompt(const std::optional<std::string>& memory,
-                                      const std::string& test_def_block, const PageData& page_data,
-                                      const NodeMap& node_map,
+                                      const std::string& test_def_block, PageView page,
                                       const std::vector<std::string>& step_summaries) {
   return JoinLines(
       {"You are a browser automation agent. Your only job is to decide whether the overall goal "
        "of the test has been met, judged by its validation condition.",
-       "", VALIDATION_INPUTS, PagePrompt("current", page_data, node_map),
+       "", VALIDATION_INPUTS, PagePrompt("current", page.page_data, page.node_map),
        StepSummaryPrompt(step_summaries), MemoryPrompt(memory), test_def_block, "",
        VALIDATION_OUTPUT});
 }
 
-std::string ActionVerifyPrompt(const std::string& statement, const std::string& page_block,
-                               const std::string& memory_block, const std::string& history_block,
-                               const std::string& script_block, int step_num) {
+std::string ActionVerifyPrompt(const std::string& statement, const ActionInput& input) {
   return JoinLines({VERIFY_ROLE, "", "### VERIFICATION TO EVALUATE", statement, "", "### INPUT",
-                    page_block, memory_block, history_block, script_block, "",
-                    "Current Step: " + std::to_string(step_num), "", VERIFY_TAIL});
+                    input.page, input.memory, input.history, input.script, "",
+                    "Current Step: " + std::to_string(input.step_num), "", VERIFY_TAIL});
 }
 
 }  // namespace vantrel

@@ -44,27 +44,45 @@ std::string ConclusionPrompt(const std::optional<std::string>& custom_prompt,
 // The agent's fixed system text ending with the allowed actions.
 std::string AgentSystemPrompt(const std::string& action_descriptions);
 
+// The input of an action request and of a verification, as prompt blocks:
+// the current page, the AI's memory, the actions taken and the test's
+// script, with the number of the step under way.
+struct ActionInput {
+  std::string page;
+  std::string memory;
+  std::string history;
+  std::string script;
+  int step_num = 1;
+};
+
+// A page as the agent sees it: its capture and the map of its nodes.
+struct PageView {
+  const PageData& page_data;
+  const NodeMap& node_map;
+};
+
+// What the step-completion question weighs: the page before the action and
+// after it, the actions of the step and what the steps before it did.
+struct StepCompletionInput {
+  std::optional<std::string> memory;
+  const std::string& script_block;
+  int step_num;
+  PageView previous;
+  PageView current;
+  const std::vector<std::string>& action_history;
+  const std::vector<std::string>& step_summaries;
+};
+
 // The prompt that asks for the next action.
-std::string ActionRequestPrompt(const std::string& system_message, const std::string& page_block,
-                                const std::string& memory_block, const std::string& history_block,
-                                const std::string& script_block,
-                                const std::string& conclusion_block, int step_num);
+std::string ActionRequestPrompt(const std::string& system_message, const ActionInput& input,
+                                const std::string& conclusion_block);
 // Answer: {step_complete: bool, reason, step_summary}.
-std::string StepCompletionPrompt(const std::optional<std::string>& memory,
-                                 const std::string& script_block, int step_num,
-                                 const PageData& previous_page_data,
-                                 const NodeMap& previous_node_map,
-                                 const PageData& current_page_data, const NodeMap& current_node_map,
-                                 const std::vector<std::string>& action_history,
-                                 const std::vector<std::string>& step_summaries);
+std::string StepCompletionPrompt(const StepCompletionInput& input);
 // Answer: {goal_met: bool, reason, final_summary}.
 std::string ValidationConditionPrompt(const std::optional<std::string>& memory,
-                                      const std::string& test_def_block, const PageData& page_data,
-                                      const NodeMap& node_map,
+                                      const std::string& test_def_block, PageView page,
                                       const std::vector<std::string>& step_summaries);
 // Answer: {status: "success" | "fail" | "indeterminate", reason}.
-std::string ActionVerifyPrompt(const std::string& statement, const std::string& page_block,
-                               const std::string& memory_block, const std::string& history_block,
-                               const std::string& script_block, int step_num);
+std::string ActionVerifyPrompt(const std::string& statement, const ActionInput& input);
 
 }  // namespace vantrel

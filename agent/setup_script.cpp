@@ -51,12 +51,12 @@ bool IsValidSetupScript(const ordered_json& script) {
 }
 
 Task<std::optional<ordered_json>> Convert(std::optional<std::string> setup_prompt,
-                                          std::optional<std::string> global_prompt,
-                                          std::optional<std::string> custom_prompt, Log& log) {
+                                          std::optional<std::string> custom_prompt,
+                                          std::optional<std::string> global_prompt, Log& log) {
   if (!setup_prompt) co_return std::nullopt;
   std::optional<ordered_json> answer;
   try {
-    answer = co_await Request(SetupScriptPrompt(*setup_prompt, global_prompt, custom_prompt),
+    answer = co_await Request(SetupScriptPrompt(*setup_prompt, custom_prompt, global_prompt),
                               std::nullopt, std::nullopt, {.as_json = true, .log = &log});
     co_return AcceptAnswer(answer, log);
   } catch (const std::exception&) {
@@ -67,13 +67,13 @@ Task<std::optional<ordered_json>> Convert(std::optional<std::string> setup_promp
 
 Task<std::optional<ordered_json>> Prepare(std::optional<std::string> prompt,
                                           std::optional<std::filesystem::path> file_path,
-                                          std::optional<std::string> global_prompt,
-                                          std::optional<std::string> custom_prompt, Log& log) {
+                                          std::optional<std::string> custom_prompt,
+                                          std::optional<std::string> global_prompt, Log& log) {
   if (prompt) {
     CurrentProgress().Activity("converting the setup prompt");
     log.Write("Converting setup script.");
-    auto script = co_await Convert(std::move(prompt), std::move(global_prompt),
-                                   std::move(custom_prompt), log);
+    auto script = co_await Convert(std::move(prompt), std::move(custom_prompt),
+                                   std::move(global_prompt), log);
     log.Write("Conversion complete.");
     co_return script;
   }

@@ -21,19 +21,19 @@ bool IsValidSetupScript(const ordered_json& script);
 // "Setup script was loaded but not valid: <path>" for an invalid file.
 Task<std::optional<ordered_json>> Prepare(std::optional<std::string> prompt,
                                           std::optional<std::filesystem::path> file_path,
-                                          std::optional<std::string> global_prompt,
                                           std::optional<std::string> custom_prompt,
+                                          std::optional<std::string> global_prompt,
                                           Log& log = Log::Silent());
 
 // The AI's script for setup_prompt, unchanged; nothing for no prompt.
 // Raises "Setup prompt conversion failed." when the answer is no script.
 Task<std::optional<ordered_json>> Convert(std::optional<std::string> setup_prompt,
-                                          std::optional<std::string> global_prompt,
                                           std::optional<std::string> custom_prompt,
+                                          std::optional<std::string> global_prompt,
                                           Log& log = Log::Silent());
 
 std::string SetupScriptPrompt(const std::string& description,
-                              const std::optional<std::string>& global_prompt,
-                              const std::optional<std::string>& custom_prompt);
+                              const std::optional<std::string>& custom_prompt,
+                              const std::optional<std::string>& global_prompt);
 
 }  // namespace vantrel

@@ -42,8 +42,8 @@ constexpr const char* OUTPUT = R"(
 }  // namespace
 
 std::string SetupScriptPrompt(const std::string& description,
-                              const std::optional<std::string>& global_prompt,
-                              const std::optional<std::string>& custom_prompt) {
+                              const std::optional<std::string>& custom_prompt,
+                              const std::optional<std::string>& global_prompt) {
   std::string prompt = ROLE;
   prompt += "\n### Description\n" + description + "\n";
   prompt += RULES;

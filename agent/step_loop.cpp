@@ -40,6 +40,13 @@ struct Step {
   std::string type;  // "setup" or "test"
 };
 
+ActionSlot SlotOf(const Step& step, int step_num, int action_num) {
+  return {.step_num = step_num,
+          .action_num = action_num,
+          .step_text = step.text,
+          .step_type = step.type};
+}
+
 std::optional<std::string> MemoryText(const ordered_json& memory) {
   if (memory.is_null()) return std::nullopt;
   return memory.is_string() ? memory.get<std::string>() : ToPromptJson(memory);
@@ -76,19 +83,19 @@ std::vector<Step> BuildSteps(const std::optional<std::string>& url,
 // planned on, and the counters that run across steps.
 class Execution {
  public:
-  Execution(std::filesystem::path steps_dir, PageSession& page, std::vector<Step> steps,
-            const TestDefinition& test_def, int max_actions, int max_failures,
-            const std::string& conclusion_block, const Recording* replay, Log& log)
-      : steps_dir_(std::move(steps_dir)),
+  // options.out_dir is set; its steps folder exists.
+  Execution(PageSession& page, std::vector<Step> steps, const TestDefinition& test_def,
+            const ExecuteOptions& options, Log& log)
+      : steps_dir_(*options.out_dir / STEPS_DIR),
         page_(page),
         steps_(std::move(steps)),
         test_def_(test_def),
-        max_actions_(max_actions),
-        max_failures_(max_failures),
+        max_actions_(options.max_actions),
+        max_failures_(options.max_failures),
         system_message_(AgentSystemPrompt(controller_.registry().GetPromptDescription())),
-        conclusion_block_(conclusion_block),
+        conclusion_block_(ConclusionPrompt(options.custom_prompt, options.global_prompt)),
         log_(log),
-        replay_(replay),
+        replay_(options.replay),
         values_(ValuesOf(test_def)) {
     std::vector<std::string> texts;
     for (const auto& step : steps_) texts.push_back(step.text);
@@ -152,7 +159,7 @@ class Execution {
         co_await ExtractContentWithTimingAndLogs(page_, "about:blank", SNAPSHOT_OPTIONS, log_);
     co_await AddTitle(snapshot);
     current_ = AgentActionRecord::Create(std::move(snapshot));
-    if (!current_.Save(steps_dir_, 0, 0, steps_.front().text, steps_.front().type, log_)) {
+    if (!current_.Save(steps_dir_, SlotOf(steps_.front(), 0, 0), log_)) {
       throw ExecutionError(0, steps_.front().type, 0, "Failed to save first step.");
     }
   }
@@ -188,9 +195,7 @@ class Execution {
                 if (!record.action_screenshot)
                   record.action_screenshot = co_await page_.Screenshot();
               },
-              [&] {
-                saved = record.Save(steps_dir_, step_num, action_num_, step.text, step.type, log_);
-              });
+              [&] { saved = record.Save(steps_dir_, SlotOf(step, step_num, action_num_), log_); });
         });
     if (!saved) throw ExecutionError(step_num, step.type, action_num_, "Failed to save action.");
     if (!succeeded && !verdict) {
@@ -204,12 +209,8 @@ class Execution {
 
   Task<Attempted> Attempt(int step_num, const Step& step, std::vector<std::string>& history,
                           AgentActionRecord& record) {
-    const std::string history_block = ActionHistoryPrompt(history);
-    const std::string memory_block = MemoryPrompt(MemoryText(current_.ai_memory));
-    const std::string page_block = PagePrompt("current", *current_.page_data, *current_.node_map);
-    const std::string prompt =
-        ActionRequestPrompt(system_message_, page_block, memory_block, history_block, script_block_,
-                            conclusion_block_, step_num);
+    const ActionInput input = Input(history, step_num);
+    const std::string prompt = ActionRequestPrompt(system_message_, input, conclusion_block_);
     std::string why_nothing;
     ++requests_;
     std::optional<ordered_json> answer =
@@ -252,7 +253,7 @@ class Execution {
                            "LLM returned fail code when generating the next action.");
     }
 
-    const ActionContext ctx = Context(page_block, memory_block, history_block, step_num);
+    const ActionContext ctx = Context(input);
     const bool screenshot_after = IsPostActionScreenshotAction(action_name);
     if (!screenshot_after) record.action_screenshot = co_await HighlightedScreenshot(highlight);
     co_await Perform(action_name, action.Params(), ctx, record);
@@ -280,16 +281,20 @@ class Execution {
     co_return co_await CheckStepCompletion(step_num, history, record);
   }
 
-  ActionContext Context(const std::string& page_block, const std::string& memory_block,
-                        const std::string& history_block, int step_num) const {
+  // The prompt blocks of the current page, memory and the step's actions.
+  ActionInput Input(const std::vector<std::string>& history, int step_num) const {
+    return {.page = PagePrompt("current", *current_.page_data, *current_.node_map),
+            .memory = MemoryPrompt(MemoryText(current_.ai_memory)),
+            .history = ActionHistoryPrompt(history),
+            .script = script_block_,
+            .step_num = step_num};
+  }
+
+  ActionContext Context(ActionInput input) const {
     return {.page = page_,
             .node_map = *current_.node_map,
             .page_data = *current_.page_data,
-            .page_data_prompt = page_block,
-            .ai_memory_prompt = memory_block,
-            .action_history_prompt = history_block,
-            .script_def_prompt = script_block_,
-            .step_num = step_num};
+            .prompt_input = std::move(input)};
   }
 
   // The recorded actions of step index, each on the element that is the
@@ -305,8 +310,7 @@ class Execution {
       drift.why = recorded ? "the step's text changed" : "the recording has no such step";
     }
     for (std::size_t i = 0; recorded && drift.why.empty() && i < recorded->actions.size(); ++i) {
-      drift.why = co_await ReplayAction(recorded->actions[i], i + 1 == recorded->actions.size(),
-                                        recorded->summary, step_num, step, history, drift);
+      drift.why = co_await ReplayAction(*recorded, i, step, history, drift);
     }
     if (drift.why.empty()) {
       step_summaries_.push_back(recorded->summary.empty() ? "No summary provided"
@@ -334,10 +338,14 @@ class Execution {
     healing.found = FingerprintOf(*chosen, *current_.page_data).ToJson();
   }
 
-  // Replays one action; what did not match, or empty.
-  Task<std::string> ReplayAction(const RecordedAction& action, bool last,
-                                 const std::string& summary, int step_num, const Step& step,
+  // Replays the recorded step's action index into drift's step; what did
+  // not match, or empty.
+  Task<std::string> ReplayAction(const RecordedStep& recorded, std::size_t index, const Step& step,
                                  std::vector<std::string>& history, StepDrift& drift) {
+    const RecordedAction& action = recorded.actions[index];
+    const bool last = index + 1 == recorded.actions.size();
+    const std::string& summary = recorded.summary;
+    const int step_num = drift.step_num;
     std::optional<ordered_json> params = ResolvedParams(action.params, values_);
     if (!params) co_return "a value it refers to is no parameter of the test";
     const DomNode* element = nullptr;
@@ -361,10 +369,7 @@ class Execution {
                            {"reason", "Replayed from the recording."},
                            {"replayed", true}};
     record.ai_memory = current_.ai_memory;
-    const std::string history_block = ActionHistoryPrompt(history);
-    const ActionContext ctx =
-        Context(PagePrompt("current", *current_.page_data, *current_.node_map),
-                MemoryPrompt(MemoryText(current_.ai_memory)), history_block, step_num);
+    const ActionContext ctx = Context(Input(history, step_num));
     // A verification is judged anew: the one request a replay makes.
     if (action.name == "verify") ++requests_;
     const bool screenshot_after = IsPostActionScreenshotAction(action.name);
@@ -386,7 +391,7 @@ class Execution {
         {"step_complete", last && why.empty()},
         {"reason", why.empty() ? "Replayed: the page matched the recording." : "Drifted: " + why},
         {"step_summary", last && why.empty() ? summary : ""}};
-    if (!record.Save(steps_dir_, step_num, action_num_, step.text, step.type, log_))
+    if (!record.Save(steps_dir_, SlotOf(step, step_num, action_num_), log_))
       throw ExecutionError(step_num, step.type, action_num_, "Failed to save action.");
     current_ = std::move(record);
     ++action_num_;
@@ -395,35 +400,29 @@ class Execution {
   }
 
   // Runs the action through the timed action capture, keeping its result
-  // and the page it leaves.
+  // (a skip when it timed out) and the page it leaves.
   Task<void> Perform(const std::string& action_name, const ordered_json& params,
                      const ActionContext& ctx, AgentActionRecord& record) {
-    auto [result, page_data] = co_await ExtractActionWithTimingAndLogs(
+    std::optional<ActionResult> acted;
+    record.page_data = co_await ExtractActionWithTimingAndLogs(
         page_, action_name,
-        [&]() -> Task<json> {
-          const ActionResult acted = co_await controller_.Act(action_name, params, ctx);
-          co_return json(acted.ToJson());
-        },
+        [&]() -> Task<void> { acted = co_await controller_.Act(action_name, params, ctx); },
         SNAPSHOT_OPTIONS, log_);
-    record.page_data = std::move(page_data);
     co_await AddTitle(*record.page_data);
-    if (result && result->is_object()) {
-      const auto& reason = (*result)["reason"];
-      record.action_result = ActionResult{
-          .status = (*result)["status"].get<std::string>(),
-          .reason = reason.is_string() ? std::optional<std::string>(reason.get<std::string>())
-                                       : std::nullopt};
-    } else {
-      record.action_result =
-          ActionResult{.status = INTERACTION_SKIP, .reason = action_name + " failed: timed out"};
-    }
+    record.action_result = acted.value_or(
+        ActionResult{.status = INTERACTION_SKIP, .reason = action_name + " failed: timed out"});
   }
 
   Task<Attempted> CheckStepCompletion(int step_num, const std::vector<std::string>& history,
                                       AgentActionRecord& record) {
-    const std::string prompt = StepCompletionPrompt(
-        MemoryText(record.ai_memory), script_block_, step_num, *current_.page_data,
-        *current_.node_map, *record.page_data, *record.node_map, history, step_summaries_);
+    const std::string prompt =
+        StepCompletionPrompt({.memory = MemoryText(record.ai_memory),
+                              .script_block = script_block_,
+                              .step_num = step_num,
+                              .previous = {*current_.page_data, *current_.node_map},
+                              .current = {*record.page_data, *record.node_map},
+                              .action_history = history,
+                              .step_summaries = step_summaries_});
     ++requests_;
     std::optional<ordered_json> answer = co_await Request(
         prompt, CurrentScreenshot(), Screenshot(record), {.as_json = true, .log = &log_});
@@ -454,7 +453,7 @@ class Execution {
     }
     const std::string prompt =
         ValidationConditionPrompt(MemoryText(current_.ai_memory), test_def_block_,
-                                  *current_.page_data, *current_.node_map, step_summaries_);
+                                  {*current_.page_data, *current_.node_map}, step_summaries_);
     ++requests_;
     std::optional<ordered_json> answer = co_await Request(prompt, CurrentScreenshot(), std::nullopt,
                                                           {.as_json = true, .log = &log_});
@@ -531,10 +530,7 @@ Task<TestResult> Execute(PageSession& page, const TestDefinition& test_def, Exec
         std::nullopt, std::nullopt, std::nullopt,
         "Invalid output directory was provided: " + (out_dir ? out_dir->string() : "None"));
   }
-  const std::filesystem::path steps_dir = *out_dir / STEPS_DIR;
-  std::filesystem::create_directories(steps_dir);
-  const std::string conclusion_block =
-      ConclusionPrompt(options.custom_prompt, options.global_prompt);
+  std::filesystem::create_directories(*out_dir / STEPS_DIR);
   log.Write("Prepare test to execute.");
 
   std::vector<std::string> setup_steps;
@@ -553,8 +549,7 @@ Task<TestResult> Execute(PageSession& page, const TestDefinition& test_def, Exec
         .success = true, .reason = "All steps complete.", .summary = "No steps provided."};
   }
 
-  Execution execution(steps_dir, page, BuildSteps(test_def.url, setup_steps, test_steps), test_def,
-                      options.max_actions, options.max_failures, conclusion_block, options.replay,
+  Execution execution(page, BuildSteps(test_def.url, setup_steps, test_steps), test_def, options,
                       log);
   if (!options.replay) co_return co_await execution.Run();
 

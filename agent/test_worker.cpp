@@ -105,11 +105,11 @@ std::unique_ptr<FileLog> OpenTestLog(const std::filesystem::path& path, const Lo
   const auto* file = dynamic_cast<const FileLog*>(&caller);
   const bool echo =
       file ? file->include_console() : dynamic_cast<const ConsoleLog*>(&caller) != nullptr;
-  return std::make_unique<FileLog>(path,
-                                   FileLogOptions{.agent = TEST_AGENT_NAME,
-                                                  .debug = printing && printing->debug(),
-                                                  .ai_debug = printing && printing->ai_debug(),
-                                                  .include_console = echo});
+  return std::make_unique<FileLog>(
+      path, FileLogOptions{.lines = {.agent = TEST_AGENT_NAME,
+                                     .debug = printing && printing->debug(),
+                                     .ai_debug = printing && printing->ai_debug()},
+                           .include_console = echo});
 }
 
 void ReportFailure(Log& log, const std::string& msg, const std::exception& failure) {
@@ -209,28 +209,34 @@ void RemoveVideos(const std::filesystem::path& folder) {
   }
 }
 
+// The test one browser context runs: its id and fields, where its results
+// go, and the context's settings.
+struct BrowserTest {
+  const std::string& test_case_id;
+  const TestCaseFields& fields;
+  const std::filesystem::path& results_dir;
+  const BrowserOptions& config;
+};
+
 // From the launch to the executed test, on the session's one page; the
 // caller closes the session on every path. None when the information page
 // could not be shown (the test is skipped). partial_video receives the
 // page's video while it records.
-Task<std::optional<TestResult>> RunInBrowser(BrowserSession& session, Log& log,
-                                             const BrowserOptions& config,
-                                             const std::filesystem::path& results_dir,
-                                             const std::string& test_case_id,
-                                             const TestCaseFields& fields,
+Task<std::optional<TestResult>> RunInBrowser(BrowserSession& session, const BrowserTest& test,
                                              const TestWorkerOptions& run,
-                                             interruption::RemovedOnInterrupt& partial_video) {
-  std::unique_ptr<FileLog> test_log = OpenTestLog(results_dir / "exec.log", log);
+                                             interruption::RemovedOnInterrupt& partial_video,
+                                             Log& log) {
+  std::unique_ptr<FileLog> test_log = OpenTestLog(test.results_dir / "exec.log", log);
   test_log->Write("Kicking browser.");
-  co_await session.CreateContext(config);
+  co_await session.CreateContext(test.config);
   // A fresh page is blank already: the information page is its first navigation.
   std::shared_ptr<PageSession> page = co_await session.NewPage({.go_to_blank = false});
   test_log->Write("New page created.");
   if (auto video = session.VideoPath(*page)) partial_video.Reset(*video);
 
-  const std::filesystem::path info_page =
-      RenderTestCaseInfoPage(run.scratch_dir, test_case_id,
-                             TestCaseInfoValues(fields.title, fields.description, fields.url), log);
+  const std::filesystem::path info_page = RenderTestCaseInfoPage(
+      run.scratch_dir, test.test_case_id,
+      TestCaseInfoValues(test.fields.title, test.fields.description, test.fields.url), log);
   bool shown = false;
   try {
     // A browser server's browser cannot read this machine's files.
@@ -247,11 +253,11 @@ Task<std::optional<TestResult>> RunInBrowser(BrowserSession& session, Log& log,
   log.Write("Executing test.");
   test_log->Write("Begin execution.");
 
-  const std::optional<Recording> recording = RecordingFor(test_case_id, run, log);
+  const std::optional<Recording> recording = RecordingFor(test.test_case_id, run, log);
   TestResult result;
   try {
-    result = co_await Execute(*page, fields.test_def,
-                              {.out_dir = results_dir,
+    result = co_await Execute(*page, test.fields.test_def,
+                              {.out_dir = test.results_dir,
                                .max_actions = run.max_actions,
                                .replay = recording ? &*recording : nullptr},
                               *test_log);
@@ -335,8 +341,12 @@ Task<Outcome> RunTestCase(const ordered_json& test_case, const TestWorkerOptions
               CopyBrowserProfile(profile, copy);
             });
           }
-          result = co_await RunInBrowser(session, log, config, results_dir, test_case_id, *fields,
-                                         run, partial_video);
+          result = co_await RunInBrowser(session,
+                                         {.test_case_id = test_case_id,
+                                          .fields = *fields,
+                                          .results_dir = results_dir,
+                                          .config = config},
+                                         run, partial_video, log);
           // The executor reads most losses as failed actions: say what failed.
           const std::optional<std::string> loss = BatchBrowser::LossOf(config);
           if (result && !result->success && loss) {

@@ -17,15 +17,16 @@ constexpr const char* AGENT = "corwin";
 constexpr const char* PRIORITY_COUNTS[] = {"critical_issues", "high_priority_issues",
                                            "medium_priority_issues", "low_priority_issues"};
 
-ordered_json SummaryRecord(long long total, long long critical, long long high, long long medium,
-                           long long low, ordered_json categories, ordered_json ranked,
-                           std::string assessment, ordered_json actions) {
+// The summary's record; every issue is counted under one priority, so the
+// counts add up to the total.
+ordered_json SummaryRecord(const PriorityCounts& counts, ordered_json categories,
+                           ordered_json ranked, std::string assessment, ordered_json actions) {
   ordered_json summary = ordered_json::object();
-  summary["total_issues"] = total;
-  summary["critical_issues"] = critical;
-  summary["high_priority_issues"] = high;
-  summary["medium_priority_issues"] = medium;
-  summary["low_priority_issues"] = low;
+  summary["total_issues"] = counts.critical + counts.high + counts.medium + counts.low;
+  summary["critical_issues"] = counts.critical;
+  summary["high_priority_issues"] = counts.high;
+  summary["medium_priority_issues"] = counts.medium;
+  summary["low_priority_issues"] = counts.low;
   summary["issue_categories"] = std::move(categories);
   summary["ranked_issues"] = std::move(ranked);
   summary["overall_assessment"] = std::move(assessment);
@@ -37,7 +38,7 @@ ordered_json SummaryRecord(long long total, long long critical, long long high, 
 
 ordered_json NoIssueSummary() {
   return SummaryRecord(
-      0, 0, 0, 0, 0, ordered_json::object(), ordered_json::array(), "No issues found on this page.",
+      {}, ordered_json::object(), ordered_json::array(), "No issues found on this page.",
       ordered_json::array(
           {"Page appears to be in good condition with no significant issues identified."}));
 }
@@ -60,7 +61,7 @@ PriorityCounts CountByPriority(const std::vector<ordered_json>& issues) {
 }
 
 ordered_json FallbackSummary(const std::vector<ordered_json>& issues) {
-  const auto [critical, high, medium, low] = CountByPriority(issues);
+  const PriorityCounts counts = CountByPriority(issues);
   ordered_json categories = ordered_json::object();
   for (const auto& issue : issues) {
     std::string category = FieldText(issue, "audit", "Other");
@@ -83,10 +84,9 @@ ordered_json FallbackSummary(const std::vector<ordered_json>& issues) {
     entry["reasoning"] = "Ranked by priority score";
     ranked.push_back(std::move(entry));
   }
-  auto total = static_cast<long long>(issues.size());
-  return SummaryRecord(total, critical, high, medium, low, std::move(categories), std::move(ranked),
-                       "Found " + std::to_string(total) + " issues with " +
-                           std::to_string(critical) +
+  return SummaryRecord(counts, std::move(categories), std::move(ranked),
+                       "Found " + std::to_string(issues.size()) + " issues with " +
+                           std::to_string(counts.critical) +
                            " critical problems requiring immediate attention.",
                        ordered_json::array({"Review all critical and high-priority issues",
                                             "Address accessibility and compliance concerns",

@@ -38,18 +38,15 @@ Task<std::pair<std::string, std::string>> ClassifyWebsiteAndPage(
 }
 
 Task<std::vector<ordered_json>> GenerateGuided(std::optional<std::string> img_b64,
-                                               std::string test_type, std::string page_type,
-                                               std::string website_type, int max_tests,
-                                               std::optional<std::string> url,
-                                               std::optional<std::string> custom_prompt) {
-  if (max_tests < 0)
-    throw Error("Invalid number of max tests to generate: " + std::to_string(max_tests));
-  if (max_tests == 0) max_tests = DEFAULT_MAX_TESTS;
+                                               SuiteRequest suite) {
+  if (suite.num_tests < 0)
+    throw Error("Invalid number of max tests to generate: " + std::to_string(suite.num_tests));
+  if (suite.num_tests == 0) suite.num_tests = DEFAULT_MAX_TESTS;
+  const int max_tests = suite.num_tests;
   std::string why_nothing;
-  std::optional<ordered_json> answer = co_await Request(
-      TestGenerationPrompt(max_tests, url, website_type, page_type, test_type, custom_prompt),
-      std::move(img_b64), std::nullopt,
-      {.as_json = true, .failure = &why_nothing, .required_keys = {"test_steps"}});
+  std::optional<ordered_json> answer =
+      co_await Request(TestGenerationPrompt(suite), std::move(img_b64), std::nullopt,
+                       {.as_json = true, .failure = &why_nothing, .required_keys = {"test_steps"}});
   // A request that gave nothing is told apart from an answer of the wrong shape.
   if (!answer)
     throw Error("Failed to generate tests: the test generation request failed: " + why_nothing);
@@ -75,8 +72,13 @@ Task<std::vector<ordered_json>> Generate(Log& log, const PageData& page_data, in
   Print("Website type: " + website_type, &log, GENERATION_AGENT);
   Print("Page type: " + page_type, &log, GENERATION_AGENT);
   CurrentProgress().Activity("writing test cases");
-  std::vector<ordered_json> test_cases = co_await GenerateGuided(
-      img_b64, test_type, page_type, website_type, max_tests, url, custom_prompt);
+  std::vector<ordered_json> test_cases =
+      co_await GenerateGuided(img_b64, {.url = url,
+                                        .website_type = website_type,
+                                        .page_type = page_type,
+                                        .test_type = test_type,
+                                        .num_tests = max_tests,
+                                        .manager_prompt = custom_prompt});
   TestCaseIds ids;
   for (auto& test_case : test_cases) {
     ids.Assign(test_case);

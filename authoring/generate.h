@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "authoring/generation_prompts.h"
 #include "page/page_data.h"
 #include "support/event_loop.h"
 #include "support/json.h"
@@ -22,16 +23,14 @@ inline constexpr int MAX_TESTS_CAP = 50;
 Task<std::pair<std::string, std::string>> ClassifyWebsiteAndPage(
     std::optional<std::string> img_b64, std::optional<std::string> custom_prompt);
 
-// The AI's test cases, at most max_tests (0 means 20) in its order. Raises
-// "Invalid number of max tests to generate: <n>" for a negative number,
-// "Failed to generate tests." when the answer is no list ("Failed to
-// generate tests: the test generation request failed: <reason>" when the
-// request gave none), and for a kept entry that is not an object.
+// The AI's test cases for the page of the screenshot, at most
+// suite.num_tests (0 means 20) in its order. Raises "Invalid number of max
+// tests to generate: <n>" for a negative number, "Failed to generate
+// tests." when the answer is no list ("Failed to generate tests: the test
+// generation request failed: <reason>" when the request gave none), and
+// for a kept entry that is not an object.
 Task<std::vector<ordered_json>> GenerateGuided(std::optional<std::string> img_b64,
-                                               std::string test_type, std::string page_type,
-                                               std::string website_type, int max_tests,
-                                               std::optional<std::string> url,
-                                               std::optional<std::string> custom_prompt);
+                                               SuiteRequest suite);
 
 // The generated TestCases: identifiers normalised, a fresh key, the page's
 // url and the classification added; the AI's other keys unchanged.

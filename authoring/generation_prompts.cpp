@@ -108,15 +108,12 @@ std::string WebsiteClassificationPrompt(const std::optional<std::string>& manage
   return prompt + ManagerBlock(manager_prompt);
 }
 
-std::string TestGenerationPrompt(int num_tests, const std::optional<std::string>& url,
-                                 const std::string& website_type, const std::string& page_type,
-                                 const std::string& test_type,
-                                 const std::optional<std::string>& manager_prompt) {
-  const std::string count = std::to_string(num_tests);
-  std::string prompt = "Write exactly " + count + " comprehensive " + Lower(test_type) +
-                       " test cases for this " + page_type + " page of a " + website_type +
-                       " website";
-  if (url) prompt += " (" + *url + ")";
+std::string TestGenerationPrompt(const SuiteRequest& suite) {
+  const std::string count = std::to_string(suite.num_tests);
+  std::string prompt = "Write exactly " + count + " comprehensive " + Lower(suite.test_type) +
+                       " test cases for this " + suite.page_type + " page of a " +
+                       suite.website_type + " website";
+  if (suite.url) prompt += " (" + *suite.url + ")";
   prompt +=
       ", judged from its screenshot. The " + count +
       " tests are to be the optimal suite for this page: the best coverage and the best perception "
@@ -136,7 +133,7 @@ std::string TestGenerationPrompt(int num_tests, const std::optional<std::string>
       "\nFocus on the core functions, the user interactions and the business-critical features of "
       "the page, and "
       "return valid JSON only.";
-  return prompt + ManagerBlock(manager_prompt);
+  return prompt + ManagerBlock(suite.manager_prompt);
 }
 
 }  // namespace vantrel

@@ -10,9 +10,17 @@ namespace vantrel {
 
 std::string WebsiteClassificationPrompt(const std::optional<std::string>& manager_prompt);
 
-std::string TestGenerationPrompt(int num_tests, const std::optional<std::string>& url,
-                                 const std::string& website_type, const std::string& page_type,
-                                 const std::string& test_type,
-                                 const std::optional<std::string>& manager_prompt);
+// What a suite is written for: the page (its URL, its classification), the
+// kind and number of tests, the manager prompt.
+struct SuiteRequest {
+  std::optional<std::string> url;
+  std::string website_type;
+  std::string page_type;
+  std::string test_type = "positive";
+  int num_tests = 0;  // GenerateGuided reads 0 as its default
+  std::optional<std::string> manager_prompt;
+};
+
+std::string TestGenerationPrompt(const SuiteRequest& suite);
 
 }  // namespace vantrel

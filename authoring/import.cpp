@@ -52,13 +52,12 @@ std::string ImportText(const ordered_json& element) {
 }
 
 Task<ordered_json> ImportTestCase(std::string prompt_template, std::string test_case_text,
-                                  ordered_json metadata, std::optional<std::string> custom_prompt,
-                                  std::optional<std::string> global_prompt, Log& log) {
+                                  const ImportOptions& options, Log& log) {
   if (test_case_text.empty()) throw Error("Invalid test case text provided for import.");
-  const std::string prompt =
-      FillPromptTemplate(prompt_template, {{"USER_TC_TEXT", test_case_text},
-                                           {"FINAL_GLOBAL_PROMPT", global_prompt.value_or("")},
-                                           {"FINAL_CUSTOM_PROMPT", custom_prompt.value_or("")}});
+  const std::string prompt = FillPromptTemplate(
+      prompt_template, {{"USER_TC_TEXT", test_case_text},
+                        {"FINAL_GLOBAL_PROMPT", options.global_prompt.value_or("")},
+                        {"FINAL_CUSTOM_PROMPT", options.custom_prompt.value_or("")}});
   std::optional<ordered_json> answer = co_await Request(
       prompt, std::nullopt, std::nullopt,
       {.as_json = true, .log = &log, .required_keys = {"test_steps", "validation_conditions"}});
@@ -83,17 +82,15 @@ Task<ordered_json> ImportTestCase(std::string prompt_template, std::string test_
   for (const auto& step : test_case["test_steps"]) steps.push_back(ImportText(step));
   test_case["test_steps"] = std::move(steps);
   test_case["data"] = std::move(data);
-  if (metadata.is_object()) {
-    for (const auto& [key, value] : metadata.items()) test_case[key] = value;
+  if (options.metadata.is_object()) {
+    for (const auto& [key, value] : options.metadata.items()) test_case[key] = value;
   }
   co_return test_case;
 }
 
 Task<std::vector<ordered_json>> Import(std::filesystem::path prompt_path,
                                        std::vector<std::string> test_cases_text,
-                                       ordered_json metadata,
-                                       std::optional<std::string> custom_prompt,
-                                       std::optional<std::string> global_prompt, Log& log) {
+                                       ImportOptions options, Log& log) {
   const std::string prompt_template = ReadPromptTemplate(prompt_path);
   if (test_cases_text.empty()) co_return std::vector<ordered_json>{};
 
@@ -108,8 +105,8 @@ Task<std::vector<ordered_json>> Import(std::filesystem::path prompt_path,
     auto permit = co_await slots.Acquire();
     if (batch.failure) co_return;  // an earlier conversion failed: never sent
     try {
-      ordered_json test_case = co_await ImportTestCase(prompt_template, test_cases_text[index],
-                                                       metadata, custom_prompt, global_prompt, log);
+      ordered_json test_case =
+          co_await ImportTestCase(prompt_template, test_cases_text[index], options, log);
       if (batch.failure) co_return;
       batch.results[index] = std::move(test_case);
       batch.progress("success");

@@ -21,21 +21,26 @@ inline constexpr int MAX_IMPORTS_IN_FLIGHT = 20;
 // anything else as its one-line JSON text (", " and ": ", non-ASCII kept).
 std::string ImportText(const ordered_json& element);
 
+// What every imported test case shares: the keys it gets (they replace the
+// AI's) and the run's prompts.
+struct ImportOptions {
+  ordered_json metadata = ordered_json::object();
+  std::optional<std::string> custom_prompt;
+  std::optional<std::string> global_prompt;
+};
+
 // One TestCase for test_case_text (prompt_template is the template's text).
 // Raises "Invalid test case text provided for import." for an empty text
 // and "AI failed to generate a valid test case." for an unusable answer.
-// The steps are stored as text; metadata's keys replace the AI's.
+// The steps are stored as text.
 Task<ordered_json> ImportTestCase(std::string prompt_template, std::string test_case_text,
-                                  ordered_json metadata, std::optional<std::string> custom_prompt,
-                                  std::optional<std::string> global_prompt, Log& log);
+                                  const ImportOptions& options, Log& log);
 
 // The TestCases of test_cases_text in input order. Progress lines
 // "<k> / <n> - success" come in completion order; the first failure stops
 // every conversion not yet sent and is raised once those in flight ended.
 Task<std::vector<ordered_json>> Import(std::filesystem::path prompt_path,
                                        std::vector<std::string> test_cases_text,
-                                       ordered_json metadata,
-                                       std::optional<std::string> custom_prompt,
-                                       std::optional<std::string> global_prompt, Log& log);
+                                       ImportOptions options, Log& log);
 
 }  // namespace vantrel

@@ -51,9 +51,8 @@ std::vector<std::string> Texts() {
 
 double TimeImport() {
   const auto start = Clock::now();
-  auto results = RunToCompletion(Import(PromptTemplatePath(IMPORT_TEMPLATE), Texts(),
-                                        nlohmann::ordered_json::object(), std::nullopt,
-                                        std::nullopt, Log::Silent()));
+  auto results =
+      RunToCompletion(Import(PromptTemplatePath(IMPORT_TEMPLATE), Texts(), {}, Log::Silent()));
   const double seconds = SecondsSince(start);
   if (results.size() != static_cast<std::size_t>(TEXTS))
     std::fprintf(stderr, "import returned too few results\n");
@@ -68,9 +67,7 @@ double TimeFanOutImport() {
   const auto start = Clock::now();
   const auto results = RunToCompletion(FanOut<nlohmann::ordered_json>(
       texts.size(), slots, [&](std::size_t i) -> Task<nlohmann::ordered_json> {
-        co_return co_await ImportTestCase(prompt_template, texts[i],
-                                          nlohmann::ordered_json::object(), std::nullopt,
-                                          std::nullopt, Log::Silent());
+        co_return co_await ImportTestCase(prompt_template, texts[i], {}, Log::Silent());
       }));
   const double seconds = SecondsSince(start);
   if (results.size() != texts.size()) std::fprintf(stderr, "the fan-out lost results\n");

@@ -151,7 +151,8 @@ int main(int argc, char** argv) {
                                                 .brand_name = "Vantrel",
                                                 .brand_report_headline = "AI Test Report"});
   const auto render_start = Clock::now();
-  auto address = report::Render(Log::Silent(), record, report::REPORT_TEMPLATE, run, false);
+  auto address = report::Render(Log::Silent(), record, report::REPORT_TEMPLATE, run,
+                                {.open_in_browser = false});
   const double render = SecondsSince(render_start);
 
   std::vector<double> floor, one, all;

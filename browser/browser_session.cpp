@@ -127,7 +127,7 @@ Task<void> LaunchOrInstall(const BrowserOptions& config, const std::string& engi
   std::cout << "Launching " << engine_name << " failed; installing its managed build into "
             << (install_path ? install_path->string() : std::string("(no install folder)"))
             << " ..." << std::endl;
-  co_await Install(engine_name, true);
+  co_await Install(engine_name, {.force = true});
   co_await launch();
 }
 

@@ -128,7 +128,7 @@ std::string DescribeChildProcessError(const ChildProcessError& error, const std:
   return text;
 }
 
-Task<void> Install(std::string download_name, bool force, bool with_system_packages) {
+Task<void> Install(std::string download_name, InstallChoices choices) {
   RequireInstallFolder();
   const bool is_channel = Contains(CHANNEL_NAMES, download_name);
   if (!is_channel && !Contains(BROWSER_NAMES, download_name)) {
@@ -139,13 +139,13 @@ Task<void> Install(std::string download_name, bool force, bool with_system_packa
       is_channel ? std::any_of(installed.channels.begin(), installed.channels.end(),
                                [&](const auto& channel) { return channel.first == download_name; })
                  : installed.browsers.count(download_name) > 0;
-  if (present && !force) {
+  if (present && !choices.force) {
     std::cout << download_name << " already installed ... skipping." << std::endl;
     co_return;
   }
   std::vector<std::string> arguments = {"install"};
-  if (with_system_packages) arguments.push_back("--with-deps");
-  if (force) arguments.push_back("--force");
+  if (choices.with_system_packages) arguments.push_back("--with-deps");
+  if (choices.force) arguments.push_back("--force");
   arguments.push_back(download_name);
   ProcessOutput installer = co_await RunDriverCli(arguments);
   RestoreFfmpegLink(*CurrentInstallPath());

@@ -56,13 +56,17 @@ class ChildProcessError : public Error {
 // message, then the child's "STDOUT:" and "STDERR:" blocks when it wrote any.
 std::string DescribeChildProcessError(const ChildProcessError& error, const std::string& message);
 
+struct InstallChoices {
+  bool force = false;                 // install again what is installed
+  bool with_system_packages = false;  // also the operating-system packages
+};
+
 // Installs one engine build or channel (BROWSER_NAMES, CHANNEL_NAMES); an
-// installed one is skipped unless force. The operating-system packages the
-// browser needs are installed too only with with_system_packages: that
-// changes the machine, so only an explicit request does it. Prints progress
-// lines to stdout.
-Task<void> Install(std::string download_name, bool force = false,
-                   bool with_system_packages = false);
+// installed one is skipped unless forced. The operating-system packages the
+// browser needs are installed too only when chosen: that changes the
+// machine, so only an explicit request does it. Prints progress lines to
+// stdout.
+Task<void> Install(std::string download_name, InstallChoices choices = {});
 // The refusal when no browser can be launched for the engine and installing
 // one was not asked for: names the ways out.
 std::string NoUsableBrowserMessage(const std::string& engine, const std::string& cause);

@@ -251,9 +251,9 @@ void PageSession::EndTracking(const std::string& request_guid) {
   if (tracking_.pending_requests.erase(request_guid) > 0) tracking_.last_activity = MonotonicNow();
 }
 
-Task<std::pair<std::optional<json>, TimedAction>> PageSession::TakeAction(
-    const std::string& action_name, Operation operation, std::chrono::milliseconds timeout,
-    std::optional<std::string> url, bool wait_network) {
+Task<TimedAction> PageSession::TakeAction(const std::string& action_name, Operation operation,
+                                          std::chrono::milliseconds timeout,
+                                          std::optional<std::string> url, bool wait_network) {
   const double timeout_secs = std::chrono::duration<double>(timeout).count();
   TimedAction record;
   record.action = action_name;
@@ -261,10 +261,9 @@ Task<std::pair<std::optional<json>, TimedAction>> PageSession::TakeAction(
   record.start_time = UtcNowSeconds();
   const double m0 = MonotonicNow();
   auto elapsed = [m0] { return MonotonicNow() - m0; };
-  std::optional<json> result;
   bool timed_out = true;
   try {
-    result = co_await operation();
+    co_await operation();
     const double dt1 = elapsed();
     if (dt1 < timeout_secs) {
       record.domcontentloaded_timing = dt1;
@@ -292,7 +291,7 @@ Task<std::pair<std::optional<json>, TimedAction>> PageSession::TakeAction(
   record.url_b = Url();
   if (url && *url != record.url_b) record.redirect_from = url;
   const double start_time = record.start_time;
-  co_return std::make_pair(std::move(result), actions_.Add(start_time, std::move(record)));
+  co_return actions_.Add(start_time, std::move(record));
 }
 
 Task<std::pair<double, TimedAction>> PageSession::Navigate(const std::string& action_name,
@@ -301,14 +300,12 @@ Task<std::pair<double, TimedAction>> PageSession::Navigate(const std::string& ac
                                                            std::optional<std::string> url,
                                                            bool wait_network) {
   const double timeout_ms = std::chrono::duration<double, std::milli>(timeout).count();
-  auto [result, record] = co_await TakeAction(
+  std::optional<int> status;
+  TimedAction record = co_await TakeAction(
       action_name,
-      [step = std::move(step), timeout_ms]() -> Task<json> {
-        const std::optional<int> status = co_await step(timeout_ms);
-        co_return status ? json(*status) : json();
-      },
-      timeout, std::move(url), wait_network);
-  if (result && result->is_number_integer()) record.status = result->get<int>();
+      [&step, &status, timeout_ms]() -> Task<void> { status = co_await step(timeout_ms); }, timeout,
+      std::move(url), wait_network);
+  record.status = status;
   co_return std::make_pair(record.start_time, record);
 }
 

@@ -52,7 +52,9 @@ std::string TimeOutMessage(const std::string& action, const std::optional<std::s
 
 class PageSession {
  public:
-  using Operation = std::function<Task<json>()>;
+  // What an action does; it keeps its own result (an operation cut short
+  // by a time-out leaves none).
+  using Operation = std::function<Task<void>()>;
 
   // Subscribes at once to the page's console, dialog, request, response,
   // request-finished and request-failed events.
@@ -71,10 +73,10 @@ class PageSession {
   // Runs operation, then waits for "load" and, with wait_network, for
   // network quiet, all within timeout; a time-out ends the waiting and is no
   // error. The record is also kept in actions().
-  Task<std::pair<std::optional<json>, TimedAction>> TakeAction(
-      const std::string& action_name, Operation operation,
-      std::chrono::milliseconds timeout = DEFAULT_ACTION_TIMEOUT,
-      std::optional<std::string> url = std::nullopt, bool wait_network = false);
+  Task<TimedAction> TakeAction(const std::string& action_name, Operation operation,
+                               std::chrono::milliseconds timeout = DEFAULT_ACTION_TIMEOUT,
+                               std::optional<std::string> url = std::nullopt,
+                               bool wait_network = false);
   // Each returns (start time, action record).
   Task<std::pair<double, TimedAction>> GoTo(
       const std::string& url, std::chrono::milliseconds timeout = DEFAULT_ACTION_TIMEOUT,

@@ -199,8 +199,7 @@ std::pair<int, int> ParseDimensions(const std::string& text) {
   return {numbers[0], numbers[1]};
 }
 
-void GetParser(CLI::App& command, Args& args, bool include_disable_vid_arg,
-               bool include_headless_arg) {
+void GetParser(CLI::App& command, Args& args, ParserChoices choices) {
   OptionBuilder options(command, args, "Browser");
   options.Value("--as-device", "Launches as device configuration instead of \"browser\".");
   options.Choice("--browser", "", BrowserChoices());
@@ -220,10 +219,10 @@ void GetParser(CLI::App& command, Args& args, bool include_disable_vid_arg,
   options.Flag("--install-browser",
                "Installs the browser's managed build (without system packages) when it cannot "
                "be launched; without it, no browser is ever installed.");
-  if (include_disable_vid_arg)
+  if (choices.disable_video_option)
     options.Flag("--disable-video-recording", "Disables recording all videos.");
   options.List("--header", "Adds extra header to be included for all sites.");
-  if (include_headless_arg) options.Flag("--headless", "Launch browser in headless mode.");
+  if (choices.headless_option) options.Flag("--headless", "Launch browser in headless mode.");
   options.Value("--user-agent", "Allows configuration of user agent string used by the browser.");
   options.Value("--user-data-path", "Path to a directory to store a browser session.");
   options.Value("--viewport-dims", "Viewport dimensions: x,y (also used for video)");

@@ -21,8 +21,13 @@ std::map<std::string, std::string> ExtractHeaders(const Args& args);
 // "x,y" -> (x, y); raises std::invalid_argument on anything else.
 std::pair<int, int> ParseDimensions(const std::string& text);
 
-void GetParser(CLI::App& command, Args& args, bool include_disable_vid_arg = true,
-               bool include_headless_arg = true);
+// The group's options; a command that records no video or always runs
+// headless leaves out --disable-video or --headless.
+struct ParserChoices {
+  bool disable_video_option = true;
+  bool headless_option = true;
+};
+void GetParser(CLI::App& command, Args& args, ParserChoices choices = {});
 
 // source is the whole configuration; the group reads its "browser_cfg"
 // object. Returns (video recording disabled, config).

@@ -20,11 +20,7 @@ namespace {
 
 // The shared parts of every feedback prompt of a run.
 struct PromptContext {
-  std::string global_prompt;
-  std::string custom_prompt;
-  std::string elements;
-  std::string page_text;
-  std::string url;
+  PromptPage page;
   std::optional<std::string> viewport;
   std::optional<std::string> full_page;
 };
@@ -88,11 +84,9 @@ void CompleteEntry(ordered_json& entry, const ordered_json* persona) {
 
 std::string Prompt(const PromptContext& context, const FeedbackTask& task, int panel_size) {
   if (!task.persona) {
-    return GeneralPanel(context.custom_prompt, context.global_prompt, context.elements,
-                        context.page_text, context.url, panel_size);
+    return GeneralPanel(context.page, panel_size);
   }
-  return CustomPersonaFeedback(context.custom_prompt, context.global_prompt, context.elements,
-                               context.page_text, context.url, *task.persona);
+  return CustomPersonaFeedback(context.page, *task.persona);
 }
 
 ordered_json CheckedAnswer(std::optional<ordered_json> answer, const FeedbackTask& task) {
@@ -152,11 +146,12 @@ PromptContext BuildContext(const PageData& page_data,
   std::vector<std::string> elements = FitToLimit(ElementTexts(page_data));
   std::string page_text = FieldText(page_data, "page_text", "");
   PromptContext context;
-  context.global_prompt = global_prompt.value_or("");
-  context.custom_prompt = CustomPrompt(custom_prompt);
-  context.elements = "Page Elements:\n" + JoinLines(elements) + "\n";
-  context.page_text = "Page Text:\n" + FirstChars(page_text, MAX_CONTEXT_WINDOW_SIZE) + "\n";
-  context.url = FieldText(page_data, "url", "");
+  context.page = {
+      .custom_prompt = CustomPrompt(custom_prompt),
+      .global_prompt = global_prompt.value_or(""),
+      .elements = "Page Elements:\n" + JoinLines(elements) + "\n",
+      .page_text = "Page Text:\n" + FirstChars(page_text, MAX_CONTEXT_WINDOW_SIZE) + "\n",
+      .url = FieldText(page_data, "url", "")};
   context.viewport = NonEmptyText(page_data, "imgB64");
   context.full_page = NonEmptyText(page_data, "full_imgB64");
   return context;

@@ -167,15 +167,12 @@ Priority of a bug, from 0 to 10:
 )";
 }
 
-std::string GeneralPanel(const std::string& final_custom_prompt,
-                         const std::string& final_global_prompt, const std::string& prompt_elements,
-                         const std::string& prompt_page_text, const std::string& url,
-                         int panel_size) {
+std::string GeneralPanel(const PromptPage& page, int panel_size) {
   std::string images;
   for (const char* name : PANEL_IMAGE_NAMES)
     images += std::string(images.empty() ? "" : ", ") + name;
   const std::string size = std::to_string(panel_size);
-  return Opening(url, prompt_page_text, prompt_elements) +
+  return Opening(page.url, page.page_text, page.elements) +
          "\nYour task: analyse the page's content, its elements, the two screenshots (the "
          "viewport first, then the full page) and its URL, and derive from them detailed "
          "personas of the page's likely users, diverse in age, gender and race. Give feedback "
@@ -206,15 +203,11 @@ std::string GeneralPanel(const std::string& final_custom_prompt,
          "- Each persona's comments are its own, unique, and written in the first person.\n\n"
          "return only valid JSON of this exacting format:\n" +
          GENERAL_ANSWER_FORMAT + "\n" + JSON_ONLY + "\n\n" +
-         Closing(final_global_prompt, final_custom_prompt);
+         Closing(page.global_prompt, page.custom_prompt);
 }
 
-std::string CustomPersonaFeedback(const std::string& final_custom_prompt,
-                                  const std::string& final_global_prompt,
-                                  const std::string& prompt_elements,
-                                  const std::string& prompt_page_text, const std::string& url,
-                                  const ordered_json& persona_json_data) {
-  return Opening(url, prompt_page_text, prompt_elements) +
+std::string CustomPersonaFeedback(const PromptPage& page, const ordered_json& persona_json_data) {
+  return Opening(page.url, page.page_text, page.elements) +
          "\nYour task: analyse the page's content, its elements, the two screenshots (the "
          "viewport first, then the full page) and its URL through the eyes of one of its "
          "likely users, and consider which other apps compete for that user's attention.\n"
@@ -230,7 +223,7 @@ std::string CustomPersonaFeedback(const std::string& final_custom_prompt,
          "unique to this persona.\n\n"
          "Return only valid JSON of this exacting format:\n" +
          CUSTOM_ANSWER_FORMAT + "\n" + JSON_ONLY + "\n\n" +
-         Closing(final_global_prompt, final_custom_prompt);
+         Closing(page.global_prompt, page.custom_prompt);
 }
 
 }  // namespace vantrel::feedback

@@ -16,16 +16,19 @@ std::string ImportOverallHint();
 // The confidence and priority scales, 0 to 10, one line per level.
 std::string BugHint();
 
-std::string GeneralPanel(const std::string& final_custom_prompt,
-                         const std::string& final_global_prompt, const std::string& prompt_elements,
-                         const std::string& prompt_page_text, const std::string& url,
-                         int panel_size);
+// What every feedback prompt of a run carries: the run's prompts as blocks
+// and the page as text.
+struct PromptPage {
+  std::string custom_prompt;
+  std::string global_prompt;
+  std::string elements;   // "Page Elements:\n<lines>\n"
+  std::string page_text;  // "Page Text:\n<text>\n"
+  std::string url;
+};
+
+std::string GeneralPanel(const PromptPage& page, int panel_size);
 
 // persona_json_data: the persona's whole record.
-std::string CustomPersonaFeedback(const std::string& final_custom_prompt,
-                                  const std::string& final_global_prompt,
-                                  const std::string& prompt_elements,
-                                  const std::string& prompt_page_text, const std::string& url,
-                                  const ordered_json& persona_json_data);
+std::string CustomPersonaFeedback(const PromptPage& page, const ordered_json& persona_json_data);
 
 }  // namespace vantrel::feedback

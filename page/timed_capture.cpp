@@ -135,12 +135,11 @@ Task<PageData> ExtractContentWithTimingAndLogs(PageSession& page, const std::str
   co_return page_data;
 }
 
-Task<std::pair<std::optional<json>, PageData>> ExtractActionWithTimingAndLogs(
-    PageSession& page, const std::string& action_name, PageSession::Operation operation,
-    CaptureOptions options, Log& log) {
+Task<PageData> ExtractActionWithTimingAndLogs(PageSession& page, const std::string& action_name,
+                                              PageSession::Operation operation,
+                                              CaptureOptions options, Log& log) {
   const double t0 = UtcNowSeconds();
-  auto [result, record] =
-      co_await page.TakeAction(action_name, std::move(operation), ACTION_BUDGET, page.Url(), true);
+  co_await page.TakeAction(action_name, std::move(operation), ACTION_BUDGET, page.Url(), true);
   co_await WaitOutMinimum(t0, options.min_wait);
   const double t1 = UtcNowSeconds();
 
@@ -157,7 +156,7 @@ Task<std::pair<std::optional<json>, PageData>> ExtractActionWithTimingAndLogs(
     page_data = co_await ExtractContent(page, options.full_page, options.viewport_expansion, log);
   }
   AddWindowRecords(page, t0, t1, page_data);
-  co_return std::pair{std::move(result), std::move(page_data)};
+  co_return page_data;
 }
 
 }  // namespace vantrel

@@ -46,10 +46,10 @@ Task<PageData> ExtractContentWithTimingAndLogs(PageSession& page, const std::str
                                                Log& log = Log::Silent());
 
 // Runs operation through TakeAction (540 s budget, network quiet), waits out
-// min_wait and captures the page. Returns the operation's result (none
-// when it timed out) and the PageData.
-Task<std::pair<std::optional<json>, PageData>> ExtractActionWithTimingAndLogs(
-    PageSession& page, const std::string& action_name, PageSession::Operation operation,
-    CaptureOptions options = {}, Log& log = Log::Silent());
+// min_wait and captures the page the action left.
+Task<PageData> ExtractActionWithTimingAndLogs(PageSession& page, const std::string& action_name,
+                                              PageSession::Operation operation,
+                                              CaptureOptions options = {},
+                                              Log& log = Log::Silent());
 
 }  // namespace vantrel

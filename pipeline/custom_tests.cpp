@@ -40,22 +40,14 @@ std::vector<ordered_json> SelectTests(const ordered_json& tests_file,
   return tests;
 }
 
-Task<void> ExecTests(ExecTestsOptions options, std::vector<ordered_json> tests, Log& log) {
-  TestPhaseRun run{.run_dir = options.run_dir,
-                   .disable_video = options.disable_video,
-                   .run_cfg = options.run_cfg,
-                   .max_actions = options.max_actions,
-                   .setup_script_prompt = std::move(options.setup_script_prompt),
-                   .setup_script_file_path = std::move(options.setup_script_file_path),
-                   .meta_time_key = "custom_tests_time",
-                   .workers = options.workers,
-                   .recordings = std::move(options.recordings)};
+Task<void> ExecTests(TestPhaseOptions options, std::vector<ordered_json> tests, Log& log) {
   auto source = [&]() -> Task<std::vector<ordered_json>> {
     log.Write("Begin custom tests.");
     log.Write("Total custom tests: " + std::to_string(tests.size()));
     co_return tests;
   };
-  co_await RunTestPhase(run, std::move(options.browser_cfg), source, "Custom tests complete.", log);
+  co_await RunTestPhase(std::move(options), "custom_tests_time", source, "Custom tests complete.",
+                        log);
 }
 
 }  // namespace vantrel::custom_tests

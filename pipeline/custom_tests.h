@@ -4,12 +4,11 @@
 #pragma once
 
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "browser/browser_options.h"
+#include "pipeline/test_phase.h"
 #include "support/event_loop.h"
 #include "support/json.h"
 #include "support/log.h"
@@ -33,21 +32,9 @@ std::vector<ordered_json> SelectTests(const ordered_json& tests_file,
                                       const std::string& url,
                                       const std::filesystem::path& tests_path);
 
-struct ExecTestsOptions {
-  std::filesystem::path run_dir;
-  BrowserOptions browser_cfg;
-  bool disable_video = false;
-  RunOptions run_cfg;
-  int max_actions = 20;
-  int workers = 1;
-  std::optional<std::string> setup_script_prompt;
-  std::optional<std::filesystem::path> setup_script_file_path;
-  std::map<std::string, ordered_json> recordings;  // by test_case_id: replayed
-};
-
 // Runs tests with the worker into run_dir; stamps custom_tests_time into an
 // existing meta.json. run_dir/scratch is removed afterwards, on failure
 // too, unless it existed before.
-Task<void> ExecTests(ExecTestsOptions options, std::vector<ordered_json> tests, Log& log);
+Task<void> ExecTests(TestPhaseOptions options, std::vector<ordered_json> tests, Log& log);
 
 }  // namespace vantrel::custom_tests

@@ -22,19 +22,9 @@ Task<std::vector<ordered_json>> GenerateForRun(const PageData& page_data, const 
   co_return test_cases;
 }
 
-Task<void> RunDynamicChecks(std::filesystem::path run_dir, BrowserOptions browser_cfg,
-                            bool disable_video, RunOptions run_cfg, PageData page_data,
-                            int max_actions, int max_tests, int workers,
-                            std::optional<std::string> setup_script_prompt,
-                            std::optional<std::filesystem::path> setup_script_file_path, Log& log) {
-  TestPhaseRun run{.run_dir = run_dir,
-                   .disable_video = disable_video,
-                   .run_cfg = run_cfg,
-                   .max_actions = max_actions,
-                   .setup_script_prompt = std::move(setup_script_prompt),
-                   .setup_script_file_path = std::move(setup_script_file_path),
-                   .meta_time_key = "dynamic_time",
-                   .workers = workers};
+Task<void> RunDynamicChecks(TestPhaseOptions options, PageData page_data, int max_tests, Log& log) {
+  const RunOptions run_cfg = options.run_cfg;
+  const std::filesystem::path run_dir = options.run_dir;
   auto generate = [&]() -> Task<std::vector<ordered_json>> {
     log.Write("Begin dynamic checks.");
     std::vector<ordered_json> test_cases =
@@ -42,7 +32,8 @@ Task<void> RunDynamicChecks(std::filesystem::path run_dir, BrowserOptions browse
     log.Write("Total dynamic checks: " + std::to_string(test_cases.size()));
     co_return test_cases;
   };
-  co_await RunTestPhase(run, std::move(browser_cfg), generate, "Dynamic checks complete.", log);
+  co_await RunTestPhase(std::move(options), "dynamic_time", generate, "Dynamic checks complete.",
+                        log);
 }
 
 }  // namespace vantrel::dynamic_checks

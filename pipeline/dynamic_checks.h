@@ -5,12 +5,11 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "browser/browser_options.h"
 #include "page/page_data.h"
+#include "pipeline/test_phase.h"
 #include "support/event_loop.h"
 #include "support/log.h"
 #include "support/options.h"
@@ -28,10 +27,6 @@ Task<std::vector<ordered_json>> GenerateForRun(const PageData& page_data, const 
 
 // Stamps dynamic_time into an existing run_dir/meta.json; run_dir/scratch
 // is removed afterwards, on failure too, unless it existed before.
-Task<void> RunDynamicChecks(std::filesystem::path run_dir, BrowserOptions browser_cfg,
-                            bool disable_video, RunOptions run_cfg, PageData page_data,
-                            int max_actions, int max_tests, int workers,
-                            std::optional<std::string> setup_script_prompt,
-                            std::optional<std::filesystem::path> setup_script_file_path, Log& log);
+Task<void> RunDynamicChecks(TestPhaseOptions options, PageData page_data, int max_tests, Log& log);
 
 }  // namespace vantrel::dynamic_checks

@@ -65,21 +65,14 @@ void RenameVideo(const fs::path& video, Log& log) {
   }
 }
 
-// Runs the setup script in page and writes its TestResult; raises when the
-// script did not succeed.
-Task<void> RunSetupScript(PageSession& page, fs::path folder, std::string url,
-                          ordered_json setup_script, int max_actions,
-                          std::optional<std::string> custom_prompt, Log& log) {
+// Runs the test of the setup script in page and writes its TestResult into
+// run.out_dir; raises when the script did not succeed.
+Task<void> RunSetupScript(PageSession& page, TestDefinition setup, ExecuteOptions run, Log& log) {
   log.Write("Executing setup script.");
-  TestDefinition test_def;
-  test_def.url = std::move(url);
-  test_def.setup_script = std::move(setup_script);
+  const fs::path folder = *run.out_dir;  // set by the capture
   TestResult result;
   try {
-    result = co_await Execute(
-        page, test_def,
-        {.out_dir = folder, .max_actions = max_actions, .custom_prompt = std::move(custom_prompt)},
-        log);
+    result = co_await Execute(page, setup, std::move(run), log);
   } catch (const ExecutionError& failure) {
     result = FailedResult(failure);
   }
@@ -142,9 +135,12 @@ Task<PageData> RunScrapePhase(ScrapePhaseOptions options, Log& log) {
         }
         if (options.setup_script) {
           CurrentProgress().Activity("running the setup script");
-          co_await RunSetupScript(*page, options.out_dir / SETUP_SCRIPT_FOLDER, options.url,
-                                  std::move(*options.setup_script), options.max_actions,
-                                  options.custom_prompt, log);
+          co_await RunSetupScript(
+              *page, {.url = options.url, .setup_script = std::move(*options.setup_script)},
+              {.out_dir = options.out_dir / SETUP_SCRIPT_FOLDER,
+               .max_actions = options.max_actions,
+               .custom_prompt = options.custom_prompt},
+              log);
         }
         CurrentProgress().Activity("capturing the page");
         log.Write("Extracting page data.");
@@ -187,14 +183,14 @@ Task<PageData> RunScrapePhase(ScrapePhaseOptions options, Log& log) {
 
 Task<void> Scrape(ScrapeOptions options) {
   const fs::path& out_dir = options.out_dir;
-  FileLog log(out_dir / SCRAPE_LOG_FILE, {.agent = DEFAULT_LOG_AGENT,
-                                          .debug = options.debug,
-                                          .include_console = options.include_console});
+  FileLog log(out_dir / SCRAPE_LOG_FILE,
+              {.lines = {.agent = DEFAULT_LOG_AGENT, .debug = options.debug},
+               .include_console = options.include_console});
   ordered_json meta = NewRunMeta(options.run, options.team);
   WriteRunMeta(out_dir, meta);
   std::optional<ordered_json> setup_script =
       co_await Prepare(std::move(options.setup_script_prompt), std::move(options.setup_script_file),
-                       options.run.global_prompt, options.run.custom_prompt, log);
+                       options.run.custom_prompt, options.run.global_prompt, log);
 
   const fs::path scratch = out_dir / SCRATCH_FOLDER;
   const interruption::RemovedOnInterrupt scratch_on_interrupt(scratch);

@@ -79,9 +79,9 @@ class Pipeline {
       : options_(std::move(options)),
         out_dir_(options_.out_dir),
         scratch_(out_dir_ / SCRATCH_FOLDER),
-        log_(out_dir_ / STANDARD_CHECKS_LOG_FILE, {.agent = STANDARD_CHECKS_LOG_AGENT,
-                                                   .debug = options_.debug,
-                                                   .include_console = options_.include_console}),
+        log_(out_dir_ / STANDARD_CHECKS_LOG_FILE,
+             {.lines = {.agent = STANDARD_CHECKS_LOG_AGENT, .debug = options_.debug},
+              .include_console = options_.include_console}),
         announcer_(log_, options_.include_console),
         scratch_on_interrupt_(scratch_) {}
 
@@ -100,7 +100,7 @@ class Pipeline {
     Phase(1, "Setup script");
     std::optional<ordered_json> setup_script =
         co_await Prepare(options_.sc.setup_prompt, options_.sc.setup_script_file_path,
-                         options_.run.global_prompt, options_.run.custom_prompt, log_);
+                         options_.run.custom_prompt, options_.run.global_prompt, log_);
 
     StandardChecksOutcome outcome;
     co_await Finally(
@@ -285,8 +285,9 @@ class Pipeline {
         .target_icon_url = options_.sc.target_icon_url,
     });
     WriteJsonFile(out_dir_ / report::REPORT_FILE, record);
-    std::optional<std::string> address = report::Render(log_, record, report::REPORT_TEMPLATE,
-                                                        out_dir_, options_.open_report, notice);
+    std::optional<std::string> address =
+        report::Render(log_, record, report::REPORT_TEMPLATE, out_dir_,
+                       {.open_in_browser = options_.open_report, .notice = notice});
     Stamp("report_time");
     announcer_.Say("Report generation complete.");
     return address;

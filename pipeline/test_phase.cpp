@@ -10,27 +10,27 @@
 
 namespace vantrel {
 
-Task<void> RunTestPhase(const TestPhaseRun& run, BrowserOptions browser_cfg, TestCaseSource source,
+Task<void> RunTestPhase(TestPhaseOptions options, std::string meta_time_key, TestCaseSource source,
                         std::string done_line, Log& log) {
-  ScratchFolder scratch(run.run_dir / "scratch", log);
+  ScratchFolder scratch(options.run_dir / "scratch", log);
   std::optional<ordered_json> setup_script =
-      co_await Prepare(run.setup_script_prompt, run.setup_script_file_path,
-                       run.run_cfg.global_prompt, run.run_cfg.custom_prompt, log);
+      co_await Prepare(options.setup_script_prompt, options.setup_script_file_path,
+                       options.run_cfg.custom_prompt, options.run_cfg.global_prompt, log);
   const std::vector<ordered_json> test_cases = co_await source();
-  const TestWorkerOptions worker{.browser = std::move(browser_cfg),
+  const TestWorkerOptions worker{.browser = std::move(options.browser_cfg),
                                  .scratch_dir = scratch.path(),
-                                 .out_dir = run.run_dir,
-                                 .app_name = run.run_cfg.app_name,
-                                 .team = run.run_cfg.team,
-                                 .label = run.run_cfg.label,
-                                 .disable_video = run.disable_video,
-                                 .max_actions = run.max_actions,
+                                 .out_dir = options.run_dir,
+                                 .app_name = options.run_cfg.app_name,
+                                 .team = options.run_cfg.team,
+                                 .label = options.run_cfg.label,
+                                 .disable_video = options.disable_video,
+                                 .max_actions = options.max_actions,
                                  .setup_script = std::move(setup_script),
-                                 .workers = run.workers,
-                                 .recordings = run.recordings};
+                                 .workers = options.workers,
+                                 .recordings = std::move(options.recordings)};
   co_await RunTestCases(test_cases, worker, log);
-  RaiseWhenNoTestCouldRun(run.run_dir, test_cases);
-  StampRunMeta(run.run_dir, run.meta_time_key, log);
+  RaiseWhenNoTestCouldRun(options.run_dir, test_cases);
+  StampRunMeta(options.run_dir, meta_time_key, log);
   log.Write(done_line);
 }
 

@@ -19,15 +19,17 @@
 
 namespace vantrel {
 
-struct TestPhaseRun {
+// How a phase runs its test cases: the run folder, the browser, the run's
+// names and prompts, the limits, the setup script and what to replay.
+struct TestPhaseOptions {
   std::filesystem::path run_dir;
+  BrowserOptions browser_cfg;
   bool disable_video = false;
   RunOptions run_cfg;
   int max_actions = 20;
+  int workers = 1;  // tests at once
   std::optional<std::string> setup_script_prompt;
   std::optional<std::filesystem::path> setup_script_file_path;
-  std::string meta_time_key;                       // "dynamic_time", "custom_tests_time"
-  int workers = 1;                                 // tests at once
   std::map<std::string, ordered_json> recordings;  // by test_case_id: replayed
 };
 
@@ -38,10 +40,10 @@ using TestCaseSource = std::function<Task<std::vector<ordered_json>>()>;
 // Creates run_dir/scratch unless it exists (and removes it again on every
 // path when it did not), prepares the setup script, runs the worker on the
 // source's test cases into run_dir (on browser_cfg's driver, or on one
-// started for the batch and stopped after it), up to run.workers at once,
-// and stamps meta_time_key into an
+// started for the batch and stopped after it), up to workers at once, and
+// stamps meta_time_key ("dynamic_time", "custom_tests_time") into an
 // existing meta.json. done_line is logged after the stamp.
-Task<void> RunTestPhase(const TestPhaseRun& run, BrowserOptions browser_cfg, TestCaseSource source,
+Task<void> RunTestPhase(TestPhaseOptions options, std::string meta_time_key, TestCaseSource source,
                         std::string done_line, Log& log);
 
 }  // namespace vantrel

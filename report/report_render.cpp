@@ -77,12 +77,12 @@ void Open(Log& log, const std::string& address) {
 
 std::optional<std::string> Render(Log& log, const ordered_json& report_info,
                                   const fs::path& template_path, const fs::path& out_dir,
-                                  bool should_open, const std::optional<std::string>& notice) {
+                                  RenderChoices choices) {
   // The page shows only pictures that the copied folder holds, so it comes first.
   CopyImages(out_dir);
   ordered_json values = TemplateData(report_info, ReadSummary(out_dir), out_dir);
-  values["view"]["has_notice"] = notice.has_value();
-  values["view"]["notice"] = notice.value_or("");
+  values["view"]["has_notice"] = choices.notice.has_value();
+  values["view"]["notice"] = choices.notice.value_or("");
   auto variant = [&](bool as_pdf, bool linked) {
     ordered_json data = values;
     data["as_pdf"] = as_pdf;
@@ -110,7 +110,7 @@ std::optional<std::string> Render(Log& log, const ordered_json& report_info,
   }
   RemoveScratchPage(linked);
   const std::string address = "file://" + report.string();
-  if (should_open) Open(log, address);
+  if (choices.open_in_browser) Open(log, address);
   return address;
 }
 

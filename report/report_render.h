@@ -18,11 +18,13 @@ inline constexpr const char* REPORT_TEMPLATE = "sc_report.html";
 // images folder and report.html into out_dir (summary.json of out_dir, when
 // present, feeds the score card). Returns "file://" and the absolute path of
 // report.html, or nothing when embedding failed. Template errors and a
-// missing images folder raise; opening the browser never does. A notice,
-// when given, shows above everything (why the run ended early).
+// missing images folder raise; opening the browser never does.
+struct RenderChoices {
+  bool open_in_browser = true;
+  std::optional<std::string> notice;  // shown above everything (why the run ended early)
+};
 std::optional<std::string> Render(Log& log, const ordered_json& report_info,
                                   const std::filesystem::path& template_path,
-                                  const std::filesystem::path& out_dir, bool should_open = true,
-                                  const std::optional<std::string>& notice = std::nullopt);
+                                  const std::filesystem::path& out_dir, RenderChoices choices = {});
 
 }  // namespace vantrel::report

@@ -15,6 +15,7 @@
 #include "support/file_url.h"
 #include "support/issue_view.h"
 #include "support/json_write.h"
+#include "support/resolved_path.h"
 
 namespace vantrel::report {
 namespace {
@@ -206,21 +207,13 @@ std::string PersonaPicture(const ordered_json& entry, const fs::path& out_dir,
   return DEFAULT_PICTURE;
 }
 
-fs::path Resolved(const fs::path& path) {
-  std::error_code error;
-  fs::path resolved = fs::weakly_canonical(fs::absolute(path), error);
-  return error ? path.lexically_normal() : resolved;
-}
-
 // A file of the run (a screenshot the program wrote), else "".
 std::string RunFile(const std::string& path, const fs::path& out_dir) {
   if (path.empty()) return "";
-  const fs::path resolved = Resolved(path);
-  const fs::path root = Resolved(out_dir);
-  auto [root_end, ignored] =
-      std::mismatch(root.begin(), root.end(), resolved.begin(), resolved.end());
+  const fs::path resolved = ResolvedPath(path);
   std::error_code error;
-  if (root_end != root.end() || !fs::is_regular_file(resolved, error)) return "";
+  if (!IsInside(resolved, ResolvedPath(out_dir)) || !fs::is_regular_file(resolved, error))
+    return "";
   return resolved.string();
 }
 
@@ -413,7 +406,7 @@ std::string DurationText(const ordered_json& seconds) {
 std::string RelativeToRun(const std::string& path, const fs::path& out_dir) {
   const std::string file = RunFile(path, out_dir);
   if (file.empty()) return "";
-  return RelativeUrl(fs::path(file).lexically_relative(Resolved(out_dir)));
+  return RelativeUrl(fs::path(file).lexically_relative(ResolvedPath(out_dir)));
 }
 
 ordered_json StepView(const ordered_json& step, int number, bool failing, const fs::path& out_dir) {

@@ -33,24 +33,26 @@ Progress& CurrentProgress() {
   return installed ? *installed : QuietProgress();
 }
 
-ProgressOptions ProgressOptionsFor(bool quiet, bool error_is_terminal, const char* no_color,
-                                   const char* term) {
+ProgressOptions ProgressOptionsFor(const DisplayPlace& place) {
   ProgressOptions settings;
-  if (quiet) return settings;
-  if (!error_is_terminal || (term && std::string_view(term) == "dumb")) {
+  if (place.quiet) return settings;
+  if (!place.error_is_terminal || (place.term && std::string_view(place.term) == "dumb")) {
     settings.mode = ProgressMode::kLines;
     return settings;
   }
   settings.mode = ProgressMode::kTerminal;
-  settings.colour = !no_color || *no_color == '\0';
+  settings.colour = !place.no_color || *place.no_color == '\0';
   settings.columns = [] { return TerminalColumns(StandardStream::kError); };
   return settings;
 }
 
 CommandProgress::CommandProgress(bool quiet)
     : saved_out_(std::cout.rdbuf()), saved_err_(std::cerr.rdbuf()), err_(saved_err_) {
-  ProgressOptions settings = ProgressOptionsFor(quiet, IsTerminal(StandardStream::kError),
-                                                std::getenv("NO_COLOR"), std::getenv("TERM"));
+  ProgressOptions settings =
+      ProgressOptionsFor({.quiet = quiet,
+                          .error_is_terminal = IsTerminal(StandardStream::kError),
+                          .no_color = std::getenv("NO_COLOR"),
+                          .term = std::getenv("TERM")});
   const bool terminal = settings.mode == ProgressMode::kTerminal;
   progress_ = std::make_unique<Progress>(std::move(settings), err_, saved_out_);
   if (terminal) {

@@ -30,12 +30,19 @@ class InstalledProgress {
   Progress* previous_;
 };
 
+// Where the display would show: the command's --quiet, whether standard
+// error is a terminal, and the environment's NO_COLOR and TERM (null: unset).
+struct DisplayPlace {
+  bool quiet = false;
+  bool error_is_terminal = false;
+  const char* no_color = nullptr;
+  const char* term = nullptr;
+};
+
 // The display's form: nothing when quiet; plain lines when standard error is
 // no terminal or the terminal cannot move the cursor (TERM=dumb); otherwise
 // the updating line, coloured unless NO_COLOR is set to a non-empty value.
-// no_color and term are the environment values (null: unset).
-ProgressOptions ProgressOptionsFor(bool quiet, bool error_is_terminal, const char* no_color,
-                                   const char* term);
+ProgressOptions ProgressOptionsFor(const DisplayPlace& place);
 
 // Installs the display of one command for its lifetime; the line is
 // cleared and the standard streams restored when it ends. One at a time,

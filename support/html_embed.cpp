@@ -15,6 +15,7 @@
 #include "support/errors.h"
 #include "support/file_write.h"
 #include "support/image.h"
+#include "support/resolved_path.h"
 
 namespace vantrel {
 namespace {
@@ -114,24 +115,12 @@ std::optional<fs::path> LocalImagePath(const std::string& src, const fs::path& b
 
 namespace {
 
-// path with "..", "." and links resolved as far as it exists.
-fs::path Resolved(const fs::path& path) {
-  std::error_code error;
-  fs::path resolved = fs::weakly_canonical(fs::absolute(path), error);
-  return error ? path.lexically_normal() : resolved;
-}
-
-bool IsInside(const fs::path& path, const fs::path& root) {
-  auto [root_end, ignored] = std::mismatch(root.begin(), root.end(), path.begin(), path.end());
-  return root_end == root.end();
-}
-
 class ReadPolicy {
  public:
   explicit ReadPolicy(const EmbedOptions& options) : restricted_(options.allowed_roots) {
     if (!restricted_) return;
-    for (const auto& root : *options.allowed_roots) roots_.push_back(Resolved(root));
-    for (const auto& file : options.allowed_files) files_.push_back(Resolved(file));
+    for (const auto& root : *options.allowed_roots) roots_.push_back(ResolvedPath(root));
+    for (const auto& file : options.allowed_files) files_.push_back(ResolvedPath(file));
   }
 
   bool Allows(const fs::path& resolved) const {
@@ -231,7 +220,7 @@ void EmbedLocalImages(const fs::path& html_path, const fs::path& output_path,
   std::optional<std::size_t> fallback;
   if (options.fallback_image) {
     if (auto media_type = ImageMediaType(*options.fallback_image)) {
-      fallback = convert(Resolved(*options.fallback_image), *media_type);
+      fallback = convert(ResolvedPath(*options.fallback_image), *media_type);
     }
   }
 
@@ -243,7 +232,7 @@ void EmbedLocalImages(const fs::path& html_path, const fs::path& output_path,
       plans.push_back(plan);
       continue;
     }
-    const fs::path resolved = Resolved(*path);
+    const fs::path resolved = ResolvedPath(*path);
     std::error_code error;
     if (!policy.Allows(resolved)) {
       plan.conversion = fallback;

@@ -12,10 +12,10 @@ Log& Log::Silent() {
   return silent;
 }
 
-PrintingLog::PrintingLog(std::string agent, bool debug, bool ai_debug)
-    : agent_(agent.empty() ? DEFAULT_LOG_AGENT : std::move(agent)),
-      debug_(debug),
-      ai_debug_(ai_debug) {}
+PrintingLog::PrintingLog(LogOptions options)
+    : agent_(options.agent.empty() ? DEFAULT_LOG_AGENT : std::move(options.agent)),
+      debug_(options.debug),
+      ai_debug_(options.ai_debug) {}
 
 void PrintingLog::OnError(const ErrorReport& report) {
   if (!debug_) {
@@ -31,8 +31,7 @@ void PrintingLog::OnError(const ErrorReport& report) {
   if (report.trace_info) Write(*report.trace_info, report.agent);
 }
 
-ConsoleLog::ConsoleLog(std::string agent, bool debug, bool ai_debug)
-    : PrintingLog(std::move(agent), debug, ai_debug) {}
+ConsoleLog::ConsoleLog(LogOptions options) : PrintingLog(std::move(options)) {}
 
 void ConsoleLog::Write(const std::string& msg, const std::string& agent) {
   if (agent.empty()) {
@@ -51,8 +50,7 @@ void ConsoleLog::Warn(const std::string& msg, const std::string& agent) {
 }
 
 FileLog::FileLog(const std::filesystem::path& path, FileLogOptions options)
-    : PrintingLog(std::move(options.agent), options.debug, options.ai_debug),
-      include_console_(options.include_console) {
+    : PrintingLog(std::move(options.lines)), include_console_(options.include_console) {
   namespace fs = std::filesystem;
   if (path.empty()) throw Error("Path to log is invalid: " + path.string());
   if (fs::is_directory(path)) {

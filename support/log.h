@@ -40,10 +40,18 @@ class Log {
   static Log& Silent();
 };
 
+// Which lines a log prints: its agent (the default one when empty) and
+// the debug switches.
+struct LogOptions {
+  std::string agent;
+  bool debug = false;
+  bool ai_debug = false;
+};
+
 // Shared by the console and file logs: which lines of an error report print.
 class PrintingLog : public Log {
  public:
-  PrintingLog(std::string agent, bool debug, bool ai_debug);
+  explicit PrintingLog(LogOptions options);
   void OnError(const ErrorReport& report) override;
 
   const std::string& agent() const { return agent_; }
@@ -59,16 +67,14 @@ class PrintingLog : public Log {
 // Prints "[agent] message", or the bare message when no agent is given.
 class ConsoleLog : public PrintingLog {
  public:
-  explicit ConsoleLog(std::string agent = "", bool debug = false, bool ai_debug = false);
+  explicit ConsoleLog(LogOptions options = {});
   void Write(const std::string& msg, const std::string& agent = "") override;
   // To standard error, where warnings belong.
   void Warn(const std::string& msg, const std::string& agent = "") override;
 };
 
 struct FileLogOptions {
-  std::string agent;
-  bool debug = false;
-  bool ai_debug = false;
+  LogOptions lines;
   bool include_console = false;  // every line also to standard output
 };
 

@@ -13,12 +13,9 @@ constexpr int MAX_RUN_ID_DRAWS = 50;
 
 }  // namespace
 
-std::filesystem::path ScRunDirectory(const std::filesystem::path& data_dir, const std::string& team,
-                                     const std::string& app_name, const std::string& start_time,
-                                     const std::optional<std::string>& run_id,
-                                     const std::string& label) {
-  std::string time_level = run_id ? start_time + ":" + *run_id : start_time;
-  return data_dir / team / app_name / time_level / "pages" / label;
+std::filesystem::path ScRunDirectory(const RunOptions& run, const std::string& start_time) {
+  std::string time_level = run.run_id ? start_time + ":" + *run.run_id : start_time;
+  return run.data_dir / run.team / run.app_name / time_level / "pages" / run.label;
 }
 
 std::filesystem::path PhaseRunDirectory(const std::filesystem::path& data_dir,

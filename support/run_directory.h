@@ -8,13 +8,13 @@
 #include <string>
 #include <utility>
 
+#include "support/options.h"
+
 namespace vantrel {
 
-// The folder of an `sc` run started at start_time ("%Y%m%d_%H%M%S" local).
-std::filesystem::path ScRunDirectory(const std::filesystem::path& data_dir, const std::string& team,
-                                     const std::string& app_name, const std::string& start_time,
-                                     const std::optional<std::string>& run_id,
-                                     const std::string& label);
+// The folder of an `sc` run of run's data folder, team, application, run id
+// and label, started at start_time ("%Y%m%d_%H%M%S" local).
+std::filesystem::path ScRunDirectory(const RunOptions& run, const std::string& start_time);
 
 // The folder of a phase command's run: data_dir/run_id (run_id may hold
 // several levels).

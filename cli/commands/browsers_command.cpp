@@ -38,7 +38,8 @@ CLI::App* AddBrowsersSubcommand(CLI::App& browsers, Args& args, const std::strin
 std::vector<std::string> Parser(CLI::App& root, Args& args) {
   CLI::App* launch = root.add_subcommand("launch", "Launch a browser until terminated.");
   base_group::GetParser(*launch, args);
-  browser_group::GetParser(*launch, args, false, false);
+  browser_group::GetParser(*launch, args,
+                           {.disable_video_option = false, .headless_option = false});
   OptionBuilder(*launch, args).Positional("url", "The address to open, used as it is.", true);
 
   CLI::App* browsers = root.add_subcommand("browsers", "Manage browsers used by the app.");
@@ -88,7 +89,8 @@ void ProcessBrowsers(const Args& args) {
   } else if (sub == "install") {
     const std::string name = args.Value("browser_name").get<std::string>();
     ReportFailures("Failed to install browser: " + name, base.debug,
-                   Install(name, args.Flag("force"), args.Flag("with_deps")));
+                   Install(name, {.force = args.Flag("force"),
+                                  .with_system_packages = args.Flag("with_deps")}));
   } else if (sub == "uninstall") {
     ReportFailures("Failed to uninstall non-channel browsers.", base.debug, Uninstall());
   }

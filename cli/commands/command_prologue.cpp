@@ -31,9 +31,7 @@ std::string TargetUrl(const std::optional<std::string>& given, const std::string
 }
 
 FileLogOptions CommandLog(const BaseOptions& base, bool ai_debug) {
-  return {.agent = DEFAULT_LOG_AGENT,
-          .debug = base.debug,
-          .ai_debug = ai_debug,
+  return {.lines = {.agent = DEFAULT_LOG_AGENT, .debug = base.debug, .ai_debug = ai_debug},
           .include_console = base.print};
 }
 

@@ -80,9 +80,16 @@ void Process(const std::string& command, const Args& args) {
   {
     FileLog log(run_dir / dynamic_checks::LOG_FILE,
                 command_prologue::CommandLog(base, ai_opts.ai_debug));
-    RunToCompletion(dynamic_checks::RunDynamicChecks(run_dir, browser_cfg, disable_video, run_cfg,
-                                                     std::move(page_data), max_actions, max_tests,
-                                                     workers, setup.prompt, setup.file_path, log));
+    TestPhaseOptions phase{.run_dir = run_dir,
+                           .browser_cfg = browser_cfg,
+                           .disable_video = disable_video,
+                           .run_cfg = run_cfg,
+                           .max_actions = max_actions,
+                           .workers = workers,
+                           .setup_script_prompt = setup.prompt,
+                           .setup_script_file_path = setup.file_path};
+    RunToCompletion(
+        dynamic_checks::RunDynamicChecks(std::move(phase), std::move(page_data), max_tests, log));
   }
   display.progress().Finish();
   std::cout << "Process complete." << std::endl;

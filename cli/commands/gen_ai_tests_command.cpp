@@ -70,7 +70,7 @@ void Process(const std::string& command, const Args& args) {
   AutoPick(ai_opts, base.debug);
   PageData page_data = page_data::Load(run_dir);
   std::cout << "Running ..." << std::endl;
-  ConsoleLog log("", base.debug, ai_opts.ai_debug);
+  ConsoleLog log({.debug = base.debug, .ai_debug = ai_opts.ai_debug});
   std::vector<ordered_json> generated =
       RunToCompletion(Generate(log, page_data, max_tests, run_cfg.custom_prompt));
   fs::create_directories(tests_file.parent_path());

@@ -90,7 +90,7 @@ void Process(const std::string& command_name, const Args& args) {
   std::vector<std::string> images = ReadImageList(ImageListPath(command.image_list));
 
   std::cout << "Creating new " << word << "." << std::endl;
-  ConsoleLog log("", base.debug, ai_opts.ai_debug);
+  ConsoleLog log({.debug = base.debug, .ai_debug = ai_opts.ai_debug});
   ordered_json record = RunToCompletion(command.generate({.prompt_path = template_path,
                                                           .user_prompt_text = *prompt,
                                                           .profile_names = std::move(images),

@@ -53,9 +53,9 @@ void Process(const std::string& command, const Args& args) {
       args, authoring_options::DataDir(args, base.cfg) / "setup_script.json");
 
   std::cout << "Creating setup script." << std::endl;
-  ConsoleLog log("", base.debug, ai_opts.ai_debug);
+  ConsoleLog log({.debug = base.debug, .ai_debug = ai_opts.ai_debug});
   std::optional<ordered_json> script =
-      RunToCompletion(Convert(prompt, global_prompt, custom_prompt, log));
+      RunToCompletion(Convert(prompt, custom_prompt, global_prompt, log));
   WriteJsonFile(out_file, *script);
   std::cout << "Generation complete.\nPATH: " << out_file.string() << std::endl;
 }

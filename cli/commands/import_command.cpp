@@ -98,11 +98,15 @@ void Process(const std::string& command, const Args& args) {
   LoadKeyedRecords(out_file, "Output file");  // refused before the AI is asked
 
   std::cout << "Creating test case." << std::endl;
-  ConsoleLog log("", base.debug, ai_opts.ai_debug);
+  ConsoleLog log({.debug = base.debug, .ai_debug = ai_opts.ai_debug});
   CommandProgress display(base.quiet);
   display.progress().BeginPhase("Import");
   std::vector<ordered_json> imported =
-      RunToCompletion(Import(template_path, texts, metadata, custom_prompt, global_prompt, log));
+      RunToCompletion(Import(template_path, texts,
+                             {.metadata = metadata,
+                              .custom_prompt = std::move(custom_prompt),
+                              .global_prompt = std::move(global_prompt)},
+                             log));
   display.progress().Finish();
   const std::size_t total = imported.size();
   for (const auto& key : AddToRecordsFile(out_file, std::move(imported), "Output file")) {

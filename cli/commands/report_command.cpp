@@ -84,9 +84,9 @@ void Process(const std::string& command, const Args& args) {
       .target_icon_url = target_icon,
   });
   WriteJsonFile(run_dir / report::REPORT_FILE, record);
-  ConsoleLog log(DEFAULT_LOG_AGENT, base.debug);
-  std::optional<std::string> address =
-      report::Render(log, record, report::REPORT_TEMPLATE, run_dir, open_in_browser);
+  ConsoleLog log({.agent = DEFAULT_LOG_AGENT, .debug = base.debug});
+  std::optional<std::string> address = report::Render(log, record, report::REPORT_TEMPLATE, run_dir,
+                                                      {.open_in_browser = open_in_browser});
   StampRunMeta(run_dir, "report_time", log);
   std::cout << "Report generation complete." << std::endl;
   // Named as sc names it, so that scripts read one line for both.

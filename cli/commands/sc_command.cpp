@@ -64,9 +64,7 @@ void Process(const std::string& command, const Args& args) {
   std::filesystem::create_directories(run_cfg.data_dir);
   // The AI client first: a missing key must leave no run folder behind.
   AutoPick(ai_opts, base.debug);
-  const std::filesystem::path run_dir =
-      ScRunDirectory(run_cfg.data_dir, run_cfg.team, run_cfg.app_name, LocalFileTimestamp(),
-                     run_cfg.run_id, run_cfg.label);
+  const std::filesystem::path run_dir = ScRunDirectory(run_cfg, LocalFileTimestamp());
   // Two runs started in the same second must not share a folder.
   CreateNewRunDirectory(run_dir);
   UsageFile usage_file(run_dir);

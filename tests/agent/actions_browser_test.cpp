@@ -35,18 +35,13 @@ Task<Snapshot> Capture(PageSession& page) {
   co_return snapshot;
 }
 
-struct Prompts {
-  std::string page;
-  std::string memory;
-  std::string history;
-  std::string script;
-};
-
 Task<ActionResult> Act(PageSession& page, const Snapshot& snapshot, const std::string& name,
-                       std::optional<ordered_json> params, const Prompts& prompts = {}) {
+                       std::optional<ordered_json> params, ActionInput prompt_input = {}) {
   static const Controller controller;
-  const ActionContext ctx{page,           snapshot.node_map, snapshot.page_data, prompts.page,
-                          prompts.memory, prompts.history,   prompts.script,     2};
+  const ActionContext ctx{.page = page,
+                          .node_map = snapshot.node_map,
+                          .page_data = snapshot.page_data,
+                          .prompt_input = std::move(prompt_input)};
   co_return co_await controller.Act(name, params, ctx);
 }
 
@@ -325,7 +320,11 @@ TEST(ActionsTest, VerifyMapsTheAnswerToAStatus) {
     co_await Open(page, "/actions/controls.html");
     const Snapshot snapshot = co_await Capture(page);
     screenshot = snapshot.page_data["imgB64"].get<std::string>();
-    const Prompts prompts{"PAGE-BLOCK", "MEMORY-BLOCK", "HISTORY-BLOCK", "SCRIPT-BLOCK"};
+    const ActionInput prompts{.page = "PAGE-BLOCK",
+                              .memory = "MEMORY-BLOCK",
+                              .history = "HISTORY-BLOCK",
+                              .script = "SCRIPT-BLOCK",
+                              .step_num = 2};
     struct VerifyCase {
       const char* statement;
       const char* status;

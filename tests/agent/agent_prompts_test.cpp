@@ -228,7 +228,7 @@ TEST(ConclusionPromptTest, GlobalBlockComesBeforeCustomBlock) {
     ASSERT_GE(conclusion.size(), c.tail.size());
     EXPECT_EQ(conclusion.substr(conclusion.size() - c.tail.size()), c.tail);
     // The action request ends with the conclusion block as it is.
-    const std::string request = ActionRequestPrompt("SYSTEM", "", "", "", "", conclusion, 1);
+    const std::string request = ActionRequestPrompt("SYSTEM", {}, conclusion);
     EXPECT_EQ(request.substr(request.size() - c.tail.size()), c.tail);
   }
 }
@@ -252,8 +252,13 @@ TEST(GetSystemMessageTest, EndsWithTheAllowedActions) {
 }
 
 TEST(PrepareActionRequestPromptTest, JoinsBlocksInOrder) {
-  EXPECT_EQ(ActionRequestPrompt("SYSTEM", "\nPAGE", "\nMEMORY", "\nHISTORY", "\nSCRIPT",
-                                "\nCONCLUSION", 2),
+  EXPECT_EQ(ActionRequestPrompt("SYSTEM",
+                                {.page = "\nPAGE",
+                                 .memory = "\nMEMORY",
+                                 .history = "\nHISTORY",
+                                 .script = "\nSCRIPT",
+                                 .step_num = 2},
+                                "\nCONCLUSION"),
             "SYSTEM\n\n------\n### INPUT\n\nPAGE\n\nMEMORY\n\nHISTORY\n\nSCRIPT\n\nCurrent Step: "
             "2\n\nCONCLUSION");
 }
@@ -272,9 +277,17 @@ TEST(GetStepCompletionPromptTest, PutsThePreviousStateBeforeTheCurrentOne) {
   const PageData before = Snapshot(TEXT_ONLY_MAP);
   const PageData after = Snapshot(LOGIN_MAP, 500.0);
   const std::string script = ScriptDefPrompt({"Log in"});
-  const std::string prompt = StepCompletionPrompt(
-      "typed the user", script, 1, before, GetMapping(before), after, GetMapping(after),
-      {"input_text(index=2, text=demo) -> ok"}, {"Opened the page."});
+  const NodeMap before_nodes = GetMapping(before);
+  const NodeMap after_nodes = GetMapping(after);
+  const std::vector<std::string> history = {"input_text(index=2, text=demo) -> ok"};
+  const std::vector<std::string> summaries = {"Opened the page."};
+  const std::string prompt = StepCompletionPrompt({.memory = "typed the user",
+                                                   .script_block = script,
+                                                   .step_num = 1,
+                                                   .previous = {before, before_nodes},
+                                                   .current = {after, after_nodes},
+                                                   .action_history = history,
+                                                   .step_summaries = summaries});
   ExpectInOrder(prompt,
                 {"### Input data", PagePrompt("previous", before, GetMapping(before)),
                  PagePrompt("current", after, GetMapping(after)),
@@ -288,8 +301,9 @@ TEST(GetValidationConditionPromptTest, EndsWithTheTestDefinitionAndTheAnswer) {
   const PageData page_data = Snapshot(LOGIN_MAP);
   const std::string test_def =
       TestDefPrompt({"Log in"}, "http://127.0.0.1/", "The account page shows");
-  const std::string prompt = ValidationConditionPrompt(std::nullopt, test_def, page_data,
-                                                       GetMapping(page_data), {"Logged in."});
+  const NodeMap nodes = GetMapping(page_data);
+  const std::string prompt =
+      ValidationConditionPrompt(std::nullopt, test_def, {page_data, nodes}, {"Logged in."});
   ExpectInOrder(prompt, {"### Input data", PagePrompt("current", page_data, GetMapping(page_data)),
                          StepSummaryPrompt({"Logged in."}), MemoryPrompt(std::nullopt), test_def,
                          "### Output", R"({"goal_met": <true or false>, "reason": ")",
@@ -297,8 +311,11 @@ TEST(GetValidationConditionPromptTest, EndsWithTheTestDefinitionAndTheAnswer) {
 }
 
 TEST(PrepareActionVerifyPromptTest, PutsTheStatementBeforeTheInputBlocks) {
-  const std::string prompt = ActionVerifyPrompt("The cart shows 2 items", "\nPAGE", "\nMEMORY",
-                                                "\nHISTORY", "\nSCRIPT", 3);
+  const std::string prompt = ActionVerifyPrompt("The cart shows 2 items", {.page = "\nPAGE",
+                                                                           .memory = "\nMEMORY",
+                                                                           .history = "\nHISTORY",
+                                                                           .script = "\nSCRIPT",
+                                                                           .step_num = 3});
   ExpectInOrder(prompt, {"### VERIFICATION TO EVALUATE\nThe cart shows 2 items\n",
                          "### INPUT\n\nPAGE\n\nMEMORY\n\n"
                          "HISTORY\n\nSCRIPT\n\nCurrent Step: 3\n",

@@ -134,7 +134,8 @@ TEST(ActionRecordTest, SavesEachFileOnItsOwnAndReportsWhatFailed) {
   record.action_result = ActionResult{"ok", "noop action taken."};
   record.action_screenshot = "not base64!";
   testing::RecordingLog log;
-  EXPECT_FALSE(record.Save(dir.path(), 2, 5, "Look", "test", log));
+  EXPECT_FALSE(record.Save(
+      dir.path(), {.step_num = 2, .action_num = 5, .step_text = "Look", .step_type = "test"}, log));
   EXPECT_EQ(log.errors.size(), 1u);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "5" / ACTION_SCREENSHOT_FILE));
 
@@ -150,7 +151,9 @@ TEST(ActionRecordTest, SavesEachFileOnItsOwnAndReportsWhatFailed) {
   std::ofstream(dir.path() / "blocker") << "a file";
   testing::RecordingLog blocked;
   record.action_screenshot.reset();
-  EXPECT_FALSE(record.Save(dir.path() / "blocker", 1, 1, "Look", "test", blocked));
+  EXPECT_FALSE(record.Save(
+      dir.path() / "blocker",
+      {.step_num = 1, .action_num = 1, .step_text = "Look", .step_type = "test"}, blocked));
   EXPECT_EQ(blocked.errors.size(), 1u);
 }
 

@@ -88,7 +88,7 @@ TEST_F(SetupScriptTest, AGivenPromptIsConvertedAndTheFileIgnored) {
   WriteFile(path, "[]");  // invalid, but never read
   InstallAnswers({Answer(
       R"({"steps": ["Log in as a test user"], "expected_test_input_parameters": [], "why": "x"})")});
-  auto script = RunToCompletion(Prepare("log in", path, "Be brief.", "Use the staging site."));
+  auto script = RunToCompletion(Prepare("log in", path, "Use the staging site.", "Be brief."));
   EXPECT_EQ(
       script,
       ordered_json::parse(
@@ -97,7 +97,7 @@ TEST_F(SetupScriptTest, AGivenPromptIsConvertedAndTheFileIgnored) {
   json body = json::parse(script_->requests[0].body);
   EXPECT_EQ(body["messages"][0]["content"].size(), 1u);  // text only
   EXPECT_EQ(body["messages"][0]["content"][0]["text"],
-            SetupScriptPrompt("log in", "Be brief.", "Use the staging site."));
+            SetupScriptPrompt("log in", "Use the staging site.", "Be brief."));
 }
 
 TEST_F(SetupScriptTest, AnAnswerThatIsNoScriptFailsTheConversion) {
@@ -124,9 +124,9 @@ TEST_F(SetupScriptTest, ThePromptHoldsTheDescriptionRulesExamplesAndExtraInforma
     EXPECT_THAT(plain, HasSubstr(part));
   }
   EXPECT_THAT(plain, ::testing::Not(HasSubstr("### Extra Information")));
-  EXPECT_THAT(SetupScriptPrompt("x", "Global words.", "Custom words."),
+  EXPECT_THAT(SetupScriptPrompt("x", "Custom words.", "Global words."),
               HasSubstr("### Extra Information\nGlobal words.\nCustom words.\n"));
-  EXPECT_THAT(SetupScriptPrompt("x", std::nullopt, "Custom words."),
+  EXPECT_THAT(SetupScriptPrompt("x", "Custom words.", std::nullopt),
               HasSubstr("### Extra Information\nCustom words.\n"));
 }
 

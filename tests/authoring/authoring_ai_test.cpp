@@ -152,9 +152,9 @@ TEST(ImportTestCase, NormalisesTheAnswerAndStoresStepsAsText) {
   RecordingLog log;
   ordered_json metadata = {
       {"app_name", "shop"}, {"probable_cause", "meta wins"}, {"create_at", 5.0}};
-  ordered_json test_case =
-      RunToCompletion(ImportTestCase(ImportTemplate(), "open my cart", metadata,
-                                     std::string("CUSTOM-P"), std::string("GLOBAL-P"), log));
+  ordered_json test_case = RunToCompletion(ImportTestCase(
+      ImportTemplate(), "open my cart",
+      {.metadata = metadata, .custom_prompt = "CUSTOM-P", .global_prompt = "GLOBAL-P"}, log));
   EXPECT_EQ(test_case["test_steps"],
             ordered_json({"Open the cart", "{\"action\": \"click\", \"target\": \"Pay\"}", "3"}));
   EXPECT_EQ(test_case["test_case_id"], "cart_open");
@@ -202,17 +202,14 @@ TEST(ImportTestCase, RefusesEmptyTextsAndUnusableAnswers) {
   for (const auto& test : cases) {
     FakeAiClient ai({Rule(IMPORT, test.answer)});
     try {
-      RunToCompletion(
-          ImportTestCase(ImportTemplate(), "text", {}, std::nullopt, std::nullopt, Log::Silent()));
+      RunToCompletion(ImportTestCase(ImportTemplate(), "text", {}, Log::Silent()));
       ADD_FAILURE() << test.answer.dump();
     } catch (const Error& failure) {
       EXPECT_EQ(std::string(failure.what()), test.message);
     }
   }
   FakeAiClient ai({Rule(IMPORT, Imported("x"))});
-  EXPECT_THROW(RunToCompletion(ImportTestCase(ImportTemplate(), "", {}, std::nullopt, std::nullopt,
-                                              Log::Silent())),
-               Error);
+  EXPECT_THROW(RunToCompletion(ImportTestCase(ImportTemplate(), "", {}, Log::Silent())), Error);
   EXPECT_TRUE(ai.Requests().empty());
 }
 
@@ -232,8 +229,8 @@ TEST(Import, KeepsInputOrderAndBoundsTheRequestsInFlight) {
   }
   FakeAiClient ai(rules);
   RecordingLog log;
-  auto results = RunToCompletion(Import(PromptTemplatePath(IMPORT_TEMPLATE), texts,
-                                        {{"label", "cart"}}, std::nullopt, std::nullopt, log));
+  auto results = RunToCompletion(
+      Import(PromptTemplatePath(IMPORT_TEMPLATE), texts, {.metadata = {{"label", "cart"}}}, log));
   ASSERT_EQ(results.size(), static_cast<std::size_t>(COUNT));
   for (int i = 0; i < COUNT; ++i) {
     EXPECT_EQ(results[i]["test_case_id"], "id_" + std::to_string(i));
@@ -260,8 +257,7 @@ TEST(Import, TheFirstFailureStopsTheConversionsNotYetSent) {
   FakeAiClient ai(rules);
   RecordingLog log;
   try {
-    RunToCompletion(
-        Import(PromptTemplatePath(IMPORT_TEMPLATE), texts, {}, std::nullopt, std::nullopt, log));
+    RunToCompletion(Import(PromptTemplatePath(IMPORT_TEMPLATE), texts, {}, log));
     FAIL() << "the import succeeded";
   } catch (const Error& failure) {
     EXPECT_EQ(std::string(failure.what()), "AI failed to generate a valid test case.");
@@ -279,8 +275,7 @@ TEST(Import, TheFirstFailureStopsTheConversionsNotYetSent) {
 TEST(Import, NothingToConvertSendsNothing) {
   FakeAiClient ai({});
   auto results =
-      RunToCompletion(Import(PromptTemplatePath(IMPORT_TEMPLATE), {}, ordered_json::object(),
-                             std::nullopt, std::nullopt, Log::Silent()));
+      RunToCompletion(Import(PromptTemplatePath(IMPORT_TEMPLATE), {}, {}, Log::Silent()));
   EXPECT_TRUE(results.empty());
   EXPECT_TRUE(ai.Requests().empty());
 }

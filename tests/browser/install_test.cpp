@@ -108,7 +108,7 @@ TEST_F(InstallTest, InstallSkipsWhatIsPresentAndRefusesUnknownNames) {
     RunToCompletion(Install(present));
     EXPECT_EQ(GetCapturedStdout(), std::string(present) + " already installed ... skipping.\n");
   }
-  EXPECT_THAT([] { RunToCompletion(Install("chromium", true)); },
+  EXPECT_THAT([] { RunToCompletion(Install("chromium", {.force = true})); },
               ::testing::ThrowsMessage<Error>(HasSubstr("Node.js")));
   EXPECT_THAT([] { RunToCompletion(Install("webkit")); },
               ::testing::ThrowsMessage<Error>(HasSubstr("Node.js")));

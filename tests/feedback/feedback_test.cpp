@@ -113,15 +113,19 @@ TEST(FeedbackPromptTest, PromptsStateTheLocalYearAndDateAndCarryThePageContext) 
   EXPECT_THAT(hint, HasSubstr("current year is " + now.substr(0, 4)));
   EXPECT_THAT(hint, HasSubstr("The current date and time is: " + now.substr(0, 10)));
   EXPECT_THAT(hint, HasSubstr(feedback::BugHint()));
-  const std::string panel = feedback::GeneralPanel("CUSTOM", "GLOBAL", "Page Elements:\nE\n",
-                                                   "Page Text:\nT\n", "http://u/", 5);
+  const std::string panel = feedback::GeneralPanel({.custom_prompt = "CUSTOM",
+                                                    .global_prompt = "GLOBAL",
+                                                    .elements = "Page Elements:\nE\n",
+                                                    .page_text = "Page Text:\nT\n",
+                                                    .url = "http://u/"},
+                                                   5);
   EXPECT_THAT(panel, HasSubstr("Consider the website at url: http://u/"));
   EXPECT_THAT(panel, HasSubstr("from 5 personas"));
   EXPECT_THAT(panel, HasSubstr("young_blacke_male.jpg"));
   EXPECT_THAT(panel, HasSubstr(PANEL_PROMPT));
   EXPECT_TRUE(panel.ends_with("GLOBAL\nCUSTOM\n"));
-  const std::string custom = feedback::CustomPersonaFeedback("", "", "", "", "http://u/",
-                                                             {{"name", "Zoë"}, {"key", "k1"}});
+  const std::string custom =
+      feedback::CustomPersonaFeedback({.url = "http://u/"}, {{"name", "Zoë"}, {"key", "k1"}});
   EXPECT_THAT(custom,
               HasSubstr(R"(Provide feedback for this persona: {"name": "Zoë", "key": "k1"})"));
   EXPECT_THAT(custom, HasSubstr("Return only valid JSON of this exacting format:"));

@@ -96,10 +96,11 @@ TEST(CaptureTest, ActionCaptureReturnsTheResultAndTheWindowAfterIt) {
   harness.Run([&](PageSession& page) -> Task<void> {
     co_await page.GoTo(harness.site().Url127() + "/capture/interaction.html");
     const double before = page.console().empty() ? 0 : page.console().rbegin()->first;
-    auto operation = [&page]() -> Task<json> {
-      co_return co_await page.Evaluate("console.log('acted'); 42");
+    json result;
+    auto operation = [&page, &result]() -> Task<void> {
+      result = co_await page.Evaluate("console.log('acted'); 42");
     };
-    auto [result, data] =
+    const PageData data =
         co_await ExtractActionWithTimingAndLogs(page, "probe", operation, NoWait());
     EXPECT_EQ(result, json(42));
     EXPECT_EQ(data["console"], ordered_json::array({"acted"}));

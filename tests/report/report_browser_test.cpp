@@ -83,7 +83,8 @@ std::string RenderedRun(const fs::path& run) {
                                           .target_icon_url = "https://shop.example/icon.png"});
   RecordingLog log;
   ::testing::internal::CaptureStdout();
-  auto address = report::Render(log, record, report::REPORT_TEMPLATE, run, false);
+  auto address =
+      report::Render(log, record, report::REPORT_TEMPLATE, run, {.open_in_browser = false});
   ::testing::internal::GetCapturedStdout();
   EXPECT_TRUE(address.has_value());
   return address.value_or("");

@@ -47,7 +47,8 @@ std::string Lower(std::string text) {
 std::string Rendered(const fs::path& run, const ordered_json& record) {
   RecordingLog log;
   ::testing::internal::CaptureStdout();
-  auto address = report::Render(log, record, report::REPORT_TEMPLATE, run, false);
+  auto address =
+      report::Render(log, record, report::REPORT_TEMPLATE, run, {.open_in_browser = false});
   ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(address, "file://" + fs::absolute(run / "report.html").string());
   return ReadFile(run / "report.html");

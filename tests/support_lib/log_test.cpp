@@ -64,7 +64,7 @@ TEST(FileLogTest, LinesReachTheFileBeforeTheLogIsClosed) {
 
 TEST(FileLogTest, IncludeConsoleEchoesTheFullLine) {
   TempDir dir;
-  FileLog log(dir.path() / "run.log", {.agent = "Agent", .include_console = true});
+  FileLog log(dir.path() / "run.log", {.lines = {.agent = "Agent"}, .include_console = true});
   CaptureStdout();
   log.Write("hello");
   std::string printed = GetCapturedStdout();
@@ -117,7 +117,7 @@ TEST(LogErrorRuleTest, PrintsByDebugFlags) {
       {true, false, {.exp = &failure, .agent = "x"}, "[x] boom\n"},
   };
   for (const auto& c : cases) {
-    ConsoleLog log("", c.debug, c.ai_debug);
+    ConsoleLog log({.debug = c.debug, .ai_debug = c.ai_debug});
     CaptureStdout();
     log.OnError(c.report);
     EXPECT_EQ(GetCapturedStdout(), c.expected) << "debug=" << c.debug << " ai_debug=" << c.ai_debug;

@@ -50,7 +50,10 @@ TEST(ProgressOptionsTest, TheFormFollowsQuietTheTerminalAndTheEnvironment) {
       {true, false, nullptr, nullptr, ProgressMode::kQuiet, false},
   };
   for (const auto& c : cases) {
-    const ProgressOptions settings = ProgressOptionsFor(c.quiet, c.terminal, c.no_color, c.term);
+    const ProgressOptions settings = ProgressOptionsFor({.quiet = c.quiet,
+                                                         .error_is_terminal = c.terminal,
+                                                         .no_color = c.no_color,
+                                                         .term = c.term});
     const std::string name = std::string(c.quiet ? "quiet " : "") +
                              (c.terminal ? "terminal " : "pipe ") +
                              (c.no_color ? c.no_color : "-") + " " + (c.term ? c.term : "-");
