@@ -26,6 +26,7 @@
 #include "support/file_url.h"
 #include "support/interruption.h"
 #include "support/json_write.h"
+#include "support/printing_log.h"
 
 namespace vantrel {
 namespace {

@@ -20,6 +20,7 @@
 #include "support/errors.h"
 #include "support/interruption.h"
 #include "support/json_write.h"
+#include "support/printing_log.h"
 #include "support/time_util.h"
 
 namespace vantrel {

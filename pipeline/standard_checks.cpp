@@ -27,8 +27,8 @@
 #include "support/interruption.h"
 #include "support/json_fields.h"
 #include "support/json_write.h"
-#include "support/log.h"
 #include "support/paths.h"
+#include "support/printing_log.h"
 #include "support/time_util.h"
 
 namespace vantrel {

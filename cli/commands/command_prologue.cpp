@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "support/errors.h"
+#include "support/printing_log.h"
 #include "support/run_directory.h"
 #include "support/url_validation.h"
 

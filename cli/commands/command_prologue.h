@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "support/log.h"
 #include "support/options.h"
+#include "support/printing_log.h"
 
 namespace vantrel::command_prologue {
 

@@ -24,6 +24,7 @@
 #include "support/errors.h"
 #include "support/json_write.h"
 #include "support/paths.h"
+#include "support/printing_log.h"
 #include "support/run_directory.h"
 
 namespace vantrel {

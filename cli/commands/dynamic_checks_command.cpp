@@ -23,6 +23,7 @@
 #include "support/command_progress.h"
 #include "support/json_fields.h"
 #include "support/paths.h"
+#include "support/printing_log.h"
 
 namespace vantrel {
 namespace {

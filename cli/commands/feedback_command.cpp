@@ -19,8 +19,8 @@
 #include "page/page_data.h"
 #include "support/command_progress.h"
 #include "support/errors.h"
-#include "support/log.h"
 #include "support/paths.h"
+#include "support/printing_log.h"
 
 namespace vantrel {
 namespace {

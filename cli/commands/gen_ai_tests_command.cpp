@@ -17,6 +17,7 @@
 #include "page/page_data.h"
 #include "support/errors.h"
 #include "support/paths.h"
+#include "support/printing_log.h"
 
 namespace vantrel {
 namespace {

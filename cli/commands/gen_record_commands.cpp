@@ -16,6 +16,7 @@
 #include "cli/option_builder.h"
 #include "cli/precedence.h"
 #include "support/errors.h"
+#include "support/printing_log.h"
 
 namespace vantrel {
 namespace {

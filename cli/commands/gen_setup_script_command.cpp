@@ -14,6 +14,7 @@
 #include "support/errors.h"
 #include "support/json_write.h"
 #include "support/paths.h"
+#include "support/printing_log.h"
 
 namespace vantrel {
 namespace {

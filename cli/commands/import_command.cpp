@@ -17,6 +17,7 @@
 #include "support/command_progress.h"
 #include "support/errors.h"
 #include "support/json_write.h"
+#include "support/printing_log.h"
 
 namespace vantrel {
 namespace {

@@ -16,8 +16,8 @@
 #include "support/errors.h"
 #include "support/json_fields.h"
 #include "support/json_write.h"
-#include "support/log.h"
 #include "support/paths.h"
+#include "support/printing_log.h"
 #include "support/run_meta_stamp.h"
 
 namespace vantrel {

@@ -20,8 +20,8 @@
 #include "pipeline/static_checks.h"
 #include "support/command_progress.h"
 #include "support/json_fields.h"
-#include "support/log.h"
 #include "support/paths.h"
+#include "support/printing_log.h"
 
 namespace vantrel {
 namespace {

@@ -1,5 +1,3 @@
-#include "support/log.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,6 +7,7 @@
 #include <regex>
 #include <stdexcept>
 
+#include "support/printing_log.h"
 #include "tests/support/test_files.h"
 
 namespace vantrel {

@@ -6,6 +6,7 @@
 
 #include "support/error_printer.h"
 #include "support/event_loop.h"
+#include "support/printing_log.h"
 #include "support/sleep_spacing.h"
 
 namespace vantrel {
