@@ -14,26 +14,30 @@ headers=(${HEADERS:-support/log.h support/printing_log.h})
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-seconds() { local start=$SECONDS; "$@" >/dev/null; echo $((SECONDS - start)); }
+# Builds the targets in tree $1: "<seconds> <objects compiled>".
+build() {
+  local start=$SECONDS
+  cmake --build "$1" -j "$(nproc)" --target "${targets[@]}" >"$scratch/output"
+  echo "$((SECONDS - start)) $(grep -c 'Building CXX' "$scratch/output" || true)"
+}
 
-declare -A clean rebuild steps
+declare -A clean rebuild objects
 for kind in no_pch pch; do
   pch_off=$([ "$kind" = no_pch ] && echo ON || echo OFF)
   cmake -S . -B "$scratch/$kind" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++ -DVANTREL_CCACHE=OFF \
     -DCMAKE_DISABLE_PRECOMPILE_HEADERS="$pch_off" >/dev/null
-  clean[$kind]=$(seconds cmake --build "$scratch/$kind" -j "$(nproc)" --target "${targets[@]}")
+  read -r clean[$kind] objects[$kind] < <(build "$scratch/$kind")
   for header in "${headers[@]}"; do
     touch "$header"
-    steps[$kind,$header]=$(ninja -C "$scratch/$kind" -n "${targets[@]}" | grep -c 'Building CXX' || true)
-    rebuild[$kind,$header]=$(seconds cmake --build "$scratch/$kind" -j "$(nproc)" --target "${targets[@]}")
+    read -r rebuild[$kind,$header] objects[$kind,$header] < <(build "$scratch/$kind")
   done
 done
 
-printf 'clean build of %s: %ss without precompiled headers, %ss with (ratio %s)\n' \
-  "${targets[*]}" "${clean[no_pch]}" "${clean[pch]}" \
+printf 'clean build of %s (%s objects): %ss without precompiled headers, %ss with (ratio %s)\n' \
+  "${targets[*]}" "${objects[no_pch]}" "${clean[no_pch]}" "${clean[pch]}" \
   "$(python3 -c "print(f'{${clean[pch]} / max(${clean[no_pch]}, 1):.2f}')")"
 for header in "${headers[@]}"; do
   printf 'after touching %s: %s objects; %ss without, %ss with precompiled headers\n' \
-    "$header" "${steps[no_pch,$header]}" "${rebuild[no_pch,$header]}" "${rebuild[pch,$header]}"
+    "$header" "${objects[no_pch,$header]}" "${rebuild[no_pch,$header]}" "${rebuild[pch,$header]}"
 done
