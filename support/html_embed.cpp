@@ -195,60 +195,68 @@ struct Plan {
   std::string message;                    // printed when the source stays
 };
 
-}  // namespace
-
-void EmbedLocalImages(const fs::path& html_path, const fs::path& output_path,
-                      const EmbedOptions& options) {
-  std::string html = ReadBytes(html_path);
+// The img sources of html in text order: the parser may move misplaced
+// elements (in tables, say), but the splice walks the text.
+std::vector<ImageSource> SourcesInTextOrder(const std::string& html) {
   GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size());
   std::vector<ImageSource> sources;
   CollectImageSources(output->document, html.data(), sources);
   gumbo_destroy_output(&kGumboDefaultOptions, output);
-  // The parser may move misplaced elements (in tables, say); splice in text order.
   std::stable_sort(sources.begin(), sources.end(),
                    [](const ImageSource& a, const ImageSource& b) { return a.begin < b.begin; });
+  return sources;
+}
 
-  const fs::path base_dir = fs::absolute(html_path).parent_path();
-  const ReadPolicy policy(options);
-  std::vector<Conversion> conversions;
-  std::map<fs::path, std::size_t> conversion_of;  // one conversion per distinct file
-  auto convert = [&](const fs::path& resolved, const std::string& media_type) {
-    auto [at, added] = conversion_of.try_emplace(resolved, conversions.size());
-    if (added) conversions.push_back({resolved, media_type, std::nullopt, ""});
-    return at->second;
-  };
-  std::optional<std::size_t> fallback;
-  if (options.fallback_image) {
+// Decides each source's fate and collects one conversion per distinct file.
+class Planner {
+ public:
+  Planner(const fs::path& base_dir, const EmbedOptions& options)
+      : base_dir_(base_dir), policy_(options) {
+    if (!options.fallback_image) return;
     if (auto media_type = ImageMediaType(*options.fallback_image)) {
-      fallback = convert(ResolvedPath(*options.fallback_image), *media_type);
+      fallback_ = Enqueue(ResolvedPath(*options.fallback_image), *media_type);
     }
   }
 
-  std::vector<Plan> plans;
-  for (const auto& source : sources) {
+  Plan PlanFor(const ImageSource& source) {
     Plan plan;
-    std::optional<fs::path> path = LocalImagePath(source.src, base_dir);
-    if (!path) {
-      plans.push_back(plan);
-      continue;
-    }
+    std::optional<fs::path> path = LocalImagePath(source.src, base_dir_);
+    if (!path) return plan;
     const fs::path resolved = ResolvedPath(*path);
     std::error_code error;
-    if (!policy.Allows(resolved)) {
-      plan.conversion = fallback;
+    if (!policy_.Allows(resolved)) {
+      plan.conversion = fallback_;
       plan.message = "Image outside the run folder, not read: " + path->string();
     } else if (!fs::is_regular_file(resolved, error)) {
       plan.message = "Image not found: " + path->string();
     } else if (auto media_type = ImageMediaType(resolved)) {
-      plan.conversion = convert(resolved, *media_type);
+      plan.conversion = Enqueue(resolved, *media_type);
     } else {
       plan.message = "Cannot determine valid image MIME type for: " + path->string();
     }
-    plans.push_back(plan);
+    return plan;
   }
 
-  ConvertAll(conversions, options.threads);
+  std::vector<Conversion>& conversions() { return conversions_; }
 
+ private:
+  std::size_t Enqueue(const fs::path& resolved, const std::string& media_type) {
+    auto [at, added] = conversion_of_.try_emplace(resolved, conversions_.size());
+    if (added) conversions_.push_back({resolved, media_type, std::nullopt, ""});
+    return at->second;
+  }
+
+  fs::path base_dir_;
+  ReadPolicy policy_;
+  std::vector<Conversion> conversions_;
+  std::map<fs::path, std::size_t> conversion_of_;
+  std::optional<std::size_t> fallback_;
+};
+
+// html with each planned source replaced by its data address; prints the
+// message of every source that stays as it was.
+std::string Spliced(const std::string& html, const std::vector<ImageSource>& sources,
+                    const std::vector<Plan>& plans, const std::vector<Conversion>& conversions) {
   std::string result;
   std::size_t at = 0;
   for (std::size_t i = 0; i < sources.size(); ++i) {
@@ -270,8 +278,20 @@ void EmbedLocalImages(const fs::path& html_path, const fs::path& output_path,
     at = sources[i].end;
   }
   result.append(html, at, std::string::npos);
+  return result;
+}
 
-  WriteFileAtomically(output_path, result);
+}  // namespace
+
+void EmbedLocalImages(const fs::path& html_path, const fs::path& output_path,
+                      const EmbedOptions& options) {
+  const std::string html = ReadBytes(html_path);
+  const std::vector<ImageSource> sources = SourcesInTextOrder(html);
+  Planner planner(fs::absolute(html_path).parent_path(), options);
+  std::vector<Plan> plans;
+  for (const auto& source : sources) plans.push_back(planner.PlanFor(source));
+  ConvertAll(planner.conversions(), options.threads);
+  WriteFileAtomically(output_path, Spliced(html, sources, plans, planner.conversions()));
 }
 
 }  // namespace vantrel
