@@ -32,10 +32,10 @@
 namespace vantrel {
 
 // The network-quiet tracker: requests that hold up quiet, and the last time
-// (monotonic seconds) one started or ended.
+// one started or ended.
 struct NetworkQuietTracking {
   std::set<std::string> pending_requests;
-  double last_activity = 0;
+  std::chrono::steady_clock::time_point last_activity;
 };
 
 struct ScrollInfo {
@@ -45,10 +45,6 @@ struct ScrollInfo {
 
 // Navigations and actions give up waiting after this long by default.
 inline constexpr std::chrono::milliseconds DEFAULT_ACTION_TIMEOUT = std::chrono::seconds(60);
-
-// "<action> [<url>] timed out after <waited, 2 decimals> s (time-out <timeout> s)".
-std::string TimeOutMessage(const std::string& action, const std::optional<std::string>& url,
-                           double timeout_secs, double waited_secs);
 
 class PageSession {
  public:
@@ -142,10 +138,9 @@ class PageSession {
   void RecordFailed(double t, const driver::Request& request,
                     const std::optional<std::string>& failure);
   void EndTracking(const std::string& request_guid);
-  // One body for GoTo, GoBack and GoForward: step gets the time-out in
-  // milliseconds, as the driver takes it.
-  // Answers the main document's HTTP status when the navigation has one.
-  using NavigationStep = std::function<Task<std::optional<int>>(double timeout_ms)>;
+  // One body for GoTo, GoBack and GoForward: step gets the time-out and
+  // answers the main document's HTTP status when the navigation has one.
+  using NavigationStep = std::function<Task<std::optional<int>>(std::chrono::milliseconds timeout)>;
   Task<std::pair<double, TimedAction>> Navigate(const std::string& action_name, NavigationStep step,
                                                 std::chrono::milliseconds timeout,
                                                 std::optional<std::string> url, bool wait_network);

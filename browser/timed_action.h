@@ -2,6 +2,7 @@
 // through PageSession::TakeAction), as stored in page snapshots.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -9,14 +10,16 @@
 
 namespace vantrel {
 
-// Times are wall-clock seconds; the *_timing values are seconds since the
-// action began. Serialised with its keys in this order.
+// Times are wall-clock seconds; the *_timing values are how long after the
+// action began each state was reached (seconds in the record). Serialised
+// with its keys in this order.
 struct TimedAction {
+  using Timing = std::chrono::duration<double>;
   std::string action;
-  std::optional<double> domcontentloaded_timing;
+  std::optional<Timing> domcontentloaded_timing;
   double final_time = 0;
-  std::optional<double> load_timing;
-  std::optional<double> network_stable_timing;
+  std::optional<Timing> load_timing;
+  std::optional<Timing> network_stable_timing;
   std::optional<std::string> redirect_from;
   double start_time = 0;
   std::string url_a;

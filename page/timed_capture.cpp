@@ -19,7 +19,7 @@ constexpr std::chrono::milliseconds NAVIGATION_TIMEOUT = std::chrono::minutes(9)
 constexpr std::chrono::milliseconds ACTION_BUDGET = std::chrono::minutes(9);
 // How long the page an action navigated to may take to load before it is read.
 constexpr std::chrono::milliseconds NAVIGATION_SETTLE_TIMEOUT = std::chrono::seconds(30);
-constexpr double LOADING_WAIT_LIMIT_SECS = 300.0;
+constexpr std::chrono::minutes LOADING_WAIT_LIMIT(5);
 
 std::vector<std::string> SplitFragments(const std::string& list) {
   std::vector<std::string> fragments = Split(list, ';');
@@ -27,10 +27,9 @@ std::vector<std::string> SplitFragments(const std::string& list) {
   return fragments;
 }
 
-Task<void> SleepSeconds(double seconds) {
-  if (seconds <= 0) co_return;
-  co_await SleepFor(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-      std::chrono::duration<double>(seconds)));
+Task<void> PauseFor(std::chrono::duration<double> wait) {
+  if (wait <= wait.zero()) co_return;
+  co_await SleepFor(std::chrono::duration_cast<std::chrono::steady_clock::duration>(wait));
 }
 
 // "net::ERR_CONNECTION_REFUSED at <url>" from the browser as a person says
@@ -47,24 +46,23 @@ std::optional<std::string> UnreachablePageMessage(const std::string& url,
 }
 
 Task<void> WaitOutMinimum(double t0, std::chrono::duration<double> min_wait) {
-  co_await SleepSeconds(min_wait.count() - (UtcNowSeconds() - t0));
+  co_await PauseFor(min_wait - std::chrono::duration<double>(UtcNowSeconds() - t0));
 }
 
 // Looks at the page until the AI no longer sees it loading, the check fails
 // or the limit passes; returns the latest screenshot.
 Task<std::string> WaitWhileLoading(PageSession& page, std::string screenshot, Log& log) {
   const auto start = std::chrono::steady_clock::now();
-  const auto limit = std::chrono::duration<double>(LOADING_WAIT_LIMIT_SECS);
-  while (std::chrono::steady_clock::now() - start < limit) {
+  while (std::chrono::steady_clock::now() - start < LOADING_WAIT_LIMIT) {
     std::optional<ordered_json> answer = co_await CheckLoading(screenshot, log);
     if (!answer) break;
     const auto& is_loading = (*answer)["is_loading"];
     if (!(is_loading.is_boolean() && is_loading.get<bool>())) break;
-    const double wait_time = (*answer)["wait_time"].get<double>();
+    const std::chrono::duration<double> wait_time((*answer)["wait_time"].get<double>());
     const auto& reason = (*answer)["reason"];
-    log.Write("Wait for page loading ... " + SecondsText(wait_time) +
+    log.Write("Wait for page loading ... " + SecondsText(wait_time.count()) +
               "s.  Reason: " + (reason.is_string() ? reason.get<std::string>() : reason.dump()));
-    co_await SleepSeconds(wait_time);
+    co_await PauseFor(wait_time);
     screenshot = co_await page.Screenshot();
   }
   co_return screenshot;

@@ -100,7 +100,10 @@ TEST_F(PageTest, AScriptServedAsPlainTextIsUntrackedAtResponseWithoutMovingLastA
     co_await page.WaitNetwork(std::chrono::duration<double>(0.3), std::chrono::seconds(5));
     std::string script_guid;
     std::optional<bool> pending_at_request, pending_at_response;
-    double activity_at_request = -1, activity_at_response = -2;
+    // Apart until both are seen, so that neither can match the other unseen.
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point activity_at_request = Clock::time_point::min();
+    Clock::time_point activity_at_response = Clock::time_point::max();
     auto observer = ObservePageEvents(page, [&](const std::string& method, const json& params) {
       const auto& tracking = page.network_quiet_tracking();
       if (method == "request") {
