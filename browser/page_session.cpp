@@ -96,15 +96,15 @@ void PageSession::Spawn(Task<void> task) {
         try {
           std::rethrow_exception(error);
         } catch (const std::exception& failure) {
-          errors_.Add(UtcNowSeconds(), {"handler", HANDLER_ERROR + std::string(failure.what())});
+          errors_.Add(WallNow(), {"handler", HANDLER_ERROR + std::string(failure.what())});
         } catch (...) {
-          errors_.Add(UtcNowSeconds(), {"handler", HANDLER_ERROR + std::string("unknown failure")});
+          errors_.Add(WallNow(), {"handler", HANDLER_ERROR + std::string("unknown failure")});
         }
       });
 }
 
 void PageSession::OnContextEvent(const std::string& method, const json& params) {
-  const double t = UtcNowSeconds();
+  const WallTime t = WallNow();
   if (method == "dialog") {
     OnDialog(t, params);
     return;
@@ -123,7 +123,7 @@ void PageSession::OnContextEvent(const std::string& method, const json& params) 
   }
 }
 
-void PageSession::OnConsole(double t, const json& params) {
+void PageSession::OnConsole(WallTime t, const json& params) {
   try {
     console_.Add(t, driver::ConsoleMessage::FromEvent(params).text);
   } catch (const std::exception& failure) {
@@ -131,7 +131,7 @@ void PageSession::OnConsole(double t, const json& params) {
   }
 }
 
-void PageSession::OnDialog(double t, const json& params) {
+void PageSession::OnDialog(WallTime t, const json& params) {
   std::optional<driver::Dialog> dialog;
   try {
     dialog.emplace(connection_, RefGuid(params, "dialog"));
@@ -141,7 +141,7 @@ void PageSession::OnDialog(double t, const json& params) {
     return;
   }
   Spawn([](PageSession* self, std::shared_ptr<Alive> alive, driver::Dialog dialog,
-           double t) -> Task<void> {
+           WallTime t) -> Task<void> {
     try {
       co_await dialog.Dismiss();
     } catch (const std::exception& failure) {
@@ -151,7 +151,7 @@ void PageSession::OnDialog(double t, const json& params) {
   }(this, alive_, *dialog, t));
 }
 
-void PageSession::OnRequest(double t, const json& params) {
+void PageSession::OnRequest(WallTime t, const json& params) {
   try {
     driver::Request request(connection_, RefGuid(params, "request"));
     ordered_json entry;
@@ -159,7 +159,7 @@ void PageSession::OnRequest(double t, const json& params) {
     entry["url"] = request.Url();
     entry["method"] = request.Method();
     entry["resource_type"] = request.ResourceType();
-    entry["timestamp"] = t;
+    entry["timestamp"] = EpochSeconds(t);
     network_traffic_.Add(t, std::move(entry));
     if (IsTrackedRequest(request.ResourceType(), request.Url(), request.Header("purpose"),
                          request.Header("sec-fetch-dest"))) {
@@ -182,11 +182,11 @@ void PageSession::OnResponse(const json& params) {
       tracking_.pending_requests.erase(request);
     }
   } catch (const std::exception& failure) {
-    errors_.Add(UtcNowSeconds(), {"network", RESPONSE_ERROR + std::string(failure.what())});
+    errors_.Add(WallNow(), {"network", RESPONSE_ERROR + std::string(failure.what())});
   }
 }
 
-Task<void> PageSession::OnRequestFinished(double t, json params) {
+Task<void> PageSession::OnRequestFinished(WallTime t, json params) {
   auto alive = alive_;
   const std::string request_guid = RefGuid(params, "request");
   const std::string response_guid = RefGuid(params, "response");
@@ -204,7 +204,7 @@ Task<void> PageSession::OnRequestFinished(double t, json params) {
     entry["type"] = "finished";
     entry["url"] = response.Url();
     entry["status"] = response.Status();
-    entry["timestamp"] = t;
+    entry["timestamp"] = EpochSeconds(t);
     entry["start_time"] = NullableNumber(timing, "startTime");
     entry["request_start"] = NullableNumber(timing, "requestStart");
     entry["response_start"] = NullableNumber(timing, "responseStart");
@@ -218,7 +218,7 @@ Task<void> PageSession::OnRequestFinished(double t, json params) {
   EndTracking(request_guid);
 }
 
-void PageSession::OnRequestFailed(double t, const json& params) {
+void PageSession::OnRequestFailed(WallTime t, const json& params) {
   const std::string request_guid = RefGuid(params, "request");
   try {
     driver::Request request(connection_, request_guid);
@@ -232,7 +232,7 @@ void PageSession::OnRequestFailed(double t, const json& params) {
   }
 }
 
-void PageSession::RecordFailed(double t, const driver::Request& request,
+void PageSession::RecordFailed(WallTime t, const driver::Request& request,
                                const std::optional<std::string>& failure) {
   ordered_json entry;
   entry["type"] = "failed";
@@ -240,7 +240,7 @@ void PageSession::RecordFailed(double t, const driver::Request& request,
   entry["method"] = request.Method();
   entry["resource_type"] = request.ResourceType();
   entry["failure"] = failure ? ordered_json(*failure) : ordered_json(nullptr);
-  entry["timestamp"] = t;
+  entry["timestamp"] = EpochSeconds(t);
   network_traffic_.Add(t, std::move(entry));
   EndTracking(request.guid());
 }
@@ -257,7 +257,7 @@ Task<TimedAction> PageSession::TakeAction(const std::string& action_name, Operat
   TimedAction record;
   record.action = action_name;
   record.url_a = Url();
-  record.start_time = UtcNowSeconds();
+  record.start_time = WallNow();
   const auto m0 = std::chrono::steady_clock::now();
   auto elapsed = [m0] { return TimedAction::Timing(std::chrono::steady_clock::now() - m0); };
   bool timed_out = true;
@@ -285,18 +285,18 @@ Task<TimedAction> PageSession::TakeAction(const std::string& action_name, Operat
   // Measured here, not taken from the budget: the driver's own deadline and
   // the loop's load can make the real wait differ from the configured one.
   if (timed_out) record.timed_out = TimeOutMessage(action_name, url, timeout, elapsed());
-  record.final_time = UtcNowSeconds();
+  record.final_time = WallNow();
   record.url_b = Url();
   if (url && *url != record.url_b) record.redirect_from = url;
-  const double start_time = record.start_time;
+  const WallTime start_time = record.start_time;
   co_return actions_.Add(start_time, std::move(record));
 }
 
-Task<std::pair<double, TimedAction>> PageSession::Navigate(const std::string& action_name,
-                                                           NavigationStep step,
-                                                           std::chrono::milliseconds timeout,
-                                                           std::optional<std::string> url,
-                                                           bool wait_network) {
+Task<std::pair<WallTime, TimedAction>> PageSession::Navigate(const std::string& action_name,
+                                                             NavigationStep step,
+                                                             std::chrono::milliseconds timeout,
+                                                             std::optional<std::string> url,
+                                                             bool wait_network) {
   std::optional<int> status;
   TimedAction record = co_await TakeAction(
       action_name, [&step, &status, timeout]() -> Task<void> { status = co_await step(timeout); },
@@ -305,9 +305,9 @@ Task<std::pair<double, TimedAction>> PageSession::Navigate(const std::string& ac
   co_return std::make_pair(record.start_time, record);
 }
 
-Task<std::pair<double, TimedAction>> PageSession::GoTo(const std::string& url,
-                                                       std::chrono::milliseconds timeout,
-                                                       bool wait_network) {
+Task<std::pair<WallTime, TimedAction>> PageSession::GoTo(const std::string& url,
+                                                         std::chrono::milliseconds timeout,
+                                                         bool wait_network) {
   const driver::Frame frame = main_frame_;
   co_return co_await Navigate(
       "goto",
@@ -319,8 +319,8 @@ Task<std::pair<double, TimedAction>> PageSession::GoTo(const std::string& url,
       timeout, url, wait_network);
 }
 
-Task<std::pair<double, TimedAction>> PageSession::GoBack(std::chrono::milliseconds timeout,
-                                                         bool wait_network) {
+Task<std::pair<WallTime, TimedAction>> PageSession::GoBack(std::chrono::milliseconds timeout,
+                                                           bool wait_network) {
   const driver::Page page = page_;
   co_return co_await Navigate(
       "back",
@@ -331,8 +331,8 @@ Task<std::pair<double, TimedAction>> PageSession::GoBack(std::chrono::millisecon
       timeout, std::nullopt, wait_network);
 }
 
-Task<std::pair<double, TimedAction>> PageSession::GoForward(std::chrono::milliseconds timeout,
-                                                            bool wait_network) {
+Task<std::pair<WallTime, TimedAction>> PageSession::GoForward(std::chrono::milliseconds timeout,
+                                                              bool wait_network) {
   const driver::Page page = page_;
   co_return co_await Navigate(
       "forward",
@@ -459,16 +459,18 @@ Task<void> PageSession::WaitNetwork(std::chrono::duration<double> quiet_for,
   }
 }
 
-std::vector<std::string> PageSession::ExtractConsole(double t1, std::optional<double> t2) const {
+std::vector<std::string> PageSession::ExtractConsole(WallTime t1,
+                                                     std::optional<WallTime> t2) const {
   return console_.Range(t1, t2);
 }
 
 std::vector<std::pair<std::string, std::string>> PageSession::ExtractErrors(
-    double t1, std::optional<double> t2) const {
+    WallTime t1, std::optional<WallTime> t2) const {
   return errors_.Range(t1, t2);
 }
 
-std::vector<ordered_json> PageSession::ExtractNetwork(double t1, std::optional<double> t2) const {
+std::vector<ordered_json> PageSession::ExtractNetwork(WallTime t1,
+                                                      std::optional<WallTime> t2) const {
   return network_traffic_.Range(t1, t2);
 }
 

@@ -12,11 +12,11 @@ ordered_json TimedAction::ToJson() const {
   ordered_json record;
   record["action"] = action;
   record["domcontentloaded_timing"] = seconds(domcontentloaded_timing);
-  record["final_time"] = final_time;
+  record["final_time"] = EpochSeconds(final_time);
   record["load_timing"] = seconds(load_timing);
   record["network_stable_timing"] = seconds(network_stable_timing);
   record["redirect_from"] = optional(redirect_from);
-  record["start_time"] = start_time;
+  record["start_time"] = EpochSeconds(start_time);
   record["url_a"] = url_a;
   record["url_b"] = url_b;
   return record;

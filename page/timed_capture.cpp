@@ -45,8 +45,8 @@ std::optional<std::string> UnreachablePageMessage(const std::string& url,
   return "Could not open " + url + ": " + reason;
 }
 
-Task<void> WaitOutMinimum(double t0, std::chrono::duration<double> min_wait) {
-  co_await PauseFor(min_wait - std::chrono::duration<double>(UtcNowSeconds() - t0));
+Task<void> WaitOutMinimum(WallTime t0, std::chrono::duration<double> min_wait) {
+  co_await PauseFor(min_wait - (WallNow() - t0));
 }
 
 // Looks at the page until the AI no longer sees it loading, the check fails
@@ -68,7 +68,7 @@ Task<std::string> WaitWhileLoading(PageSession& page, std::string screenshot, Lo
   co_return screenshot;
 }
 
-void AddWindowRecords(const PageSession& page, double t0, double t1, PageData& page_data) {
+void AddWindowRecords(const PageSession& page, WallTime t0, WallTime t1, PageData& page_data) {
   page_data["console"] = page.ExtractConsole(t0, t1);
   ordered_json errors = ordered_json::array();
   for (const auto& [kind, message] : page.ExtractErrors(t0, t1)) errors.push_back({kind, message});
@@ -98,7 +98,7 @@ std::vector<ordered_json> WithoutOwnTraffic(std::vector<ordered_json> entries,
 
 Task<PageData> ExtractContentWithTimingAndLogs(PageSession& page, const std::string& url,
                                                CaptureOptions options, Log& log) {
-  std::pair<double, TimedAction> opened;
+  std::pair<WallTime, TimedAction> opened;
   try {
     opened = co_await page.GoTo(url, NAVIGATION_TIMEOUT, true);
   } catch (const driver::DriverError& failure) {
@@ -114,9 +114,9 @@ Task<PageData> ExtractContentWithTimingAndLogs(PageSession& page, const std::str
     log.Warn("WARNING: " + url + " answered with HTTP status " + std::to_string(*record.status) +
              "; capturing the page it shows.");
   }
-  const double t0 = start_time;
+  const WallTime t0 = start_time;
   co_await WaitOutMinimum(t0, options.min_wait);
-  const double t1 = UtcNowSeconds();
+  const WallTime t1 = WallNow();
 
   std::string screenshot = co_await page.Screenshot();
   if (options.check_loading)
@@ -136,10 +136,10 @@ Task<PageData> ExtractContentWithTimingAndLogs(PageSession& page, const std::str
 Task<PageData> ExtractActionWithTimingAndLogs(PageSession& page, const std::string& action_name,
                                               PageSession::Operation operation,
                                               CaptureOptions options, Log& log) {
-  const double t0 = UtcNowSeconds();
+  const WallTime t0 = WallNow();
   co_await page.TakeAction(action_name, std::move(operation), ACTION_BUDGET, page.Url(), true);
   co_await WaitOutMinimum(t0, options.min_wait);
-  const double t1 = UtcNowSeconds();
+  const WallTime t1 = WallNow();
 
   PageData page_data =
       co_await ExtractContent(page, options.full_page, options.viewport_expansion, log);
