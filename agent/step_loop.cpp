@@ -207,6 +207,8 @@ class Execution {
     co_return verdict;
   }
 
+  // One attempt at the step's next action: asked for, acted, recorded and
+  // judged.
   Task<Attempted> Attempt(int step_num, const Step& step, std::vector<std::string>& history,
                           AgentActionRecord& record) {
     const ActionInput input = Input(history, step_num);
