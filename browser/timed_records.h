@@ -48,7 +48,6 @@ class TimedRecords {
   const_iterator begin() const { return records_.begin(); }
   const_iterator end() const { return records_.end(); }
   const_reverse_iterator rbegin() const { return records_.rbegin(); }
-  const_reverse_iterator rend() const { return records_.rend(); }
 
  private:
   Map records_;
