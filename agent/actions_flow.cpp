@@ -10,8 +10,8 @@
 namespace vantrel {
 namespace {
 
-constexpr double MIN_WAIT_SECS = 0.5;
-constexpr double MAX_WAIT_SECS = 3.0;
+constexpr std::chrono::duration<double> MIN_WAIT{0.5};
+constexpr std::chrono::duration<double> MAX_WAIT{3.0};
 
 Task<ActionResult> Fail(const ordered_json& params, const ActionContext&) {
   const std::string& text = params["text"].get_ref<const std::string&>();
@@ -24,11 +24,11 @@ Task<ActionResult> Noop(const ordered_json&, const ActionContext&) {
 }
 
 Task<ActionResult> Wait(const ordered_json& params, const ActionContext&) {
-  const double seconds =
-      std::clamp(params["wait_time_secs"].get<double>(), MIN_WAIT_SECS, MAX_WAIT_SECS);
-  co_await SleepFor(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-      std::chrono::duration<double>(seconds)));
-  co_return ActionResult{INTERACTION_OK, "Wait " + SecondsText(seconds) + " seconds successful."};
+  const std::chrono::duration<double> wait = std::clamp(
+      std::chrono::duration<double>(params["wait_time_secs"].get<double>()), MIN_WAIT, MAX_WAIT);
+  co_await SleepFor(std::chrono::duration_cast<std::chrono::steady_clock::duration>(wait));
+  co_return ActionResult{INTERACTION_OK,
+                         "Wait " + SecondsText(wait.count()) + " seconds successful."};
 }
 
 }  // namespace

@@ -207,9 +207,37 @@ class Execution {
     co_return verdict;
   }
 
+  // One attempt at the step's next action: asked for, acted, recorded and
+  // judged.
   Task<Attempted> Attempt(int step_num, const Step& step, std::vector<std::string>& history,
                           AgentActionRecord& record) {
     const ActionInput input = Input(history, step_num);
+    if (!co_await AskForAction(step_num, step, input, record)) co_return Attempted::kFailed;
+    const ActionAnswer action(record.action_convo);
+    Target target{.box = co_await page_.ViewportBox()};
+    if (!ChooseTarget(step_num, step, action, target)) co_return Attempted::kFailed;
+    record.ai_memory = action.Memory();
+    const std::string action_name = action.ActionName();
+    if (action_name == "fail") {
+      throw ExecutionError(step_num, step.type, action_num_,
+                           "LLM returned fail code when generating the next action.");
+    }
+    co_await ActAndRecord(action_name, action.Params(), target, input, history, record);
+    if (record.action_result->status != INTERACTION_OK && IsOptional(step)) {
+      SkipOptionalStep(step_num, step, record);
+      history.back() =
+          HistoryString(action_name, action.Params(), *record.action_result, target.element);
+      co_return Attempted::kSucceeded;
+    }
+    const std::optional<Attempted> ended = AttemptEndedBy(step_num, step, *record.action_result);
+    if (ended) co_return *ended;
+    co_return co_await CheckStepCompletion(step_num, history, record);
+  }
+
+  // Asks the AI for the next action into record.action_convo; false, with
+  // the answer reported, when it is no valid action.
+  Task<bool> AskForAction(int step_num, const Step& step, const ActionInput& input,
+                          AgentActionRecord& record) {
     const std::string prompt = ActionRequestPrompt(system_message_, input, conclusion_block_);
     std::string why_nothing;
     ++requests_;
@@ -222,63 +250,71 @@ class Execution {
       throw AiUnavailableError(step_num, step.type, action_num_, why_nothing);
     }
     record.action_convo = answer ? std::move(*answer) : ordered_json(nullptr);
-    const ActionAnswer action(record.action_convo);
-    if (!action.IsValid()) {
-      ReportInvalidAnswer("Invalid LLM action generation result ... retrying.",
-                          record.action_convo);
-      co_return Attempted::kFailed;
-    }
+    if (ActionAnswer(record.action_convo).IsValid()) co_return true;
+    ReportInvalidAnswer("Invalid LLM action generation result ... retrying.", record.action_convo);
+    co_return false;
+  }
 
+  // The element an action acts on (none for actions without one) and the
+  // box its picture highlights (the viewport's when there is no element).
+  struct Target {
     const DomNode* element = nullptr;
-    std::array<int, 4> highlight = co_await page_.ViewportBox();
-    if (const ordered_json* index = action.Index()) {
-      const std::optional<int> node_id = NodeIdOf(*index);
-      const auto found = node_id ? current_.node_map->find(*node_id) : current_.node_map->end();
-      if (found == current_.node_map->end()) {
-        log_.OnError({.msg = "LLM response had index, but index not found ... retrying."});
-        co_return Attempted::kFailed;
-      }
-      element = found->second.get();
-      const auto view_box = GetViewBox(element);
-      if (!view_box)
-        throw ExecutionError(step_num, step.type, action_num_, "Bad scrape data for element.");
-      highlight = *view_box;
-      NoteHealedElement(step_num, *element);
-    }
+    std::array<int, 4> box{};
+  };
 
-    record.ai_memory = action.Memory();
-    const std::string action_name = action.ActionName();
-    if (action_name == "fail") {
-      throw ExecutionError(step_num, step.type, action_num_,
-                           "LLM returned fail code when generating the next action.");
+  // Sets target to the element the agent's action names, if any; false,
+  // reported, when the page has no such element.
+  bool ChooseTarget(int step_num, const Step& step, const ActionAnswer& action, Target& target) {
+    const ordered_json* index = action.Index();
+    if (!index) return true;
+    const std::optional<int> node_id = NodeIdOf(*index);
+    const auto found = node_id ? current_.node_map->find(*node_id) : current_.node_map->end();
+    if (found == current_.node_map->end()) {
+      log_.OnError({.msg = "LLM response had index, but index not found ... retrying."});
+      return false;
     }
+    target.element = found->second.get();
+    const auto view_box = GetViewBox(target.element);
+    if (!view_box)
+      throw ExecutionError(step_num, step.type, action_num_, "Bad scrape data for element.");
+    target.box = *view_box;
+    NoteHealedElement(step_num, *target.element);
+    return true;
+  }
 
-    const ActionContext ctx = Context(input);
-    const bool screenshot_after = IsPostActionScreenshotAction(action_name);
-    if (!screenshot_after) record.action_screenshot = co_await HighlightedScreenshot(highlight);
-    co_await Perform(action_name, action.Params(), ctx, record);
-    if (screenshot_after) record.action_screenshot = co_await HighlightedScreenshot(highlight);
-    record.node_map = GetMapping(*record.page_data);
-    history.push_back(HistoryString(action_name, action.Params(), *record.action_result, element));
-
-    const std::string& status = record.action_result->status;
-    if (status != INTERACTION_OK && IsOptional(step)) {
-      SkipOptionalStep(step_num, step, record);
-      history.back() = HistoryString(action_name, action.Params(), *record.action_result, element);
-      co_return Attempted::kSucceeded;
-    }
+  // What an action's status means for its attempt: none when the step goes
+  // on to be judged.
+  std::optional<Attempted> AttemptEndedBy(int step_num, const Step& step,
+                                          const ActionResult& result) const {
+    const std::string& status = result.status;
     if (status == INTERACTION_HARD_FAIL) {
-      throw ExecutionError(step_num, step.type, action_num_,
-                           "Action fail in an unrecoverable way: " +
-                               record.action_result->reason.value_or("No reason provided."));
+      throw ExecutionError(
+          step_num, step.type, action_num_,
+          "Action fail in an unrecoverable way: " + result.reason.value_or("No reason provided."));
     }
-    if (status == INTERACTION_RETRY) co_return Attempted::kFailed;
-    if (status == INTERACTION_VERIFY_FAIL) co_return Attempted::kVerifyFailed;
+    if (status == INTERACTION_RETRY) return Attempted::kFailed;
+    if (status == INTERACTION_VERIFY_FAIL) return Attempted::kVerifyFailed;
     if (status != INTERACTION_OK && status != INTERACTION_SKIP) {
       throw ExecutionError(step_num, step.type, action_num_,
                            "Unknown action result status provided: " + status);
     }
-    co_return co_await CheckStepCompletion(step_num, history, record);
+    return std::nullopt;
+  }
+
+  // Acts on the page and records it, for the agent's actions and the
+  // replayed ones alike: the highlighted picture (taken after the action
+  // for actions that change what it shows), the result, the page it left
+  // and the action's line in the step's history.
+  Task<void> ActAndRecord(const std::string& action_name, const ordered_json& params,
+                          const Target& target, ActionInput input,
+                          std::vector<std::string>& history, AgentActionRecord& record) {
+    const ActionContext ctx = Context(std::move(input));
+    const bool screenshot_after = IsPostActionScreenshotAction(action_name);
+    if (!screenshot_after) record.action_screenshot = co_await HighlightedScreenshot(target.box);
+    co_await Perform(action_name, params, ctx, record);
+    if (screenshot_after) record.action_screenshot = co_await HighlightedScreenshot(target.box);
+    record.node_map = GetMapping(*record.page_data);
+    history.push_back(HistoryString(action_name, params, *record.action_result, target.element));
   }
 
   // The prompt blocks of the current page, memory and the step's actions.
@@ -344,12 +380,10 @@ class Execution {
                                  std::vector<std::string>& history, StepDrift& drift) {
     const RecordedAction& action = recorded.actions[index];
     const bool last = index + 1 == recorded.actions.size();
-    const std::string& summary = recorded.summary;
     const int step_num = drift.step_num;
     std::optional<ordered_json> params = ResolvedParams(action.params, values_);
     if (!params) co_return "a value it refers to is no parameter of the test";
-    const DomNode* element = nullptr;
-    std::array<int, 4> highlight = co_await page_.ViewportBox();
+    Target target{.box = co_await page_.ViewportBox()};
     if (action.target) {
       const ElementMatch match =
           FindElement(*action.target, *current_.node_map, *current_.page_data);
@@ -360,8 +394,8 @@ class Execution {
             : "the element of " + action.name + " is not found";
       }
       (*params)["index"] = *match.node_id;
-      element = current_.node_map->at(*match.node_id).get();
-      if (const auto box = GetViewBox(element)) highlight = *box;
+      target.element = current_.node_map->at(*match.node_id).get();
+      if (const auto box = GetViewBox(target.element)) target.box = *box;
     }
     AgentActionRecord record;
     record.action_convo = {{"action_name", action.name},
@@ -369,34 +403,34 @@ class Execution {
                            {"reason", "Replayed from the recording."},
                            {"replayed", true}};
     record.ai_memory = current_.ai_memory;
-    const ActionContext ctx = Context(Input(history, step_num));
     // A verification is judged anew: the one request a replay makes.
     if (action.name == "verify") ++requests_;
-    const bool screenshot_after = IsPostActionScreenshotAction(action.name);
-    if (!screenshot_after) record.action_screenshot = co_await HighlightedScreenshot(highlight);
-    co_await Perform(action.name, *params, ctx, record);
-    if (screenshot_after) record.action_screenshot = co_await HighlightedScreenshot(highlight);
-    record.node_map = GetMapping(*record.page_data);
-    history.push_back(HistoryString(action.name, *params, *record.action_result, element));
-    const PageFingerprint now = PageFingerprintOf(*record.page_data, *record.node_map);
-    std::string why;
-    if (record.action_result->status != action.status) {
-      why = action.name + " ended with " + record.action_result->status + ", not " + action.status;
-    } else if (!SameOutcome(action.before, action.after, now)) {
-      why = "the page after " + action.name + " differs";
-      drift.recorded = action.after.ToJson();
-      drift.found = now.ToJson();
-    }
+    co_await ActAndRecord(action.name, *params, target, Input(history, step_num), history, record);
+    const std::string why = ReplayDrift(action, record, drift);
     record.step_done_convo = {
         {"step_complete", last && why.empty()},
         {"reason", why.empty() ? "Replayed: the page matched the recording." : "Drifted: " + why},
-        {"step_summary", last && why.empty() ? summary : ""}};
+        {"step_summary", last && why.empty() ? recorded.summary : ""}};
     if (!record.Save(steps_dir_, SlotOf(step, step_num, action_num_), log_))
       throw ExecutionError(step_num, step.type, action_num_, "Failed to save action.");
     current_ = std::move(record);
     ++action_num_;
     if (why.empty()) drift_.ai_saved += REQUESTS_PER_ACTION;
     co_return why;
+  }
+
+  // How the replayed action's record differs from the recorded action,
+  // with the pages' fingerprints in drift when the page after it differs;
+  // empty when it matched.
+  static std::string ReplayDrift(const RecordedAction& action, const AgentActionRecord& record,
+                                 StepDrift& drift) {
+    if (record.action_result->status != action.status)
+      return action.name + " ended with " + record.action_result->status + ", not " + action.status;
+    const PageFingerprint now = PageFingerprintOf(*record.page_data, *record.node_map);
+    if (SameOutcome(action.before, action.after, now)) return "";
+    drift.recorded = action.after.ToJson();
+    drift.found = now.ToJson();
+    return "the page after " + action.name + " differs";
   }
 
   // Runs the action through the timed action capture, keeping its result

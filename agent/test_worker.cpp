@@ -284,9 +284,140 @@ const char* OutcomeText(Outcome outcome) {
   return "not run";
 }
 
-// One test case from its folder to its closed session. Only a stopped
+// Starts the test case's results folder with test_info.json; when the test
+// case cannot run as written, none, with the reason logged and written as
+// its result.
+std::optional<TestCaseFields> StartResultsFolder(const ordered_json& test_case,
+                                                 const std::filesystem::path& results_dir,
+                                                 const TestWorkerOptions& run, Log& log) {
+  std::filesystem::create_directories(results_dir);
+  ordered_json info = {{"test_case", test_case},
+                       {"app_name", run.app_name},
+                       {"label", run.label},
+                       {"team", run.team}};
+  WriteJsonFile(results_dir / "test_info.json", info);
+  try {
+    return ReadTestCase(test_case, run.setup_script);
+  } catch (const Error& failure) {
+    const std::string reason = CannotRun(test_case, failure);
+    log.OnError({.msg = reason});
+    WriteJsonFile(
+        results_dir / "results.json",
+        TestResult{
+            .success = false, .reason = reason, .summary = "The test case cannot run as written."}
+            .ToJson());
+    return std::nullopt;
+  }
+}
+
+// One readable test case in a browser session of its own, from the launch
+// to the closed session and the removed profile copy. Only a stopped
 // command (a refused AI key, a spent budget) escapes; every other failure is
 // this test case's result.
+class TestCaseSession {
+ public:
+  TestCaseSession(const ordered_json& test_case, const std::string& test_case_id,
+                  const TestCaseFields& fields, const std::filesystem::path& results_dir,
+                  const TestWorkerOptions& run, BatchBrowser& batch, Log& log)
+      : test_case_(test_case),
+        test_case_id_(test_case_id),
+        fields_(fields),
+        results_dir_(results_dir),
+        run_(run),
+        batch_(batch),
+        log_(log),
+        config_(run.browser) {
+    if (run.browser.user_data_path)
+      profile_copy_ = run.scratch_dir / ("user_data_copy_" + TestCaseFolderName(test_case_id));
+  }
+
+  Task<Outcome> Run() {
+    co_await Finally([this] { return RunAndKeepResults(); }, [this] { return Release(); });
+    // What a session that broke off recorded is no replay.
+    if (broken_off_) RemoveVideos(results_dir_);
+    if (!result_) co_return Outcome::kNotRun;
+    co_return result_->success ? Outcome::kPassed : Outcome::kFailed;
+  }
+
+ private:
+  Task<void> RunAndKeepResults() {
+    co_await RunInSession();
+    if (!result_) co_return;
+    WriteJsonFile(results_dir_ / "results.json", result_->ToJson());
+    if (broken_off_) co_return;
+    WriteReplayScript(results_dir_, test_case_id_, fields_.test_def, log_);
+    co_await CloseAndKeepVideo(session_, *session_.pages().front(), log_);
+  }
+
+  // The test's result, also when its browser, context or driver failed.
+  Task<void> RunInSession() {
+    try {
+      config_ = co_await batch_.SessionOptions();
+      config_.record_video_path = run_.disable_video ? std::nullopt : std::optional(results_dir_);
+      // Every test starts from the same profile; the user's is never changed.
+      if (profile_copy_) {
+        config_.user_data_path = profile_copy_;
+        co_await RunBlocking([profile = *run_.browser.user_data_path, copy = *profile_copy_] {
+          CopyBrowserProfile(profile, copy);
+        });
+      }
+      result_ = co_await RunInBrowser(session_,
+                                      {.test_case_id = test_case_id_,
+                                       .fields = fields_,
+                                       .results_dir = results_dir_,
+                                       .config = config_},
+                                      run_, partial_video_, log_);
+      // The executor reads most losses as failed actions: say what failed.
+      const std::optional<std::string> loss = BatchBrowser::LossOf(config_);
+      if (result_ && !result_->success && loss) {
+        broken_off_ = true;
+        result_->reason = *loss + " " + result_->reason;
+      }
+    } catch (const CommandStopped&) {
+      throw;
+    } catch (const std::exception& failure) {
+      broken_off_ = true;
+      result_ = StoppedResult(config_, failure);
+      ReportFailure(log_, "Test case " + Quoted(test_case_) + " failed: " + result_->reason,
+                    failure);
+    }
+  }
+
+  Task<void> Release() {
+    try {
+      co_await session_.Close();
+    } catch (const std::exception& close_failure) {
+      ReportFailure(log_, "Failed to close the browser.", close_failure);
+    }
+    if (!profile_copy_) co_return;
+    std::error_code error;
+    std::filesystem::remove_all(*profile_copy_, error);
+    if (error) {
+      log_.OnError({.msg = "Failed to remove the profile copy " + profile_copy_->string() + ": " +
+                           error.message()});
+    }
+  }
+
+  const ordered_json& test_case_;
+  const std::string& test_case_id_;
+  const TestCaseFields& fields_;
+  const std::filesystem::path& results_dir_;
+  const TestWorkerOptions& run_;
+  BatchBrowser& batch_;
+  Log& log_;
+  std::optional<std::filesystem::path> profile_copy_;
+
+  BrowserSession session_;
+  BrowserOptions config_;
+  std::optional<TestResult> result_;
+  // The browser, context or driver went away under the test.
+  bool broken_off_ = false;
+  // An interrupted test leaves no half-recorded video behind.
+  interruption::RemovedOnInterrupt partial_video_;
+};
+
+// One test case from its folder to its closed session; test cases that
+// share a folder wait for each other.
 Task<Outcome> RunTestCase(const ordered_json& test_case, const TestWorkerOptions& run,
                           BatchBrowser& batch, FolderLocks& folders, Log& log) {
   std::string test_case_id;
@@ -299,93 +430,10 @@ Task<Outcome> RunTestCase(const ordered_json& test_case, const TestWorkerOptions
   const std::filesystem::path results_dir = TestCaseResultsDir(run.out_dir, test_case_id);
   const AsyncSemaphore::Permit folder = co_await folders.Acquire(results_dir);
   if (!ClearResultsDir(results_dir, log)) co_return Outcome::kNotRun;
-  std::filesystem::create_directories(results_dir);
-  ordered_json info = {{"test_case", test_case},
-                       {"app_name", run.app_name},
-                       {"label", run.label},
-                       {"team", run.team}};
-  WriteJsonFile(results_dir / "test_info.json", info);
-  std::optional<TestCaseFields> fields;
-  try {
-    fields = ReadTestCase(test_case, run.setup_script);
-  } catch (const Error& failure) {
-    const std::string reason = CannotRun(test_case, failure);
-    log.OnError({.msg = reason});
-    WriteJsonFile(
-        results_dir / "results.json",
-        TestResult{
-            .success = false, .reason = reason, .summary = "The test case cannot run as written."}
-            .ToJson());
-    co_return Outcome::kFailed;
-  }
-
-  std::optional<std::filesystem::path> profile_copy;
-  if (run.browser.user_data_path)
-    profile_copy = run.scratch_dir / ("user_data_copy_" + TestCaseFolderName(test_case_id));
-
-  BrowserSession session;
-  BrowserOptions config = run.browser;
-  std::optional<TestResult> result;
-  // The browser, context or driver went away under the test.
-  bool broken_off = false;
-  // An interrupted test leaves no half-recorded video behind.
-  interruption::RemovedOnInterrupt partial_video;
-  co_await Finally(
-      [&]() -> Task<void> {
-        try {
-          config = co_await batch.SessionOptions();
-          config.record_video_path = run.disable_video ? std::nullopt : std::optional(results_dir);
-          // Every test starts from the same profile; the user's is never changed.
-          if (profile_copy) {
-            config.user_data_path = profile_copy;
-            co_await RunBlocking([profile = *run.browser.user_data_path, copy = *profile_copy] {
-              CopyBrowserProfile(profile, copy);
-            });
-          }
-          result = co_await RunInBrowser(session,
-                                         {.test_case_id = test_case_id,
-                                          .fields = *fields,
-                                          .results_dir = results_dir,
-                                          .config = config},
-                                         run, partial_video, log);
-          // The executor reads most losses as failed actions: say what failed.
-          const std::optional<std::string> loss = BatchBrowser::LossOf(config);
-          if (result && !result->success && loss) {
-            broken_off = true;
-            result->reason = *loss + " " + result->reason;
-          }
-        } catch (const CommandStopped&) {
-          throw;
-        } catch (const std::exception& failure) {
-          broken_off = true;
-          result = StoppedResult(config, failure);
-          ReportFailure(log, "Test case " + Quoted(test_case) + " failed: " + result->reason,
-                        failure);
-        }
-        if (!result) co_return;
-        WriteJsonFile(results_dir / "results.json", result->ToJson());
-        if (!broken_off) WriteReplayScript(results_dir, test_case_id, fields->test_def, log);
-        if (!broken_off) co_await CloseAndKeepVideo(session, *session.pages().front(), log);
-      },
-      [&]() -> Task<void> {
-        try {
-          co_await session.Close();
-        } catch (const std::exception& close_failure) {
-          ReportFailure(log, "Failed to close the browser.", close_failure);
-        }
-        if (profile_copy) {
-          std::error_code error;
-          std::filesystem::remove_all(*profile_copy, error);
-          if (error) {
-            log.OnError({.msg = "Failed to remove the profile copy " + profile_copy->string() +
-                                ": " + error.message()});
-          }
-        }
-      });
-  // What a session that broke off recorded is no replay.
-  if (broken_off) RemoveVideos(results_dir);
-  if (!result) co_return Outcome::kNotRun;
-  co_return result->success ? Outcome::kPassed : Outcome::kFailed;
+  const std::optional<TestCaseFields> fields = StartResultsFolder(test_case, results_dir, run, log);
+  if (!fields) co_return Outcome::kFailed;
+  TestCaseSession session(test_case, test_case_id, *fields, results_dir, run, batch, log);
+  co_return co_await session.Run();
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ Task<OpenPage> Open(const std::string& url) {
   open.browser = co_await open.driver->playwright().Engine("chromium").Launch(LaunchOptions());
   open.context = co_await open.browser.NewContext(json::object());
   open.page = co_await open.context.NewPage();
-  co_await open.page.MainFrame().Goto(url, "domcontentloaded", 30000);
+  co_await open.page.MainFrame().Goto(url, "domcontentloaded", std::chrono::seconds(30));
   co_return open;
 }
 

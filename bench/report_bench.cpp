@@ -120,7 +120,7 @@ double LoadTime(const std::string& address) {
             .Launch(json{{"executablePath", "/usr/bin/chromium"}, {"headless", true}});
     driver::BrowserContext context = co_await browser.NewContext(json::object());
     driver::Page page = co_await context.NewPage();
-    co_await page.MainFrame().Goto(url, "load", 60000);
+    co_await page.MainFrame().Goto(url, "load", std::chrono::minutes(1));
     json elapsed = co_await page.MainFrame().Evaluate(
         "() => { const t = performance.getEntriesByType('navigation')[0]; return t.loadEventEnd - "
         "t.startTime; }");

@@ -20,10 +20,6 @@ namespace {
 
 using driver::RefGuid;
 
-double MonotonicNow() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 // Bytes of a base64 text, without decoding it.
 long long Base64DecodedSize(const std::string& text) {
   if (text.empty()) return 0;
@@ -43,15 +39,17 @@ const char* const REQUEST_ERROR = "An error occurred while handling page request
 const char* const RESPONSE_ERROR = "An error occurred while handling page response: ";
 const char* const HANDLER_ERROR = "An error escaped a page event handler: ";
 
-}  // namespace
-
+// "<action> [<url>] timed out after <waited, 2 decimals> s (time-out <timeout> s)".
 std::string TimeOutMessage(const std::string& action, const std::optional<std::string>& url,
-                           double timeout_secs, double waited_secs) {
-  char waited[32];
-  std::snprintf(waited, sizeof waited, "%.2f", waited_secs);
-  return action + (url ? " " + *url : std::string()) + " timed out after " + waited +
-         " s (time-out " + SecondsText(timeout_secs) + " s)";
+                           std::chrono::milliseconds timeout,
+                           std::chrono::duration<double> waited) {
+  char waited_text[32];
+  std::snprintf(waited_text, sizeof waited_text, "%.2f", waited.count());
+  return action + (url ? " " + *url : std::string()) + " timed out after " + waited_text +
+         " s (time-out " + SecondsText(std::chrono::duration<double>(timeout).count()) + " s)";
 }
+
+}  // namespace
 
 PageSession::PageSession(driver::Page page)
     : page_(std::move(page)),
@@ -59,7 +57,7 @@ PageSession::PageSession(driver::Page page)
       page_guid_(page_.guid()),
       connection_(page_.connection()),
       alive_(std::make_shared<Alive>()) {
-  tracking_.last_activity = MonotonicNow();
+  tracking_.last_activity = std::chrono::steady_clock::now();
   // The driver sends page events on the page's context, naming the page.
   const std::string context_guid = connection_->Get(page_guid_)->parent;
   subscription_ = connection_->Subscribe(
@@ -80,7 +78,7 @@ void PageSession::Close() {
   network_traffic_.clear();
   actions_.clear();
   tracking_.pending_requests.clear();
-  tracking_.last_activity = MonotonicNow();
+  tracking_.last_activity = std::chrono::steady_clock::now();
   page_ = driver::Page();
   main_frame_ = driver::Frame();
 }
@@ -98,15 +96,15 @@ void PageSession::Spawn(Task<void> task) {
         try {
           std::rethrow_exception(error);
         } catch (const std::exception& failure) {
-          errors_.Add(UtcNowSeconds(), {"handler", HANDLER_ERROR + std::string(failure.what())});
+          errors_.Add(WallNow(), {"handler", HANDLER_ERROR + std::string(failure.what())});
         } catch (...) {
-          errors_.Add(UtcNowSeconds(), {"handler", HANDLER_ERROR + std::string("unknown failure")});
+          errors_.Add(WallNow(), {"handler", HANDLER_ERROR + std::string("unknown failure")});
         }
       });
 }
 
 void PageSession::OnContextEvent(const std::string& method, const json& params) {
-  const double t = UtcNowSeconds();
+  const WallTime t = WallNow();
   if (method == "dialog") {
     OnDialog(t, params);
     return;
@@ -125,7 +123,7 @@ void PageSession::OnContextEvent(const std::string& method, const json& params) 
   }
 }
 
-void PageSession::OnConsole(double t, const json& params) {
+void PageSession::OnConsole(WallTime t, const json& params) {
   try {
     console_.Add(t, driver::ConsoleMessage::FromEvent(params).text);
   } catch (const std::exception& failure) {
@@ -133,7 +131,7 @@ void PageSession::OnConsole(double t, const json& params) {
   }
 }
 
-void PageSession::OnDialog(double t, const json& params) {
+void PageSession::OnDialog(WallTime t, const json& params) {
   std::optional<driver::Dialog> dialog;
   try {
     dialog.emplace(connection_, RefGuid(params, "dialog"));
@@ -143,7 +141,7 @@ void PageSession::OnDialog(double t, const json& params) {
     return;
   }
   Spawn([](PageSession* self, std::shared_ptr<Alive> alive, driver::Dialog dialog,
-           double t) -> Task<void> {
+           WallTime t) -> Task<void> {
     try {
       co_await dialog.Dismiss();
     } catch (const std::exception& failure) {
@@ -153,7 +151,7 @@ void PageSession::OnDialog(double t, const json& params) {
   }(this, alive_, *dialog, t));
 }
 
-void PageSession::OnRequest(double t, const json& params) {
+void PageSession::OnRequest(WallTime t, const json& params) {
   try {
     driver::Request request(connection_, RefGuid(params, "request"));
     ordered_json entry;
@@ -161,12 +159,12 @@ void PageSession::OnRequest(double t, const json& params) {
     entry["url"] = request.Url();
     entry["method"] = request.Method();
     entry["resource_type"] = request.ResourceType();
-    entry["timestamp"] = t;
+    entry["timestamp"] = EpochSeconds(t);
     network_traffic_.Add(t, std::move(entry));
     if (IsTrackedRequest(request.ResourceType(), request.Url(), request.Header("purpose"),
                          request.Header("sec-fetch-dest"))) {
       tracking_.pending_requests.insert(request.guid());
-      tracking_.last_activity = MonotonicNow();
+      tracking_.last_activity = std::chrono::steady_clock::now();
     }
   } catch (const std::exception& failure) {
     errors_.Add(t, {"network", REQUEST_ERROR + std::string(failure.what())});
@@ -184,11 +182,11 @@ void PageSession::OnResponse(const json& params) {
       tracking_.pending_requests.erase(request);
     }
   } catch (const std::exception& failure) {
-    errors_.Add(UtcNowSeconds(), {"network", RESPONSE_ERROR + std::string(failure.what())});
+    errors_.Add(WallNow(), {"network", RESPONSE_ERROR + std::string(failure.what())});
   }
 }
 
-Task<void> PageSession::OnRequestFinished(double t, json params) {
+Task<void> PageSession::OnRequestFinished(WallTime t, json params) {
   auto alive = alive_;
   const std::string request_guid = RefGuid(params, "request");
   const std::string response_guid = RefGuid(params, "response");
@@ -206,7 +204,7 @@ Task<void> PageSession::OnRequestFinished(double t, json params) {
     entry["type"] = "finished";
     entry["url"] = response.Url();
     entry["status"] = response.Status();
-    entry["timestamp"] = t;
+    entry["timestamp"] = EpochSeconds(t);
     entry["start_time"] = NullableNumber(timing, "startTime");
     entry["request_start"] = NullableNumber(timing, "requestStart");
     entry["response_start"] = NullableNumber(timing, "responseStart");
@@ -220,7 +218,7 @@ Task<void> PageSession::OnRequestFinished(double t, json params) {
   EndTracking(request_guid);
 }
 
-void PageSession::OnRequestFailed(double t, const json& params) {
+void PageSession::OnRequestFailed(WallTime t, const json& params) {
   const std::string request_guid = RefGuid(params, "request");
   try {
     driver::Request request(connection_, request_guid);
@@ -234,7 +232,7 @@ void PageSession::OnRequestFailed(double t, const json& params) {
   }
 }
 
-void PageSession::RecordFailed(double t, const driver::Request& request,
+void PageSession::RecordFailed(WallTime t, const driver::Request& request,
                                const std::optional<std::string>& failure) {
   ordered_json entry;
   entry["type"] = "failed";
@@ -242,40 +240,40 @@ void PageSession::RecordFailed(double t, const driver::Request& request,
   entry["method"] = request.Method();
   entry["resource_type"] = request.ResourceType();
   entry["failure"] = failure ? ordered_json(*failure) : ordered_json(nullptr);
-  entry["timestamp"] = t;
+  entry["timestamp"] = EpochSeconds(t);
   network_traffic_.Add(t, std::move(entry));
   EndTracking(request.guid());
 }
 
 void PageSession::EndTracking(const std::string& request_guid) {
-  if (tracking_.pending_requests.erase(request_guid) > 0) tracking_.last_activity = MonotonicNow();
+  if (tracking_.pending_requests.erase(request_guid) > 0)
+    tracking_.last_activity = std::chrono::steady_clock::now();
 }
 
 Task<TimedAction> PageSession::TakeAction(const std::string& action_name, Operation operation,
                                           std::chrono::milliseconds timeout,
                                           std::optional<std::string> url, bool wait_network) {
-  const double timeout_secs = std::chrono::duration<double>(timeout).count();
+  const TimedAction::Timing budget = timeout;
   TimedAction record;
   record.action = action_name;
   record.url_a = Url();
-  record.start_time = UtcNowSeconds();
-  const double m0 = MonotonicNow();
-  auto elapsed = [m0] { return MonotonicNow() - m0; };
+  record.start_time = WallNow();
+  const auto m0 = std::chrono::steady_clock::now();
+  auto elapsed = [m0] { return TimedAction::Timing(std::chrono::steady_clock::now() - m0); };
   bool timed_out = true;
   try {
     co_await operation();
-    const double dt1 = elapsed();
-    if (dt1 < timeout_secs) {
+    const TimedAction::Timing dt1 = elapsed();
+    if (dt1 < budget) {
       record.domcontentloaded_timing = dt1;
-      co_await WaitForLoadState("load", std::chrono::duration_cast<std::chrono::milliseconds>(
-                                            std::chrono::duration<double>(timeout_secs - dt1)));
-      const double dt2 = elapsed();
-      if (dt2 < timeout_secs) {
+      co_await WaitForLoadState(
+          "load", std::chrono::duration_cast<std::chrono::milliseconds>(budget - dt1));
+      const TimedAction::Timing dt2 = elapsed();
+      if (dt2 < budget) {
         record.load_timing = dt2;
         timed_out = false;
         if (wait_network) {
-          co_await WaitNetwork(std::chrono::seconds(0),
-                               std::chrono::duration<double>(timeout_secs - dt2));
+          co_await WaitNetwork(std::chrono::seconds(0), budget - dt2);
           record.network_stable_timing = elapsed();
         }
       }
@@ -286,62 +284,60 @@ Task<TimedAction> PageSession::TakeAction(const std::string& action_name, Operat
   }
   // Measured here, not taken from the budget: the driver's own deadline and
   // the loop's load can make the real wait differ from the configured one.
-  if (timed_out) record.timed_out = TimeOutMessage(action_name, url, timeout_secs, elapsed());
-  record.final_time = UtcNowSeconds();
+  if (timed_out) record.timed_out = TimeOutMessage(action_name, url, timeout, elapsed());
+  record.final_time = WallNow();
   record.url_b = Url();
   if (url && *url != record.url_b) record.redirect_from = url;
-  const double start_time = record.start_time;
+  const WallTime start_time = record.start_time;
   co_return actions_.Add(start_time, std::move(record));
 }
 
-Task<std::pair<double, TimedAction>> PageSession::Navigate(const std::string& action_name,
-                                                           NavigationStep step,
-                                                           std::chrono::milliseconds timeout,
-                                                           std::optional<std::string> url,
-                                                           bool wait_network) {
-  const double timeout_ms = std::chrono::duration<double, std::milli>(timeout).count();
+Task<std::pair<WallTime, TimedAction>> PageSession::Navigate(const std::string& action_name,
+                                                             NavigationStep step,
+                                                             std::chrono::milliseconds timeout,
+                                                             std::optional<std::string> url,
+                                                             bool wait_network) {
   std::optional<int> status;
   TimedAction record = co_await TakeAction(
-      action_name,
-      [&step, &status, timeout_ms]() -> Task<void> { status = co_await step(timeout_ms); }, timeout,
-      std::move(url), wait_network);
+      action_name, [&step, &status, timeout]() -> Task<void> { status = co_await step(timeout); },
+      timeout, std::move(url), wait_network);
   record.status = status;
   co_return std::make_pair(record.start_time, record);
 }
 
-Task<std::pair<double, TimedAction>> PageSession::GoTo(const std::string& url,
-                                                       std::chrono::milliseconds timeout,
-                                                       bool wait_network) {
+Task<std::pair<WallTime, TimedAction>> PageSession::GoTo(const std::string& url,
+                                                         std::chrono::milliseconds timeout,
+                                                         bool wait_network) {
   const driver::Frame frame = main_frame_;
   co_return co_await Navigate(
       "goto",
-      [frame, url](double timeout_ms) -> Task<std::optional<int>> {
+      [frame, url](std::chrono::milliseconds timeout) -> Task<std::optional<int>> {
         const std::optional<driver::Response> response =
-            co_await frame.Goto(url, "domcontentloaded", timeout_ms);
+            co_await frame.Goto(url, "domcontentloaded", timeout);
         co_return response ? std::optional<int>(response->Status()) : std::nullopt;
       },
       timeout, url, wait_network);
 }
 
-Task<std::pair<double, TimedAction>> PageSession::GoBack(std::chrono::milliseconds timeout,
-                                                         bool wait_network) {
+Task<std::pair<WallTime, TimedAction>> PageSession::GoBack(std::chrono::milliseconds timeout,
+                                                           bool wait_network) {
   const driver::Page page = page_;
   co_return co_await Navigate(
       "back",
-      [page](double timeout_ms) -> Task<std::optional<int>> {
-        co_await page.GoBack("domcontentloaded", timeout_ms);
+      [page](std::chrono::milliseconds timeout) -> Task<std::optional<int>> {
+        co_await page.GoBack("domcontentloaded", timeout);
         co_return std::nullopt;
       },
       timeout, std::nullopt, wait_network);
 }
 
-Task<std::pair<double, TimedAction>> PageSession::GoForward(std::chrono::milliseconds timeout,
-                                                            bool wait_network) {
+Task<std::pair<WallTime, TimedAction>> PageSession::GoForward(std::chrono::milliseconds timeout,
+                                                              bool wait_network) {
   const driver::Page page = page_;
   co_return co_await Navigate(
       "forward",
-      [page](double timeout_ms) -> Task<std::optional<int>> {
-        co_await page.GoForward("domcontentloaded", timeout_ms);
+      [page](std::chrono::milliseconds timeout) -> Task<std::optional<int>> {
+        co_await page.GoForward("domcontentloaded", timeout);
         co_return std::nullopt;
       },
       timeout, std::nullopt, wait_network);
@@ -410,14 +406,13 @@ Task<driver::JsHandle> PageSession::EvaluateHandle(const std::string& script,
 
 Task<json> PageSession::WaitForEvent(const std::string& event_name,
                                      std::optional<std::chrono::milliseconds> timeout) {
-  const double timeout_ms =
-      std::chrono::duration<double, std::milli>(timeout.value_or(std::chrono::seconds(30))).count();
-  const std::string message = "Timeout " + std::to_string(static_cast<long long>(timeout_ms)) +
+  const std::chrono::milliseconds wait = timeout.value_or(std::chrono::seconds(30));
+  const std::string message = "Timeout " + std::to_string(wait.count()) +
                               "ms exceeded while waiting for event \"" + event_name + "\"";
   const std::string page_guid = page_guid_;
   if (event_name == "close" && page_.IsClosed()) co_return json::object();
   if (event_name == "load" || event_name == "domcontentloaded") {
-    co_await main_frame_.WaitForLoadState(event_name, timeout_ms, page_guid);
+    co_await main_frame_.WaitForLoadState(event_name, wait, page_guid);
     co_return json::object();
   }
   static const std::map<std::string, std::string> PAGE_EVENTS = {
@@ -430,8 +425,7 @@ Task<json> PageSession::WaitForEvent(const std::string& event_name,
       {"requestfailed", "requestFailed"},
       {"dialog", "dialog"}};
   if (auto found = PAGE_EVENTS.find(event_name); found != PAGE_EVENTS.end()) {
-    co_return co_await connection_->WaitForEvent(page_guid, found->second, nullptr, timeout_ms,
-                                                 message);
+    co_return co_await connection_->WaitForEvent(page_guid, found->second, nullptr, wait, message);
   }
   auto found = CONTEXT_EVENTS.find(event_name);
   if (found == CONTEXT_EVENTS.end()) throw Error("Unsupported page event: " + event_name);
@@ -442,40 +436,41 @@ Task<json> PageSession::WaitForEvent(const std::string& event_name,
     return object && RefGuid(object->initializer, "page") == page_guid;
   };
   co_return co_await connection_->WaitForEvent(connection->Get(page_guid)->parent, found->second,
-                                               own_page, timeout_ms, message);
+                                               own_page, wait, message);
 }
 
 Task<void> PageSession::WaitForLoadState(const std::string& state,
                                          std::chrono::milliseconds timeout) {
-  co_await main_frame_.WaitForLoadState(
-      state, std::chrono::duration<double, std::milli>(timeout).count(), page_guid_);
+  co_await main_frame_.WaitForLoadState(state, timeout, page_guid_);
 }
 
 bool PageSession::IsNetworkStable(std::chrono::duration<double> quiet_for) const {
   return tracking_.pending_requests.empty() &&
-         MonotonicNow() - tracking_.last_activity >= quiet_for.count();
+         std::chrono::steady_clock::now() - tracking_.last_activity >= quiet_for;
 }
 
 Task<void> PageSession::WaitNetwork(std::chrono::duration<double> quiet_for,
                                     std::optional<std::chrono::duration<double>> max_wait) {
-  const double start = MonotonicNow();
+  const auto start = std::chrono::steady_clock::now();
   while (true) {
     if (IsNetworkStable(quiet_for)) co_return;
-    if (max_wait && MonotonicNow() - start >= max_wait->count()) co_return;
-    co_await SleepFor(std::chrono::milliseconds(static_cast<int>(NETWORK_QUIET_POLL_SECS * 1000)));
+    if (max_wait && std::chrono::steady_clock::now() - start >= *max_wait) co_return;
+    co_await SleepFor(NETWORK_QUIET_POLL);
   }
 }
 
-std::vector<std::string> PageSession::ExtractConsole(double t1, std::optional<double> t2) const {
+std::vector<std::string> PageSession::ExtractConsole(WallTime t1,
+                                                     std::optional<WallTime> t2) const {
   return console_.Range(t1, t2);
 }
 
 std::vector<std::pair<std::string, std::string>> PageSession::ExtractErrors(
-    double t1, std::optional<double> t2) const {
+    WallTime t1, std::optional<WallTime> t2) const {
   return errors_.Range(t1, t2);
 }
 
-std::vector<ordered_json> PageSession::ExtractNetwork(double t1, std::optional<double> t2) const {
+std::vector<ordered_json> PageSession::ExtractNetwork(WallTime t1,
+                                                      std::optional<WallTime> t2) const {
   return network_traffic_.Range(t1, t2);
 }
 

@@ -26,16 +26,17 @@
 #include "browser/driver/objects.h"
 #include "browser/timed_action.h"
 #include "browser/timed_records.h"
+#include "browser/wall_time.h"
 #include "support/event_loop.h"
 #include "support/json.h"
 
 namespace vantrel {
 
 // The network-quiet tracker: requests that hold up quiet, and the last time
-// (monotonic seconds) one started or ended.
+// one started or ended.
 struct NetworkQuietTracking {
   std::set<std::string> pending_requests;
-  double last_activity = 0;
+  std::chrono::steady_clock::time_point last_activity;
 };
 
 struct ScrollInfo {
@@ -45,10 +46,6 @@ struct ScrollInfo {
 
 // Navigations and actions give up waiting after this long by default.
 inline constexpr std::chrono::milliseconds DEFAULT_ACTION_TIMEOUT = std::chrono::seconds(60);
-
-// "<action> [<url>] timed out after <waited, 2 decimals> s (time-out <timeout> s)".
-std::string TimeOutMessage(const std::string& action, const std::optional<std::string>& url,
-                           double timeout_secs, double waited_secs);
 
 class PageSession {
  public:
@@ -78,12 +75,12 @@ class PageSession {
                                std::optional<std::string> url = std::nullopt,
                                bool wait_network = false);
   // Each returns (start time, action record).
-  Task<std::pair<double, TimedAction>> GoTo(
+  Task<std::pair<WallTime, TimedAction>> GoTo(
       const std::string& url, std::chrono::milliseconds timeout = DEFAULT_ACTION_TIMEOUT,
       bool wait_network = false);
-  Task<std::pair<double, TimedAction>> GoBack(
+  Task<std::pair<WallTime, TimedAction>> GoBack(
       std::chrono::milliseconds timeout = DEFAULT_ACTION_TIMEOUT, bool wait_network = false);
-  Task<std::pair<double, TimedAction>> GoForward(
+  Task<std::pair<WallTime, TimedAction>> GoForward(
       std::chrono::milliseconds timeout = DEFAULT_ACTION_TIMEOUT, bool wait_network = false);
 
   // A PNG as base64 text.
@@ -117,13 +114,14 @@ class PageSession {
       std::optional<std::chrono::duration<double>> max_wait = std::chrono::seconds(5));
 
   // Values keyed t1 <= k < t2 (no upper bound without t2), ascending.
-  std::vector<std::string> ExtractConsole(double t1, std::optional<double> t2 = std::nullopt) const;
+  std::vector<std::string> ExtractConsole(WallTime t1,
+                                          std::optional<WallTime> t2 = std::nullopt) const;
   std::vector<std::pair<std::string, std::string>> ExtractErrors(
-      double t1, std::optional<double> t2 = std::nullopt) const;
-  std::vector<ordered_json> ExtractNetwork(double t1,
-                                           std::optional<double> t2 = std::nullopt) const;
+      WallTime t1, std::optional<WallTime> t2 = std::nullopt) const;
+  std::vector<ordered_json> ExtractNetwork(WallTime t1,
+                                           std::optional<WallTime> t2 = std::nullopt) const;
 
-  // The records, keyed by wall-clock seconds.
+  // The records, keyed by wall-clock time.
   const TimedRecords<std::string>& console() const { return console_; }
   const TimedRecords<std::pair<std::string, std::string>>& errors() const { return errors_; }
   const TimedRecords<ordered_json>& network_traffic() const { return network_traffic_; }
@@ -133,22 +131,23 @@ class PageSession {
  private:
   struct Alive;
   void OnContextEvent(const std::string& method, const json& params);
-  void OnConsole(double t, const json& params);
-  void OnDialog(double t, const json& params);
-  void OnRequest(double t, const json& params);
+  void OnConsole(WallTime t, const json& params);
+  void OnDialog(WallTime t, const json& params);
+  void OnRequest(WallTime t, const json& params);
   void OnResponse(const json& params);
-  Task<void> OnRequestFinished(double t, json params);
-  void OnRequestFailed(double t, const json& params);
-  void RecordFailed(double t, const driver::Request& request,
+  Task<void> OnRequestFinished(WallTime t, json params);
+  void OnRequestFailed(WallTime t, const json& params);
+  void RecordFailed(WallTime t, const driver::Request& request,
                     const std::optional<std::string>& failure);
   void EndTracking(const std::string& request_guid);
-  // One body for GoTo, GoBack and GoForward: step gets the time-out in
-  // milliseconds, as the driver takes it.
-  // Answers the main document's HTTP status when the navigation has one.
-  using NavigationStep = std::function<Task<std::optional<int>>(double timeout_ms)>;
-  Task<std::pair<double, TimedAction>> Navigate(const std::string& action_name, NavigationStep step,
-                                                std::chrono::milliseconds timeout,
-                                                std::optional<std::string> url, bool wait_network);
+  // One body for GoTo, GoBack and GoForward: step gets the time-out and
+  // answers the main document's HTTP status when the navigation has one.
+  using NavigationStep = std::function<Task<std::optional<int>>(std::chrono::milliseconds timeout)>;
+  Task<std::pair<WallTime, TimedAction>> Navigate(const std::string& action_name,
+                                                  NavigationStep step,
+                                                  std::chrono::milliseconds timeout,
+                                                  std::optional<std::string> url,
+                                                  bool wait_network);
   bool IsOwnPage(const json& params) const;
   void Spawn(Task<void> task);
 

@@ -2,23 +2,27 @@
 // through PageSession::TakeAction), as stored in page snapshots.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 
+#include "browser/wall_time.h"
 #include "support/json.h"
 
 namespace vantrel {
 
-// Times are wall-clock seconds; the *_timing values are seconds since the
-// action began. Serialised with its keys in this order.
+// The *_timing values are how long after the action began each state was
+// reached. The stored record gives every time in seconds (the wall-clock
+// ones since the epoch), with its keys in this order.
 struct TimedAction {
+  using Timing = std::chrono::duration<double>;
   std::string action;
-  std::optional<double> domcontentloaded_timing;
-  double final_time = 0;
-  std::optional<double> load_timing;
-  std::optional<double> network_stable_timing;
+  std::optional<Timing> domcontentloaded_timing;
+  WallTime final_time;
+  std::optional<Timing> load_timing;
+  std::optional<Timing> network_stable_timing;
   std::optional<std::string> redirect_from;
-  double start_time = 0;
+  WallTime start_time;
   std::string url_a;
   std::string url_b;
   // Not part of the record: what a caller tells the user about the action.

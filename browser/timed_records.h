@@ -1,4 +1,4 @@
-// The page wrapper's event records: values keyed by wall-clock seconds and
+// The page wrapper's event records: values keyed by wall-clock time and
 // kept in arrival order. Events of one burst can carry the same timestamp,
 // so a key may hold several values; none replaces another.
 #pragma once
@@ -9,21 +9,25 @@
 #include <utility>
 #include <vector>
 
+#include "browser/wall_time.h"
+
 namespace vantrel {
 
 template <typename Value>
 class TimedRecords {
  public:
-  using Map = std::multimap<double, Value>;
+  using Map = std::multimap<WallTime, Value>;
   using const_iterator = typename Map::const_iterator;
   using const_reverse_iterator = typename Map::const_reverse_iterator;
 
   // Stores value after any earlier one with the same time; returns it.
-  const Value& Add(double t, Value value) { return records_.emplace(t, std::move(value))->second; }
+  const Value& Add(WallTime t, Value value) {
+    return records_.emplace(t, std::move(value))->second;
+  }
 
   // Values keyed t1 <= k < t2 (no upper bound without t2), ascending, equal
   // keys in arrival order.
-  std::vector<Value> Range(double t1, std::optional<double> t2 = std::nullopt) const {
+  std::vector<Value> Range(WallTime t1, std::optional<WallTime> t2 = std::nullopt) const {
     std::vector<Value> values;
     if (t2 && *t2 < t1) return values;
     const auto end = t2 ? records_.lower_bound(*t2) : records_.end();
@@ -32,7 +36,7 @@ class TimedRecords {
   }
 
   // The first value recorded at t; std::out_of_range when there is none.
-  const Value& at(double t) const {
+  const Value& at(WallTime t) const {
     const auto found = records_.find(t);
     if (found == records_.end()) throw std::out_of_range("no record at this time");
     return found->second;
@@ -44,7 +48,6 @@ class TimedRecords {
   const_iterator begin() const { return records_.begin(); }
   const_iterator end() const { return records_.end(); }
   const_reverse_iterator rbegin() const { return records_.rbegin(); }
-  const_reverse_iterator rend() const { return records_.rend(); }
 
  private:
   Map records_;

@@ -34,7 +34,7 @@ std::string ScriptText(const ordered_json& script) {
 Task<void> ClickFallbackSelector(PageSession& page) {
   for (const auto& selector : COOKIE_ACCEPT_SELECTORS) {
     try {
-      co_await page.page().MainFrame().Click(selector, COOKIE_SELECTOR_TIMEOUT_MS);
+      co_await page.page().MainFrame().Click(selector, COOKIE_SELECTOR_TIMEOUT);
       co_return;
     } catch (const std::exception&) {
       // Not on this page, or not clickable: try the next one.

@@ -3,6 +3,7 @@
 // fails in the page, a fixed list of likely accept buttons is tried.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -12,11 +13,11 @@
 
 namespace vantrel {
 
-// Tried in this order, 1000 ms each, until one click succeeds.
+// Tried in this order, COOKIE_SELECTOR_TIMEOUT each, until one click succeeds.
 inline const std::vector<std::string> COOKIE_ACCEPT_SELECTORS = {
     R"(button[id*="accept" i])", R"(button[class*="accept" i])", R"(button:has-text("Accept"))",
     R"(button:has-text("Allow"))", R"([aria-label*="accept" i])"};
-inline constexpr double COOKIE_SELECTOR_TIMEOUT_MS = 1000;
+inline constexpr std::chrono::milliseconds COOKIE_SELECTOR_TIMEOUT = std::chrono::seconds(1);
 
 // Never raises: a bad answer or any failure is logged, with a warning that
 // the acceptance was skipped and why, and the page is left as it is.

@@ -38,7 +38,7 @@ std::optional<double> NumberFromText(const std::string& text) {
 
 }  // namespace
 
-double LoadingWaitTime(const ordered_json* wait_time) {
+std::chrono::duration<double> LoadingWaitTime(const ordered_json* wait_time) {
   std::optional<double> seconds;
   if (wait_time != nullptr) {
     if (wait_time->is_number()) {
@@ -48,7 +48,7 @@ double LoadingWaitTime(const ordered_json* wait_time) {
     }
   }
   if (!seconds || std::isnan(*seconds)) return LOADING_DEFAULT_WAIT;
-  return std::clamp(*seconds, LOADING_MIN_WAIT, LOADING_MAX_WAIT);
+  return std::clamp(std::chrono::duration<double>(*seconds), LOADING_MIN_WAIT, LOADING_MAX_WAIT);
 }
 
 Task<std::optional<ordered_json>> CheckLoading(std::string screenshot, Log& log) {
@@ -63,7 +63,8 @@ Task<std::optional<ordered_json>> CheckLoading(std::string screenshot, Log& log)
     }
     if (!answer->contains("reason")) (*answer)["reason"] = "No reason provided.";
     auto wait_time = answer->find("wait_time");
-    (*answer)["wait_time"] = LoadingWaitTime(wait_time == answer->end() ? nullptr : &*wait_time);
+    (*answer)["wait_time"] =
+        LoadingWaitTime(wait_time == answer->end() ? nullptr : &*wait_time).count();
     co_return answer;
   } catch (const CommandStopped&) {
     throw;  // a refused key or a spent budget ends the command, it is no skipped check

@@ -2,6 +2,7 @@
 // how long to wait before looking again. Used by the capture of a URL.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -11,17 +12,17 @@
 
 namespace vantrel {
 
-inline constexpr double LOADING_DEFAULT_WAIT = 0.25;
-inline constexpr double LOADING_MIN_WAIT = 0.1;
-inline constexpr double LOADING_MAX_WAIT = 3.0;
+inline constexpr std::chrono::duration<double> LOADING_DEFAULT_WAIT{0.25};
+inline constexpr std::chrono::duration<double> LOADING_MIN_WAIT{0.1};
+inline constexpr std::chrono::duration<double> LOADING_MAX_WAIT{3.0};
 
 // The answer {is_loading, reason, wait_time} with reason and wait_time made
 // usable (wait_time a number of seconds in [0.1, 3.0]); nothing when the
 // check failed, after a warning that names the reason. Never raises.
 Task<std::optional<ordered_json>> CheckLoading(std::string screenshot, Log& log = Log::Silent());
 
-// The seconds to wait for an answer's wait_time value (a number, a number
-// written as text, or anything else), within [0.1, 3.0].
-double LoadingWaitTime(const ordered_json* wait_time);
+// The wait an answer's wait_time value asks for (seconds as a number, a
+// number written as text, or anything else), within [0.1, 3.0] s.
+std::chrono::duration<double> LoadingWaitTime(const ordered_json* wait_time);
 
 }  // namespace vantrel

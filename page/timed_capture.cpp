@@ -19,7 +19,7 @@ constexpr std::chrono::milliseconds NAVIGATION_TIMEOUT = std::chrono::minutes(9)
 constexpr std::chrono::milliseconds ACTION_BUDGET = std::chrono::minutes(9);
 // How long the page an action navigated to may take to load before it is read.
 constexpr std::chrono::milliseconds NAVIGATION_SETTLE_TIMEOUT = std::chrono::seconds(30);
-constexpr double LOADING_WAIT_LIMIT_SECS = 300.0;
+constexpr std::chrono::minutes LOADING_WAIT_LIMIT(5);
 
 std::vector<std::string> SplitFragments(const std::string& list) {
   std::vector<std::string> fragments = Split(list, ';');
@@ -27,10 +27,9 @@ std::vector<std::string> SplitFragments(const std::string& list) {
   return fragments;
 }
 
-Task<void> SleepSeconds(double seconds) {
-  if (seconds <= 0) co_return;
-  co_await SleepFor(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-      std::chrono::duration<double>(seconds)));
+Task<void> PauseFor(std::chrono::duration<double> wait) {
+  if (wait <= wait.zero()) co_return;
+  co_await SleepFor(std::chrono::duration_cast<std::chrono::steady_clock::duration>(wait));
 }
 
 // "net::ERR_CONNECTION_REFUSED at <url>" from the browser as a person says
@@ -46,31 +45,30 @@ std::optional<std::string> UnreachablePageMessage(const std::string& url,
   return "Could not open " + url + ": " + reason;
 }
 
-Task<void> WaitOutMinimum(double t0, std::chrono::duration<double> min_wait) {
-  co_await SleepSeconds(min_wait.count() - (UtcNowSeconds() - t0));
+Task<void> WaitOutMinimum(WallTime t0, std::chrono::duration<double> min_wait) {
+  co_await PauseFor(min_wait - (WallNow() - t0));
 }
 
 // Looks at the page until the AI no longer sees it loading, the check fails
 // or the limit passes; returns the latest screenshot.
 Task<std::string> WaitWhileLoading(PageSession& page, std::string screenshot, Log& log) {
   const auto start = std::chrono::steady_clock::now();
-  const auto limit = std::chrono::duration<double>(LOADING_WAIT_LIMIT_SECS);
-  while (std::chrono::steady_clock::now() - start < limit) {
+  while (std::chrono::steady_clock::now() - start < LOADING_WAIT_LIMIT) {
     std::optional<ordered_json> answer = co_await CheckLoading(screenshot, log);
     if (!answer) break;
     const auto& is_loading = (*answer)["is_loading"];
     if (!(is_loading.is_boolean() && is_loading.get<bool>())) break;
-    const double wait_time = (*answer)["wait_time"].get<double>();
+    const std::chrono::duration<double> wait_time((*answer)["wait_time"].get<double>());
     const auto& reason = (*answer)["reason"];
-    log.Write("Wait for page loading ... " + SecondsText(wait_time) +
+    log.Write("Wait for page loading ... " + SecondsText(wait_time.count()) +
               "s.  Reason: " + (reason.is_string() ? reason.get<std::string>() : reason.dump()));
-    co_await SleepSeconds(wait_time);
+    co_await PauseFor(wait_time);
     screenshot = co_await page.Screenshot();
   }
   co_return screenshot;
 }
 
-void AddWindowRecords(const PageSession& page, double t0, double t1, PageData& page_data) {
+void AddWindowRecords(const PageSession& page, WallTime t0, WallTime t1, PageData& page_data) {
   page_data["console"] = page.ExtractConsole(t0, t1);
   ordered_json errors = ordered_json::array();
   for (const auto& [kind, message] : page.ExtractErrors(t0, t1)) errors.push_back({kind, message});
@@ -100,7 +98,7 @@ std::vector<ordered_json> WithoutOwnTraffic(std::vector<ordered_json> entries,
 
 Task<PageData> ExtractContentWithTimingAndLogs(PageSession& page, const std::string& url,
                                                CaptureOptions options, Log& log) {
-  std::pair<double, TimedAction> opened;
+  std::pair<WallTime, TimedAction> opened;
   try {
     opened = co_await page.GoTo(url, NAVIGATION_TIMEOUT, true);
   } catch (const driver::DriverError& failure) {
@@ -116,9 +114,9 @@ Task<PageData> ExtractContentWithTimingAndLogs(PageSession& page, const std::str
     log.Warn("WARNING: " + url + " answered with HTTP status " + std::to_string(*record.status) +
              "; capturing the page it shows.");
   }
-  const double t0 = start_time;
+  const WallTime t0 = start_time;
   co_await WaitOutMinimum(t0, options.min_wait);
-  const double t1 = UtcNowSeconds();
+  const WallTime t1 = WallNow();
 
   std::string screenshot = co_await page.Screenshot();
   if (options.check_loading)
@@ -138,10 +136,10 @@ Task<PageData> ExtractContentWithTimingAndLogs(PageSession& page, const std::str
 Task<PageData> ExtractActionWithTimingAndLogs(PageSession& page, const std::string& action_name,
                                               PageSession::Operation operation,
                                               CaptureOptions options, Log& log) {
-  const double t0 = UtcNowSeconds();
+  const WallTime t0 = WallNow();
   co_await page.TakeAction(action_name, std::move(operation), ACTION_BUDGET, page.Url(), true);
   co_await WaitOutMinimum(t0, options.min_wait);
-  const double t1 = UtcNowSeconds();
+  const WallTime t1 = WallNow();
 
   PageData page_data =
       co_await ExtractContent(page, options.full_page, options.viewport_expansion, log);

@@ -200,12 +200,14 @@ void Connection::DisposeObject(const std::string& guid) {
 }
 
 Task<json> Connection::Call(const std::string& guid, const std::string& method, json params,
-                            double timeout_ms) {
+                            std::chrono::milliseconds timeout) {
   auto self = shared_from_this();
   if (closed_) throw TargetClosedFailure();
   const std::int64_t id = next_id_++;
   json metadata = json::object();
-  if (timeout_ms > 0) metadata["timeout"] = timeout_ms;
+  // The driver takes milliseconds, as a number with a fraction.
+  if (timeout > timeout.zero())
+    metadata["timeout"] = std::chrono::duration<double, std::milli>(timeout).count();
   json message = {{"id", id},
                   {"guid", guid},
                   {"method", method},
@@ -213,8 +215,7 @@ Task<json> Connection::Call(const std::string& guid, const std::string& method, 
                   {"metadata", std::move(metadata)}};
   auto call = std::make_shared<PendingCall>(executor_);
   // The reply races the deadline on the call's timer.
-  const auto own_timeout = std::chrono::duration_cast<std::chrono::milliseconds>(
-      std::chrono::duration<double, std::milli>(std::max(timeout_ms, 0.0)));
+  const std::chrono::milliseconds own_timeout = std::max(timeout, timeout.zero());
   call->timer.expires_after(own_timeout + call_deadline_);
   pending_[id] = call;
   transport_->Send(message.dump(-1, ' ', false, json::error_handler_t::replace));
@@ -230,16 +231,13 @@ Task<json> Connection::Call(const std::string& guid, const std::string& method, 
 }
 
 Task<json> Connection::WaitForEvent(const std::string& guid, const std::string& method,
-                                    std::function<bool(const json&)> accept, double timeout_ms,
-                                    std::string timeout_message,
+                                    std::function<bool(const json&)> accept,
+                                    std::chrono::milliseconds timeout, std::string timeout_message,
                                     std::optional<CloseEvent> closed_by) {
   auto self = shared_from_this();
   if (closed_) throw TargetClosedFailure();
   auto wait = std::make_shared<PendingCall>(executor_);
-  if (timeout_ms > 0) {
-    wait->timer.expires_after(
-        std::chrono::microseconds(static_cast<std::int64_t>(timeout_ms * 1000)));
-  }
+  if (timeout > timeout.zero()) wait->timer.expires_after(timeout);
   // Waits are kept with the calls (under negative ids) so that the end of
   // the connection fails them too.
   const std::int64_t key = -static_cast<std::int64_t>(next_subscription_);

@@ -55,14 +55,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // Starts reading the driver's messages.
   void Start();
   // Sends one call and waits for its reply; a driver error is raised as
-  // DriverError. `timeout_ms` travels as the call's time-out (0: none). A
+  // DriverError. `timeout` travels as the call's time-out (zero: none). A
   // driver that stops answering does not hang the caller: without a reply
-  // by the call's deadline (call_deadline() after its time-out, or after
+  // by the call's deadline (the call deadline after its time-out, or after
   // sending when it has none) the call fails with DriverError "Error".
   Task<json> Call(const std::string& guid, const std::string& method, json params = json::object(),
-                  double timeout_ms = 0);
+                  std::chrono::milliseconds timeout = std::chrono::milliseconds::zero());
   // Waits for the next `method` event on `guid` whose params satisfy
-  // `accept`; raises TimeoutError after `timeout_ms` (0: no limit) and
+  // `accept`; raises TimeoutError after `timeout` (zero: no limit) and
   // TargetClosedError when the connection ends first, or when the
   // `closed_by` event (for instance a page's "close") arrives first.
   struct CloseEvent {
@@ -70,8 +70,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
     std::string method;
   };
   Task<json> WaitForEvent(const std::string& guid, const std::string& method,
-                          std::function<bool(const json&)> accept, double timeout_ms,
-                          std::string timeout_message,
+                          std::function<bool(const json&)> accept,
+                          std::chrono::milliseconds timeout, std::string timeout_message,
                           std::optional<CloseEvent> closed_by = std::nullopt);
 
   SubscriptionId Subscribe(const std::string& guid, EventHandler handler);
@@ -88,7 +88,6 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // TargetClosedError once the driver's side ends.
   void Close();
   bool closed() const { return closed_; }
-  std::chrono::milliseconds call_deadline() const { return call_deadline_; }
   void set_call_deadline(std::chrono::milliseconds deadline) { call_deadline_ = deadline; }
   asio::any_io_executor executor() const { return executor_; }
 

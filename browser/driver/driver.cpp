@@ -66,8 +66,7 @@ Task<DriverHandle> Driver::ConnectToServer(std::string endpoint,
         try {
           const std::string utils = RefGuid(driver->host_->playwright().initializer(), "utils");
           json connected = co_await driver->host_->connection()->Call(
-              utils, "connect", {{"endpoint", endpoint}, {"headers", json::object()}},
-              static_cast<double>(timeout.count()));
+              utils, "connect", {{"endpoint", endpoint}, {"headers", json::object()}}, timeout);
           auto pipe = std::make_unique<JsonPipeTransport>(driver->host_->connection(),
                                                           RefGuid(connected, "pipe"));
           driver->pipe_ = pipe.get();

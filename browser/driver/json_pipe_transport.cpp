@@ -42,7 +42,8 @@ JsonPipeTransport::JsonPipeTransport(std::shared_ptr<Connection> host, std::stri
       state_->host->executor(),
       [state = state_]() -> Task<void> {
         try {
-          co_await state->host->WaitForEvent(state->pipe, "closed", {}, 0, "");
+          co_await state->host->WaitForEvent(state->pipe, "closed", {},
+                                             std::chrono::milliseconds::zero(), "");
         } catch (const std::exception&) {
         }
         state->End();

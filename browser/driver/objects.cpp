@@ -36,8 +36,9 @@ json Evaluation(const std::string& expression, const std::optional<json>& argume
 RemoteRef::RemoteRef(std::shared_ptr<Connection> connection, const std::string& guid)
     : connection_(std::move(connection)), object_(connection_->Get(guid)) {}
 
-Task<json> RemoteRef::Call(const std::string& method, json params, double timeout_ms) const {
-  return connection_->Call(object_->guid, method, std::move(params), timeout_ms);
+Task<json> RemoteRef::Call(const std::string& method, json params,
+                           std::chrono::milliseconds timeout) const {
+  return connection_->Call(object_->guid, method, std::move(params), timeout);
 }
 
 std::string RefGuid(const json& holder, const char* key) {
@@ -57,13 +58,6 @@ Task<std::string> Response::BodyBase64() const {
 
 std::optional<std::string> Request::Header(const std::string& name) const {
   return FindHeader(initializer().value("headers", json::array()), name);
-}
-
-Task<std::optional<Response>> Request::GetResponse() const {
-  json result = co_await Call("response");
-  const std::string guid = RefGuid(result, "response");
-  if (guid.empty()) co_return std::nullopt;
-  co_return Response(connection_, guid);
 }
 
 ConsoleMessage ConsoleMessage::FromEvent(const json& params) {
@@ -125,20 +119,20 @@ bool Frame::HasLoadState(const std::string& state) const {
   return std::find(states.begin(), states.end(), state) != states.end();
 }
 
-Task<void> Frame::WaitForLoadState(const std::string& state, double timeout_ms,
+Task<void> Frame::WaitForLoadState(const std::string& state, std::chrono::milliseconds timeout,
                                    const std::string& page_guid) const {
   if (HasLoadState(state)) co_return;
   auto page = connection_->Find(page_guid);
   if (!page || page->initializer.value("isClosed", false)) throw TargetClosedFailure();
   co_await connection_->WaitForEvent(
       guid(), "loadstate", [state](const json& params) { return params.value("add", "") == state; },
-      timeout_ms, "Timeout " + std::to_string(static_cast<long long>(timeout_ms)) + "ms exceeded.",
+      timeout, "Timeout " + std::to_string(timeout.count()) + "ms exceeded.",
       Connection::CloseEvent{page_guid, "close"});
 }
 
 Task<std::optional<Response>> Frame::Goto(const std::string& url, const std::string& wait_until,
-                                          double timeout_ms) const {
-  json result = co_await Call("goto", {{"url", url}, {"waitUntil", wait_until}}, timeout_ms);
+                                          std::chrono::milliseconds timeout) const {
+  json result = co_await Call("goto", {{"url", url}, {"waitUntil", wait_until}}, timeout);
   const std::string response = RefGuid(result, "response");
   if (response.empty()) co_return std::nullopt;
   co_return Response(connection_, response);
@@ -156,8 +150,8 @@ Task<JsHandle> Frame::EvaluateHandle(const std::string& expression,
   co_return JsHandle(connection_, RefGuid(result, "handle"));
 }
 
-Task<void> Frame::Click(const std::string& selector, double timeout_ms) const {
-  co_await Call("click", {{"selector", selector}}, timeout_ms);
+Task<void> Frame::Click(const std::string& selector, std::chrono::milliseconds timeout) const {
+  co_await Call("click", {{"selector", selector}}, timeout);
 }
 
 Frame Page::MainFrame() const { return Frame(connection_, RefGuid(initializer(), "mainFrame")); }
@@ -174,27 +168,27 @@ std::optional<Artifact> Page::Video() const {
   return Artifact(connection_, video);
 }
 
-Task<std::string> Page::Screenshot(bool full_page, double timeout_ms) const {
-  json result = co_await Call("screenshot",
-                              {{"type", "png"}, {"fullPage", full_page}, {"animations", "allow"}},
-                              timeout_ms);
+Task<std::string> Page::Screenshot(bool full_page, std::chrono::milliseconds timeout) const {
+  json result = co_await Call(
+      "screenshot", {{"type", "png"}, {"fullPage", full_page}, {"animations", "allow"}}, timeout);
   co_return result.value("binary", "");
 }
 
-Task<void> Page::KeyboardPress(const std::string& key, double timeout_ms) const {
-  co_await Call("keyboardPress", {{"key", key}}, timeout_ms);
+Task<void> Page::KeyboardPress(const std::string& key, std::chrono::milliseconds timeout) const {
+  co_await Call("keyboardPress", {{"key", key}}, timeout);
 }
 
-Task<std::optional<Response>> Page::GoBack(const std::string& wait_until, double timeout_ms) const {
-  json result = co_await Call("goBack", {{"waitUntil", wait_until}}, timeout_ms);
+Task<std::optional<Response>> Page::GoBack(const std::string& wait_until,
+                                           std::chrono::milliseconds timeout) const {
+  json result = co_await Call("goBack", {{"waitUntil", wait_until}}, timeout);
   const std::string response = RefGuid(result, "response");
   if (response.empty()) co_return std::nullopt;
   co_return Response(connection_, response);
 }
 
 Task<std::optional<Response>> Page::GoForward(const std::string& wait_until,
-                                              double timeout_ms) const {
-  json result = co_await Call("goForward", {{"waitUntil", wait_until}}, timeout_ms);
+                                              std::chrono::milliseconds timeout) const {
+  json result = co_await Call("goForward", {{"waitUntil", wait_until}}, timeout);
   const std::string response = RefGuid(result, "response");
   if (response.empty()) co_return std::nullopt;
   co_return Response(connection_, response);
@@ -233,15 +227,16 @@ Task<BrowserContext> Browser::NewContext(json options) const {
 
 Task<void> Browser::Close() const { co_await Call("close"); }
 
-Task<Browser> BrowserType::Launch(json options, double timeout_ms) const {
-  json result = co_await Call("launch", std::move(options), timeout_ms);
+Task<Browser> BrowserType::Launch(json options, std::chrono::milliseconds timeout) const {
+  json result = co_await Call("launch", std::move(options), timeout);
   co_return Browser(connection_, RefGuid(result, "browser"));
 }
 
 Task<BrowserContext> BrowserType::LaunchPersistentContext(const std::string& user_data_dir,
-                                                          json options, double timeout_ms) const {
+                                                          json options,
+                                                          std::chrono::milliseconds timeout) const {
   options["userDataDir"] = user_data_dir;
-  json result = co_await Call("launchPersistentContext", std::move(options), timeout_ms);
+  json result = co_await Call("launchPersistentContext", std::move(options), timeout);
   co_return BrowserContext(connection_, RefGuid(result, "context"));
 }
 

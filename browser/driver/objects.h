@@ -3,6 +3,7 @@
 // it stays readable after the driver has disposed of its object.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -20,6 +21,10 @@ namespace vantrel::driver {
 // when there is none.
 std::string RefGuid(const json& holder, const char* key);
 
+// How long the driver may take over a page call, and over starting a browser.
+inline constexpr std::chrono::milliseconds DEFAULT_PAGE_CALL_TIMEOUT = std::chrono::seconds(30);
+inline constexpr std::chrono::milliseconds DEFAULT_LAUNCH_TIMEOUT = std::chrono::minutes(3);
+
 class RemoteRef {
  public:
   RemoteRef() = default;
@@ -31,7 +36,7 @@ class RemoteRef {
 
  protected:
   Task<json> Call(const std::string& method, json params = json::object(),
-                  double timeout_ms = 0) const;
+                  std::chrono::milliseconds timeout = std::chrono::milliseconds::zero()) const;
 
   std::shared_ptr<Connection> connection_;
   std::shared_ptr<RemoteObject> object_;
@@ -56,7 +61,6 @@ class Request : public RemoteRef {
   std::string Method() const { return initializer().value("method", ""); }
   std::string ResourceType() const { return initializer().value("resourceType", ""); }
   std::optional<std::string> Header(const std::string& name) const;
-  Task<std::optional<Response>> GetResponse() const;
 };
 
 // A console message of a page. The driver sends it as the data of a
@@ -106,17 +110,18 @@ class Frame : public RemoteRef {
   std::string Url() const { return initializer().value("url", ""); }
   bool HasLoadState(const std::string& state) const;
   // Waits client-side for a lifecycle state ("load", "domcontentloaded",
-  // "networkidle"); TimeoutError after timeout_ms (0: no limit),
+  // "networkidle"); TimeoutError after timeout (zero: no limit),
   // TargetClosedError when `page_guid`'s page closes first.
-  Task<void> WaitForLoadState(const std::string& state, double timeout_ms,
+  Task<void> WaitForLoadState(const std::string& state, std::chrono::milliseconds timeout,
                               const std::string& page_guid) const;
   Task<std::optional<Response>> Goto(const std::string& url, const std::string& wait_until,
-                                     double timeout_ms) const;
+                                     std::chrono::milliseconds timeout) const;
   Task<json> Evaluate(const std::string& expression,
                       const std::optional<json>& argument = std::nullopt) const;
   Task<JsHandle> EvaluateHandle(const std::string& expression,
                                 const std::optional<json>& argument = std::nullopt) const;
-  Task<void> Click(const std::string& selector, double timeout_ms = 30000) const;
+  Task<void> Click(const std::string& selector,
+                   std::chrono::milliseconds timeout = DEFAULT_PAGE_CALL_TIMEOUT) const;
 };
 
 class Page : public RemoteRef {
@@ -128,10 +133,14 @@ class Page : public RemoteRef {
   std::optional<std::pair<int, int>> ViewportSize() const;
   std::optional<Artifact> Video() const;
   // A PNG of the viewport or the full page, as base64 text.
-  Task<std::string> Screenshot(bool full_page, double timeout_ms = 30000) const;
-  Task<void> KeyboardPress(const std::string& key, double timeout_ms = 30000) const;
-  Task<std::optional<Response>> GoBack(const std::string& wait_until, double timeout_ms) const;
-  Task<std::optional<Response>> GoForward(const std::string& wait_until, double timeout_ms) const;
+  Task<std::string> Screenshot(bool full_page,
+                               std::chrono::milliseconds timeout = DEFAULT_PAGE_CALL_TIMEOUT) const;
+  Task<void> KeyboardPress(const std::string& key,
+                           std::chrono::milliseconds timeout = DEFAULT_PAGE_CALL_TIMEOUT) const;
+  Task<std::optional<Response>> GoBack(const std::string& wait_until,
+                                       std::chrono::milliseconds timeout) const;
+  Task<std::optional<Response>> GoForward(const std::string& wait_until,
+                                          std::chrono::milliseconds timeout) const;
   Task<void> Close() const;
 };
 
@@ -161,9 +170,11 @@ class BrowserType : public RemoteRef {
  public:
   using RemoteRef::RemoteRef;
   std::string Name() const { return initializer().value("name", ""); }
-  Task<Browser> Launch(json options, double timeout_ms = 180000) const;
-  Task<BrowserContext> LaunchPersistentContext(const std::string& user_data_dir, json options,
-                                               double timeout_ms = 180000) const;
+  Task<Browser> Launch(json options,
+                       std::chrono::milliseconds timeout = DEFAULT_LAUNCH_TIMEOUT) const;
+  Task<BrowserContext> LaunchPersistentContext(
+      const std::string& user_data_dir, json options,
+      std::chrono::milliseconds timeout = DEFAULT_LAUNCH_TIMEOUT) const;
 };
 
 class Playwright : public RemoteRef {

@@ -55,7 +55,7 @@ TEST(ConnectionTest, CallsCarryIdsParamsAndTimeoutAndRepliesResumeTheRightCaller
   auto results = h.Run([](std::shared_ptr<Connection> c) -> Task<std::vector<json>> {
     std::vector<json> out(2);
     auto first = [&]() -> Task<void> {
-      out[0] = co_await c->Call("page@1", "first", {{"x", 1}}, 1500);
+      out[0] = co_await c->Call("page@1", "first", {{"x", 1}}, std::chrono::milliseconds(1500));
     };
     asio::co_spawn(co_await asio::this_coro::executor, first(), asio::detached);
     out[1] = co_await c->Call("frame@2", "second");
@@ -222,7 +222,7 @@ TEST(ConnectionTest, ACallThatTheDriverNeverAnswersFailsAtItsDeadline) {
     std::string result;
     const auto start = std::chrono::steady_clock::now();
     try {
-      co_await c->Call("page@1", "silent", json::object(), 20);
+      co_await c->Call("page@1", "silent", json::object(), std::chrono::milliseconds(20));
       result = "answered";
     } catch (const driver::DriverError& failure) {
       result = failure.name() + ": " + failure.what();
@@ -252,10 +252,12 @@ TEST(ConnectionTest, WaitForEventMatchesItsFilterOrTimesOut) {
     };
     asio::co_spawn(co_await asio::this_coro::executor, later(h.script), asio::detached);
     json got = co_await c->WaitForEvent(
-        "page@1", "console", [](const json& p) { return p["text"] == "take"; }, 5000, "too slow");
+        "page@1", "console", [](const json& p) { return p["text"] == "take"; },
+        std::chrono::seconds(5), "too slow");
     std::string result = got["text"];
     try {
-      co_await c->WaitForEvent("page@1", "close", nullptr, 20, "Timeout 20ms exceeded.");
+      co_await c->WaitForEvent("page@1", "close", nullptr, std::chrono::milliseconds(20),
+                               "Timeout 20ms exceeded.");
     } catch (const std::exception& failure) {
       result += driver::IsTimeoutError(failure) ? std::string(" ") + failure.what() : " other";
     }

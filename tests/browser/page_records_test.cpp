@@ -75,7 +75,7 @@ TEST_F(PageRecordsTest, AFinishedRequestWithoutAResponseIsAFailedEntryAndLeavesT
              {{"request", Ref("request@1")}, {"responseEndTiming", 4.0}, {"page", Ref("page@1")}})},
       [](PageSession& page) {
         ASSERT_EQ(page.network_traffic().size(), 2u);
-        const auto entries = page.ExtractNetwork(0);
+        const auto entries = page.ExtractNetwork(WallTime{});
         EXPECT_EQ(entries[0]["type"], "request");
         EXPECT_EQ(entries[0]["resource_type"], "script");
         EXPECT_EQ(entries[1]["type"], "failed");
@@ -133,7 +133,7 @@ TEST_F(PageRecordsTest, AReadableBodyGivesAFinishedEntryWithItsSizeAndTiming) {
                {"responseEndTiming", 4.5},
                {"page", Ref("page@1")}})},
        [](PageSession& page) {
-         const auto entries = page.ExtractNetwork(0);
+         const auto entries = page.ExtractNetwork(WallTime{});
          ASSERT_EQ(entries.size(), 2u);
          EXPECT_EQ(entries[1].dump(), ordered_json({{"type", "finished"},
                                                     {"url", "http://127.0.0.1/a.css"},
@@ -165,7 +165,7 @@ TEST_F(PageRecordsTest, OtherPagesEventsAreIgnoredAndBrokenOnesBecomeErrorEntrie
         Event("context@1", "dialog", {{"dialog", Ref("dialog@1")}}),
         Event("context@1", "request", {{"request", Ref("request@gone")}, {"page", Ref("page@1")}})},
        [](PageSession& page) {
-         EXPECT_EQ(page.ExtractConsole(0), std::vector<std::string>{"here"});
+         EXPECT_EQ(page.ExtractConsole(WallTime{}), std::vector<std::string>{"here"});
          std::vector<std::string> kinds;
          for (const auto& [key, error] : page.errors()) kinds.push_back(error.first);
          std::sort(kinds.begin(), kinds.end());

@@ -100,7 +100,10 @@ TEST_F(PageTest, AScriptServedAsPlainTextIsUntrackedAtResponseWithoutMovingLastA
     co_await page.WaitNetwork(std::chrono::duration<double>(0.3), std::chrono::seconds(5));
     std::string script_guid;
     std::optional<bool> pending_at_request, pending_at_response;
-    double activity_at_request = -1, activity_at_response = -2;
+    // Apart until both are seen, so that neither can match the other unseen.
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point activity_at_request = Clock::time_point::min();
+    Clock::time_point activity_at_response = Clock::time_point::max();
     auto observer = ObservePageEvents(page, [&](const std::string& method, const json& params) {
       const auto& tracking = page.network_quiet_tracking();
       if (method == "request") {
@@ -148,7 +151,7 @@ TEST_F(PageTest, FailedRequestsGiveFailedEntriesAndLeaveNothingPending) {
       std::vector<std::string> got;
       for (const auto& item : entry.items()) got.push_back(item.key());
       EXPECT_EQ(got, keys);
-      EXPECT_EQ(entry["timestamp"].get<double>(), key);
+      EXPECT_EQ(entry["timestamp"].get<double>(), EpochSeconds(key));
       EXPECT_TRUE(entry["failure"].is_string()) << entry.dump();
     }
     // An HTTP error status is still a finished request, with its status.
@@ -267,21 +270,21 @@ TEST_F(PageTest, ExtractReadersIncludeTheLowerKeyAndExcludeTheUpperKey) {
     co_await page.GoTo(site_.Url127() + "/failing-requests.html", std::chrono::milliseconds(20000),
                        true);
     EXPECT_TRUE(co_await Eventually([&] { return page.network_traffic().size() >= 3; }));
-    std::vector<double> keys;
+    std::vector<WallTime> keys;
     for (const auto& [key, entry] : page.network_traffic()) keys.push_back(key);
     const auto window = page.ExtractNetwork(keys[0], keys[2]);
     EXPECT_EQ(window.size(), 2u);
     if (window.size() != 2) co_return;
-    EXPECT_EQ(window[0]["timestamp"].get<double>(), keys[0]);
-    EXPECT_EQ(window[1]["timestamp"].get<double>(), keys[1]);
+    EXPECT_EQ(window[0]["timestamp"].get<double>(), EpochSeconds(keys[0]));
+    EXPECT_EQ(window[1]["timestamp"].get<double>(), EpochSeconds(keys[1]));
     EXPECT_EQ(page.ExtractNetwork(keys[1]).size(), keys.size() - 1) << "no upper bound";
     EXPECT_TRUE(page.ExtractNetwork(keys[2], keys[0]).empty());
 
     EXPECT_TRUE(co_await Eventually([&] { return !page.console().empty(); }));
-    const double first_console = page.console().begin()->first;
+    const WallTime first_console = page.console().begin()->first;
     EXPECT_EQ(page.ExtractConsole(first_console, first_console).size(), 0u);
     EXPECT_EQ(page.ExtractConsole(first_console).front(), page.console().begin()->second);
-    EXPECT_TRUE(page.ExtractErrors(0).empty()) << "no handler failed";
+    EXPECT_TRUE(page.ExtractErrors(WallTime{}).empty()) << "no handler failed";
   });
 }
 

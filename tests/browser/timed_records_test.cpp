@@ -12,13 +12,16 @@ namespace {
 
 using Values = std::vector<std::string>;
 
+// The moment `seconds` after the epoch.
+WallTime At(double seconds) { return WallTime(std::chrono::duration<double>(seconds)); }
+
 TimedRecords<std::string> Burst() {
   TimedRecords<std::string> records;
-  records.Add(2.0, "b1");
-  records.Add(1.0, "a");
-  records.Add(2.0, "b2");  // same time as b1: kept after it
-  records.Add(3.0, "c");
-  records.Add(2.0, "b3");
+  records.Add(At(2.0), "b1");
+  records.Add(At(1.0), "a");
+  records.Add(At(2.0), "b2");  // same time as b1: kept after it
+  records.Add(At(3.0), "c");
+  records.Add(At(2.0), "b3");
   return records;
 }
 
@@ -28,9 +31,9 @@ TEST(TimedRecordsTest, EventsWithTheSameTimestampAreAllKeptInArrivalOrder) {
   Values all;
   for (const auto& [t, value] : records) all.push_back(value);
   EXPECT_EQ(all, (Values{"a", "b1", "b2", "b3", "c"}));
-  EXPECT_EQ(records.at(2.0), "b1");
+  EXPECT_EQ(records.at(At(2.0)), "b1");
   EXPECT_EQ(records.rbegin()->second, "c");
-  EXPECT_THROW(records.at(2.5), std::out_of_range);
+  EXPECT_THROW(records.at(At(2.5)), std::out_of_range);
 }
 
 TEST(TimedRecordsTest, RangesIncludeTheirStartAndExcludeTheirEnd) {
@@ -50,7 +53,8 @@ TEST(TimedRecordsTest, RangesIncludeTheirStartAndExcludeTheirEnd) {
       {3.5, std::nullopt, {}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(records.Range(c.t1, c.t2), c.expected) << c.t1 << " .. " << c.t2.value_or(-1);
+    const std::optional<WallTime> t2 = c.t2 ? std::optional(At(*c.t2)) : std::nullopt;
+    EXPECT_EQ(records.Range(At(c.t1), t2), c.expected) << c.t1 << " .. " << c.t2.value_or(-1);
   }
 }
 

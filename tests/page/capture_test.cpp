@@ -60,7 +60,9 @@ TEST(CaptureTest, UrlCaptureHasTimingsAndLeavesOutOwnServiceTraffic) {
     EXPECT_TRUE(HasTrafficTo(traffic, "service=ordinary"));
     EXPECT_TRUE(HasTrafficTo(traffic, "/capture/traffic.html"));
     EXPECT_FALSE(HasTrafficTo(traffic, own_host));
-    EXPECT_TRUE(HasTrafficTo(page.ExtractNetwork(data["start_time"].get<double>()), own_host));
+    EXPECT_TRUE(HasTrafficTo(page.ExtractNetwork(WallTime(
+                                 std::chrono::duration<double>(data["start_time"].get<double>()))),
+                             own_host));
     // The page's console messages about that traffic stay.
     const auto& console = data["console"];
     EXPECT_NE(std::find(console.begin(), console.end(), "calling the own service"), console.end());
@@ -82,10 +84,10 @@ TEST(CaptureTest, TheMinimumWaitDecidesWhetherLateTrafficIsInTheWindow) {
       EXPECT_TRUE(data["full_imgB64"].is_null());
       EXPECT_TRUE(HasTrafficTo(data["network_traffic"], "/capture/late-request.html"));
       // Wait until the page has made its late request, then compare.
-      for (int i = 0; i < 50 && !HasTrafficTo(page.ExtractNetwork(0), "late=1"); ++i) {
+      for (int i = 0; i < 50 && !HasTrafficTo(page.ExtractNetwork(WallTime{}), "late=1"); ++i) {
         co_await SleepFor(std::chrono::milliseconds(100));
       }
-      EXPECT_TRUE(HasTrafficTo(page.ExtractNetwork(0), "late=1"));
+      EXPECT_TRUE(HasTrafficTo(page.ExtractNetwork(WallTime{}), "late=1"));
       EXPECT_EQ(HasTrafficTo(data["network_traffic"], "late=1"), min_wait > 0);
     });
   }
@@ -95,7 +97,7 @@ TEST(CaptureTest, ActionCaptureReturnsTheResultAndTheWindowAfterIt) {
   auto& harness = BrowserHarness::Get();
   harness.Run([&](PageSession& page) -> Task<void> {
     co_await page.GoTo(harness.site().Url127() + "/capture/interaction.html");
-    const double before = page.console().empty() ? 0 : page.console().rbegin()->first;
+    const WallTime before = page.console().empty() ? WallTime{} : page.console().rbegin()->first;
     json result;
     auto operation = [&page, &result]() -> Task<void> {
       result = co_await page.Evaluate("console.log('acted'); 42");

@@ -87,9 +87,9 @@ TEST(LoadingWaitTimeTest, ConvertsAndBoundsAnswers) {
   };
   for (const auto& [value, seconds] : cases) {
     SCOPED_TRACE(value.dump());
-    EXPECT_EQ(LoadingWaitTime(&value), seconds);
+    EXPECT_EQ(LoadingWaitTime(&value).count(), seconds);
   }
-  EXPECT_EQ(LoadingWaitTime(nullptr), 0.25);
+  EXPECT_EQ(LoadingWaitTime(nullptr).count(), 0.25);
 }
 
 }  // namespace
