@@ -304,7 +304,7 @@ Task<Outcome> RunTestCase(const ordered_json& test_case, const TestWorkerOptions
                        {"app_name", run.app_name},
                        {"label", run.label},
                        {"team", run.team}};
-  WriteJsonFile(results_dir / "test_info.json", info);
+  WriteJsonFile(results_dir / TEST_INFO_FILE, info);
   std::optional<TestCaseFields> fields;
   try {
     fields = ReadTestCase(test_case, run.setup_script);
@@ -312,7 +312,7 @@ Task<Outcome> RunTestCase(const ordered_json& test_case, const TestWorkerOptions
     const std::string reason = CannotRun(test_case, failure);
     log.OnError({.msg = reason});
     WriteJsonFile(
-        results_dir / "results.json",
+        results_dir / TEST_RESULT_FILE,
         TestResult{
             .success = false, .reason = reason, .summary = "The test case cannot run as written."}
             .ToJson());
@@ -363,7 +363,7 @@ Task<Outcome> RunTestCase(const ordered_json& test_case, const TestWorkerOptions
                         failure);
         }
         if (!result) co_return;
-        WriteJsonFile(results_dir / "results.json", result->ToJson());
+        WriteJsonFile(results_dir / TEST_RESULT_FILE, result->ToJson());
         if (!broken_off) WriteReplayScript(results_dir, test_case_id, fields->test_def, log);
         if (!broken_off) co_await CloseAndKeepVideo(session, *session.pages().front(), log);
       },

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "report/report_record.h"
 #include "support/json.h"
 #include "support/log.h"
 
@@ -26,5 +27,10 @@ struct RenderChoices {
 std::optional<std::string> Render(Log& log, const ordered_json& report_info,
                                   const std::filesystem::path& template_path,
                                   const std::filesystem::path& out_dir, RenderChoices choices = {});
+
+// The report of a run, from its inputs: report.json, then the pages as
+// Render writes them, then the report_time stamp of meta.json. Returns
+// Render's address.
+std::optional<std::string> WriteReport(const ReportInputs& inputs, RenderChoices choices, Log& log);
 
 }  // namespace vantrel::report

@@ -12,8 +12,6 @@
 
 namespace vantrel::summary {
 
-inline constexpr const char* SUMMARY_FILE = "summary.json";
-
 // The summary input: label, page_load_time, bugs (the issue of every passed
 // issue that has one, in file order) and bugcount. issues_reviewed may be
 // null (no issue passed).
