@@ -3,13 +3,12 @@
 #include "agent/action_record.h"
 #include "agent/test_case_folder.h"
 #include "support/errors.h"
+#include "support/json_write.h"
 
 namespace vantrel {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* TEST_TIMES_KEY = "test_times";
 
 std::optional<fs::file_time_type> WriteTime(const fs::path& path) {
   std::error_code error;
@@ -35,6 +34,18 @@ std::optional<Seconds> SecondsOf(const ordered_json& value, const std::string& p
   if (value.is_null()) return std::nullopt;
   if (!value.is_number()) throw Error(path + ": a number of seconds or null was expected");
   return Seconds(value.get<double>());
+}
+
+// test_times.json as an object, or null when the run has none or it is damaged.
+ordered_json ReadRecorded(const RunFolder& run) {
+  std::error_code error;
+  if (!fs::is_regular_file(run.TestTimes(), error)) return nullptr;
+  try {
+    ordered_json recorded = ReadJsonFile(run.TestTimes());
+    if (recorded.is_object()) return recorded;
+  } catch (const std::exception&) {
+  }
+  return nullptr;
 }
 
 const ordered_json& Member(const ordered_json& json, const char* key) {
@@ -87,10 +98,8 @@ TestTimes MeasuredTestTimes(const fs::path& test_dir) {
 }
 
 void RecordTestTimes(const RunFolder& run, const std::vector<ordered_json>& test_cases, Log& log) {
-  const std::optional<ordered_json> meta = run.ReadMeta();
-  if (!meta) return;
-  ordered_json recorded = Member(*meta, TEST_TIMES_KEY);
-  if (!recorded.is_object()) recorded = ordered_json::object();
+  ordered_json recorded = ReadRecorded(run);
+  if (recorded.is_null()) recorded = ordered_json::object();
   for (const ordered_json& test_case : test_cases) {
     const auto id = test_case.is_object() ? test_case.find("test_case_id") : test_case.end();
     if (id == test_case.end() || !id->is_string()) continue;
@@ -99,21 +108,21 @@ void RecordTestTimes(const RunFolder& run, const std::vector<ordered_json>& test
     if (!fs::is_regular_file(test_dir / TEST_INFO_FILE, error)) continue;
     recorded[test_dir.filename().string()] = MeasuredTestTimes(test_dir).ToJson();
   }
-  run.Record(TEST_TIMES_KEY, std::move(recorded), log);
-}
-
-RunTestTimes::RunTestTimes(const RunFolder& run) {
-  if (const std::optional<ordered_json> meta = run.ReadMeta()) {
-    recorded_ = Member(*meta, TEST_TIMES_KEY);
+  try {
+    WriteJsonFile(run.TestTimes(), recorded);
+  } catch (const std::exception& failure) {
+    log.Warn(std::string("WARNING: The tests' times were not recorded: ") + failure.what());
   }
 }
+
+RunTestTimes::RunTestTimes(const RunFolder& run) : recorded_(ReadRecorded(run)) {}
 
 TestTimes RunTestTimes::Of(const fs::path& test_dir) const {
   const std::string name = test_dir.filename().string();
   if (recorded_.is_object() && recorded_.contains(name)) {
     try {
-      return TestTimes::FromJson(
-          recorded_[name], std::string(META_FILE) + "." + TEST_TIMES_KEY + "[\"" + name + "\"]");
+      return TestTimes::FromJson(recorded_[name],
+                                 std::string(TEST_TIMES_FILE) + "[\"" + name + "\"]");
     } catch (const Error&) {
       // A damaged record costs only its times' accuracy: the files still hold some.
     }

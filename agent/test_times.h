@@ -1,9 +1,9 @@
 // When each test of a run started and how long it and each of its actions
 // took. The worker leaves these only as its files' write times, which a copy
 // of the run folder does not keep; so the phase that ran the tests records
-// them in the run's meta.json when it ends ("test_times", by results folder
-// name), and readers take them from there. A run recorded before that has
-// only its files' times, which are then read.
+// them when it ends, in the run's test_times.json (by results folder name),
+// and readers take them from there. A run recorded before that has only its
+// files' times, which are then read.
 #pragma once
 
 #include <chrono>
@@ -36,18 +36,19 @@ struct TestTimes {
 // The times as the files of test_dir give them.
 TestTimes MeasuredTestTimes(const std::filesystem::path& test_dir);
 
-// Records in the run's meta.json the times of each test case's results
-// folder that the worker left, beside those recorded before.
+// Records in the run's test_times.json the times of each test case's
+// results folder that the worker left, beside those recorded before. A file
+// that cannot be written costs a warning: the times are bookkeeping.
 void RecordTestTimes(const RunFolder& run, const std::vector<ordered_json>& test_cases, Log& log);
 
-// The times of a run's tests: those recorded in meta.json, else measured.
+// The times of a run's tests: those recorded, else measured.
 class RunTestTimes {
  public:
   explicit RunTestTimes(const RunFolder& run);
   TestTimes Of(const std::filesystem::path& test_dir) const;
 
  private:
-  ordered_json recorded_;  // meta.json's test_times, or null
+  ordered_json recorded_;  // test_times.json, or null
 };
 
 }  // namespace vantrel

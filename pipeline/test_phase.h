@@ -37,7 +37,7 @@ using TestCaseSource = std::function<Task<std::vector<ordered_json>>()>;
 // every path when it did not), prepares the setup script, runs the worker on
 // the source's test cases into the run folder (on the browser options'
 // driver, or on one started for the batch and stopped after it), records the
-// tests' times in meta.json (agent/test_times.h), raises when
+// tests' times (agent/test_times.h), raises when
 // none could run for want of an AI answer, and stamps meta_time_key
 // ("dynamic_time", "custom_tests_time") into an existing meta.json.
 Task<void> RunTestPhase(TestPhaseOptions options, std::string meta_time_key, TestCaseSource source,

@@ -24,17 +24,12 @@ void RunFolder::StartMeta(const RunOptions& run, const std::string& team) const 
 }
 
 std::optional<ordered_json> RunFolder::Stamp(const std::string& key, Log& log) const {
-  return Record(key, UtcNowSeconds(), log);
-}
-
-std::optional<ordered_json> RunFolder::Record(const std::string& key, ordered_json value,
-                                              Log& log) const {
   std::error_code error;
   if (!std::filesystem::is_regular_file(Meta(), error)) return std::nullopt;
   try {
     ordered_json meta = ReadJsonFile(Meta());
     if (!meta.is_object()) throw Error(Meta().string() + " does not hold a JSON object");
-    meta[key] = std::move(value);
+    meta[key] = UtcNowSeconds();
     WriteJsonFile(Meta(), meta);
     return meta;
   } catch (const std::exception& failure) {

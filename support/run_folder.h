@@ -30,6 +30,8 @@ inline constexpr const char* REPORT_FULL_PAGE_FILE = "report_full.html";
 inline constexpr const char* REPORT_PRINT_PAGE_FILE = "report_pdf.html";
 inline constexpr const char* GENERATED_TESTS_FILE = "ai_gen_dynamic_checks.json";
 inline constexpr const char* AI_EXEC_RESULTS_DIR = "ai_exec_results";
+// When each executed test started and how long it and its actions took.
+inline constexpr const char* TEST_TIMES_FILE = "test_times.json";
 inline constexpr const char* SCRATCH_FOLDER = "scratch";
 // The templates' pictures, copied beside the report and into the scratch folder.
 inline constexpr const char* IMAGES_FOLDER = "images";
@@ -67,6 +69,7 @@ class RunFolder {
   std::filesystem::path ReportPrintPage() const { return root_ / REPORT_PRINT_PAGE_FILE; }
   std::filesystem::path GeneratedTests() const { return root_ / GENERATED_TESTS_FILE; }
   std::filesystem::path TestResults() const { return root_ / AI_EXEC_RESULTS_DIR; }
+  std::filesystem::path TestTimes() const { return root_ / TEST_TIMES_FILE; }
   std::filesystem::path Scratch() const { return root_ / SCRATCH_FOLDER; }
   std::filesystem::path Images() const { return root_ / IMAGES_FOLDER; }
 
@@ -82,9 +85,6 @@ class RunFolder {
   // warning naming it: the stamp is bookkeeping, and the phase's results are
   // written already. Nothing comes back in those cases.
   std::optional<ordered_json> Stamp(const std::string& key, Log& log) const;
-
-  // Sets key to value in meta.json, the way Stamp sets a time.
-  std::optional<ordered_json> Record(const std::string& key, ordered_json value, Log& log) const;
 
   // meta.json, or nothing when the run has none or it cannot be read as a
   // JSON object.

@@ -127,13 +127,12 @@ TEST_F(JUnitReportTest, ARunWithoutTestsIsAnEmptySuite) {
   EXPECT_EQ(XPath(file, "count(//testcase)"), "0");
 }
 
-// The times the test phase recorded in meta.json outlast a copy of the run
+// The times the test phase recorded outlast a copy of the run
 // folder, whose files get new times.
 TEST_F(JUnitReportTest, ACopiedRunFolderKeepsItsTestTimes) {
   WriteTestCase(
       run(),
       {.id = "passed", .results = R"({"success": true})", .took = std::chrono::milliseconds(2500)});
-  WriteJsonFile(run() / "meta.json", {{"app_name", "APP"}});
   const std::vector<ordered_json> test_cases = {Case("passed", "Login - valid")};
   RecordTestTimes(RunFolder(run()), test_cases, Log::Silent());
   const std::string timestamp = XPath(Write(test_cases), "string(//testsuite/@timestamp)");

@@ -8,7 +8,6 @@
 
 #include "agent/test_times.h"
 #include "report/summary.h"
-#include "support/json_write.h"
 #include "tests/support/report_fixtures.h"
 #include "tests/support/test_files.h"
 
@@ -167,7 +166,7 @@ TEST(ReportRecordTest, ExecutedTestsCarryTheirStepsWithoutTheInitialRecord) {
   EXPECT_TRUE(unfinished["duration_seconds"].is_null()) << "no results.json, no end";
 }
 
-// The test phase records its tests' times in meta.json when it ends, so a
+// The test phase records its tests' times when it ends, so a
 // copy of the run folder (whose files get new times) reports the same
 // durations as the original.
 TEST(ReportRecordTest, ACopiedRunFolderKeepsTheDurationsItsTestPhaseRecorded) {
@@ -177,7 +176,6 @@ TEST(ReportRecordTest, ACopiedRunFolderKeepsTheDurationsItsTestPhaseRecorded) {
                                             {{0, "test", "start", nullptr},
                                              {1, "test", "Open the menu", Action("click", "")},
                                              {2, "test", "Sign in", Action("input_text", "")}});
-  WriteJsonFile(run / "meta.json", {{"app_name", "APP"}, {"created", 1767225600.0}});
   const auto start = fs::file_time_type::clock::now() - std::chrono::hours(1);
   const std::pair<fs::path, std::chrono::milliseconds> WRITES[] = {
       {test_dir / "test_info.json", std::chrono::milliseconds(0)},
