@@ -245,14 +245,14 @@ class Pipeline {
   Task<void> Summary(const PageData& page_data) {
     announcer_.Say("Generating final report.");
     Phase(6, "Summary");
-    const ordered_json summary = co_await summary::Generate(
+    summary_ = co_await summary::Generate(
         {.label = options_.run.label,
          .domcontentloaded_timing = ValueOr(page_data, "domcontentloaded_timing", nullptr),
          .issues_reviewed = issues_reviewed_,
          .custom_prompt = options_.run.custom_prompt,
          .global_prompt = options_.run.global_prompt},
         &log_);
-    WriteJsonFile(run_.Summary(), summary);
+    WriteJsonFile(run_.Summary(), summary_);
     run_.Stamp(meta_stamp::SUMMARY, log_);
   }
 
@@ -263,7 +263,7 @@ class Pipeline {
         report::InputsOf(
             run_, options_.run.label, page_data, issues_reviewed_,
             {.name = options_.sc.target_name, .icon_url = options_.sc.target_icon_url}),
-        {.open_in_browser = options_.open_report, .notice = notice}, log_);
+        summary_, {.open_in_browser = options_.open_report, .notice = notice}, log_);
     announcer_.Say("Report generation complete.");
     return address;
   }
@@ -276,6 +276,8 @@ class Pipeline {
   // Handed from the static checks to the summary and the report; null until
   // an issue passed the review.
   ordered_json issues_reviewed_;
+  // Handed from the summary to the report; empty until the summary is written.
+  ordered_json summary_ = ordered_json::object();
   std::vector<ordered_json> personas_;
   std::string phase_;  // the phase under way, named when it fails
   // The scratch folder stays after a run; after an interruption it goes, with

@@ -15,18 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-ordered_json ReadSummary(const RunFolder& run) {
-  const fs::path path = run.Summary();
-  std::error_code error;
-  if (!fs::is_regular_file(path, error)) return ordered_json::object();
-  try {
-    return ReadJsonFile(path);
-  } catch (const std::exception&) {
-    // A damaged summary only costs the score card.
-    return ordered_json::object();
-  }
-}
-
 void CopyImages(const RunFolder& run) {
   const fs::path source = TemplatesPath() / IMAGES_FOLDER;
   if (!fs::is_directory(source)) throw Error("Report images folder not found: " + source.string());
@@ -77,12 +65,12 @@ void Open(Log& log, const std::string& address) {
 }  // namespace
 
 std::optional<std::string> Render(Log& log, const ordered_json& report_info,
-                                  const fs::path& template_path, const fs::path& out_dir,
-                                  RenderChoices choices) {
+                                  const ordered_json& summary, const fs::path& template_path,
+                                  const fs::path& out_dir, RenderChoices choices) {
   const RunFolder run(out_dir);
   // The page shows only pictures that the copied folder holds, so it comes first.
   CopyImages(run);
-  ordered_json values = TemplateData(report_info, ReadSummary(run), out_dir);
+  ordered_json values = TemplateData(report_info, summary, out_dir);
   values["view"]["has_notice"] = choices.notice.has_value();
   values["view"]["notice"] = choices.notice.value_or("");
   auto variant = [&](bool as_pdf, bool linked) {
@@ -116,13 +104,13 @@ std::optional<std::string> Render(Log& log, const ordered_json& report_info,
   return address;
 }
 
-std::optional<std::string> WriteReport(const ReportInputs& inputs, RenderChoices choices,
-                                       Log& log) {
+std::optional<std::string> WriteReport(const ReportInputs& inputs, const ordered_json& summary,
+                                       RenderChoices choices, Log& log) {
   const RunFolder run(inputs.out_dir);
   const ordered_json record = Generate(inputs);
   WriteJsonFile(run.Report(), record);
   std::optional<std::string> address =
-      Render(log, record, REPORT_TEMPLATE, run.root(), std::move(choices));
+      Render(log, record, summary, REPORT_TEMPLATE, run.root(), std::move(choices));
   run.Stamp(meta_stamp::REPORT, log);
   return address;
 }

@@ -12,6 +12,7 @@
 #include "report/report_record.h"
 #include "report/report_render.h"
 #include "report/report_view.h"
+#include "report/summary.h"
 #include "support/errors.h"
 #include "support/json_fields.h"
 #include "support/paths.h"
@@ -71,7 +72,7 @@ void Process(const std::string& command, const Args& args) {
   std::optional<std::string> address = report::WriteReport(
       report::InputsOf(run, run_cfg.label, page_data, std::move(issues_reviewed),
                        {.name = std::move(target_name), .icon_url = std::move(target_icon)}),
-      {.open_in_browser = open_in_browser}, log);
+      summary::Read(run), {.open_in_browser = open_in_browser}, log);
   std::cout << "Report generation complete." << std::endl;
   // Named as sc names it, so that scripts read one line for both.
   std::cout << "Report: " << address.value_or("(not written)") << std::endl;
