@@ -9,6 +9,7 @@ namespace vantrel {
 namespace {
 
 namespace fs = std::filesystem;
+using Seconds = TestTimes::Seconds;
 
 std::optional<fs::file_time_type> WriteTime(const fs::path& path) {
   std::error_code error;
@@ -24,10 +25,6 @@ std::optional<Seconds> Between(const fs::path& earlier, const fs::path& later) {
   const auto end = WriteTime(later);
   if (!start || !end || *end < *start) return std::nullopt;
   return Seconds(*end - *start);
-}
-
-ordered_json SecondsJson(const std::optional<Seconds>& seconds) {
-  return seconds ? ordered_json(seconds->count()) : ordered_json(nullptr);
 }
 
 std::optional<Seconds> SecondsOf(const ordered_json& value, const std::string& path) {
@@ -55,6 +52,10 @@ const ordered_json& Member(const ordered_json& json, const char* key) {
 }
 
 }  // namespace
+
+ordered_json SecondsJson(const std::optional<Seconds>& seconds) {
+  return seconds ? ordered_json(seconds->count()) : ordered_json(nullptr);
+}
 
 ordered_json TestTimes::ToJson() const {
   ordered_json steps_json = ordered_json::array();

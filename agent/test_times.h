@@ -18,9 +18,9 @@
 
 namespace vantrel {
 
-using Seconds = std::chrono::duration<double>;
-
 struct TestTimes {
+  using Seconds = std::chrono::duration<double>;
+
   std::optional<std::chrono::system_clock::time_point> started;  // test_info.json written
   std::optional<Seconds> took;                                   // until results.json
   // One per action folder after the first (the page before any action): the
@@ -32,6 +32,9 @@ struct TestTimes {
   // Raises Error naming path and the key of a value of the wrong type.
   static TestTimes FromJson(const ordered_json& json, const std::string& path);
 };
+
+// Seconds as the files hold them: a number, or null when unknown.
+ordered_json SecondsJson(const std::optional<TestTimes::Seconds>& seconds);
 
 // The times as the files of test_dir give them.
 TestTimes MeasuredTestTimes(const std::filesystem::path& test_dir);

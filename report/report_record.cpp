@@ -77,10 +77,6 @@ ordered_json Feedback(const fs::path& out_dir, const std::string& screenshot_url
   return record;
 }
 
-ordered_json SecondsJson(const std::optional<Seconds>& seconds) {
-  return seconds ? ordered_json(seconds->count()) : ordered_json(nullptr);
-}
-
 // The path of a file of the folder when it exists, else "".
 std::string ExistingFile(const fs::path& path) {
   std::error_code error;
@@ -88,7 +84,7 @@ std::string ExistingFile(const fs::path& path) {
 }
 
 ordered_json StepEntry(const fs::path& step_dir, const std::string& folder_name, bool passed,
-                       const std::optional<Seconds>& took) {
+                       const std::optional<TestTimes::Seconds>& took) {
   const ordered_json info = ReadOptionalJson(step_dir / ACTION_INFO_FILE);
   const ordered_json conversation = ValueOf(info, "generation_conversation", nullptr);
   ordered_json reasoning = ordered_json::object();
@@ -119,7 +115,7 @@ ordered_json StepEntries(const std::vector<fs::path>& folders, bool passed,
   ordered_json steps = ordered_json::array();
   // The first folder is the executor's record of the page before any action.
   for (std::size_t i = 1; i < folders.size(); ++i) {
-    const std::optional<Seconds> took =
+    const std::optional<TestTimes::Seconds> took =
         i - 1 < times.steps.size() ? times.steps[i - 1] : std::nullopt;
     steps.push_back(StepEntry(folders[i], folders[i].filename().string(), passed, took));
   }
