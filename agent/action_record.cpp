@@ -4,6 +4,7 @@
 #include <cctype>
 #include <map>
 
+#include "agent/test_case_folder.h"
 #include "support/base64.h"
 #include "support/errors.h"
 #include "support/file_write.h"
@@ -70,7 +71,8 @@ bool AgentActionRecord::Save(const std::filesystem::path& steps_dir, const Actio
 std::vector<std::filesystem::path> ActionFolders(const std::filesystem::path& test_dir) {
   std::map<unsigned long long, std::filesystem::path> numbered;
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(test_dir / "steps", error)) {
+  for (const auto& entry :
+       std::filesystem::directory_iterator(test_dir / TEST_STEPS_FOLDER, error)) {
     const std::string name = entry.path().filename().string();
     const bool all_digits =
         !name.empty() &&

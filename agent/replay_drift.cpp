@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "agent/test_case_folder.h"
 #include "support/json_fields.h"
 #include "support/json_write.h"
 
@@ -97,7 +98,7 @@ DriftTotals TotalDrift(const std::vector<std::filesystem::path>& test_dirs) {
     if (!drift) continue;
     bool passed = false;
     try {
-      passed = ReadJsonFile(dir / "results.json").value("success", false);
+      passed = ReadJsonFile(dir / TEST_RESULT_FILE).value("success", false);
     } catch (const Error&) {
     }
     const int healed = drift->Count(StepOutcome::kHealed);

@@ -5,6 +5,7 @@
 #include "agent/action_params.h"
 #include "agent/action_record.h"
 #include "agent/agent_answer.h"
+#include "agent/test_case_folder.h"
 #include "support/crypto_library.h"
 #include "support/json_fields.h"
 #include "support/json_write.h"
@@ -190,7 +191,7 @@ std::optional<ordered_json> ResolvedParams(const ordered_json& params, const Tes
 
 Recording RecordingOf(const std::filesystem::path& test_dir, const std::string& test_case_id,
                       const TestValues& values) {
-  const ordered_json result = ReadJsonFile(test_dir / "results.json");
+  const ordered_json result = ReadJsonFile(test_dir / TEST_RESULT_FILE);
   Recording recording{.test_case_id = test_case_id,
                       .result = {.success = result.value("success", false),
                                  .reason = FieldText(result, "reason", ""),

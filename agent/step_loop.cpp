@@ -12,6 +12,7 @@
 #include "agent/agent_answer.h"
 #include "agent/agent_prompts.h"
 #include "agent/replay_drift.h"
+#include "agent/test_case_folder.h"
 #include "ai/request.h"
 #include "page/element_interaction.h"
 #include "page/highlight.h"
@@ -24,7 +25,6 @@
 namespace vantrel {
 namespace {
 
-constexpr const char* STEPS_DIR = "steps";
 constexpr const char* SETUP_SCRIPT_FILE = "setup_script.json";
 constexpr const char* OPTIONAL_STEP_MARK = "[optional]";
 // An action the agent chooses costs a request for it and one to judge the step.
@@ -86,7 +86,7 @@ class Execution {
   // options.out_dir is set; its steps folder exists.
   Execution(PageSession& page, std::vector<Step> steps, const TestDefinition& test_def,
             const ExecuteOptions& options, Log& log)
-      : steps_dir_(*options.out_dir / STEPS_DIR),
+      : steps_dir_(*options.out_dir / TEST_STEPS_FOLDER),
         page_(page),
         steps_(std::move(steps)),
         test_def_(test_def),
@@ -564,7 +564,7 @@ Task<TestResult> Execute(PageSession& page, const TestDefinition& test_def, Exec
         std::nullopt, std::nullopt, std::nullopt,
         "Invalid output directory was provided: " + (out_dir ? out_dir->string() : "None"));
   }
-  std::filesystem::create_directories(*out_dir / STEPS_DIR);
+  std::filesystem::create_directories(*out_dir / TEST_STEPS_FOLDER);
   log.Write("Prepare test to execute.");
 
   std::vector<std::string> setup_steps;

@@ -1,15 +1,22 @@
-// Where the results of one test case live. A test case's identifier comes
-// from the AI or from a user's file, so it is never used as a path as it
-// stands: every folder and file named after it goes through
-// TestCaseFolderName, the one mapping that writers and readers share.
+// Where the results of one test case live, and the names of its files. A test case's identifier
+// comes from the AI or from a user's file, so it is never used as a path as it stands: every folder
+// and file named after it goes through TestCaseFolderName, the one mapping that writers and readers
+// share.
 #pragma once
 
 #include <filesystem>
 #include <string>
 
+#include "support/run_folder.h"
+
 namespace vantrel {
 
-inline constexpr const char* AI_EXEC_RESULTS_DIR = "ai_exec_results";
+// The test case as it was run, written when the test starts.
+inline constexpr const char* TEST_INFO_FILE = "test_info.json";
+// The test's verdict, written when it ends.
+inline constexpr const char* TEST_RESULT_FILE = "results.json";
+// One numbered folder per action under it.
+inline constexpr const char* TEST_STEPS_FOLDER = "steps";
 // The video of a test's browser, kept in its results folder.
 inline constexpr const char* TEST_VIDEO_FILE = "replay.mp4";
 

@@ -12,7 +12,7 @@ TestCaseResult ReadTestCaseResult(const std::filesystem::path& out_dir,
   const auto id = test_case.is_object() ? test_case.find("test_case_id") : test_case.end();
   if (id == test_case.end() || !id->is_string()) return read;
   read.folder = TestCaseResultsDir(out_dir, id->get<std::string>());
-  const auto results = *read.folder / "results.json";
+  const auto results = *read.folder / TEST_RESULT_FILE;
   try {
     if (std::filesystem::is_regular_file(results)) read.result = ReadJsonFile(results);
   } catch (const std::exception&) {

@@ -295,14 +295,14 @@ std::optional<TestCaseFields> StartResultsFolder(const ordered_json& test_case,
                        {"app_name", run.app_name},
                        {"label", run.label},
                        {"team", run.team}};
-  WriteJsonFile(results_dir / "test_info.json", info);
+  WriteJsonFile(results_dir / TEST_INFO_FILE, info);
   try {
     return ReadTestCase(test_case, run.setup_script);
   } catch (const Error& failure) {
     const std::string reason = CannotRun(test_case, failure);
     log.OnError({.msg = reason});
     WriteJsonFile(
-        results_dir / "results.json",
+        results_dir / TEST_RESULT_FILE,
         TestResult{
             .success = false, .reason = reason, .summary = "The test case cannot run as written."}
             .ToJson());
@@ -343,7 +343,7 @@ class TestCaseSession {
   Task<void> RunAndKeepResults() {
     co_await RunInSession();
     if (!result_) co_return;
-    WriteJsonFile(results_dir_ / "results.json", result_->ToJson());
+    WriteJsonFile(results_dir_ / TEST_RESULT_FILE, result_->ToJson());
     if (broken_off_) co_return;
     WriteReplayScript(results_dir_, test_case_id_, fields_.test_def, log_);
     co_await CloseAndKeepVideo(session_, *session_.pages().front(), log_);

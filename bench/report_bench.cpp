@@ -21,6 +21,7 @@
 #include "report/report_record.h"
 #include "report/report_render.h"
 #include "report/report_view.h"
+#include "report/summary.h"
 #include "support/base64.h"
 #include "support/html_embed.h"
 #include "support/image.h"
@@ -151,8 +152,8 @@ int main(int argc, char** argv) {
                                                 .brand_name = "Vantrel",
                                                 .brand_report_headline = "AI Test Report"});
   const auto render_start = Clock::now();
-  auto address = report::Render(Log::Silent(), record, report::REPORT_TEMPLATE, run,
-                                {.open_in_browser = false});
+  auto address = report::Render(Log::Silent(), record, summary::Read(RunFolder(run)),
+                                report::REPORT_TEMPLATE, run, {.open_in_browser = false});
   const double render = SecondsSince(render_start);
 
   std::vector<double> floor, one, all;

@@ -1,24 +1,14 @@
 #include "export/executed_tests.h"
 
-#include <chrono>
-
+#include "agent/test_case_folder.h"
 #include "agent/test_case_label.h"
 #include "agent/test_tally.h"
+#include "agent/test_times.h"
 
 namespace vantrel {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* TEST_INFO_FILE = "test_info.json";
-constexpr const char* RESULTS_FILE = "results.json";
-
-std::optional<fs::file_time_type> WriteTime(const fs::path& path) {
-  std::error_code error;
-  const fs::file_time_type time = fs::last_write_time(path, error);
-  if (error) return std::nullopt;
-  return time;
-}
 
 std::string Text(const ordered_json& result, const char* key) {
   const auto value = result.is_object() ? result.find(key) : result.end();
@@ -26,15 +16,14 @@ std::string Text(const ordered_json& result, const char* key) {
   return value->is_string() ? value->get<std::string>() : value->dump();
 }
 
-ExecutedTest ReadExecutedTest(const fs::path& run_dir, const ordered_json& test_case) {
+ExecutedTest ReadExecutedTest(const fs::path& run_dir, const RunTestTimes& times,
+                              const ordered_json& test_case) {
   const TestCaseResult read = ReadTestCaseResult(run_dir, test_case);
   ExecutedTest test{.name = TestCaseLabel(test_case), .folder = read.folder};
   if (read.folder) {
-    test.started = WriteTime(*read.folder / TEST_INFO_FILE);
-    const auto ended = WriteTime(*read.folder / RESULTS_FILE);
-    if (test.started && ended && *ended > *test.started) {
-      test.seconds = std::chrono::duration<double>(*ended - *test.started).count();
-    }
+    const TestTimes test_times = times.Of(*read.folder);
+    test.started = test_times.started;
+    if (test_times.took) test.seconds = test_times.took->count();
   }
   if (read.success) {
     test.outcome = *read.success                        ? TestOutcome::kPassed
@@ -47,7 +36,7 @@ ExecutedTest ReadExecutedTest(const fs::path& run_dir, const ordered_json& test_
   } else if (test.started) {
     test.outcome = TestOutcome::kBroken;
     std::error_code error;
-    test.message = fs::exists(*read.folder / RESULTS_FILE, error)
+    test.message = fs::exists(*read.folder / TEST_RESULT_FILE, error)
                        ? "The test's results.json is unreadable or has no verdict."
                        : "The test stopped before its result was recorded.";
   } else {
@@ -60,9 +49,10 @@ ExecutedTest ReadExecutedTest(const fs::path& run_dir, const ordered_json& test_
 
 std::vector<ExecutedTest> ReadExecutedTests(const fs::path& run_dir,
                                             const std::vector<ordered_json>& test_cases) {
+  const RunTestTimes times{RunFolder(run_dir)};
   std::vector<ExecutedTest> tests;
   for (const ordered_json& test_case : test_cases) {
-    tests.push_back(ReadExecutedTest(run_dir, test_case));
+    tests.push_back(ReadExecutedTest(run_dir, times, test_case));
   }
   return tests;
 }

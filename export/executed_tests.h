@@ -4,6 +4,7 @@
 // result, or never ran.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -19,15 +20,14 @@ struct ExecutedTest {
   std::string name;
   TestOutcome outcome = TestOutcome::kNotRun;
   double seconds = 0;
-  std::optional<std::filesystem::file_time_type> started;
+  std::optional<std::chrono::system_clock::time_point> started;
   std::string message;  // the validation's reason, or why it broke or did not run
   std::string details;  // the validation's summary and reason
   std::optional<std::filesystem::path> folder;  // none: the test case has no identifier
 };
 
-// One entry per test case, in their order. A test started when its
-// test_info.json was written and ended when its results.json was; their
-// times give its duration.
+// One entry per test case, in their order, with the times the run recorded
+// (agent/test_times.h).
 std::vector<ExecutedTest> ReadExecutedTests(const std::filesystem::path& run_dir,
                                             const std::vector<ordered_json>& test_cases);
 

@@ -27,9 +27,8 @@ std::string Attribute(const char* name, std::string_view value) {
 }
 
 // ISO 8601 in UTC, as Jenkins and GitLab read the testsuite's timestamp.
-std::string Timestamp(fs::file_time_type time) {
-  const auto system = std::chrono::file_clock::to_sys(time);
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(system);
+std::string Timestamp(std::chrono::system_clock::time_point time) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
   std::tm utc{};
   gmtime_r(&seconds, &utc);
   char text[32];
@@ -109,7 +108,7 @@ std::string JUnitXml(const JUnitSuite& suite) {
   const std::vector<ExecutedTest> entries = ReadExecutedTests(suite.run_dir, suite.test_cases);
   int failures = 0, errors = 0, skipped = 0;
   double seconds = 0;
-  std::optional<fs::file_time_type> first_start;
+  std::optional<std::chrono::system_clock::time_point> first_start;
   for (const ExecutedTest& entry : entries) {
     failures += entry.outcome == TestOutcome::kFailed;
     errors += entry.outcome == TestOutcome::kBroken || entry.outcome == TestOutcome::kError;

@@ -13,7 +13,7 @@
 #include "support/json_fields.h"
 #include "support/json_write.h"
 #include "support/print.h"
-#include "support/run_meta_stamp.h"
+#include "support/run_folder.h"
 
 namespace vantrel::feedback {
 namespace {
@@ -221,7 +221,7 @@ Task<void> RunFeedback(PageData page_data, std::filesystem::path out_dir, Feedba
   ordered_json record = MergeRecord(outcomes, with_panel);
   if (tally.failed() > 0) record["failed_feedback_requests"] = tally.failed();
   WriteJsonFile(out_dir / FEEDBACK_FILE, record);
-  StampRunMeta(out_dir, "feedback_time", log ? *log : Log::Silent());
+  RunFolder(out_dir).Stamp(meta_stamp::FEEDBACK, log ? *log : Log::Silent());
   Note(log, "Feedback generation complete.");
 }
 

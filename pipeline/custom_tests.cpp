@@ -3,6 +3,7 @@
 #include "agent/test_worker.h"
 #include "pipeline/test_phase.h"
 #include "support/errors.h"
+#include "support/run_folder.h"
 
 namespace vantrel::custom_tests {
 
@@ -46,8 +47,8 @@ Task<void> ExecTests(TestPhaseOptions options, std::vector<ordered_json> tests, 
     log.Write("Total custom tests: " + std::to_string(tests.size()));
     co_return tests;
   };
-  co_await RunTestPhase(std::move(options), "custom_tests_time", source, "Custom tests complete.",
-                        log);
+  co_await RunTestPhase(std::move(options), meta_stamp::CUSTOM_TESTS, source, log);
+  log.Write("Custom tests complete.");
 }
 
 }  // namespace vantrel::custom_tests

@@ -32,9 +32,9 @@ std::vector<ordered_json> SelectTests(const ordered_json& tests_file,
                                       const std::string& url,
                                       const std::filesystem::path& tests_path);
 
-// Runs tests with the worker into run_dir; stamps custom_tests_time into an
-// existing meta.json. run_dir/scratch is removed afterwards, on failure
-// too, unless it existed before.
+// Runs tests with the worker into the run folder; stamps custom_tests_time
+// into an existing meta.json. The run's scratch folder is removed
+// afterwards, on failure too, unless it existed before.
 Task<void> ExecTests(TestPhaseOptions options, std::vector<ordered_json> tests, Log& log);
 
 }  // namespace vantrel::custom_tests

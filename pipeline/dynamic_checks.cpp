@@ -1,39 +1,37 @@
 #include "pipeline/dynamic_checks.h"
 
 #include "authoring/generate.h"
-#include "authoring/keyed_records.h"
-#include "pipeline/test_phase.h"
 #include "support/json_write.h"
+#include "support/run_folder.h"
 
 namespace vantrel::dynamic_checks {
 
-Task<std::vector<ordered_json>> GenerateForRun(const PageData& page_data, const RunOptions& run_cfg,
-                                               int max_tests, const std::filesystem::path& run_dir,
+Task<std::vector<ordered_json>> GenerateForRun(const PageData& page_data,
+                                               const TestPhaseOptions& options, int max_tests,
                                                Log& log) {
   std::vector<ordered_json> test_cases =
-      co_await Generate(log, page_data, max_tests, run_cfg.custom_prompt);
+      co_await Generate(log, page_data, max_tests, options.custom_prompt);
   for (auto& test_case : test_cases) {
-    test_case["app_name"] = run_cfg.app_name;
-    test_case["label"] = run_cfg.label;
+    test_case["app_name"] = options.worker.app_name;
+    test_case["label"] = options.worker.label;
   }
   ordered_json listed = ordered_json::array();
   for (const auto& test_case : test_cases) listed.push_back(test_case);
-  WriteJsonFile(run_dir / GENERATED_FILE, listed);
+  WriteJsonFile(RunFolder(options.worker.out_dir).GeneratedTests(), listed);
   co_return test_cases;
 }
 
 Task<void> RunDynamicChecks(TestPhaseOptions options, PageData page_data, int max_tests, Log& log) {
-  const RunOptions run_cfg = options.run_cfg;
-  const std::filesystem::path run_dir = options.run_dir;
   auto generate = [&]() -> Task<std::vector<ordered_json>> {
     log.Write("Begin dynamic checks.");
     std::vector<ordered_json> test_cases =
-        co_await GenerateForRun(page_data, run_cfg, max_tests, run_dir, log);
+        co_await GenerateForRun(page_data, options, max_tests, log);
     log.Write("Total dynamic checks: " + std::to_string(test_cases.size()));
     co_return test_cases;
   };
-  co_await RunTestPhase(std::move(options), "dynamic_time", generate, "Dynamic checks complete.",
-                        log);
+  // A copy: the generator reads the run's names and prompts while the phase runs.
+  co_await RunTestPhase(options, meta_stamp::DYNAMIC, generate, log);
+  log.Write("Dynamic checks complete.");
 }
 
 }  // namespace vantrel::dynamic_checks

@@ -4,7 +4,6 @@
 // feedback; the `dynamic-checks` command runs it on a saved run.
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,21 +11,19 @@
 #include "pipeline/test_phase.h"
 #include "support/event_loop.h"
 #include "support/log.h"
-#include "support/options.h"
 
 namespace vantrel::dynamic_checks {
 
-inline constexpr const char* GENERATED_FILE = "ai_gen_dynamic_checks.json";
 inline constexpr const char* LOG_FILE = "dynamic_checks.log";
 
 // The generated test cases of the page, tied to the run's application and
-// label, also written as run_dir/ai_gen_dynamic_checks.json.
-Task<std::vector<ordered_json>> GenerateForRun(const PageData& page_data, const RunOptions& run_cfg,
-                                               int max_tests, const std::filesystem::path& run_dir,
+// label (the worker's), also written as the run's ai_gen_dynamic_checks.json.
+Task<std::vector<ordered_json>> GenerateForRun(const PageData& page_data,
+                                               const TestPhaseOptions& options, int max_tests,
                                                Log& log);
 
-// Stamps dynamic_time into an existing run_dir/meta.json; run_dir/scratch
-// is removed afterwards, on failure too, unless it existed before.
+// Stamps dynamic_time into an existing meta.json of the run; its scratch
+// folder is removed afterwards, on failure too, unless it existed before.
 Task<void> RunDynamicChecks(TestPhaseOptions options, PageData page_data, int max_tests, Log& log);
 
 }  // namespace vantrel::dynamic_checks

@@ -17,7 +17,7 @@ std::string TestCaseId(const ordered_json& test) { return FieldText(test, "test_
 
 bool Passed(const fs::path& test_dir) {
   try {
-    return ReadJsonFile(test_dir / "results.json").value("success", false);
+    return ReadJsonFile(test_dir / TEST_RESULT_FILE).value("success", false);
   } catch (const Error&) {
     return false;
   }

@@ -38,17 +38,17 @@ ordered_json RecordingJson(const ordered_json& test_case, const fs::path& test_d
 fs::path RunFolderToReplay(const std::string& run, const fs::path& data_dir) {
   std::error_code error;
   for (const fs::path& folder : {fs::path(run), PhaseRunDirectory(data_dir, run)}) {
-    if (fs::is_regular_file(folder / dynamic_checks::GENERATED_FILE, error)) return folder;
+    if (fs::is_regular_file(folder / GENERATED_TESTS_FILE, error)) return folder;
   }
   throw Error("No run to replay at " + run + " (neither a run folder nor a run id under " +
-              data_dir.string() + " with " + dynamic_checks::GENERATED_FILE + ").");
+              data_dir.string() + " with " + GENERATED_TESTS_FILE + ").");
 }
 
 RunToReplay TestsToReplay(const fs::path& run_dir, const std::string& url, Log& log) {
-  const ordered_json generated = ReadJsonFile(run_dir / dynamic_checks::GENERATED_FILE);
+  const ordered_json generated = ReadJsonFile(run_dir / GENERATED_TESTS_FILE);
   if (!generated.is_array())
     throw Error("The tests of the run to replay are not a list: " +
-                (run_dir / dynamic_checks::GENERATED_FILE).string());
+                (run_dir / GENERATED_TESTS_FILE).string());
   RunToReplay replay;
   for (const ordered_json& test_case : generated) {
     const std::string id = FieldText(test_case, "test_case_id", "");

@@ -5,6 +5,7 @@
 
 #include "agent/setup_script.h"
 #include "agent/step_loop.h"
+#include "agent/test_case_folder.h"
 #include "browser/browser_names.h"
 #include "browser/browser_session.h"
 #include "browser/phase_driver.h"
@@ -12,8 +13,6 @@
 #include "page/dom_result.h"
 #include "page/rule_checks.h"
 #include "page/timed_capture.h"
-#include "pipeline/run_meta.h"
-#include "report/checked_view.h"
 #include "support/blocking_job.h"
 #include "support/cleanup.h"
 #include "support/command_progress.h"
@@ -21,7 +20,7 @@
 #include "support/interruption.h"
 #include "support/json_write.h"
 #include "support/printing_log.h"
-#include "support/time_util.h"
+#include "support/run_folder.h"
 
 namespace vantrel {
 namespace {
@@ -78,7 +77,7 @@ Task<void> RunSetupScript(PageSession& page, TestDefinition setup, ExecuteOption
     result = FailedResult(failure);
   }
   fs::create_directories(folder);
-  WriteJsonFile(folder / SETUP_RESULTS_FILE, result.ToJson());
+  WriteJsonFile(folder / TEST_RESULT_FILE, result.ToJson());
   if (!result.success) {
     log.Write(SETUP_FAILED_MESSAGE);
     throw Error(SETUP_FAILED_MESSAGE);
@@ -86,11 +85,11 @@ Task<void> RunSetupScript(PageSession& page, TestDefinition setup, ExecuteOption
 }
 
 // Which browser captured the page, for the report's list of what was checked.
-void WriteBrowserRecord(const fs::path& out_dir, const BrowserOptions& config,
+void WriteBrowserRecord(const RunFolder& run, const BrowserOptions& config,
                         const PageData& page_data) {
   const ordered_json viewport = page_data.value("viewport", ordered_json());
   WriteJsonFile(
-      out_dir / report::BROWSER_FILE,
+      run.Browser(),
       {{"name", config.browser_name.value_or(std::string(DEFAULT_BROWSER))},
        {"executable",
         config.executable_path ? ordered_json(config.executable_path->string()) : ordered_json()},
@@ -99,6 +98,34 @@ void WriteBrowserRecord(const fs::path& out_dir, const BrowserOptions& config,
        {"viewport", viewport.is_object() ? ordered_json{{"width", viewport.value("width", 0)},
                                                         {"height", viewport.value("height", 0)}}
                                          : ordered_json()}});
+}
+
+// The browser works on a copy of the configured profile, which stays untouched.
+Task<void> UseProfileCopy(BrowserOptions& config, const fs::path& copy, Log& log) {
+  CurrentProgress().Activity("copying the browser profile");
+  log.Write("Creating copy of browser session data.");
+  co_await RunBlocking(
+      [profile = *config.user_data_path, copy] { CopyBrowserProfile(profile, copy); });
+  config.user_data_path = copy;
+}
+
+Task<PageData> CapturePage(PageSession& page, const ScrapePhaseOptions& options, Log& log) {
+  CurrentProgress().Activity("capturing the page");
+  log.Write("Extracting page data.");
+  const CaptureOptions capture{.full_page = true,
+                               .min_wait = std::chrono::seconds(0),
+                               .viewport_expansion = 0,
+                               .accept_cookies = options.auto_accept_cookies,
+                               .check_loading = true};
+  PageData page_data = co_await ExtractContentWithTimingAndLogs(page, options.url, capture, log);
+  // Audits of a page whose elements could not be read would audit nothing.
+  if (auto why = DomExtractionFailure(page_data["dom_content"])) {
+    throw Error("The capture of " + options.url +
+                " failed: the page's elements could not "
+                "be read (" +
+                *why + ").");
+  }
+  co_return page_data;
 }
 
 }  // namespace
@@ -116,13 +143,8 @@ Task<PageData> RunScrapePhase(ScrapePhaseOptions options, Log& log) {
   co_return co_await Finally(
       [&]() -> Task<PageData> {
         if (config.user_data_path) {
-          CurrentProgress().Activity("copying the browser profile");
-          log.Write("Creating copy of browser session data.");
           profile_copy = options.scratch_dir / PROFILE_COPY_FOLDER;
-          co_await RunBlocking([profile = *config.user_data_path, copy = *profile_copy] {
-            CopyBrowserProfile(profile, copy);
-          });
-          config.user_data_path = *profile_copy;
+          co_await UseProfileCopy(config, *profile_copy, log);
         }
         CurrentProgress().Activity("launching the browser");
         log.Write("Launching browser.");
@@ -143,23 +165,8 @@ Task<PageData> RunScrapePhase(ScrapePhaseOptions options, Log& log) {
                .custom_prompt = options.custom_prompt},
               log);
         }
-        CurrentProgress().Activity("capturing the page");
-        log.Write("Extracting page data.");
-        const CaptureOptions capture{.full_page = true,
-                                     .min_wait = std::chrono::seconds(0),
-                                     .viewport_expansion = 0,
-                                     .accept_cookies = options.auto_accept_cookies,
-                                     .check_loading = true};
-        PageData page_data =
-            co_await ExtractContentWithTimingAndLogs(*page, options.url, capture, log);
-        // Audits of a page whose elements could not be read would audit nothing.
-        if (auto why = DomExtractionFailure(page_data["dom_content"])) {
-          throw Error("The capture of " + options.url +
-                      " failed: the page's elements could not "
-                      "be read (" +
-                      *why + ").");
-        }
-        WriteBrowserRecord(options.out_dir, config, page_data);
+        PageData page_data = co_await CapturePage(*page, options, log);
+        WriteBrowserRecord(RunFolder(options.out_dir), config, page_data);
         if (options.rule_checks) co_await RunRuleChecks(*page, options.out_dir, log);
         // The path is known from the start; the file is complete once the session closes.
         const std::optional<fs::path> video = session.VideoPath(*page);
@@ -182,18 +189,24 @@ Task<PageData> RunScrapePhase(ScrapePhaseOptions options, Log& log) {
       });
 }
 
+void SaveCapture(const RunFolder& run, PageData& page_data, Log& log) {
+  if (const std::optional<ordered_json> meta = run.Stamp(meta_stamp::SCRAPE, log)) {
+    for (const auto& field : meta->items()) page_data[field.key()] = field.value();
+  }
+  page_data::Save(page_data, run.root());
+}
+
 Task<void> Scrape(ScrapeOptions options) {
-  const fs::path& out_dir = options.out_dir;
-  FileLog log(out_dir / SCRAPE_LOG_FILE,
+  const RunFolder run(options.out_dir);
+  FileLog log(run.root() / SCRAPE_LOG_FILE,
               {.lines = {.agent = DEFAULT_LOG_AGENT, .debug = options.debug},
                .include_console = options.include_console});
-  ordered_json meta = NewRunMeta(options.run, options.team);
-  WriteRunMeta(out_dir, meta);
+  run.StartMeta(options.run, options.team);
   std::optional<ordered_json> setup_script =
       co_await Prepare(std::move(options.setup_script_prompt), std::move(options.setup_script_file),
                        options.run.custom_prompt, options.run.global_prompt, log);
 
-  const fs::path scratch = out_dir / SCRATCH_FOLDER;
+  const fs::path scratch = run.Scratch();
   const interruption::RemovedOnInterrupt scratch_on_interrupt(scratch);
   co_await Finally(
       [&]() -> Task<void> {
@@ -202,7 +215,7 @@ Task<void> Scrape(ScrapeOptions options) {
           PageData page_data =
               co_await RunScrapePhase({.browser = options.browser,
                                        .disable_video = options.disable_video,
-                                       .out_dir = out_dir,
+                                       .out_dir = run.root(),
                                        .scratch_dir = scratch,
                                        .url = options.url,
                                        .auto_accept_cookies = options.auto_accept_cookies,
@@ -211,13 +224,10 @@ Task<void> Scrape(ScrapeOptions options) {
                                        .setup_script = std::move(setup_script),
                                        .rule_checks = options.rule_checks},
                                       log);
-          meta["scrape_time"] = UtcNowSeconds();
-          for (const auto& field : meta.items()) page_data[field.key()] = field.value();
-          page_data::Save(page_data, out_dir);
+          SaveCapture(run, page_data, log);
         });
       },
       [&] { RemoveScratch(scratch, log); });
-  WriteRunMeta(out_dir, meta);
 }
 
 }  // namespace vantrel

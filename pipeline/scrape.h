@@ -15,14 +15,13 @@
 #include "support/json.h"
 #include "support/log.h"
 #include "support/options.h"
+#include "support/run_folder.h"
 
 namespace vantrel {
 
 inline constexpr const char* SCRAPE_LOG_FILE = "scrape.log";
 inline constexpr const char* SCRAPE_VIDEO_FILE = "scrape_replay.mp4";
 inline constexpr const char* SETUP_SCRIPT_FOLDER = "setup_script";
-inline constexpr const char* SETUP_RESULTS_FILE = "results.json";
-inline constexpr const char* SCRATCH_FOLDER = "scratch";
 inline constexpr const char* PROFILE_COPY_FOLDER = "user_data_copy_static";
 inline constexpr int DEFAULT_MAX_ACTIONS = 20;
 
@@ -47,6 +46,11 @@ struct ScrapePhaseOptions {
 // "Setup script failed, unable to continue ..." after its results.json is
 // written.
 Task<PageData> RunScrapePhase(ScrapePhaseOptions options, Log& log = Log::Silent());
+
+// Stamps scrape_time into the run's meta.json, gives page_data the meta
+// record's fields and saves it into the run folder: the capture as the later
+// phases read it.
+void SaveCapture(const RunFolder& run, PageData& page_data, Log& log);
 
 struct ScrapeOptions {
   BrowserOptions browser;

@@ -15,9 +15,9 @@
 #include "page/page_data.h"
 #include "pipeline/dynamic_checks.h"
 #include "pipeline/replay_from_run.h"
-#include "pipeline/run_meta.h"
 #include "pipeline/scrape.h"
 #include "pipeline/static_checks.h"
+#include "pipeline/test_phase.h"
 #include "report/report_record.h"
 #include "report/report_render.h"
 #include "report/summary.h"
@@ -29,7 +29,7 @@
 #include "support/json_write.h"
 #include "support/paths.h"
 #include "support/printing_log.h"
-#include "support/time_util.h"
+#include "support/run_folder.h"
 
 namespace vantrel {
 namespace {
@@ -59,8 +59,8 @@ class Announcer {
 // The worker's information pages show the templates' images; a copy that
 // fails (also because one is there already) costs only those pictures.
 void CopyTemplateImages(const fs::path& scratch, Log& log) {
-  const fs::path source = TemplatesPath() / "images";
-  const fs::path copy = scratch / "images";
+  const fs::path source = TemplatesPath() / IMAGES_FOLDER;
+  const fs::path copy = scratch / IMAGES_FOLDER;
   std::error_code error;
   if (fs::exists(fs::symlink_status(copy, error))) {
     error = std::make_error_code(std::errc::file_exists);
@@ -77,9 +77,9 @@ class Pipeline {
  public:
   explicit Pipeline(StandardChecksOptions options)
       : options_(std::move(options)),
-        out_dir_(options_.out_dir),
-        scratch_(out_dir_ / SCRATCH_FOLDER),
-        log_(out_dir_ / STANDARD_CHECKS_LOG_FILE,
+        run_(options_.out_dir),
+        scratch_(run_.Scratch()),
+        log_(run_.root() / STANDARD_CHECKS_LOG_FILE,
              {.lines = {.agent = STANDARD_CHECKS_LOG_AGENT, .debug = options_.debug},
               .include_console = options_.include_console}),
         announcer_(log_, options_.include_console),
@@ -95,8 +95,7 @@ class Pipeline {
                                        .include_all = options_.sc.personas_all});
     fs::create_directories(scratch_);
     CopyTemplateImages(scratch_, log_);
-    meta_ = NewRunMeta(options_.run, options_.run.team);
-    WriteRunMeta(out_dir_, meta_);
+    run_.StartMeta(options_.run, options_.run.team);
     Phase(1, "Setup script");
     std::optional<ordered_json> setup_script =
         co_await Prepare(options_.sc.setup_prompt, options_.sc.setup_script_file_path,
@@ -160,18 +159,13 @@ class Pipeline {
     }
   }
 
-  void Stamp(const char* key) {
-    meta_[key] = UtcNowSeconds();
-    WriteRunMeta(out_dir_, meta_);
-  }
-
   Task<PageData> Capture(const std::optional<ordered_json>& setup_script) {
     announcer_.Say("Start static checks.");
     Phase(2, "Capture");
     PageData page_data =
         co_await RunScrapePhase({.browser = options_.browser,
                                  .disable_video = options_.disable_video,
-                                 .out_dir = out_dir_,
+                                 .out_dir = run_.root(),
                                  .scratch_dir = scratch_,
                                  .url = options_.sc.url,
                                  .auto_accept_cookies = options_.sc.auto_accept_cookies,
@@ -180,38 +174,34 @@ class Pipeline {
                                  .setup_script = setup_script,
                                  .rule_checks = options_.sc.rule_checks},
                                 log_);
-    meta_["scrape_time"] = UtcNowSeconds();
-    for (const auto& field : meta_.items()) page_data[field.key()] = field.value();
-    page_data::Save(page_data, out_dir_);
-    WriteRunMeta(out_dir_, meta_);
+    SaveCapture(run_, page_data, log_);
     announcer_.Say("Content extraction complete.");
     co_return page_data;
   }
 
   Task<void> StaticChecks(const PageData& page_data) {
     Phase(3, "Static checks");
-    co_await RunStaticChecks(page_data, out_dir_,
-                             {.report_max = options_.sc.report_max,
-                              .report_threshold = options_.sc.report_threshold,
-                              .checks = options_.sc.checks,
-                              .custom_prompt = options_.run.custom_prompt,
-                              .global_prompt = options_.run.global_prompt,
-                              .rule_checks = options_.sc.rule_checks},
-                             &log_);
-    Stamp("static_time");
+    issues_reviewed_ = co_await RunStaticChecks(page_data, run_.root(),
+                                                {.report_max = options_.sc.report_max,
+                                                 .report_threshold = options_.sc.report_threshold,
+                                                 .checks = options_.sc.checks,
+                                                 .custom_prompt = options_.run.custom_prompt,
+                                                 .global_prompt = options_.run.global_prompt,
+                                                 .rule_checks = options_.sc.rule_checks,
+                                                 .meta_time_key = meta_stamp::STATIC},
+                                                &log_);
     announcer_.Say("Static checks complete.");
   }
 
   Task<void> Feedback(const PageData& page_data) {
     announcer_.Say("Start feedback.");
     Phase(4, "Feedback");
-    co_await feedback::RunFeedback(page_data, out_dir_,
+    co_await feedback::RunFeedback(page_data, run_.root(),
                                    {.num_feedback = options_.sc.num_feedback,
                                     .custom_personas = personas_,
                                     .custom_prompt = options_.run.custom_prompt,
                                     .global_prompt = options_.run.global_prompt},
                                    &log_);
-    Stamp("feedback_time");
     announcer_.Say("Feedback complete.");
   }
 
@@ -219,86 +209,75 @@ class Pipeline {
                            const std::optional<ordered_json>& setup_script) {
     announcer_.Say("Begin dynamic checks.");
     Phase(5, "Dynamic checks");
-    RunToReplay tests;
+    TestPhaseOptions phase{.worker = {.browser = options_.browser,
+                                      .out_dir = run_.root(),
+                                      .app_name = options_.run.app_name,
+                                      .team = options_.run.team,
+                                      .label = options_.run.label,
+                                      .disable_video = options_.disable_video,
+                                      .max_actions = options_.sc.max_actions,
+                                      .setup_script = setup_script,
+                                      .workers = options_.sc.workers},
+                           .custom_prompt = options_.run.custom_prompt,
+                           .global_prompt = options_.run.global_prompt};
+    std::vector<ordered_json> replayed;
     if (options_.sc.replay_from) {
-      tests = TestsToReplay(*options_.sc.replay_from, options_.sc.url, log_);
-      WriteJsonFile(out_dir_ / dynamic_checks::GENERATED_FILE, ordered_json(tests.test_cases));
+      RunToReplay tests = TestsToReplay(*options_.sc.replay_from, options_.sc.url, log_);
+      WriteJsonFile(run_.GeneratedTests(), ordered_json(tests.test_cases));
       announcer_.Say("Replaying the tests of " + options_.sc.replay_from->string() + ".");
-    } else {
-      tests.test_cases = co_await dynamic_checks::GenerateForRun(
-          page_data, options_.run, options_.sc.max_tests, out_dir_, log_);
+      phase.worker.recordings = std::move(tests.recordings);
+      replayed = std::move(tests.test_cases);
     }
-    const std::vector<ordered_json>& test_cases = tests.test_cases;
-    announcer_.Say("Total dynamic checks: " + std::to_string(test_cases.size()));
-    co_await RunTestCases(test_cases,
-                          {.browser = options_.browser,
-                           .scratch_dir = scratch_,
-                           .out_dir = out_dir_,
-                           .app_name = options_.run.app_name,
-                           .team = options_.run.team,
-                           .label = options_.run.label,
-                           .disable_video = options_.disable_video,
-                           .max_actions = options_.sc.max_actions,
-                           .setup_script = setup_script,
-                           .workers = options_.sc.workers,
-                           .recordings = std::move(tests.recordings)},
-                          log_);
-    RaiseWhenNoTestCouldRun(out_dir_, test_cases);
-    Stamp("dynamic_time");
+    auto tests = [&]() -> Task<std::vector<ordered_json>> {
+      std::vector<ordered_json> test_cases = std::move(replayed);
+      if (!options_.sc.replay_from) {
+        test_cases =
+            co_await dynamic_checks::GenerateForRun(page_data, phase, options_.sc.max_tests, log_);
+      }
+      announcer_.Say("Total dynamic checks: " + std::to_string(test_cases.size()));
+      co_return test_cases;
+    };
+    // A copy: the generator reads the run's names and prompts while the phase runs.
+    co_await RunTestPhase(phase, meta_stamp::DYNAMIC, tests, log_);
     announcer_.Say("Dynamic checks complete.");
   }
 
   Task<void> Summary(const PageData& page_data) {
     announcer_.Say("Generating final report.");
     Phase(6, "Summary");
-    const std::optional<ordered_json> issues_reviewed = report::ReadReviewedIssues(out_dir_);
-    const ordered_json timing = ValueOr(page_data, "domcontentloaded_timing", nullptr);
-    const ordered_json summary =
-        co_await summary::Generate({.label = options_.run.label,
-                                    .domcontentloaded_timing = timing,
-                                    .issues_reviewed = issues_reviewed,
-                                    .custom_prompt = options_.run.custom_prompt,
-                                    .global_prompt = options_.run.global_prompt},
-                                   &log_);
-    WriteJsonFile(out_dir_ / summary::SUMMARY_FILE, summary);
-    Stamp("summary_time");
+    summary_ = co_await summary::Generate(
+        {.label = options_.run.label,
+         .domcontentloaded_timing = ValueOr(page_data, "domcontentloaded_timing", nullptr),
+         .issues_reviewed = issues_reviewed_,
+         .custom_prompt = options_.run.custom_prompt,
+         .global_prompt = options_.run.global_prompt},
+        &log_);
+    WriteJsonFile(run_.Summary(), summary_);
+    run_.Stamp(meta_stamp::SUMMARY, log_);
   }
 
   std::optional<std::string> Report(const PageData& page_data,
                                     const std::optional<std::string>& notice) {
     Phase(7, "Report");
-    const std::optional<ordered_json> issues_reviewed = report::ReadReviewedIssues(out_dir_);
-    const ordered_json timing = ValueOr(page_data, "domcontentloaded_timing", nullptr);
-    const Branding& branding = GetBrandingData();
-    const ordered_json record = report::Generate({
-        .label = options_.run.label,
-        .screenshot_path = out_dir_ / page_data::SCREENSHOT_FILE,
-        .domcontentloaded_timing = timing,
-        .url = FieldText(page_data, "url", ""),
-        .issues_reviewed = issues_reviewed.value_or(nullptr),
-        .out_dir = out_dir_,
-        .brand_name = branding.vendor,
-        .brand_icon = branding.vendor_brand_image_url,
-        .brand_url = branding.vendor_url,
-        .brand_report_headline = branding.report_headline,
-        .target_name = options_.sc.target_name,
-        .target_icon_url = options_.sc.target_icon_url,
-    });
-    WriteJsonFile(out_dir_ / report::REPORT_FILE, record);
-    std::optional<std::string> address =
-        report::Render(log_, record, report::REPORT_TEMPLATE, out_dir_,
-                       {.open_in_browser = options_.open_report, .notice = notice});
-    Stamp("report_time");
+    std::optional<std::string> address = report::WriteReport(
+        report::InputsOf(
+            run_, options_.run.label, page_data, issues_reviewed_,
+            {.name = options_.sc.target_name, .icon_url = options_.sc.target_icon_url}),
+        summary_, {.open_in_browser = options_.open_report, .notice = notice}, log_);
     announcer_.Say("Report generation complete.");
     return address;
   }
 
   StandardChecksOptions options_;
-  const fs::path out_dir_;
+  const RunFolder run_;
   const fs::path scratch_;
   FileLog log_;
   Announcer announcer_;
-  ordered_json meta_;
+  // Handed from the static checks to the summary and the report; null until
+  // an issue passed the review.
+  ordered_json issues_reviewed_;
+  // Handed from the summary to the report; empty until the summary is written.
+  ordered_json summary_ = ordered_json::object();
   std::vector<ordered_json> personas_;
   std::string phase_;  // the phase under way, named when it fails
   // The scratch folder stays after a run; after an interruption it goes, with

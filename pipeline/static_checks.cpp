@@ -7,7 +7,7 @@
 #include "page/rule_checks.h"
 #include "support/json_fields.h"
 #include "support/json_write.h"
-#include "support/run_meta_stamp.h"
+#include "support/run_folder.h"
 
 namespace vantrel {
 namespace {
@@ -52,32 +52,35 @@ void WriteRuleIssues(const ordered_json& page_data, const std::filesystem::path&
 
 }  // namespace
 
-Task<void> RunStaticChecks(ordered_json page_data, std::filesystem::path out_dir,
-                           StaticChecksOptions options, Log* log) {
+Task<ordered_json> RunStaticChecks(ordered_json page_data, std::filesystem::path out_dir,
+                                   StaticChecksOptions options, Log* log) {
+  const RunFolder run(out_dir);
   Note(log, "Performing static checks.");
   WriteRuleIssues(page_data, out_dir, options.rule_checks, log);
   IssueChecker checker(log, options.custom_prompt, 3, 100, std::move(options.checks));
   CheckResult result = co_await checker.CheckIssues(page_data);
-  WriteJsonFile(out_dir / "all_issues.json", IssueArray(result.all_issues));
-  WriteJsonFile(out_dir / "check_summary.json", result.check_summary);
-  WriteJsonFile(out_dir / "deduplicated_issues.json", IssueArray(result.deduplicated_issues));
-  WriteJsonFile(out_dir / "dupe_issues.json", result.duplicate_groups);
-  WriteJsonFile(out_dir / "executive_summary.json", result.executive_summary);
+  WriteJsonFile(run.AllIssues(), IssueArray(result.all_issues));
+  WriteJsonFile(run.CheckSummary(), result.check_summary);
+  WriteJsonFile(run.DeduplicatedIssues(), IssueArray(result.deduplicated_issues));
+  WriteJsonFile(run.DupeIssues(), result.duplicate_groups);
+  WriteJsonFile(run.ExecutiveSummary(), result.executive_summary);
   Note(log, "Static checks complete.");
   Note(log, "Reviewing issues found by static checks.");
 
   // A review that fails must not leave an earlier run's result beside the new issues.
   std::error_code ignored;
-  std::filesystem::remove(out_dir / "issues_reviewed.json", ignored);
+  std::filesystem::remove(run.ReviewedIssues(), ignored);
   std::optional<std::string> full = NonEmptyText(page_data, page_data::FULL_SCREENSHOT_KEY);
   IssueReviewer reviewer(log);
   auto reviewed =
       co_await reviewer.ReviewIssues(result.check_summary, result.deduplicated_issues,
                                      options.report_max, full, options.report_threshold);
-  WriteJsonFile(out_dir / "issues_reviewed.json", reviewed.value_or(ordered_json(nullptr)));
+  ordered_json record = reviewed.value_or(ordered_json(nullptr));
+  WriteJsonFile(run.ReviewedIssues(), record);
   Note(log, "Review complete.");
-  StampRunMeta(out_dir, "static_checks_time", log ? *log : Log::Silent());
+  run.Stamp(options.meta_time_key, log ? *log : Log::Silent());
   Note(log, "Static checks complete.");
+  co_return record;
 }
 
 }  // namespace vantrel

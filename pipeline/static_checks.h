@@ -1,8 +1,8 @@
 // The static-checks phase: the accessibility rule issues of the capture
 // (rule_issues.json, from axe_results.json when the capture has one), the
 // issue checker on a captured page, its five result files, the review of the
-// deduplicated issues into issues_reviewed.json, and the static_checks_time
-// stamp of meta.json.
+// deduplicated issues into issues_reviewed.json, and the phase's stamp of
+// meta.json.
 #pragma once
 
 #include <filesystem>
@@ -13,8 +13,11 @@
 #include "support/event_loop.h"
 #include "support/json.h"
 #include "support/log.h"
+#include "support/run_folder.h"
 
 namespace vantrel {
+
+inline constexpr const char* STATIC_CHECKS_LOG_FILE = "static_checks.log";
 
 struct StaticChecksOptions {
   int report_max = 0;                        // the review's cap on reported issues
@@ -23,11 +26,15 @@ struct StaticChecksOptions {
   std::optional<std::string> custom_prompt;  // the manager prompt of every checker prompt
   std::optional<std::string> global_prompt;  // accepted and not inserted anywhere
   bool rule_checks = true;                   // turn the capture's rule results into issues
+  // The meta.json stamp of the phase's end (`sc` names its own "static_time").
+  std::string meta_time_key = meta_stamp::STATIC_CHECKS;
 };
 
+// The reviewed-issues record as written to issues_reviewed.json (null when
+// no issue passed), for the phases that follow in the same process.
 // Failures of the checker or the review propagate; the files already
 // written stay. log may be null.
-Task<void> RunStaticChecks(ordered_json page_data, std::filesystem::path out_dir,
-                           StaticChecksOptions options, Log* log);
+Task<ordered_json> RunStaticChecks(ordered_json page_data, std::filesystem::path out_dir,
+                                   StaticChecksOptions options, Log* log);
 
 }  // namespace vantrel

@@ -2,36 +2,28 @@
 
 #include "agent/setup_script.h"
 #include "agent/test_tally.h"
-#include "agent/test_worker.h"
-#include "authoring/keyed_records.h"
+#include "agent/test_times.h"
 #include "authoring/scratch_folder.h"
-#include "support/json_write.h"
-#include "support/run_meta_stamp.h"
+#include "support/run_folder.h"
 
 namespace vantrel {
 
 Task<void> RunTestPhase(TestPhaseOptions options, std::string meta_time_key, TestCaseSource source,
-                        std::string done_line, Log& log) {
-  ScratchFolder scratch(options.run_dir / "scratch", log);
-  std::optional<ordered_json> setup_script =
-      co_await Prepare(options.setup_script_prompt, options.setup_script_file_path,
-                       options.run_cfg.custom_prompt, options.run_cfg.global_prompt, log);
-  const std::vector<ordered_json> test_cases = co_await source();
-  const TestWorkerOptions worker{.browser = std::move(options.browser_cfg),
-                                 .scratch_dir = scratch.path(),
-                                 .out_dir = options.run_dir,
-                                 .app_name = options.run_cfg.app_name,
-                                 .team = options.run_cfg.team,
-                                 .label = options.run_cfg.label,
-                                 .disable_video = options.disable_video,
-                                 .max_actions = options.max_actions,
-                                 .setup_script = std::move(setup_script),
-                                 .workers = options.workers,
-                                 .recordings = std::move(options.recordings)};
+                        Log& log) {
+  const RunFolder run(options.worker.out_dir);
+  ScratchFolder scratch(run.Scratch(), log);
+  TestWorkerOptions& worker = options.worker;
+  worker.scratch_dir = scratch.path();
+  if (!worker.setup_script) {
+    worker.setup_script = co_await Prepare(
+        std::move(options.setup_script_prompt), std::move(options.setup_script_file_path),
+        std::move(options.custom_prompt), std::move(options.global_prompt), log);
+  }
+  std::vector<ordered_json> test_cases = co_await source();
   co_await RunTestCases(test_cases, worker, log);
-  RaiseWhenNoTestCouldRun(options.run_dir, test_cases);
-  StampRunMeta(options.run_dir, meta_time_key, log);
-  log.Write(done_line);
+  RecordTestTimes(run, test_cases, log);
+  RaiseWhenNoTestCouldRun(run.root(), test_cases);
+  run.Stamp(meta_time_key, log);
 }
 
 }  // namespace vantrel

@@ -9,6 +9,7 @@
 #include "ai/usage_ledger.h"
 #include "ai/usage_report.h"
 #include "support/json_write.h"
+#include "support/run_folder.h"
 
 namespace vantrel::report {
 namespace {
@@ -143,13 +144,13 @@ struct Phase {
 
 // The time stamps of meta.json, in the order the phases run.
 constexpr Phase PHASES[] = {
-    {"scrape_time", "Capture"},
-    {"static_time", "Static audits"},
-    {"static_checks_time", "Static audits"},
-    {"feedback_time", "Persona feedback"},
-    {"dynamic_time", "Tests"},
-    {"custom_tests_time", "Custom tests"},
-    {"summary_time", "Summary"},
+    {meta_stamp::SCRAPE, "Capture"},
+    {meta_stamp::STATIC, "Static audits"},
+    {meta_stamp::STATIC_CHECKS, "Static audits"},
+    {meta_stamp::FEEDBACK, "Persona feedback"},
+    {meta_stamp::DYNAMIC, "Tests"},
+    {meta_stamp::CUSTOM_TESTS, "Custom tests"},
+    {meta_stamp::SUMMARY, "Summary"},
 };
 
 ordered_json Phases(const ordered_json& meta, std::string& total) {
@@ -173,13 +174,14 @@ ordered_json Phases(const ordered_json& meta, std::string& total) {
 ordered_json CheckedView(const fs::path& out_dir) {
   ordered_json view = ordered_json::object();
   AddSpend(SpendRecord(out_dir), view);
-  AddBrowser(ReadOptional(out_dir / BROWSER_FILE), view);
-  const ordered_json audits = Audits(ReadOptional(out_dir / "check_summary.json"));
+  const RunFolder run(out_dir);
+  AddBrowser(ReadOptional(run.Browser()), view);
+  const ordered_json audits = Audits(ReadOptional(run.CheckSummary()));
   view["audits"] = audits;
   view["has_audits"] = !audits.empty();
   view["audit_count"] = audits.size();
   std::string total;
-  const ordered_json phases = Phases(ReadOptional(out_dir / "meta.json"), total);
+  const ordered_json phases = Phases(ReadOptional(run.Meta()), total);
   view["phases"] = phases;
   view["has_phases"] = !phases.empty();
   view["total_duration"] = total;

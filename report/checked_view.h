@@ -10,10 +10,9 @@
 
 namespace vantrel::report {
 
-// The browser that captured the page, written by the capture phase:
+// The browser that captured the page is the capture phase's browser.json:
 // {"name", "executable" (or null), "headless", "device" (or null),
 // "viewport": {"width", "height"} (or null)}.
-inline constexpr const char* BROWSER_FILE = "browser.json";
 
 // The display values, read from the run folder's meta.json,
 // check_summary.json, browser.json and usage.json (without one, the usage

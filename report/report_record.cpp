@@ -7,11 +7,14 @@
 #include "agent/replay_drift.h"
 #include "agent/test_case_folder.h"
 #include "agent/test_definition.h"
+#include "agent/test_times.h"
 #include "audit/rule_issues.h"
 #include "feedback/feedback.h"
 #include "page/page_data.h"
+#include "support/branding.h"
 #include "support/errors.h"
 #include "support/issue_view.h"
+#include "support/json_fields.h"
 #include "support/json_write.h"
 #include "support/version.h"
 
@@ -74,25 +77,14 @@ ordered_json Feedback(const fs::path& out_dir, const std::string& screenshot_url
   return record;
 }
 
-// Seconds between two files' last writes: the records carry no clock of
-// their own, but each is written when its part of the test ends.
-ordered_json SecondsBetween(const fs::path& earlier, const fs::path& later) {
-  std::error_code error;
-  const auto start = fs::last_write_time(earlier, error);
-  if (error) return nullptr;
-  const auto end = fs::last_write_time(later, error);
-  if (error || end < start) return nullptr;
-  return std::chrono::duration<double>(end - start).count();
-}
-
 // The path of a file of the folder when it exists, else "".
 std::string ExistingFile(const fs::path& path) {
   std::error_code error;
   return fs::is_regular_file(path, error) ? path.string() : "";
 }
 
-ordered_json StepEntry(const fs::path& step_dir, const fs::path& previous_dir,
-                       const std::string& folder_name, bool passed) {
+ordered_json StepEntry(const fs::path& step_dir, const std::string& folder_name, bool passed,
+                       const std::optional<TestTimes::Seconds>& took) {
   const ordered_json info = ReadOptionalJson(step_dir / ACTION_INFO_FILE);
   const ordered_json conversation = ValueOf(info, "generation_conversation", nullptr);
   ordered_json reasoning = ordered_json::object();
@@ -114,23 +106,25 @@ ordered_json StepEntry(const fs::path& step_dir, const fs::path& previous_dir,
   // The action's picture (its target highlighted) and the page after it.
   entry["step_image_path"] = (step_dir / ACTION_SCREENSHOT_FILE).string();
   entry["step_after_image_path"] = ExistingFile(step_dir / page_data::SCREENSHOT_FILE);
-  entry["duration_seconds"] =
-      SecondsBetween(previous_dir / ACTION_INFO_FILE, step_dir / ACTION_INFO_FILE);
+  entry["duration_seconds"] = SecondsJson(took);
   return entry;
 }
 
-ordered_json StepEntries(const std::vector<fs::path>& folders, bool passed) {
+ordered_json StepEntries(const std::vector<fs::path>& folders, bool passed,
+                         const TestTimes& times) {
   ordered_json steps = ordered_json::array();
   // The first folder is the executor's record of the page before any action.
   for (std::size_t i = 1; i < folders.size(); ++i) {
-    steps.push_back(StepEntry(folders[i], folders[i - 1], folders[i].filename().string(), passed));
+    const std::optional<TestTimes::Seconds> took =
+        i - 1 < times.steps.size() ? times.steps[i - 1] : std::nullopt;
+    steps.push_back(StepEntry(folders[i], folders[i].filename().string(), passed, took));
   }
   return steps;
 }
 
-ordered_json TestEntry(const fs::path& test_dir, bool& passed) {
-  const ordered_json result = ReadOptionalJson(test_dir / "results.json");
-  const ordered_json info = ReadOptionalJson(test_dir / "test_info.json");
+ordered_json TestEntry(const fs::path& test_dir, const TestTimes& times, bool& passed) {
+  const ordered_json result = ReadOptionalJson(test_dir / TEST_RESULT_FILE);
+  const ordered_json info = ReadOptionalJson(test_dir / TEST_INFO_FILE);
   passed = result.is_object() && result.contains("success") && result["success"] == true;
   const ordered_json test_case = ValueOf(info, "test_case", ordered_json::object());
   const std::vector<fs::path> folders = ActionFolders(test_dir);
@@ -143,13 +137,12 @@ ordered_json TestEntry(const fs::path& test_dir, bool& passed) {
   entry["test_case_info"] = info;
   entry["test_result"] = result;
   entry["area"] = DYNAMIC_AREA;
-  entry["test_steps"] = StepEntries(folders, passed);
+  entry["test_steps"] = StepEntries(folders, passed, times);
   // The page as the test left it: the last action folder's capture.
   entry["final_image_path"] =
       folders.empty() ? "" : ExistingFile(folders.back() / page_data::SCREENSHOT_FILE);
   entry["video_path"] = ExistingFile(test_dir / TEST_VIDEO_FILE);
-  entry["duration_seconds"] =
-      SecondsBetween(test_dir / "test_info.json", test_dir / "results.json");
+  entry["duration_seconds"] = SecondsJson(times.took);
   if (const std::optional<Drift> drift = ReadDrift(test_dir)) entry["replay"] = drift->ToJson();
   return entry;
 }
@@ -169,8 +162,25 @@ ordered_json RuleIssuesOfRun(const fs::path& run_dir, const std::string& page_sc
 
 }  // namespace
 
+ReportInputs InputsOf(const RunFolder& run, const std::string& label, const PageData& page_data,
+                      ordered_json issues_reviewed, ReportTarget target) {
+  const Branding& branding = GetBrandingData();
+  return {.label = label,
+          .screenshot_path = run.root() / page_data::SCREENSHOT_FILE,
+          .domcontentloaded_timing = ValueOr(page_data, "domcontentloaded_timing", nullptr),
+          .url = FieldText(page_data, "url", ""),
+          .issues_reviewed = std::move(issues_reviewed),
+          .out_dir = run.root(),
+          .brand_name = branding.vendor,
+          .brand_icon = branding.vendor_brand_image_url,
+          .brand_url = branding.vendor_url,
+          .brand_report_headline = branding.report_headline,
+          .target_name = std::move(target.name),
+          .target_icon_url = std::move(target.icon_url)};
+}
+
 std::optional<ordered_json> ReadReviewedIssues(const fs::path& run_dir) {
-  const fs::path path = run_dir / REVIEWED_ISSUES_FILE;
+  const fs::path path = RunFolder(run_dir).ReviewedIssues();
   std::error_code error;
   if (!fs::exists(path, error)) return std::nullopt;
   if (!fs::is_regular_file(path, error)) {
@@ -194,14 +204,16 @@ ordered_json Generate(const ReportInputs& inputs) {
   const std::string screenshot_url = fs::absolute(inputs.screenshot_path).string();
   ordered_json per_area = ordered_json::object();
   int passed_count = 0, failed_count = 0, total = 0;
-  const fs::path results_root = inputs.out_dir / AI_EXEC_RESULTS_DIR;
+  const RunFolder run(inputs.out_dir);
+  const fs::path results_root = run.TestResults();
+  const RunTestTimes times(run);
   std::error_code error;
   if (fs::is_directory(results_root, error)) {
     for (const auto& entry : fs::directory_iterator(results_root, error)) {
       if (entry.path().filename() == ".DS_Store") continue;
-      if (!fs::is_regular_file(entry.path() / "test_info.json", error)) continue;
+      if (!fs::is_regular_file(entry.path() / TEST_INFO_FILE, error)) continue;
       bool passed = false;
-      ordered_json test = TestEntry(entry.path(), passed);
+      ordered_json test = TestEntry(entry.path(), times.Of(entry.path()), passed);
       (passed ? passed_count : failed_count)++;
       ++total;
       per_area[DYNAMIC_AREA].push_back(std::move(test));

@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "page/page_data.h"
 #include "support/json.h"
+#include "support/run_folder.h"
 
 namespace vantrel::report {
 
-inline constexpr const char* REPORT_FILE = "report.json";
 inline constexpr const char* DYNAMIC_AREA = "dynamic";
 
 struct ReportInputs {
@@ -30,7 +31,17 @@ struct ReportInputs {
   std::optional<std::string> target_icon_url;
 };
 
-inline constexpr const char* REVIEWED_ISSUES_FILE = "issues_reviewed.json";
+// The app under test as the user named it for the report.
+struct ReportTarget {
+  std::optional<std::string> name;
+  std::optional<std::string> icon_url;
+};
+
+// The one way a run's report inputs are put together: the run's label, its
+// capture (screenshot, load time, address), its reviewed-issues record (null:
+// no issues), the brand and the target.
+ReportInputs InputsOf(const RunFolder& run, const std::string& label, const PageData& page_data,
+                      ordered_json issues_reviewed, ReportTarget target);
 
 // The reviewed-issues record of a run (it may be null: no issue passed), or
 // nothing when the run has none. Raises "Attempting to load reviewed issues.

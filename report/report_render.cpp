@@ -1,35 +1,24 @@
 #include "report/report_render.h"
 
+#include "report/report_record.h"
 #include "report/report_view.h"
-#include "report/summary.h"
 #include "support/errors.h"
 #include "support/html_embed.h"
 #include "support/html_render.h"
 #include "support/json_write.h"
 #include "support/open_in_browser.h"
 #include "support/paths.h"
+#include "support/run_folder.h"
 
 namespace vantrel::report {
 namespace {
 
 namespace fs = std::filesystem;
 
-ordered_json ReadSummary(const fs::path& out_dir) {
-  const fs::path path = out_dir / summary::SUMMARY_FILE;
-  std::error_code error;
-  if (!fs::is_regular_file(path, error)) return ordered_json::object();
-  try {
-    return ReadJsonFile(path);
-  } catch (const std::exception&) {
-    // A damaged summary only costs the score card.
-    return ordered_json::object();
-  }
-}
-
-void CopyImages(const fs::path& out_dir) {
-  const fs::path source = TemplatesPath() / "images";
+void CopyImages(const RunFolder& run) {
+  const fs::path source = TemplatesPath() / IMAGES_FOLDER;
   if (!fs::is_directory(source)) throw Error("Report images folder not found: " + source.string());
-  const fs::path copy = out_dir / "images";
+  const fs::path copy = run.Images();
   fs::remove_all(copy);
   fs::copy(source, copy, fs::copy_options::recursive);
 }
@@ -76,11 +65,12 @@ void Open(Log& log, const std::string& address) {
 }  // namespace
 
 std::optional<std::string> Render(Log& log, const ordered_json& report_info,
-                                  const fs::path& template_path, const fs::path& out_dir,
-                                  RenderChoices choices) {
+                                  const ordered_json& summary, const fs::path& template_path,
+                                  const fs::path& out_dir, RenderChoices choices) {
+  const RunFolder run(out_dir);
   // The page shows only pictures that the copied folder holds, so it comes first.
-  CopyImages(out_dir);
-  ordered_json values = TemplateData(report_info, ReadSummary(out_dir), out_dir);
+  CopyImages(run);
+  ordered_json values = TemplateData(report_info, summary, out_dir);
   values["view"]["has_notice"] = choices.notice.has_value();
   values["view"]["notice"] = choices.notice.value_or("");
   auto variant = [&](bool as_pdf, bool linked) {
@@ -93,14 +83,14 @@ std::optional<std::string> Render(Log& log, const ordered_json& report_info,
   const EmbedOptions embedding = EmbedPolicy(report_info, out_dir);
   // report.html and the print variant hold their pictures; report_full.html
   // links them from the run folder and says so.
-  RenderTemplate(template_path, out_dir / "report_full.html", variant(false, true));
-  const fs::path report = fs::absolute(out_dir / "report.html");
+  RenderTemplate(template_path, run.ReportFullPage(), variant(false, true));
+  const fs::path report = fs::absolute(run.ReportPage());
   const fs::path linked = out_dir / SCRATCH_PAGE;
   try {
     RenderTemplate(template_path, linked, variant(false, false));
     EmbedLocalImages(linked, report, embedding);
     RenderTemplate(template_path, linked, variant(true, false));
-    EmbedLocalImages(linked, out_dir / "report_pdf.html", embedding);
+    EmbedLocalImages(linked, run.ReportPrintPage(), embedding);
   } catch (const std::exception& failure) {
     RemoveScratchPage(linked);
     log.OnError({.msg = "Failed to create embedded report.",
@@ -111,6 +101,17 @@ std::optional<std::string> Render(Log& log, const ordered_json& report_info,
   RemoveScratchPage(linked);
   const std::string address = "file://" + report.string();
   if (choices.open_in_browser) Open(log, address);
+  return address;
+}
+
+std::optional<std::string> WriteReport(const ReportInputs& inputs, const ordered_json& summary,
+                                       RenderChoices choices, Log& log) {
+  const RunFolder run(inputs.out_dir);
+  const ordered_json record = Generate(inputs);
+  WriteJsonFile(run.Report(), record);
+  std::optional<std::string> address =
+      Render(log, record, summary, REPORT_TEMPLATE, run.root(), std::move(choices));
+  run.Stamp(meta_stamp::REPORT, log);
   return address;
 }
 

@@ -16,6 +16,7 @@
 #include "support/issue_view.h"
 #include "support/json_write.h"
 #include "support/resolved_path.h"
+#include "support/run_folder.h"
 
 namespace vantrel::report {
 namespace {
@@ -140,7 +141,7 @@ std::string ShippedPicture(std::string image_url, const fs::path& out_dir) {
                                    : image_url.substr(0, dot) + "_rl" + image_url.substr(dot);
   for (const std::string& name : {image_url, portrait}) {
     std::error_code error;
-    if (fs::is_regular_file(out_dir / "images" / name, error)) return name;
+    if (fs::is_regular_file(RunFolder(out_dir).Images() / name, error)) return name;
   }
   return "";
 }
@@ -242,8 +243,9 @@ std::string LocalTime(double seconds) {
 std::string RunDate(const fs::path& out_dir) {
   try {
     std::error_code error;
-    if (fs::is_regular_file(out_dir / "meta.json", error)) {
-      ordered_json meta = ReadJsonFile(out_dir / "meta.json");
+    const RunFolder run(out_dir);
+    if (fs::is_regular_file(run.Meta(), error)) {
+      ordered_json meta = ReadJsonFile(run.Meta());
       if (auto created = Score(Member(meta, "created"))) return LocalTime(*created);
     }
   } catch (const std::exception&) {
@@ -283,6 +285,49 @@ std::string TagLink(const std::string& key) {
   return "";
 }
 
+// An issue's type tags with their filter keys; a type seen for the first
+// time also becomes an option of the type filter.
+struct IssueTypes {
+  ordered_json tags = ordered_json::array();
+  std::string keys;  // the filter keys, separated by blanks
+};
+
+IssueTypes TypesOf(const IssueView& view, std::vector<std::string>& seen_types,
+                   ordered_json& type_options) {
+  IssueTypes types;
+  for (const auto& item : TextItems(view.Field(IssueField::kType))) {
+    const std::string name = item["text"].get<std::string>();
+    const std::string key = FilterKey(name);
+    types.tags.push_back({{"name", name}, {"link", TagLink(key)}});
+    types.keys += (types.keys.empty() ? "" : " ") + key;
+    if (std::find(seen_types.begin(), seen_types.end(), key) == seen_types.end()) {
+      seen_types.push_back(key);
+      type_options.push_back({{"key", key}, {"name", name}});
+    }
+  }
+  return types;
+}
+
+// The issue's further texts, each with its label, in a fixed order.
+ordered_json IssueDetails(const ordered_json& issue) {
+  const std::pair<const char*, const char*> DETAILS[] = {
+      {"Why it is not a bug", IssueKey(IssueField::kWhyNotABug)},
+      {"Why fix it", IssueKey(IssueField::kWhyFix)},
+      {"Route to", "what_type_of_engineer_to_route_issue_to"},
+      {"Relevant console text", "possibly_relevant_page_console_text"},
+      {"Relevant network call", "possibly_relevant_network_call"},
+      {"Relevant page text", "possibly_relevant_page_text"},
+      {"Relevant page elements", "possibly_relevant_page_elements"},
+      {"Code or design suggestion", "copilot"},
+  };
+  ordered_json details = ordered_json::array();
+  for (const auto& [label, key] : DETAILS) {
+    std::string text = TextOf(issue, key);
+    if (!text.empty()) details.push_back({{"label", label}, {"text", text}});
+  }
+  return details;
+}
+
 ordered_json Issues(const ordered_json& issues, const fs::path& out_dir, ordered_json& bands,
                     ordered_json& type_options) {
   ordered_json list = ordered_json::array();
@@ -295,39 +340,14 @@ ordered_json Issues(const ordered_json& issues, const fs::path& out_dir, ordered
     for (auto& counted : bands) {
       if (counted["key"] == band.key) counted["count"] = counted["count"].get<int>() + 1;
     }
-    ordered_json types = ordered_json::array();
-    std::string keys;
-    for (const auto& item : TextItems(view.Field(IssueField::kType))) {
-      const std::string name = item["text"].get<std::string>();
-      const std::string key = FilterKey(name);
-      types.push_back({{"name", name}, {"link", TagLink(key)}});
-      keys += (keys.empty() ? "" : " ") + key;
-      if (std::find(seen_types.begin(), seen_types.end(), key) == seen_types.end()) {
-        seen_types.push_back(key);
-        type_options.push_back({{"key", key}, {"name", name}});
-      }
-    }
-    ordered_json details = ordered_json::array();
-    const std::pair<const char*, const char*> DETAILS[] = {
-        {"Why it is not a bug", IssueKey(IssueField::kWhyNotABug)},
-        {"Why fix it", IssueKey(IssueField::kWhyFix)},
-        {"Route to", "what_type_of_engineer_to_route_issue_to"},
-        {"Relevant console text", "possibly_relevant_page_console_text"},
-        {"Relevant network call", "possibly_relevant_network_call"},
-        {"Relevant page text", "possibly_relevant_page_text"},
-        {"Relevant page elements", "possibly_relevant_page_elements"},
-        {"Code or design suggestion", "copilot"},
-    };
-    for (const auto& [label, key] : DETAILS) {
-      std::string text = TextOf(issue, key);
-      if (!text.empty()) details.push_back({{"label", label}, {"text", text}});
-    }
+    const IssueTypes types = TypesOf(view, seen_types, type_options);
+    const ordered_json details = IssueDetails(issue);
     const std::string url = TextOf(issue, "url");
     list.push_back(
         {{"rank", ++rank},
          {"title", view.Text(IssueField::kTitle)},
-         {"types", types},
-         {"type_keys", keys},
+         {"types", types.tags},
+         {"type_keys", types.keys},
          {"priority",
           Score(view.Field(IssueField::kPriority)) ? view.Text(IssueField::kPriority) : "–"},
          {"band", band.key},
@@ -501,6 +521,96 @@ void AddTextFlags(ordered_json& value) {
   }
 }
 
+// The head of the page: the brand, the target, and the page that was checked.
+ordered_json HeaderView(const ordered_json& report_info, const fs::path& out_dir) {
+  const ordered_json& page = Member(report_info, "page_data_per_page");
+  const std::string target_name = TextOf(report_info, "target_name");
+  const std::string target_icon = TextOf(report_info, "target_icon_url");
+  const std::string page_url = TextOf(page, "url");
+  const ordered_json load_time = Member(page, "load_time");
+  return {
+      {"interactive", true},
+      {"linked_pictures", false},
+      {"brand_name", TextOf(report_info, "brand_name")},
+      {"brand_link", SafeLink(TextOf(report_info, "brand_url"))},
+      {"brand_icon_link", SafeLink(TextOf(report_info, "brand_icon"))},
+      {"headline", TextOf(report_info, "brand_report_headline")},
+      {"has_target", !target_name.empty()},
+      {"target_name", target_name},
+      {"target_initial", Initial(target_name.empty() ? TextOf(report_info, "label") : target_name)},
+      // A local icon is the user's own file; an http(s) icon is never fetched.
+      {"target_icon", SafeLink(target_icon).empty() ? target_icon : ""},
+      {"target_icon_link", SafeLink(target_icon)},
+      {"label", TextOf(report_info, "label")},
+      {"url_text", page_url},
+      {"url_link", SafeLink(page_url)},
+      {"load_time",
+       Score(load_time) ? NumberText(std::round(*Score(load_time) * 100) / 100) + " s" : "–"},
+      {"run_date", RunDate(out_dir)},
+      {"version", TextOf(report_info, "version")},
+  };
+}
+
+// The issue cards with their counts per priority band and the options of
+// the type filter; the AI issues link to the rule violations they share.
+struct IssuesView {
+  ordered_json cards;
+  ordered_json bands = ordered_json::array();
+  ordered_json type_options = ordered_json::array();
+};
+
+IssuesView IssuesOf(const ordered_json& report_info, const fs::path& out_dir) {
+  IssuesView view;
+  for (const Band& band : BANDS)
+    view.bands.push_back({{"name", band.name}, {"key", band.key}, {"count", 0}});
+  const ordered_json& ai_issues = Member(report_info, "issues_per_page");
+  view.cards = Issues(ai_issues, out_dir, view.bands, view.type_options);
+  LinkRuleViolations(view.cards, ai_issues, Member(report_info, "rule_issues_per_page"));
+  return view;
+}
+
+// The grade and the summary's texts, with what was checked.
+ordered_json VerdictView(const ordered_json& summary, int critical, const fs::path& out_dir) {
+  const std::string grade = TextOf(summary, "letter_grade");
+  return {
+      {"has_summary", summary.is_object() && !summary.empty()},
+      {"grade", grade.empty() ? "–" : grade},
+      {"grade_level", GradeLevel(grade, critical > 0)},
+      {"critical_count", critical},
+      {"has_critical", critical > 0},
+      {"checked", CheckedView(out_dir)},
+      {"overview", TextOf(summary, "quality_overview_sentance")},
+      {"overview_paragraph", TextOf(summary, "quality_overview_paragraph")},
+      {"best_aspects", TextItems(Member(summary, "best_aspects"))},
+      {"worst_aspects", TextItems(Member(summary, "worst_aspects"))},
+      {"suggestions", TextItems(Member(summary, "suggestions"))},
+      {"fixes", TextItems(Member(
+                    summary, "very_specific_issues_to_fix_to_improve_quality_in_priority_order"))},
+  };
+}
+
+// The executed tests and their counts.
+ordered_json TestsSectionView(const ordered_json& report_info, const fs::path& out_dir) {
+  ordered_json tests = TestsView(Member(report_info, "ai_exec_results_per_page"), out_dir);
+  const int passed = Score(Member(report_info, "num_passed")).value_or(0);
+  // The record counts a test that could not run among those that did not pass.
+  const int not_passed = Score(Member(report_info, "num_failed")).value_or(0);
+  const auto could_not_run = std::count_if(
+      tests.begin(), tests.end(), [](const auto& test) { return test["outcome"] == "error"; });
+  const int failed = std::max(0, not_passed - static_cast<int>(could_not_run));
+  const int total = passed + not_passed;
+  return {
+      {"tests_passed", passed},
+      {"tests_failed", failed},
+      {"tests_could_not_run", could_not_run},
+      {"has_tests_could_not_run", could_not_run > 0},
+      {"tests_total", total},
+      {"pass_percent", total > 0 ? NumberText(std::round(100.0 * passed / total)) : "0"},
+      {"has_tests", !tests.empty()},
+      {"tests", tests},
+  };
+}
+
 }  // namespace
 
 std::string SafeLink(const std::string& address) {
@@ -519,86 +629,22 @@ ordered_json TemplateData(const ordered_json& report_info, const ordered_json& s
   data["summary"] = summary.is_object() ? summary : ordered_json::object();
   data["as_pdf"] = false;
 
-  const ordered_json& page = Member(report_info, "page_data_per_page");
-  const std::string target_name = TextOf(report_info, "target_name");
-  const std::string target_icon = TextOf(report_info, "target_icon_url");
-  const std::string brand_icon = TextOf(report_info, "brand_icon");
-  const std::string page_url = TextOf(page, "url");
-  const ordered_json load_time = Member(page, "load_time");
-
-  ordered_json bands = ordered_json::array();
-  for (const Band& band : BANDS)
-    bands.push_back({{"name", band.name}, {"key", band.key}, {"count", 0}});
-  ordered_json type_options = ordered_json::array();
-  ordered_json issues =
-      Issues(Member(report_info, "issues_per_page"), out_dir, bands, type_options);
-  const ordered_json& rule_issues = Member(report_info, "rule_issues_per_page");
-  LinkRuleViolations(issues, Member(report_info, "issues_per_page"), rule_issues);
-
-  const std::string grade = TextOf(summary, "letter_grade");
-  const int critical = bands[0]["count"].get<int>();
-  const bool has_summary = summary.is_object() && !summary.empty();
-  ordered_json tests = TestsView(Member(report_info, "ai_exec_results_per_page"), out_dir);
-  const int passed = Score(Member(report_info, "num_passed")).value_or(0);
-  // The record counts a test that could not run among those that did not pass.
-  const int not_passed = Score(Member(report_info, "num_failed")).value_or(0);
-  const auto could_not_run = std::count_if(
-      tests.begin(), tests.end(), [](const auto& test) { return test["outcome"] == "error"; });
-  const int failed = std::max(0, not_passed - static_cast<int>(could_not_run));
-  const int total = passed + not_passed;
-  const std::string screenshot = RunFileAddress(TextOf(page, "screenshot_url"), out_dir);
-
-  ordered_json view = {
-      {"interactive", true},
-      {"linked_pictures", false},
-      {"brand_name", TextOf(report_info, "brand_name")},
-      {"brand_link", SafeLink(TextOf(report_info, "brand_url"))},
-      {"brand_icon_link", SafeLink(brand_icon)},
-      {"headline", TextOf(report_info, "brand_report_headline")},
-      {"has_target", !target_name.empty()},
-      {"target_name", target_name},
-      {"target_initial", Initial(target_name.empty() ? TextOf(report_info, "label") : target_name)},
-      // A local icon is the user's own file; an http(s) icon is never fetched.
-      {"target_icon", SafeLink(target_icon).empty() ? target_icon : ""},
-      {"target_icon_link", SafeLink(target_icon)},
-      {"label", TextOf(report_info, "label")},
-      {"url_text", page_url},
-      {"url_link", SafeLink(page_url)},
-      {"load_time",
-       Score(load_time) ? NumberText(std::round(*Score(load_time) * 100) / 100) + " s" : "–"},
-      {"run_date", RunDate(out_dir)},
-      {"version", TextOf(report_info, "version")},
-      {"has_summary", has_summary},
-      {"grade", grade.empty() ? "–" : grade},
-      {"grade_level", GradeLevel(grade, critical > 0)},
-      {"critical_count", critical},
-      {"has_critical", critical > 0},
-      {"checked", CheckedView(out_dir)},
-      {"overview", TextOf(summary, "quality_overview_sentance")},
-      {"overview_paragraph", TextOf(summary, "quality_overview_paragraph")},
-      {"best_aspects", TextItems(Member(summary, "best_aspects"))},
-      {"worst_aspects", TextItems(Member(summary, "worst_aspects"))},
-      {"suggestions", TextItems(Member(summary, "suggestions"))},
-      {"fixes", TextItems(Member(
-                    summary, "very_specific_issues_to_fix_to_improve_quality_in_priority_order"))},
-      {"issue_count", issues.size()},
-      {"bands", bands},
-      {"has_issues", !issues.empty()},
-      {"issues", issues},
-      {"type_options", type_options},
-      {"tests_passed", passed},
-      {"tests_failed", failed},
-      {"tests_could_not_run", could_not_run},
-      {"has_tests_could_not_run", could_not_run > 0},
-      {"tests_total", total},
-      {"pass_percent", total > 0 ? NumberText(std::round(100.0 * passed / total)) : "0"},
-      {"has_tests", !tests.empty()},
-      {"tests", tests},
-      {"screenshot", screenshot},
-      {"has_screenshot", !screenshot.empty()},
-      {"feedback", FeedbackView(Member(report_info, "user_feedback_per_page"), out_dir)},
-      {"rules", RuleIssuesView(rule_issues, out_dir)},
-  };
+  ordered_json view = HeaderView(report_info, out_dir);
+  const IssuesView issues = IssuesOf(report_info, out_dir);
+  const int critical = issues.bands[0]["count"].get<int>();
+  view.update(VerdictView(summary, critical, out_dir));
+  view["issue_count"] = issues.cards.size();
+  view["bands"] = issues.bands;
+  view["has_issues"] = !issues.cards.empty();
+  view["issues"] = issues.cards;
+  view["type_options"] = issues.type_options;
+  view.update(TestsSectionView(report_info, out_dir));
+  const std::string screenshot =
+      RunFileAddress(TextOf(Member(report_info, "page_data_per_page"), "screenshot_url"), out_dir);
+  view["screenshot"] = screenshot;
+  view["has_screenshot"] = !screenshot.empty();
+  view["feedback"] = FeedbackView(Member(report_info, "user_feedback_per_page"), out_dir);
+  view["rules"] = RuleIssuesView(Member(report_info, "rule_issues_per_page"), out_dir);
   AddTextFlags(view);
   data["view"] = std::move(view);
   return data;

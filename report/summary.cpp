@@ -60,6 +60,16 @@ Guidelines:
 
 }  // namespace
 
+ordered_json Read(const RunFolder& run) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(run.Summary(), error)) return ordered_json::object();
+  try {
+    return ReadJsonFile(run.Summary());
+  } catch (const std::exception&) {
+    return ordered_json::object();
+  }
+}
+
 ordered_json SummaryInput(const std::string& label, const ordered_json& domcontentloaded_timing,
                           const ordered_json& issues_reviewed) {
   ordered_json bugs = ordered_json::array();

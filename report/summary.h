@@ -9,10 +9,13 @@
 #include "support/event_loop.h"
 #include "support/json.h"
 #include "support/log.h"
+#include "support/run_folder.h"
 
 namespace vantrel::summary {
 
-inline constexpr const char* SUMMARY_FILE = "summary.json";
+// The run's summary.json, or an empty object when it has none or it cannot
+// be read: a damaged summary only costs the report its score card.
+ordered_json Read(const RunFolder& run);
 
 // The summary input: label, page_load_time, bugs (the issue of every passed
 // issue that has one, in file order) and bugcount. issues_reviewed may be

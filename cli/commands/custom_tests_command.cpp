@@ -125,15 +125,19 @@ void Process(const std::string& command, const Args& args) {
   {
     FileLog log(run_dir / custom_tests::LOG_FILE,
                 command_prologue::CommandLog(base, ai_opts.ai_debug));
-    TestPhaseOptions exec{.run_dir = run_dir,
-                          .browser_cfg = browser_cfg,
-                          .disable_video = disable_video,
-                          .run_cfg = run_cfg,
-                          .max_actions = max_actions,
-                          .workers = workers,
+    TestPhaseOptions exec{.worker = {.browser = browser_cfg,
+                                     .out_dir = run_dir,
+                                     .app_name = run_cfg.app_name,
+                                     .team = run_cfg.team,
+                                     .label = run_cfg.label,
+                                     .disable_video = disable_video,
+                                     .max_actions = max_actions,
+                                     .workers = workers},
                           .setup_script_prompt = setup.prompt,
-                          .setup_script_file_path = setup.file_path};
-    if (replay) exec.recordings = custom_tests::KeptRecordings(tests_path, keys, tests, log);
+                          .setup_script_file_path = setup.file_path,
+                          .custom_prompt = run_cfg.custom_prompt,
+                          .global_prompt = run_cfg.global_prompt};
+    if (replay) exec.worker.recordings = custom_tests::KeptRecordings(tests_path, keys, tests, log);
     RunToCompletion(custom_tests::ExecTests(std::move(exec), tests, log));
     custom_tests::KeepRecordings(tests_path, keys, tests, run_dir, log);
   }

@@ -81,27 +81,30 @@ void Process(const std::string& command, const Args& args) {
   {
     FileLog log(run_dir / dynamic_checks::LOG_FILE,
                 command_prologue::CommandLog(base, ai_opts.ai_debug));
-    TestPhaseOptions phase{.run_dir = run_dir,
-                           .browser_cfg = browser_cfg,
-                           .disable_video = disable_video,
-                           .run_cfg = run_cfg,
-                           .max_actions = max_actions,
-                           .workers = workers,
+    TestPhaseOptions phase{.worker = {.browser = browser_cfg,
+                                      .out_dir = run_dir,
+                                      .app_name = run_cfg.app_name,
+                                      .team = run_cfg.team,
+                                      .label = run_cfg.label,
+                                      .disable_video = disable_video,
+                                      .max_actions = max_actions,
+                                      .workers = workers},
                            .setup_script_prompt = setup.prompt,
-                           .setup_script_file_path = setup.file_path};
+                           .setup_script_file_path = setup.file_path,
+                           .custom_prompt = run_cfg.custom_prompt,
+                           .global_prompt = run_cfg.global_prompt};
     RunToCompletion(
         dynamic_checks::RunDynamicChecks(std::move(phase), std::move(page_data), max_tests, log));
   }
   display.progress().Finish();
   std::cout << "Process complete." << std::endl;
   const std::vector<ordered_json> test_cases =
-      run_summary::TestCasesIn(run_dir / dynamic_checks::GENERATED_FILE);
-  run_summary::Print(
-      {run_summary::FolderLine(run_dir),
-       run_summary::FilesLine(run_dir, {dynamic_checks::GENERATED_FILE, AI_EXEC_RESULTS_DIR,
-                                        dynamic_checks::LOG_FILE}),
-       run_summary::TestsLine(run_dir, test_cases),
-       run_summary::FailedTestsLines(run_dir, test_cases)});
+      run_summary::TestCasesIn(run_dir / GENERATED_TESTS_FILE);
+  run_summary::Print({run_summary::FolderLine(run_dir),
+                      run_summary::FilesLine(run_dir, {GENERATED_TESTS_FILE, AI_EXEC_RESULTS_DIR,
+                                                       dynamic_checks::LOG_FILE}),
+                      run_summary::TestsLine(run_dir, test_cases),
+                      run_summary::FailedTestsLines(run_dir, test_cases)});
   PublishCiResults(
       ci, {.command = command, .run_dir = run_dir, .page_url = url, .test_cases = test_cases});
 }

@@ -12,13 +12,12 @@
 #include "report/report_record.h"
 #include "report/report_render.h"
 #include "report/report_view.h"
-#include "support/branding.h"
+#include "report/summary.h"
 #include "support/errors.h"
 #include "support/json_fields.h"
-#include "support/json_write.h"
 #include "support/paths.h"
 #include "support/printing_log.h"
-#include "support/run_meta_stamp.h"
+#include "support/run_folder.h"
 
 namespace vantrel {
 namespace {
@@ -57,37 +56,23 @@ void Process(const std::string& command, const Args& args) {
   const fs::path run_dir =
       command_prologue::SavedRunFolder(run_cfg, "No run_id was provided; required.");
 
-  const PageData page_data = page_data::Load(run_dir);
-  const fs::path screenshot = run_dir / page_data::SCREENSHOT_FILE;
+  const RunFolder run(run_dir);
+  const PageData page_data = page_data::Load(run.root());
+  const fs::path screenshot = run.root() / page_data::SCREENSHOT_FILE;
   if (!fs::is_regular_file(screenshot)) {
     throw Error("Cannot generate report, scrape screenshot is missing: " + screenshot.string());
   }
-  const ordered_json issues_reviewed = report::ReadReviewedIssues(run_dir).value_or(nullptr);
+  ordered_json issues_reviewed = report::ReadReviewedIssues(run.root()).value_or(nullptr);
   const bool open_in_browser = args.Flag("open_in_browser");
   auto target_name = OptionalText(ExtractArgThenKey(args, base.cfg, "target_name"));
   auto target_icon = TargetIcon(OptionalText(ExtractArgThenKey(args, base.cfg, "target_icon_url")));
 
   std::cout << "Generating report." << std::endl;
-  const Branding& branding = GetBrandingData();
-  const ordered_json record = report::Generate({
-      .label = run_cfg.label,
-      .screenshot_path = screenshot,
-      .domcontentloaded_timing = ValueOr(page_data, "domcontentloaded_timing", nullptr),
-      .url = FieldText(page_data, "url", ""),
-      .issues_reviewed = issues_reviewed,
-      .out_dir = run_dir,
-      .brand_name = branding.vendor,
-      .brand_icon = branding.vendor_brand_image_url,
-      .brand_url = branding.vendor_url,
-      .brand_report_headline = branding.report_headline,
-      .target_name = target_name,
-      .target_icon_url = target_icon,
-  });
-  WriteJsonFile(run_dir / report::REPORT_FILE, record);
   ConsoleLog log({.agent = DEFAULT_LOG_AGENT, .debug = base.debug});
-  std::optional<std::string> address = report::Render(log, record, report::REPORT_TEMPLATE, run_dir,
-                                                      {.open_in_browser = open_in_browser});
-  StampRunMeta(run_dir, "report_time", log);
+  std::optional<std::string> address = report::WriteReport(
+      report::InputsOf(run, run_cfg.label, page_data, std::move(issues_reviewed),
+                       {.name = std::move(target_name), .icon_url = std::move(target_icon)}),
+      summary::Read(run), {.open_in_browser = open_in_browser}, log);
   std::cout << "Report generation complete." << std::endl;
   // Named as sc names it, so that scripts read one line for both.
   std::cout << "Report: " << address.value_or("(not written)") << std::endl;

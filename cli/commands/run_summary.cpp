@@ -7,6 +7,7 @@
 #include "agent/test_tally.h"
 #include "audit/executive_summary.h"
 #include "audit/rule_issues.h"
+#include "feedback/feedback.h"
 #include "report/report_record.h"
 #include "support/json_fields.h"
 #include "support/json_write.h"
@@ -53,10 +54,10 @@ std::string FilesLine(const fs::path& run_dir, const std::vector<std::string>& n
 }
 
 std::string IssuesLine(const fs::path& run_dir) {
-  const std::size_t found = ArraySize(ReadResult(run_dir / "all_issues.json"));
-  const std::size_t kept = ArraySize(ReadResult(run_dir / "deduplicated_issues.json"));
+  const std::size_t found = ArraySize(ReadResult(RunFolder(run_dir).AllIssues()));
+  const std::size_t kept = ArraySize(ReadResult(RunFolder(run_dir).DeduplicatedIssues()));
   const std::vector<ordered_json> passed =
-      report::PassedIssues(ReadResult(run_dir / report::REVIEWED_ISSUES_FILE));
+      report::PassedIssues(ReadResult(RunFolder(run_dir).ReviewedIssues()));
   std::string line = "Issues: " + std::to_string(found) + " found" +
                      (fs::exists(run_dir / RULE_ISSUES_FILE) ? " by the AI audits, " : ", ") +
                      std::to_string(kept) + " after deduplication, " +
@@ -123,7 +124,7 @@ std::string FailedTestsLines(const fs::path& run_dir, const std::vector<ordered_
 }
 
 std::string GradeLine(const fs::path& run_dir) {
-  const ordered_json summary = ReadResult(run_dir / "summary.json");
+  const ordered_json summary = ReadResult(RunFolder(run_dir).Summary());
   const ordered_json grade =
       summary.is_object() ? summary.value("letter_grade", ordered_json()) : ordered_json();
   return grade.is_string() && !grade.get<std::string>().empty()
@@ -132,7 +133,7 @@ std::string GradeLine(const fs::path& run_dir) {
 }
 
 std::string FeedbackLine(const fs::path& run_dir) {
-  const ordered_json feedback = ReadResult(run_dir / "feedback.json");
+  const ordered_json feedback = ReadResult(run_dir / feedback::FEEDBACK_FILE);
   const std::size_t personas = feedback.is_object() && feedback.contains("user_persona_feedback")
                                    ? ArraySize(feedback["user_persona_feedback"])
                                    : 0;

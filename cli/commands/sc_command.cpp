@@ -17,6 +17,7 @@
 #include "cli/precedence.h"
 #include "cli/run_config_group.h"
 #include "cli/sc_group.h"
+#include "feedback/feedback.h"
 #include "pipeline/dynamic_checks.h"
 #include "pipeline/replay_from_run.h"
 #include "pipeline/standard_checks.h"
@@ -89,14 +90,14 @@ void Process(const std::string& command, const Args& args) {
   display.progress().Finish();
   std::cout << "Report: " << outcome->report_address.value_or("(not written)") << std::endl;
   const std::vector<ordered_json> test_cases =
-      run_summary::TestCasesIn(run_dir / dynamic_checks::GENERATED_FILE);
+      run_summary::TestCasesIn(run_dir / GENERATED_TESTS_FILE);
   const std::optional<DriftTotals> replay = run_summary::ReplayTotals(run_dir, test_cases);
   if (replay) TheUsageLedger().RecordReplay(DriftTotalsJson(*replay));
   run_summary::Print({run_summary::FolderLine(run_dir),
                       run_summary::FilesLine(
-                          run_dir, {"report.html", "summary.json", "issues_reviewed.json",
-                                    RULE_ISSUES_FILE, "feedback.json", "ai_gen_dynamic_checks.json",
-                                    AI_EXEC_RESULTS_DIR, "standard_checks.log"}),
+                          run_dir, {REPORT_PAGE_FILE, SUMMARY_FILE, REVIEWED_ISSUES_FILE,
+                                    RULE_ISSUES_FILE, feedback::FEEDBACK_FILE, GENERATED_TESTS_FILE,
+                                    AI_EXEC_RESULTS_DIR, STANDARD_CHECKS_LOG_FILE}),
                       run_summary::GradeLine(run_dir), run_summary::IssuesLine(run_dir),
                       run_summary::FeedbackLine(run_dir),
                       run_summary::TestsLine(run_dir, test_cases), run_summary::ReplayLine(replay),

@@ -64,7 +64,7 @@ void Process(const std::string& command, const Args& args) {
   CommandProgress display(base.quiet);
   display.progress().BeginPhase("Static checks");
   {
-    FileLog log(run_dir / "static_checks.log", command_prologue::CommandLog(base));
+    FileLog log(run_dir / STATIC_CHECKS_LOG_FILE, command_prologue::CommandLog(base));
     RunToCompletion(RunStaticChecks(std::move(page_data), run_dir,
                                     {.report_max = report_max,
                                      .report_threshold = report_threshold,
@@ -78,8 +78,8 @@ void Process(const std::string& command, const Args& args) {
   run_summary::Print(
       {run_summary::FolderLine(run_dir),
        run_summary::FilesLine(run_dir,
-                              {"issues_reviewed.json", RULE_ISSUES_FILE, "deduplicated_issues.json",
-                               "executive_summary.json", "all_issues.json", "static_checks.log"}),
+                              {REVIEWED_ISSUES_FILE, RULE_ISSUES_FILE, DEDUPLICATED_ISSUES_FILE,
+                               EXECUTIVE_SUMMARY_FILE, ALL_ISSUES_FILE, STATIC_CHECKS_LOG_FILE}),
        run_summary::IssuesLine(run_dir)});
   PublishCiResults(
       ci, {.command = command, .run_dir = run_dir, .page_url = url, .reviewed_issues = true});

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "agent/test_times.h"
 #include "tests/export/result_validators.h"
 #include "tests/export/run_folder_fixture.h"
 
@@ -124,6 +125,29 @@ TEST_F(JUnitReportTest, ARunWithoutTestsIsAnEmptySuite) {
   const fs::path file = Write({});
   EXPECT_EQ(XPath(file, "string(//testsuite/@tests)"), "0");
   EXPECT_EQ(XPath(file, "count(//testcase)"), "0");
+}
+
+// The times the test phase recorded outlast a copy of the run
+// folder, whose files get new times.
+TEST_F(JUnitReportTest, ACopiedRunFolderKeepsItsTestTimes) {
+  WriteTestCase(
+      run(),
+      {.id = "passed", .results = R"({"success": true})", .took = std::chrono::milliseconds(2500)});
+  const std::vector<ordered_json> test_cases = {Case("passed", "Login - valid")};
+  RecordTestTimes(RunFolder(run()), test_cases, Log::Silent());
+  const std::string timestamp = XPath(Write(test_cases), "string(//testsuite/@timestamp)");
+
+  const fs::path copy = dir_.path() / "copy";
+  fs::copy(run(), copy, fs::copy_options::recursive);
+  for (const auto& entry : fs::recursive_directory_iterator(copy)) {
+    if (entry.is_regular_file())
+      fs::last_write_time(entry.path(), fs::file_time_type::clock::now());
+  }
+  fs::remove_all(run());
+  fs::rename(copy, run());
+  const fs::path file = Write(test_cases);
+  EXPECT_EQ(XPath(file, "string(//testcase[1]/@time)"), "2.500");
+  EXPECT_EQ(XPath(file, "string(//testsuite/@timestamp)"), timestamp);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "support/json_write.h"
+#include "support/run_folder.h"
 #include "tests/support/test_files.h"
 
 namespace vantrel::testing {
@@ -28,11 +29,11 @@ TEST(CheckedViewTest, ModelSpendBrowserEveryAuditThatRanAndThePhaseDurations) {
                                        {"total_tokens", 98765},
                                        {"cost", 0.4321},
                                        {"cost_complete", false}}}});
-  WriteJsonFile(run / report::BROWSER_FILE, {{"name", "chromium"},
-                                             {"executable", "/usr/bin/chromium"},
-                                             {"headless", true},
-                                             {"device", nullptr},
-                                             {"viewport", {{"width", 1280}, {"height", 720}}}});
+  WriteJsonFile(run / BROWSER_FILE, {{"name", "chromium"},
+                                     {"executable", "/usr/bin/chromium"},
+                                     {"headless", true},
+                                     {"device", nullptr},
+                                     {"viewport", {{"width", 1280}, {"height", 720}}}});
   WriteJsonFile(run / "meta.json", {{"created", 1000.0},
                                     {"scrape_time", 1004.5},
                                     {"static_time", 1034.5},

@@ -8,6 +8,7 @@
 
 #include "report/report_record.h"
 #include "report/report_render.h"
+#include "report/summary.h"
 #include "tests/browser/browser_test_support.h"
 #include "tests/support/browser_harness.h"
 #include "tests/support/recording_log.h"
@@ -83,8 +84,8 @@ std::string RenderedRun(const fs::path& run) {
                                           .target_icon_url = "https://shop.example/icon.png"});
   RecordingLog log;
   ::testing::internal::CaptureStdout();
-  auto address =
-      report::Render(log, record, report::REPORT_TEMPLATE, run, {.open_in_browser = false});
+  auto address = report::Render(log, record, summary::Read(RunFolder(run)), report::REPORT_TEMPLATE,
+                                run, {.open_in_browser = false});
   ::testing::internal::GetCapturedStdout();
   EXPECT_TRUE(address.has_value());
   return address.value_or("");

@@ -6,6 +6,7 @@
 
 #include <map>
 
+#include "agent/test_times.h"
 #include "report/summary.h"
 #include "tests/support/report_fixtures.h"
 #include "tests/support/test_files.h"
@@ -163,6 +164,43 @@ TEST(ReportRecordTest, ExecutedTestsCarryTheirStepsWithoutTheInitialRecord) {
   EXPECT_TRUE(unfinished["test_result"].is_null());
   EXPECT_EQ(unfinished["test_steps"], ordered_json::array());
   EXPECT_TRUE(unfinished["duration_seconds"].is_null()) << "no results.json, no end";
+}
+
+// The test phase records its tests' times when it ends, so a
+// copy of the run folder (whose files get new times) reports the same
+// durations as the original.
+TEST(ReportRecordTest, ACopiedRunFolderKeepsTheDurationsItsTestPhaseRecorded) {
+  TempDir dir;
+  const fs::path run = dir.path() / "run";
+  const fs::path test_dir = WriteTestFolder(run, "sign-in", "Sign in works", true,
+                                            {{0, "test", "start", nullptr},
+                                             {1, "test", "Open the menu", Action("click", "")},
+                                             {2, "test", "Sign in", Action("input_text", "")}});
+  const auto start = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  const std::pair<fs::path, std::chrono::milliseconds> WRITES[] = {
+      {test_dir / "test_info.json", std::chrono::milliseconds(0)},
+      {test_dir / "steps" / "0" / "action_info.json", std::chrono::milliseconds(500)},
+      {test_dir / "steps" / "1" / "action_info.json", std::chrono::milliseconds(2500)},
+      {test_dir / "steps" / "2" / "action_info.json", std::chrono::milliseconds(5500)},
+      {test_dir / "results.json", std::chrono::milliseconds(7000)}};
+  for (const auto& [file, after] : WRITES) fs::last_write_time(file, start + after);
+  RecordTestTimes(RunFolder(run), {{{"test_case_id", "sign-in"}}}, Log::Silent());
+
+  const fs::path copy = dir.path() / "copy";
+  fs::copy(run, copy, fs::copy_options::recursive);
+  for (const auto& entry : fs::recursive_directory_iterator(copy)) {
+    if (entry.is_regular_file())
+      fs::last_write_time(entry.path(), fs::file_time_type::clock::now());
+  }
+
+  for (const fs::path& folder : {run, copy}) {
+    const ordered_json record = report::Generate(Inputs(folder, nullptr));
+    const ordered_json& test = record["ai_exec_results_per_page"]["dynamic"][0];
+    EXPECT_DOUBLE_EQ(test["duration_seconds"].get<double>(), 7.0) << folder;
+    ASSERT_EQ(test["test_steps"].size(), 2u) << folder;
+    EXPECT_DOUBLE_EQ(test["test_steps"][0]["duration_seconds"].get<double>(), 2.0) << folder;
+    EXPECT_DOUBLE_EQ(test["test_steps"][1]["duration_seconds"].get<double>(), 3.0) << folder;
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "agent/replay_drift.h"
 #include "report/report_record.h"
+#include "report/summary.h"
 #include "support/base64.h"
 #include "tests/support/recording_log.h"
 #include "tests/support/report_fixtures.h"
@@ -47,8 +48,8 @@ std::string Lower(std::string text) {
 std::string Rendered(const fs::path& run, const ordered_json& record) {
   RecordingLog log;
   ::testing::internal::CaptureStdout();
-  auto address =
-      report::Render(log, record, report::REPORT_TEMPLATE, run, {.open_in_browser = false});
+  auto address = report::Render(log, record, summary::Read(RunFolder(run)), report::REPORT_TEMPLATE,
+                                run, {.open_in_browser = false});
   ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(address, "file://" + fs::absolute(run / "report.html").string());
   return ReadFile(run / "report.html");

@@ -10,6 +10,7 @@
 #include "page/rule_checks.h"
 #include "report/report_record.h"
 #include "report/report_render.h"
+#include "report/summary.h"
 #include "support/image.h"
 #include "support/json_write.h"
 #include "tests/support/recording_log.h"
@@ -125,7 +126,8 @@ TEST(RuleIssuesViewTest, TheReportShowsRuleIssuesInTheirOwnSectionWithLinksAndCo
             fs::absolute(run / RULE_SCREENSHOTS_FOLDER / "00-image-alt.png").string());
   RecordingLog log;
   ::testing::internal::CaptureStdout();
-  report::Render(log, record, report::REPORT_TEMPLATE, run, {.open_in_browser = false});
+  report::Render(log, record, summary::Read(RunFolder(run)), report::REPORT_TEMPLATE, run,
+                 {.open_in_browser = false});
   ::testing::internal::GetCapturedStdout();
   const std::string html = ReadFile(run / "report.html");
 
@@ -143,7 +145,8 @@ TEST(RuleIssuesViewTest, TheReportShowsRuleIssuesInTheirOwnSectionWithLinksAndCo
       report::Generate({.screenshot_path = run / "screenshot.png", .out_dir = run});
   EXPECT_FALSE(older.contains("rule_issues_per_page"));
   ::testing::internal::CaptureStdout();
-  report::Render(log, older, report::REPORT_TEMPLATE, run, {.open_in_browser = false});
+  report::Render(log, older, summary::Read(RunFolder(run)), report::REPORT_TEMPLATE, run,
+                 {.open_in_browser = false});
   ::testing::internal::GetCapturedStdout();
   EXPECT_THAT(ReadFile(run / "report.html"),
               HasSubstr("No accessibility rule violations, or the rule checks did not run"));

@@ -1,0 +1,134 @@
+#include "agent/test_times.h"
+
+#include "agent/action_record.h"
+#include "agent/test_case_folder.h"
+#include "support/errors.h"
+#include "support/json_write.h"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+using Seconds = TestTimes::Seconds;
+
+std::optional<fs::file_time_type> WriteTime(const fs::path& path) {
+  std::error_code error;
+  const fs::file_time_type time = fs::last_write_time(path, error);
+  if (error) return std::nullopt;
+  return time;
+}
+
+// The time from one file's last write to another's; none when either is
+// missing or the later was written first.
+std::optional<Seconds> Between(const fs::path& earlier, const fs::path& later) {
+  const auto start = WriteTime(earlier);
+  const auto end = WriteTime(later);
+  if (!start || !end || *end < *start) return std::nullopt;
+  return Seconds(*end - *start);
+}
+
+std::optional<Seconds> SecondsOf(const ordered_json& value, const std::string& path) {
+  if (value.is_null()) return std::nullopt;
+  if (!value.is_number()) throw Error(path + ": a number of seconds or null was expected");
+  return Seconds(value.get<double>());
+}
+
+// test_times.json as an object, or null when the run has none or it is damaged.
+ordered_json ReadRecorded(const RunFolder& run) {
+  std::error_code error;
+  if (!fs::is_regular_file(run.TestTimes(), error)) return nullptr;
+  try {
+    ordered_json recorded = ReadJsonFile(run.TestTimes());
+    if (recorded.is_object()) return recorded;
+  } catch (const std::exception&) {
+  }
+  return nullptr;
+}
+
+const ordered_json& Member(const ordered_json& json, const char* key) {
+  static const ordered_json NONE;
+  const auto found = json.find(key);
+  return found == json.end() ? NONE : *found;
+}
+
+}  // namespace
+
+ordered_json SecondsJson(const std::optional<Seconds>& seconds) {
+  return seconds ? ordered_json(seconds->count()) : ordered_json(nullptr);
+}
+
+ordered_json TestTimes::ToJson() const {
+  ordered_json steps_json = ordered_json::array();
+  for (const auto& step : steps) steps_json.push_back(SecondsJson(step));
+  const std::optional<Seconds> since_epoch =
+      started ? std::optional<Seconds>(started->time_since_epoch()) : std::nullopt;
+  return {{"started", SecondsJson(since_epoch)},
+          {"seconds", SecondsJson(took)},
+          {"step_seconds", std::move(steps_json)}};
+}
+
+TestTimes TestTimes::FromJson(const ordered_json& json, const std::string& path) {
+  if (!json.is_object()) throw Error(path + ": an object was expected");
+  TestTimes times;
+  if (const auto since_epoch = SecondsOf(Member(json, "started"), path + ".started")) {
+    times.started = std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(*since_epoch));
+  }
+  times.took = SecondsOf(Member(json, "seconds"), path + ".seconds");
+  const ordered_json& steps = Member(json, "step_seconds");
+  if (!steps.is_null() && !steps.is_array())
+    throw Error(path + ".step_seconds: a list was expected");
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    times.steps.push_back(SecondsOf(steps[i], path + ".step_seconds[" + std::to_string(i) + "]"));
+  }
+  return times;
+}
+
+TestTimes MeasuredTestTimes(const fs::path& test_dir) {
+  TestTimes times;
+  if (const auto written = WriteTime(test_dir / TEST_INFO_FILE)) {
+    times.started = std::chrono::file_clock::to_sys(*written);
+  }
+  times.took = Between(test_dir / TEST_INFO_FILE, test_dir / TEST_RESULT_FILE);
+  const std::vector<fs::path> folders = ActionFolders(test_dir);
+  for (std::size_t i = 1; i < folders.size(); ++i) {
+    times.steps.push_back(
+        Between(folders[i - 1] / ACTION_INFO_FILE, folders[i] / ACTION_INFO_FILE));
+  }
+  return times;
+}
+
+void RecordTestTimes(const RunFolder& run, const std::vector<ordered_json>& test_cases, Log& log) {
+  ordered_json recorded = ReadRecorded(run);
+  if (recorded.is_null()) recorded = ordered_json::object();
+  for (const ordered_json& test_case : test_cases) {
+    const auto id = test_case.is_object() ? test_case.find("test_case_id") : test_case.end();
+    if (id == test_case.end() || !id->is_string()) continue;
+    const fs::path test_dir = TestCaseResultsDir(run.root(), id->get<std::string>());
+    std::error_code error;
+    if (!fs::is_regular_file(test_dir / TEST_INFO_FILE, error)) continue;
+    recorded[test_dir.filename().string()] = MeasuredTestTimes(test_dir).ToJson();
+  }
+  try {
+    WriteJsonFile(run.TestTimes(), recorded);
+  } catch (const std::exception& failure) {
+    log.Warn(std::string("WARNING: The tests' times were not recorded: ") + failure.what());
+  }
+}
+
+RunTestTimes::RunTestTimes(const RunFolder& run) : recorded_(ReadRecorded(run)) {}
+
+TestTimes RunTestTimes::Of(const fs::path& test_dir) const {
+  const std::string name = test_dir.filename().string();
+  if (recorded_.is_object() && recorded_.contains(name)) {
+    try {
+      return TestTimes::FromJson(recorded_[name],
+                                 std::string(TEST_TIMES_FILE) + "[\"" + name + "\"]");
+    } catch (const Error&) {
+      // A damaged record costs only its times' accuracy: the files still hold some.
+    }
+  }
+  return MeasuredTestTimes(test_dir);
+}
+
+}  // namespace vantrel
