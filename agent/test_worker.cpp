@@ -334,7 +334,8 @@ Task<Outcome> RunTestCase(const ordered_json& test_case, const TestWorkerOptions
       [&]() -> Task<void> {
         try {
           config = co_await batch.SessionOptions();
-          config.record_video_path = run.disable_video ? std::nullopt : std::optional(results_dir);
+          config.record_video_path =
+              config.disable_video ? std::nullopt : std::optional(results_dir);
           // Every test starts from the same profile; the user's is never changed.
           if (profile_copy) {
             config.user_data_path = profile_copy;

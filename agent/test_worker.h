@@ -34,7 +34,6 @@ struct TestWorkerOptions {
   std::string app_name;
   std::string team;
   std::string label;
-  bool disable_video = false;
   int max_actions = DEFAULT_WORKER_MAX_ACTIONS;
   std::optional<ordered_json> setup_script;
   int workers = 1;  // tests at once; below 1 counts as 1

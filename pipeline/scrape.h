@@ -30,7 +30,6 @@ inline constexpr int DEFAULT_MAX_ACTIONS = 20;
 // phase's browser runs on it, and the caller, who started it, stops it.
 struct ScrapePhaseOptions {
   BrowserOptions browser;
-  bool disable_video = false;
   std::filesystem::path out_dir;
   std::filesystem::path scratch_dir;  // must exist; belongs to the caller
   std::string url;
@@ -50,7 +49,6 @@ Task<PageData> RunScrapePhase(ScrapePhaseOptions options, Log& log = Log::Silent
 
 struct ScrapeOptions {
   BrowserOptions browser;
-  bool disable_video = false;
   RunOptions run;
   std::filesystem::path out_dir;  // must exist
   std::string team;

@@ -45,7 +45,6 @@ struct ScOptions {
 
 struct StandardChecksOptions {
   BrowserOptions browser;
-  bool disable_video = false;
   RunOptions run;
   ScOptions sc;
   std::filesystem::path out_dir;  // the run folder; must exist

@@ -23,7 +23,6 @@ Task<void> RunTestPhase(TestPhaseOptions options, std::string meta_time_key, Tes
                                  .app_name = options.run_cfg.app_name,
                                  .team = options.run_cfg.team,
                                  .label = options.run_cfg.label,
-                                 .disable_video = options.disable_video,
                                  .max_actions = options.max_actions,
                                  .setup_script = std::move(setup_script),
                                  .workers = options.workers,

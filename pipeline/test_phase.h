@@ -24,7 +24,6 @@ namespace vantrel {
 struct TestPhaseOptions {
   std::filesystem::path run_dir;
   BrowserOptions browser_cfg;
-  bool disable_video = false;
   RunOptions run_cfg;
   int max_actions = 20;
   int workers = 1;  // tests at once
