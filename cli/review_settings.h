@@ -5,13 +5,9 @@
 #include "cli/command_line.h"
 #include "cli/configuration.h"
 #include "cli/option_binder.h"
+#include "support/options.h"
 
 namespace vantrel {
-
-// Each review is a request with the full-page screenshot: the default keeps
-// a run's spend bounded while reviewing every issue of an ordinary page.
-inline constexpr int DEFAULT_REPORT_MAX = 50;
-inline constexpr int DEFAULT_REPORT_THRESHOLD = 9;
 
 // --report-max and --report-threshold with their defaults.
 void AddReviewOptions(OptionBinder& options, ScArgs& sc);

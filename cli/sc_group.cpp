@@ -13,7 +13,6 @@
 #include "cli/rule_checks_option.h"
 #include "cli/run_config_group.h"
 #include "feedback/feedback.h"
-#include "pipeline/scrape.h"
 #include "support/errors.h"
 #include "support/file_url.h"
 #include "support/url_validation.h"

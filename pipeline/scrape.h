@@ -24,7 +24,6 @@ inline constexpr const char* SETUP_SCRIPT_FOLDER = "setup_script";
 inline constexpr const char* SETUP_RESULTS_FILE = "results.json";
 inline constexpr const char* SCRATCH_FOLDER = "scratch";
 inline constexpr const char* PROFILE_COPY_FOLDER = "user_data_copy_static";
-inline constexpr int DEFAULT_MAX_ACTIONS = 20;
 
 // What one scrape phase works with. browser.shared_driver is required: the
 // phase's browser runs on it, and the caller, who started it, stops it.

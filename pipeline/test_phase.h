@@ -25,7 +25,7 @@ struct TestPhaseOptions {
   std::filesystem::path run_dir;
   BrowserOptions browser_cfg;
   RunOptions run_cfg;
-  int max_actions = 20;
+  int max_actions = DEFAULT_MAX_ACTIONS;
   int workers = 1;  // tests at once
   std::optional<std::string> setup_script_prompt;
   std::optional<std::filesystem::path> setup_script_file_path;

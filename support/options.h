@@ -17,6 +17,15 @@ inline constexpr const char* DEFAULT_TEAM = "TEAM";
 inline constexpr const char* DEFAULT_APP_NAME = "APP";
 inline constexpr const char* DEFAULT_LABEL = "HOME";
 
+// Defaults of the options several phases share, written once here.
+// Actions one test case (or the setup script) may take.
+inline constexpr int DEFAULT_MAX_ACTIONS = 20;
+// Each review is a request with the full-page screenshot: the default keeps
+// a run's spend bounded while reviewing every issue of an ordinary page.
+inline constexpr int DEFAULT_REPORT_MAX = 50;
+// The confidence a reviewed issue needs to be reported.
+inline constexpr int DEFAULT_REPORT_THRESHOLD = 9;
+
 // The base group: configuration file, debug, print and quiet switches, team.
 struct BaseOptions {
   ordered_json cfg = ordered_json::object();  // the loaded --cfg object

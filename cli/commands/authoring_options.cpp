@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "authoring/generate.h"
-#include "pipeline/scrape.h"
 #include "support/errors.h"
 #include "support/json_write.h"
 #include "support/paths.h"
