@@ -54,7 +54,7 @@ constexpr ValueKind KindOf() {
 }
 
 // An option of type T; `given` is what the command line said (CLI11 writes
-// it), empty when it said nothing. A switch given reads true.
+// it), empty when it said nothing.
 template <class T>
 struct Option {
   explicit Option(std::string_view name, Place place = TOP_LEVEL, const char* env = nullptr,

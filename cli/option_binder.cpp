@@ -4,17 +4,6 @@
 
 namespace vantrel {
 
-std::string OptionKey::LongName() const {
-  std::string name = "--" + std::string(this->name);
-  std::replace(name.begin(), name.end(), '_', '-');
-  return name;
-}
-
-std::string OptionKey::Path() const {
-  return place.section.empty() ? std::string(name)
-                               : std::string(place.section) + "." + std::string(name);
-}
-
 void KnownKeys::Add(const OptionKey& key) {
   if (!key.place.in_file) return;
   auto add = [this](std::string_view section, std::string_view name) {

@@ -12,7 +12,9 @@
 
 #include "agent/test_worker.h"
 #include "audit/flags.h"
+#include "authoring/generate.h"
 #include "browser/browser_options.h"
+#include "feedback/feedback.h"
 #include "support/event_loop.h"
 #include "support/options.h"
 
@@ -26,9 +28,9 @@ struct ScOptions {
   bool auto_accept_cookies = false;
   Flags checks;
   int max_actions = DEFAULT_MAX_ACTIONS;
-  int max_tests = 20;
+  int max_tests = DEFAULT_MAX_TESTS;
   int workers = DEFAULT_TEST_WORKERS;  // tests at once
-  int num_feedback = 3;
+  int num_feedback = feedback::DEFAULT_GENERAL_FEEDBACK;
   bool personas_all = false;
   std::optional<std::filesystem::path> personas_file_path;  // absolute
   bool personas_include_not_set = false;

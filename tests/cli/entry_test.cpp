@@ -8,6 +8,7 @@
 #include "support/errors.h"
 #include "support/version.h"
 #include "tests/support/run_program.h"
+#include "tests/support/test_files.h"
 
 namespace vantrel {
 namespace {
@@ -169,6 +170,20 @@ TEST(EntryTest, AWordCloseToACommandNameGetsAHintInsteadOfTheDefaultCommand) {
       EXPECT_EQ(outcome.out, "") << "no intro on usage errors";
     }
   }
+}
+
+// A mistyped key of the configuration file is named, with the key meant,
+// before the command runs as it would without the key.
+TEST(EntryTest, AnUnknownConfigurationKeyIsNamedOnStandardErrorAndTheCommandRuns) {
+  testing::TempDir dir;
+  testing::WriteFile(dir.path() / "cfg.json", R"({"tem": "qa", "quiet": true})");
+  Calls calls;
+  ::testing::internal::CaptureStderr();
+  Outcome outcome = RunCaptured({"probe", "--cfg", (dir.path() / "cfg.json").string()}, calls);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(outcome.status, EXIT_SUCCESS_CODE);
+  EXPECT_EQ(calls.commands, std::vector<std::string>{"probe"});
+  EXPECT_EQ(err, "WARNING: Unknown configuration key \"tem\" (ignored). Did you mean \"team\"?\n");
 }
 
 TEST(EntryTest, HelpAtEachLevelExitsZero) {
