@@ -137,7 +137,7 @@ void GetParser(CLI::App& command, CommandLine& line) {
   options.Value(ai.ai_token_budget,
                 "Stop the run before the next AI request once this many tokens (input plus "
                 "output) are used; the files written so far stay (exit code 3)");
-  options.Declare(ai.ai_prices.key);
+  options.Declare(ai.ai_prices);
 }
 
 AiOptions Extract(const AiArgs& given, const Configuration& config) {
@@ -171,7 +171,7 @@ AiOptions Extract(const AiArgs& given, const Configuration& config) {
   ordered_json budget = Choose(given.ai_token_budget, config);
   if (!budget.is_null()) options.ai_token_budget = TokenBudgetOf(budget);
   // Checked when the price table is loaded, with the entry's name.
-  options.ai_prices = config.Find(given.ai_prices.key).value_or(nullptr);
+  options.ai_prices = config.Find(given.ai_prices).value_or(nullptr);
   options.print_ai_stats = IsTrue(Choose(given.print_ai_stats, config, false));
   return options;
 }

@@ -225,15 +225,13 @@ void GetParser(CLI::App& command, CommandLine& line, ParserChoices choices) {
   options.Value(browser.user_data_path, "Path to a directory to store a browser session.");
   options.Value(browser.viewport_dims, "Viewport dimensions: x,y (also used for video)");
   options.Value(browser.window_pos, "Window position: x,y (ignored for firefox/Webkit)");
-  for (const OptionKey& key : {browser.cookie_path.key, browser.cookies.key, browser.headers.key})
+  for (const OptionKey& key : {browser.cookie_path, browser.cookies, browser.headers})
     options.Declare(key);
 }
 
 BrowserOptions Extract(const BrowserArgs& given, const Configuration& config, bool debug) {
   auto read = [&](const Option<std::string>& option) { return Choose(option, config); };
-  auto file_only = [&](const Option<ordered_json>& option) {
-    return config.Find(option.key).value_or(nullptr);
-  };
+  auto file_only = [&](const OptionKey& key) { return config.Find(key).value_or(nullptr); };
 
   SetInstallPath(OptionalText(read(given.browser_install_path)).value_or(""));
 

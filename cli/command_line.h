@@ -41,7 +41,8 @@ struct AiArgs {
   Option<double> ai_timeout{"ai_timeout", AI_SECTION};
   Option<long long> ai_image_tiles{"ai_image_tiles", AI_SECTION};
   Option<long long> ai_token_budget{"ai_token_budget", AI_SECTION};
-  Option<ordered_json> ai_prices{"ai_prices", AI_SECTION};
+  // Read from the file only; checked when the price table is loaded.
+  OptionKey ai_prices{"ai_prices", ValueKind::kJson, AI_SECTION};
   Option<std::string> api_keys_path{"api_keys_path", COMMAND_LINE_ONLY};
   Option<std::string> anthropic_key{"anthropic_key", AI_SECTION, "ANTHROPIC_API_KEY"};
   Option<std::string> azure_openai_api_version{"azure_openai_api_version", AI_SECTION,
@@ -67,9 +68,9 @@ struct BrowserArgs {
   Option<std::string> browser_install_path{"browser_install_path", BROWSER_SECTION};
   Option<std::string> cookie_file{"cookie_file", COMMAND_LINE_ONLY};
   // Read from the file only, each checked by its own reader.
-  Option<ordered_json> cookie_path{"cookie_path", BROWSER_SECTION};
-  Option<ordered_json> cookies{"cookies", BROWSER_SECTION};
-  Option<ordered_json> headers{"headers", BROWSER_SECTION};
+  OptionKey cookie_path{"cookie_path", ValueKind::kJson, BROWSER_SECTION};
+  OptionKey cookies{"cookies", ValueKind::kJson, BROWSER_SECTION};
+  OptionKey headers{"headers", ValueKind::kJson, BROWSER_SECTION};
   Option<std::vector<std::string>> header{"header", COMMAND_LINE_ONLY};
   Option<bool> install_browser{"install_browser", BROWSER_SECTION};
   Option<bool> disable_video_recording{"disable_video_recording", BROWSER_SECTION};
