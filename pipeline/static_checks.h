@@ -18,12 +18,13 @@
 namespace vantrel {
 
 struct StaticChecksOptions {
-  int report_max = 0;                               // the review's cap on reported issues
-  int report_threshold = DEFAULT_REPORT_THRESHOLD;  // the review's confidence threshold
-  std::optional<Flags> checks;                      // all enabled when none
-  std::optional<std::string> custom_prompt;         // the manager prompt of every checker prompt
-  std::optional<std::string> global_prompt;         // accepted and not inserted anywhere
-  bool rule_checks = true;                          // turn the capture's rule results into issues
+  int report_max = 0;  // the review's cap on reported issues
+  // The review's confidence threshold.
+  int report_threshold = DEFAULT_REPORT_THRESHOLD;
+  std::optional<Flags> checks;               // all enabled when none
+  std::optional<std::string> custom_prompt;  // the manager prompt of every checker prompt
+  std::optional<std::string> global_prompt;  // accepted and not inserted anywhere
+  bool rule_checks = true;                   // turn the capture's rule results into issues
 };
 
 // Failures of the checker or the review propagate; the files already
