@@ -353,7 +353,8 @@ class TestCaseSession {
   Task<void> RunInSession() {
     try {
       config_ = co_await batch_.SessionOptions();
-      config_.record_video_path = run_.disable_video ? std::nullopt : std::optional(results_dir_);
+      config_.record_video_path =
+          config_.disable_video ? std::nullopt : std::optional(results_dir_);
       // Every test starts from the same profile; the user's is never changed.
       if (profile_copy_) {
         config_.user_data_path = profile_copy_;

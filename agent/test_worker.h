@@ -17,10 +17,10 @@
 #include "support/event_loop.h"
 #include "support/json.h"
 #include "support/log.h"
+#include "support/options.h"
 
 namespace vantrel {
 
-inline constexpr int DEFAULT_WORKER_MAX_ACTIONS = 10;
 // Tests at once when the user sets nothing. A test waits on the AI for most
 // of its time (a browser context costs little CPU between actions), so
 // several share the cores well; the memory of four contexts fits any
@@ -34,8 +34,7 @@ struct TestWorkerOptions {
   std::string app_name;
   std::string team;
   std::string label;
-  bool disable_video = false;
-  int max_actions = DEFAULT_WORKER_MAX_ACTIONS;
+  int max_actions = DEFAULT_MAX_ACTIONS;
   std::optional<ordered_json> setup_script;
   int workers = 1;  // tests at once; below 1 counts as 1
   // Recordings (replay scripts) by test_case_id: those tests are replayed.

@@ -38,6 +38,8 @@ struct BrowserOptions {
   std::map<std::string, std::string> headers;  // extra HTTP headers
   bool headless = false;
   std::optional<std::filesystem::path> record_video_path;  // folder of page videos
+  // No page videos at all: the phases leave record_video_path unset.
+  bool disable_video = false;
   std::optional<std::string> user_agent;
   std::optional<std::filesystem::path> user_data_path;  // persistent profile folder
   std::optional<std::pair<int, int>> viewport_dims;     // width, height

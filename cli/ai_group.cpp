@@ -4,38 +4,34 @@
 #include <filesystem>
 
 #include "ai/client.h"
-#include "cli/option_builder.h"
-#include "cli/precedence.h"
 #include "support/errors.h"
 
 namespace vantrel::ai_group {
 namespace {
 
-// Credential options: (option, environment variable, record field, what it is).
+// Credential options: (record member, record field, what it is).
 struct Credential {
-  const char* option;
-  const char* env_name;
+  Option<std::string> AiArgs::*option;
   std::optional<std::string> AiOptions::*field;
   const char* what;
   bool secret;
 };
 
 constexpr Credential CREDENTIALS[] = {
-    {"--anthropic-key", "ANTHROPIC_API_KEY", &AiOptions::anthropic_key, "Anthropic API key", true},
-    {"--azure-openai-api-version", "AZURE_OPENAI_API_VERSION", &AiOptions::azure_openai_api_version,
+    {&AiArgs::anthropic_key, &AiOptions::anthropic_key, "Anthropic API key", true},
+    {&AiArgs::azure_openai_api_version, &AiOptions::azure_openai_api_version,
      "Azure OpenAI API version", false},
-    {"--azure-openai-deployment-name", "AZURE_OPENAI_DEPLOYMENT_NAME",
-     &AiOptions::azure_openai_deployment_name, "Azure OpenAI deployment name", false},
-    {"--azure-openai-endpoint", "AZURE_OPENAI_ENDPOINT", &AiOptions::azure_openai_endpoint,
-     "Azure OpenAI endpoint", false},
-    {"--azure-openai-key", "AZURE_OPENAI_API_KEY", &AiOptions::azure_openai_key,
-     "Azure OpenAI API key", true},
-    {"--gemini-key", "GEMINI_API_KEY", &AiOptions::gemini_key, "Google Gemini API key", true},
-    {"--openai-key", "OPENAI_API_KEY", &AiOptions::openai_key, "OpenAI API key", true},
+    {&AiArgs::azure_openai_deployment_name, &AiOptions::azure_openai_deployment_name,
+     "Azure OpenAI deployment name", false},
+    {&AiArgs::azure_openai_endpoint, &AiOptions::azure_openai_endpoint, "Azure OpenAI endpoint",
+     false},
+    {&AiArgs::azure_openai_key, &AiOptions::azure_openai_key, "Azure OpenAI API key", true},
+    {&AiArgs::gemini_key, &AiOptions::gemini_key, "Google Gemini API key", true},
+    {&AiArgs::openai_key, &AiOptions::openai_key, "OpenAI API key", true},
 };
 
-std::string HelpOf(const Credential& credential) {
-  std::string help = std::string(credential.what) + " (default: $" + credential.env_name + ")";
+std::string HelpOf(const Credential& credential, const OptionKey& key) {
+  std::string help = std::string(credential.what) + " (default: $" + key.env + ")";
   if (credential.secret) {
     help +=
         ". Prefer the environment variable: a key on the command line shows in the process list";
@@ -58,11 +54,11 @@ double TemperatureOf(const ordered_json& value) {
 }
 
 // Where a credential's value came from, by the precedence rule's order.
-std::string SourceOf(const Args& args, const ordered_json& ai, const std::string& key,
-                     const std::string& option, const std::string& env_name) {
-  if (args.Given(key)) return "the " + option + " option";
-  if (ai.contains(key) && !ai.at(key).is_null()) return "the configuration file (ai." + key + ")";
-  return "the environment variable " + env_name;
+std::string SourceOf(const Option<std::string>& option, const Configuration& config) {
+  if (option.given) return "the " + option.key.LongName() + " option";
+  if (auto value = config.Find(option.key); value && !value->is_null())
+    return "the configuration file (" + option.key.Path() + ")";
+  return std::string("the environment variable ") + (option.key.env ? option.key.env : "");
 }
 
 // Seconds, as a number or a text that holds one; more than zero.
@@ -115,73 +111,68 @@ int ImageTilesOf(const ordered_json& value) {
 
 }  // namespace
 
-void GetParser(CLI::App& command, Args& args) {
-  OptionBuilder options(command, args, "AI");
-  options.Flag("--ai-debug", "Print extra logging information.");
-  options.Value("--ai-model", "The name of the model to use");
+void GetParser(CLI::App& command, CommandLine& line) {
+  OptionBinder options(command, line.known, "AI");
+  AiArgs& ai = line.ai;
+  options.Flag(ai.ai_debug, "Print extra logging information.");
+  options.Value(ai.ai_model, "The name of the model to use");
   // The range is checked where the client takes the value, with the message
   // that names it, whichever source gave it.
-  options.Value("--ai-temp", "AI temperature [0.0, 2.0] (default: AI api default)",
-                ValueKind::kNumber);
-  options.Value("--ai-timeout",
-                "Seconds one AI request may take before it is retried (default: " +
-                    std::to_string(DEFAULT_AI_TIMEOUT.count()) + ")",
-                ValueKind::kNumber);
-  options.Value("--ai-image-tiles",
+  options.Value(ai.ai_temp, "AI temperature [0.0, 2.0] (default: AI api default)");
+  options.Value(ai.ai_timeout, "Seconds one AI request may take before it is retried (default: " +
+                                   std::to_string(DEFAULT_AI_TIMEOUT.count()) + ")");
+  options.Value(ai.ai_image_tiles,
                 "Pictures one AI request carries at most: a tall full-page screenshot goes as "
                 "this many tiles from the top of the page, the element map covers the rest "
                 "(default: " +
-                    std::to_string(DEFAULT_AI_IMAGE_TILES) + ")",
-                ValueKind::kInteger);
-  options.Value("--api-keys-path", "Path to file containing LLM API keys.");
-  for (const auto& credential : CREDENTIALS) options.Value(credential.option, HelpOf(credential));
-  options.Value("--google-application-credentials",
+                    std::to_string(DEFAULT_AI_IMAGE_TILES) + ")");
+  options.Value(ai.api_keys_path, "Path to file containing LLM API keys.");
+  for (const auto& credential : CREDENTIALS) {
+    Option<std::string>& option = ai.*credential.option;
+    options.Value(option, HelpOf(credential, option.key));
+  }
+  options.Value(ai.google_application_credentials,
                 "Google service-account key file (default: $GOOGLE_APPLICATION_CREDENTIALS)");
-  options.Flag("--print-ai-stats", "Print AI info and token usage.");
-  options.Value("--ai-token-budget",
+  options.Flag(ai.print_ai_stats, "Print AI info and token usage.");
+  options.Value(ai.ai_token_budget,
                 "Stop the run before the next AI request once this many tokens (input plus "
-                "output) are used; the files written so far stay (exit code 3)",
-                ValueKind::kInteger);
+                "output) are used; the files written so far stay (exit code 3)");
+  options.Declare(ai.ai_prices);
 }
 
-AiOptions Extract(const Args& args, const ordered_json& source) {
-  ordered_json ai = ConfigSection(source, "ai");
+AiOptions Extract(const AiArgs& given, const Configuration& config) {
   AiOptions options;
-  options.ai_debug = args.Flag("ai_debug");
-  options.ai_model = OptionalText(ExtractArgThenKey(args, ai, "ai_model"));
+  options.ai_debug = given.ai_debug.On();
+  options.ai_model = OptionalText(Choose(given.ai_model, config));
   if (options.ai_model)
-    options.credential_sources["ai_model"] = SourceOf(args, ai, "ai_model", "--ai-model", "");
-  ordered_json tiles = ExtractArgThenKey(args, ai, "ai_image_tiles");
+    options.credential_sources[std::string(given.ai_model.key.name)] =
+        SourceOf(given.ai_model, config);
+  ordered_json tiles = Choose(given.ai_image_tiles, config);
   if (!tiles.is_null()) options.ai_image_tiles = ImageTilesOf(tiles);
-  ordered_json temp = ExtractArgThenKey(args, ai, "ai_temp");
+  ordered_json temp = Choose(given.ai_temp, config);
   if (!temp.is_null()) options.ai_temp = TemperatureOf(temp);
-  options.api_keys_path = OptionalText(ExtractArg(args, "api_keys_path", std::nullopt, nullptr));
+  options.api_keys_path = given.api_keys_path.given;
   for (const auto& credential : CREDENTIALS) {
-    std::string key = OptionBuilder::KeyOf(credential.option);
-    options.*credential.field =
-        OptionalText(ExtractArgThenKey(args, ai, key, std::string(credential.env_name)));
+    const Option<std::string>& option = given.*credential.option;
+    options.*credential.field = OptionalText(Choose(option, config));
     if (options.*credential.field) {
-      options.credential_sources[key] =
-          SourceOf(args, ai, key, credential.option, credential.env_name);
+      options.credential_sources[std::string(option.key.name)] = SourceOf(option, config);
     }
   }
-  ordered_json timeout = ExtractArgThenKey(args, ai, "ai_timeout");
+  ordered_json timeout = Choose(given.ai_timeout, config);
   if (!timeout.is_null()) options.ai_timeout = TimeoutOf(timeout);
-  auto credentials = OptionalText(ExtractArgThenKey(args, ai, "google_application_credentials",
-                                                    std::string("GOOGLE_APPLICATION_CREDENTIALS")));
+  auto credentials = OptionalText(Choose(given.google_application_credentials, config));
   std::error_code error;
   if (credentials && std::filesystem::is_regular_file(*credentials, error)) {
     options.google_application_credentials = std::filesystem::absolute(*credentials);
-    options.credential_sources["google_application_credentials"] =
-        SourceOf(args, ai, "google_application_credentials", "--google-application-credentials",
-                 "GOOGLE_APPLICATION_CREDENTIALS");
+    options.credential_sources[std::string(given.google_application_credentials.key.name)] =
+        SourceOf(given.google_application_credentials, config);
   }
-  ordered_json budget = ExtractArgThenKey(args, ai, "ai_token_budget");
+  ordered_json budget = Choose(given.ai_token_budget, config);
   if (!budget.is_null()) options.ai_token_budget = TokenBudgetOf(budget);
   // Checked when the price table is loaded, with the entry's name.
-  options.ai_prices = ExtractKey(ai, "ai_prices", nullptr);
-  ordered_json stats = ExtractArgThenKey(args, ai, "print_ai_stats", std::nullopt, false);
-  options.print_ai_stats = stats.is_boolean() && stats.get<bool>();
+  options.ai_prices = config.Find(given.ai_prices).value_or(nullptr);
+  options.print_ai_stats = IsTrue(Choose(given.print_ai_stats, config, false));
   return options;
 }
 

@@ -4,14 +4,15 @@
 
 #include <CLI/CLI.hpp>
 
-#include "cli/args.h"
+#include "cli/command_line.h"
+#include "cli/configuration.h"
 #include "support/options.h"
 
 namespace vantrel::ai_group {
 
-void GetParser(CLI::App& command, Args& args);
+void GetParser(CLI::App& command, CommandLine& line);
 
-// source is the whole configuration; the group reads its "ai" object.
-AiOptions Extract(const Args& args, const ordered_json& source);
+// Overlays the "ai" section of config on the command line's values.
+AiOptions Extract(const AiArgs& given, const Configuration& config);
 
 }  // namespace vantrel::ai_group

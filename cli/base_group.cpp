@@ -3,8 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "cli/option_builder.h"
-#include "cli/precedence.h"
+#include "cli/configuration.h"
 #include "support/errors.h"
 
 namespace vantrel::base_group {
@@ -31,23 +30,26 @@ ordered_json LoadConfigFile(const std::string& given_path) {
 
 }  // namespace
 
-void GetParser(CLI::App& command, Args& args) {
-  OptionBuilder options(command, args);
-  options.Value("--cfg", "Path to JSON file containing configuration for this run.");
-  options.Flag("--debug", "Prints additional logging information.");
-  options.Flag("--print", "Prints logging information to the console in addition to log file.");
-  options.Flag("--quiet", "Shows no progress on standard error.");
-  options.Value("--team", "Team identifier used to organise results (default: \"TEAM\")");
+void GetParser(CLI::App& command, CommandLine& line) {
+  OptionBinder options(command, line.known);
+  BaseArgs& base = line.base;
+  options.Value(base.cfg, "Path to JSON file containing configuration for this run.");
+  options.Flag(base.debug, "Prints additional logging information.");
+  options.Flag(base.print, "Prints logging information to the console in addition to log file.");
+  options.Flag(base.quiet, "Shows no progress on standard error.");
+  options.Value(base.team, "Team identifier used to organise results (default: \"" +
+                               std::string(DEFAULT_TEAM) + "\")");
 }
 
-BaseOptions Extract(const Args& args) {
+BaseOptions Extract(const CommandLine& line) {
+  const BaseArgs& given = line.base;
   BaseOptions base;
-  if (const ordered_json* cfg = args.Given("cfg"))
-    base.cfg = LoadConfigFile(cfg->get<std::string>());
-  base.debug = args.Flag("debug");
-  base.print = args.Flag("print");
-  base.quiet = IsTrue(ExtractArgThenKey(args, base.cfg, "quiet"));
-  auto team = OptionalText(ExtractArgThenKey(args, base.cfg, "team"));
+  if (given.cfg.given) base.cfg = LoadConfigFile(*given.cfg.given);
+  const Configuration config(base.cfg);
+  base.debug = given.debug.On();
+  base.print = given.print.On();
+  base.quiet = IsTrue(Choose(given.quiet, config));
+  auto team = OptionalText(Choose(given.team, config));
   if (team && !team->empty()) base.team = *team;
   return base;
 }

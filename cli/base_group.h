@@ -4,15 +4,15 @@
 
 #include <CLI/CLI.hpp>
 
-#include "cli/args.h"
+#include "cli/command_line.h"
 #include "support/options.h"
 
 namespace vantrel::base_group {
 
-void GetParser(CLI::App& command, Args& args);
+void GetParser(CLI::App& command, CommandLine& line);
 
 // Loads the --cfg file (ConfigError when it does not name a regular file or
 // is not valid JSON) and builds the record.
-BaseOptions Extract(const Args& args);
+BaseOptions Extract(const CommandLine& line);
 
 }  // namespace vantrel::base_group

@@ -10,8 +10,6 @@
 #include "browser/browser_names.h"
 #include "browser/channel_detection.h"
 #include "browser/install.h"
-#include "cli/option_builder.h"
-#include "cli/precedence.h"
 #include "cli/screen_height.h"
 #include "support/errors.h"
 
@@ -64,7 +62,7 @@ json CookiesFrom(const ordered_json& config_cookies,
 }
 
 std::map<std::string, std::string> HeadersFrom(const ordered_json& config_headers,
-                                               const Args& args) {
+                                               const BrowserArgs& given) {
   if (!config_headers.is_null() && !config_headers.is_object()) {
     throw ConfigError("Config file headers is not valid; dict: " + config_headers.dump());
   }
@@ -72,7 +70,7 @@ std::map<std::string, std::string> HeadersFrom(const ordered_json& config_header
   if (config_headers.is_object()) {
     for (const auto& [name, value] : config_headers.items()) headers[name] = Shown(value);
   }
-  for (auto& [name, value] : ExtractHeaders(args)) headers[name] = std::move(value);
+  for (auto& [name, value] : ExtractHeaders(given)) headers[name] = std::move(value);
   return headers;
 }
 
@@ -161,13 +159,11 @@ void ChooseSystemBrowser(BrowserOptions& config) {
 
 }  // namespace
 
-std::map<std::string, std::string> ExtractHeaders(const Args& args) {
+std::map<std::string, std::string> ExtractHeaders(const BrowserArgs& given) {
   static const std::regex header(R"(^([a-zA-Z0-9_-]+)\s*[:]\s*(.+)$)");
   std::map<std::string, std::string> headers;
-  const ordered_json* given = args.Given("header");
-  if (given == nullptr) return headers;
-  for (const auto& item : *given) {
-    const std::string text = item.get<std::string>();
+  if (!given.header.given) return headers;
+  for (const std::string& text : *given.header.given) {
     std::smatch match;
     if (!std::regex_match(text, match, header)) {
       throw ConfigError("Invalid header provided: " + text);
@@ -199,76 +195,81 @@ std::pair<int, int> ParseDimensions(const std::string& text) {
   return {numbers[0], numbers[1]};
 }
 
-void GetParser(CLI::App& command, Args& args, ParserChoices choices) {
-  OptionBuilder options(command, args, "Browser");
-  options.Value("--as-device", "Launches as device configuration instead of \"browser\".");
-  options.Choice("--browser", "", BrowserChoices());
-  options.Value("--browser-executable",
+void GetParser(CLI::App& command, CommandLine& line, ParserChoices choices) {
+  OptionBinder options(command, line.known, "Browser");
+  BrowserArgs& browser = line.browser;
+  options.Value(browser.as_device, "Launches as device configuration instead of \"browser\".");
+  options.Value(browser.browser, "")->check(CLI::IsMember(BrowserChoices()));
+  options.Value(browser.browser_executable,
                 "Path to a browser executable to launch instead of a managed build "
                 "(for example the system's chromium).");
-  options.Value("--browser-ws-endpoint",
+  options.Value(browser.browser_ws_endpoint,
                 "Uses the browser of a running browser server (ws:// or wss:// address, for "
                 "example one started with chromium.launchServer() of the driver package) "
                 "instead of launching one; --browser-executable, --headless and --window-pos "
                 "then do not apply.");
-  options.Value("--browser-install-path",
+  options.Value(browser.browser_install_path,
                 "Directory in which browser builds are stored "
                 "(default: \"" +
                     DefaultBrowserInstallPath().string() + "\").");
-  options.Value("--cookie-file", "Path to a JSON file containing cookies.");
-  options.Flag("--install-browser",
+  options.Value(browser.cookie_file, "Path to a JSON file containing cookies.");
+  options.Flag(browser.install_browser,
                "Installs the browser's managed build (without system packages) when it cannot "
                "be launched; without it, no browser is ever installed.");
   if (choices.disable_video_option)
-    options.Flag("--disable-video-recording", "Disables recording all videos.");
-  options.List("--header", "Adds extra header to be included for all sites.");
-  if (choices.headless_option) options.Flag("--headless", "Launch browser in headless mode.");
-  options.Value("--user-agent", "Allows configuration of user agent string used by the browser.");
-  options.Value("--user-data-path", "Path to a directory to store a browser session.");
-  options.Value("--viewport-dims", "Viewport dimensions: x,y (also used for video)");
-  options.Value("--window-pos", "Window position: x,y (ignored for firefox/Webkit)");
+    options.Flag(browser.disable_video_recording, "Disables recording all videos.");
+  options.List(browser.header, "Adds extra header to be included for all sites.");
+  if (choices.headless_option) options.Flag(browser.headless, "Launch browser in headless mode.");
+  options.Value(browser.user_agent,
+                "Allows configuration of user agent string used by the browser.");
+  options.Value(browser.user_data_path, "Path to a directory to store a browser session.");
+  options.Value(browser.viewport_dims, "Viewport dimensions: x,y (also used for video)");
+  options.Value(browser.window_pos, "Window position: x,y (ignored for firefox/Webkit)");
+  for (const OptionKey& key : {browser.cookie_path, browser.cookies, browser.headers})
+    options.Declare(key);
 }
 
-std::pair<bool, BrowserOptions> Extract(const Args& args, const ordered_json& source, bool debug) {
-  const ordered_json browser_cfg = ConfigSection(source, "browser_cfg");
-  auto read = [&](const std::string& name) { return ExtractArgThenKey(args, browser_cfg, name); };
+BrowserOptions Extract(const BrowserArgs& given, const Configuration& config, bool debug) {
+  auto read = [&](const Option<std::string>& option) { return Choose(option, config); };
+  auto file_only = [&](const OptionKey& key) { return config.Find(key).value_or(nullptr); };
 
-  SetInstallPath(OptionalText(read("browser_install_path")).value_or(""));
+  SetInstallPath(OptionalText(read(given.browser_install_path)).value_or(""));
 
-  BrowserOptions config;
-  const ordered_json* cookie_file = args.Given("cookie_file");
-  config.cookies = CookiesFrom(
-      ExtractKey(browser_cfg, "cookies", nullptr),
-      OptionalText(cookie_file ? *cookie_file : ExtractKey(browser_cfg, "cookie_path", nullptr)));
-  config.headers = HeadersFrom(ExtractKey(browser_cfg, "headers", nullptr), args);
-  if (auto path = OptionalText(read("user_data_path")))
-    config.user_data_path = ProfileFolder(*path);
+  BrowserOptions browser;
+  browser.cookies =
+      CookiesFrom(file_only(given.cookies), given.cookie_file.given
+                                                ? given.cookie_file.given
+                                                : OptionalText(file_only(given.cookie_path)));
+  browser.headers = HeadersFrom(file_only(given.headers), given);
+  if (auto path = OptionalText(read(given.user_data_path)))
+    browser.user_data_path = ProfileFolder(*path);
 
-  ordered_json viewport = read("viewport_dims");
-  config.viewport_dims = viewport.is_null()
-                             ? DefaultViewport(debug)
-                             : ParsedPair(viewport, "Invalid viewport dimensions provided: ");
-  ordered_json window_pos = read("window_pos");
+  ordered_json viewport = read(given.viewport_dims);
+  browser.viewport_dims = viewport.is_null()
+                              ? DefaultViewport(debug)
+                              : ParsedPair(viewport, "Invalid viewport dimensions provided: ");
+  ordered_json window_pos = read(given.window_pos);
   if (!window_pos.is_null()) {
-    config.window_pos = ParsedPair(window_pos, "Invalid window position provided: ");
+    browser.window_pos = ParsedPair(window_pos, "Invalid window position provided: ");
   }
-  config.as_device = OptionalText(read("as_device"));
-  if (config.as_device) config.viewport_dims.reset();  // the device's own viewport applies
+  browser.as_device = OptionalText(read(given.as_device));
+  if (browser.as_device) browser.viewport_dims.reset();  // the device's own viewport applies
 
-  config.browser_name = OptionalText(read("browser"));
-  config.headless = IsTrue(read("headless"));
-  config.user_agent = OptionalText(read("user_agent"));
-  if (auto executable = OptionalText(read("browser_executable"))) {
-    config.executable_path = Resolved(*executable);
+  browser.browser_name = OptionalText(read(given.browser));
+  browser.headless = IsTrue(Choose(given.headless, config));
+  browser.user_agent = OptionalText(read(given.user_agent));
+  if (auto executable = OptionalText(read(given.browser_executable))) {
+    browser.executable_path = Resolved(*executable);
   }
-  ordered_json endpoint = read("browser_ws_endpoint");
+  ordered_json endpoint = read(given.browser_ws_endpoint);
   if (!endpoint.is_null()) {
-    config.ws_endpoint = BrowserServerEndpoint(endpoint);
-    CheckForBrowserServer(config);
+    browser.ws_endpoint = BrowserServerEndpoint(endpoint);
+    CheckForBrowserServer(browser);
   }
-  config.install_missing = IsTrue(read("install_browser"));
-  ChooseSystemBrowser(config);
-  return {IsTrue(read("disable_video_recording")), config};
+  browser.install_missing = IsTrue(Choose(given.install_browser, config));
+  ChooseSystemBrowser(browser);
+  browser.disable_video = IsTrue(Choose(given.disable_video_recording, config));
+  return browser;
 }
 
 }  // namespace vantrel::browser_group

@@ -1,7 +1,5 @@
 #include "cli/ci_results_group.h"
 
-#include "cli/option_builder.h"
-#include "cli/precedence.h"
 #include "export/gates.h"
 #include "export/result_file.h"
 #include "support/errors.h"
@@ -12,9 +10,10 @@ namespace {
 constexpr const char* GROUP = "CI results";
 
 // The configuration's type check has refused values that are not text.
-std::optional<std::filesystem::path> ResultFile(const Args& args, const ordered_json& source,
-                                                const std::string& key, const std::string& what) {
-  const std::optional<std::string> value = OptionalText(ExtractArgThenKey(args, source, key));
+std::optional<std::filesystem::path> ResultFile(const Option<std::string>& option,
+                                                const Configuration& config,
+                                                const std::string& what) {
+  const std::optional<std::string> value = OptionalText(Choose(option, config));
   if (!value) return std::nullopt;
   if (value->empty()) throw ConfigError("Invalid " + what + " file (\"\"); must be a file path.");
   CheckResultFileWritable(*value, what);
@@ -42,41 +41,41 @@ std::string ExitCodesHelp(Offered offered) {
          "interrupted (SIGINT/SIGTERM).";
 }
 
-void GetParser(CLI::App& command, Args& args, Offered offered) {
-  OptionBuilder options(command, args, GROUP);
+void GetParser(CLI::App& command, CommandLine& line, Offered offered) {
+  OptionBinder options(command, line.known, GROUP);
+  CiResultsArgs& ci = line.ci;
   if (offered.tests) {
-    options.Value("--junit",
+    options.Value(ci.junit,
                   "Write the executed tests as JUnit XML to this file (one testcase per test, "
                   "step screenshots as [[ATTACHMENT|path]] lines).");
   }
   if (offered.issues) {
-    options.Value("--sarif",
+    options.Value(ci.sarif,
                   "Write the reviewed issues as SARIF 2.1.0 to this file (level: priority 7-10 "
                   "error, 5-6 warning, 1-4 note).");
-    options.Value("--fail-on-priority",
-                  "Exit with code 1 when a reviewed issue has this priority (1-10) or more.",
-                  ValueKind::kInteger);
+    options.Value(ci.fail_on_priority,
+                  "Exit with code 1 when a reviewed issue has this priority (1-10) or more.");
   }
   if (offered.tests) {
-    options.Flag("--fail-on-test-failure",
+    options.Flag(ci.fail_on_test_failure,
                  "Exit with code 1 when an executed test failed or stopped without a result.");
-    options.Flag("--fail-on-drift",
+    options.Flag(ci.fail_on_drift,
                  "Exit with code 1 when a replayed step drifted from its recording and the agent "
                  "healed it (for a review of the change).");
   }
   command.footer(ExitCodesHelp(offered));
 }
 
-CiResultsOptions Extract(const Args& args, const ordered_json& source, Offered offered) {
+CiResultsOptions Extract(const CiResultsArgs& given, const Configuration& config, Offered offered) {
   CiResultsOptions settings;
   if (offered.tests) {
-    settings.junit_file = ResultFile(args, source, "junit", "JUnit");
-    settings.fail_on_test_failure = IsTrue(ExtractArgThenKey(args, source, "fail_on_test_failure"));
-    settings.fail_on_drift = IsTrue(ExtractArgThenKey(args, source, "fail_on_drift"));
+    settings.junit_file = ResultFile(given.junit, config, "JUnit");
+    settings.fail_on_test_failure = IsTrue(Choose(given.fail_on_test_failure, config));
+    settings.fail_on_drift = IsTrue(Choose(given.fail_on_drift, config));
   }
   if (offered.issues) {
-    settings.sarif_file = ResultFile(args, source, "sarif", "SARIF");
-    const ordered_json priority = ExtractArgThenKey(args, source, "fail_on_priority");
+    settings.sarif_file = ResultFile(given.sarif, config, "SARIF");
+    const ordered_json priority = Choose(given.fail_on_priority, config);
     if (!priority.is_null()) settings.fail_on_priority = FailOnPriority(priority);
   }
   return settings;

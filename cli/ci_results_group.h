@@ -6,7 +6,8 @@
 #include <CLI/CLI.hpp>
 #include <string>
 
-#include "cli/args.h"
+#include "cli/command_line.h"
+#include "cli/configuration.h"
 #include "export/ci_results.h"
 #include "support/json.h"
 
@@ -23,12 +24,12 @@ struct Offered {
 // --fail-on-test-failure), 2 usage or setup error, ..." naming its gates.
 std::string ExitCodesHelp(Offered offered);
 
-void GetParser(CLI::App& command, Args& args, Offered offered);
+void GetParser(CLI::App& command, CommandLine& line, Offered offered);
 
-// Reads the group from the command line, then the top level of source (keys
-// junit, sarif, fail_on_priority, fail_on_test_failure). Raises Error for a
+// Reads the group from the command line, then the top level of config (keys
+// junit, sarif, fail_on_priority, fail_on_test_failure, fail_on_drift). Raises Error for a
 // priority outside 1-10 or a result file that cannot be written, before
 // the command's work starts.
-CiResultsOptions Extract(const Args& args, const ordered_json& source, Offered offered);
+CiResultsOptions Extract(const CiResultsArgs& given, const Configuration& config, Offered offered);
 
 }  // namespace vantrel::ci_results_group

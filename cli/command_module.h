@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "cli/args.h"
+#include "cli/command_line.h"
 
 namespace vantrel {
 
 struct CommandModule {
-  std::function<std::vector<std::string>(CLI::App& root, Args& args)> parser;
+  std::function<std::vector<std::string>(CLI::App& root, CommandLine& line)> parser;
   // Runs the named command; failures are raised as exceptions with a message.
-  std::function<void(const std::string& command, const Args& args)> process;
+  std::function<void(const std::string& command, const CommandLine& line)> process;
 };
 
 // The guard every process function starts with: raises "Invalid command

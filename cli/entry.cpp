@@ -10,6 +10,7 @@
 #include "cli/base_group.h"
 #include "cli/command_suggestion.h"
 #include "cli/command_table.h"
+#include "cli/configuration.h"
 #include "export/gates.h"
 #include "support/error_printer.h"
 #include "support/errors.h"
@@ -116,7 +117,7 @@ void PrintSetupFailure(const Branding& branding, const std::exception& failure, 
 
 // After the command, whatever its outcome: the statistics of the primary AI
 // client and the usage ledger's spend table, when the command installed one.
-void PrintAiStats(const Args& args) {
+void PrintAiStats(const CommandLine& line) {
   const Client* client = GetClient();
   if (client == nullptr) return;
   try {
@@ -124,7 +125,7 @@ void PrintAiStats(const Args& args) {
     if (client->usage()) std::cout << UsageTable(TheUsageLedger()) << std::flush;
     client->PrintStats();
   } catch (const std::exception& failure) {
-    OnError("Unable to print AI stats.", args.Flag("debug"), nullptr, &failure, TraceOf(failure));
+    OnError("Unable to print AI stats.", line.base.debug.On(), nullptr, &failure, TraceOf(failure));
   }
 }
 
@@ -152,12 +153,12 @@ int Run(const std::vector<std::string>& words, const std::vector<CommandModule>&
 
   CLI::App root("vantrel by " + branding->vendor + " - AI-powered automated testing.", "vantrel");
   root.require_subcommand(1);
-  Args args;
+  CommandLine line;
   Registry registry;
   std::vector<std::string> command_line;
   try {
     for (const auto& module : modules) {
-      for (const auto& name : module.parser(root, args)) registry[name] = module.process;
+      for (const auto& name : module.parser(root, line)) registry[name] = module.process;
     }
     if (auto unknown = UnknownCommand(words, registry)) {
       std::cerr << *unknown << "\nRun 'vantrel -h' for the list of commands." << std::endl;
@@ -186,22 +187,24 @@ int Run(const std::vector<std::string>& words, const std::vector<CommandModule>&
     root.exit(usage_error);
     return EXIT_SETUP_FAILED;
   }
-  args.commands = SelectedCommands(root);
-  const std::string& command = args.commands.front();
+  line.commands = SelectedCommands(root);
+  const std::string& command = line.commands.front();
 
-  const bool debug = args.Flag("debug");
+  const bool debug = line.base.debug.On();
+  std::vector<std::string> unknown_keys;
   try {
-    base_group::Extract(args);
+    unknown_keys = Configuration(base_group::Extract(line).cfg).UnknownKeys(line.known);
   } catch (const std::exception& failure) {
     PrintSetupFailure(*branding, failure, debug);
     return EXIT_SETUP_FAILED;
   }
 
   if (command != "version") PrintIntro(*branding);
+  for (const std::string& warning : unknown_keys) std::cerr << warning << std::endl;
   TheUsageLedger().SetFallbackPhase(command);
   int result = EXIT_SUCCESS_CODE;
   try {
-    registry.at(command)(command, args);
+    registry.at(command)(command, line);
   } catch (const GateFailure& gate) {
     std::cerr << gate.what() << std::endl;
     result = EXIT_GATE_FAILED;
@@ -230,7 +233,7 @@ int Run(const std::vector<std::string>& words, const std::vector<CommandModule>&
     std::cerr << "ERROR: " << TokenBudgetExhausted(*stop).what() << std::endl;
     result = EXIT_COMMAND_FAILED;
   }
-  PrintAiStats(args);
+  PrintAiStats(line);
   return result;
 }
 

@@ -2,25 +2,22 @@
 // reviewed issues the report keeps and the confidence an issue needs.
 #pragma once
 
-#include "cli/option_builder.h"
-#include "support/json.h"
+#include "cli/command_line.h"
+#include "cli/configuration.h"
+#include "cli/option_binder.h"
+#include "support/options.h"
 
 namespace vantrel {
 
-// Each review is a request with the full-page screenshot: the default keeps
-// a run's spend bounded while reviewing every issue of an ordinary page.
-inline constexpr int DEFAULT_REPORT_MAX = 50;
-inline constexpr int DEFAULT_REPORT_THRESHOLD = 9;
-
 // --report-max and --report-threshold with their defaults.
-void AddReviewOptions(OptionBuilder& options);
+void AddReviewOptions(OptionBinder& options, ScArgs& sc);
 
 // Values below 1 mean no cap (0), when given. Raises "Invalid report max (<value>);
 // must be an integer." for anything but an integer.
-int ReportMax(const ordered_json& value);
+int ReportMax(const ScArgs& given, const Configuration& config);
 
 // Raises "Invalid report threshold (<value>); must be between 1 and 10."
 // for anything but an integer from 1 to 10.
-int ReportThreshold(const ordered_json& value);
+int ReportThreshold(const ScArgs& given, const Configuration& config);
 
 }  // namespace vantrel

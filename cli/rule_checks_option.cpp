@@ -1,16 +1,14 @@
 #include "cli/rule_checks_option.h"
 
-#include "cli/precedence.h"
-
 namespace vantrel {
 
-void AddRuleChecksOption(OptionBuilder& options) {
-  options.Flag("--no-rule-checks",
+void AddRuleChecksOption(OptionBinder& options, ScArgs& sc) {
+  options.Flag(sc.no_rule_checks,
                "Skip the accessibility rule checks (axe-core) of the captured page.");
 }
 
-bool RuleChecksEnabled(const Args& args, const ordered_json& source) {
-  return !IsTrue(ExtractArgThenKey(args, source, "no_rule_checks"));
+bool RuleChecksEnabled(const ScArgs& given, const Configuration& config) {
+  return !IsTrue(Choose(given.no_rule_checks, config));
 }
 
 }  // namespace vantrel

@@ -3,15 +3,15 @@
 // capture and the rule issues made from them.
 #pragma once
 
-#include "cli/args.h"
-#include "cli/option_builder.h"
-#include "support/json.h"
+#include "cli/command_line.h"
+#include "cli/configuration.h"
+#include "cli/option_binder.h"
 
 namespace vantrel {
 
-void AddRuleChecksOption(OptionBuilder& options);
+void AddRuleChecksOption(OptionBinder& options, ScArgs& sc);
 
 // True unless the command line or the configuration turns the checks off.
-bool RuleChecksEnabled(const Args& args, const ordered_json& source);
+bool RuleChecksEnabled(const ScArgs& given, const Configuration& config);
 
 }  // namespace vantrel

@@ -5,8 +5,6 @@
 #include <string>
 
 #include "agent/test_worker.h"
-#include "cli/option_builder.h"
-#include "cli/precedence.h"
 #include "support/errors.h"
 #include "support/run_directory.h"
 
@@ -34,21 +32,19 @@ std::string RunIdOfFolder(const std::string& run_id, const std::filesystem::path
 
 }  // namespace
 
-void AddWorkersOption(CLI::App& command, Args& args) {
-  OptionBuilder options(command, args);
-  options
-      .Value("--workers",
+void AddWorkersOption(CLI::App& command, CommandLine& line) {
+  OptionBinder(command, line.known)
+      .Value(line.run.workers,
              "How many tests run at once, each in a browser context of its own (default: " +
                  std::to_string(DEFAULT_TEST_WORKERS) +
                  "; 1 runs them one after another, in "
                  "order; at most " +
-                 std::to_string(MAX_TEST_WORKERS) + ").",
-             ValueKind::kInteger)
+                 std::to_string(MAX_TEST_WORKERS) + ").")
       ->check(CLI::Range(1, MAX_TEST_WORKERS));
 }
 
-int Workers(const Args& args, const ordered_json& source) {
-  const ordered_json value = ExtractArgThenKey(args, source, "workers");
+int Workers(const RunArgs& given, const Configuration& config) {
+  const ordered_json value = Choose(given.workers, config);
   if (value.is_null()) return DEFAULT_TEST_WORKERS;
   std::optional<long long> count;
   if (value.is_number_integer()) count = value.get<long long>();
@@ -69,35 +65,39 @@ int Workers(const Args& args, const ordered_json& source) {
   return static_cast<int>(*count);
 }
 
-void GetParser(CLI::App& command, Args& args, const std::filesystem::path& default_data_dir) {
-  OptionBuilder options(command, args);
-  options.Value("--app-name", "Name of the application being tested (default: \"APP\")");
-  options.Value("--custom-prompt", "A custom prompt to guide AI testing agents in this phase.");
-  options.Value("--data-dir", "A root directory for storing data (default: \"" +
+void GetParser(CLI::App& command, CommandLine& line,
+               const std::filesystem::path& default_data_dir) {
+  OptionBinder options(command, line.known);
+  RunArgs& run = line.run;
+  options.Value(run.app_name, "Name of the application being tested (default: \"" +
+                                  std::string(DEFAULT_APP_NAME) + "\")");
+  options.Value(run.custom_prompt, "A custom prompt to guide AI testing agents in this phase.");
+  options.Value(run.data_dir, "A root directory for storing data (default: \"" +
                                   default_data_dir.string() + "\")");
-  options.Value("--global-prompt", "A custom prompt to guide AI agents across phases.");
-  options.Value("--label", "Label for the page(s) being tested (default: \"HOME\")");
-  options.Value("--run-id", "An id used to relate data across multiple phases.");
+  options.Value(run.global_prompt, "A custom prompt to guide AI agents across phases.");
+  options.Value(run.label, "Label for the page(s) being tested (default: \"" +
+                               std::string(DEFAULT_LABEL) + "\")");
+  options.Value(run.run_id, "An id used to relate data across multiple phases.");
 }
 
-RunOptions Extract(const Args& args, const std::filesystem::path& default_data_dir,
-                   const ordered_json& source) {
-  RunOptions config;
-  config.app_name = TextOrDefault(ExtractArgThenKey(args, source, "app_name"), "APP");
-  config.custom_prompt = OptionalText(ExtractArgThenKey(args, source, "custom_prompt"));
-  config.data_dir =
-      std::filesystem::absolute(
-          TextOrDefault(ExtractArgThenKey(args, source, "data_dir"), default_data_dir.string()))
-          .lexically_normal();
-  config.global_prompt = OptionalText(ExtractArgThenKey(args, source, "global_prompt"));
-  config.label = TextOrDefault(ExtractArgThenKey(args, source, "label"), "HOME");
-  config.run_id = OptionalText(ExtractArgThenKey(args, source, "run_id"));
-  if (config.run_id) {
-    config.run_id = RunIdOfFolder(*config.run_id, config.data_dir);
-    CheckRunId(*config.run_id);
+RunOptions Extract(const CommandLine& line, const std::filesystem::path& default_data_dir,
+                   const Configuration& config) {
+  const RunArgs& given = line.run;
+  RunOptions run;
+  run.app_name = TextOrDefault(Choose(given.app_name, config), DEFAULT_APP_NAME);
+  run.custom_prompt = OptionalText(Choose(given.custom_prompt, config));
+  run.data_dir = std::filesystem::absolute(
+                     TextOrDefault(Choose(given.data_dir, config), default_data_dir.string()))
+                     .lexically_normal();
+  run.global_prompt = OptionalText(Choose(given.global_prompt, config));
+  run.label = TextOrDefault(Choose(given.label, config), DEFAULT_LABEL);
+  run.run_id = OptionalText(Choose(given.run_id, config));
+  if (run.run_id) {
+    run.run_id = RunIdOfFolder(*run.run_id, run.data_dir);
+    CheckRunId(*run.run_id);
   }
-  config.team = TextOrDefault(ExtractArgThenKey(args, source, "team"), "TEAM");
-  return config;
+  run.team = TextOrDefault(Choose(line.base.team, config), DEFAULT_TEAM);
+  return run;
 }
 
 }  // namespace vantrel::run_config_group

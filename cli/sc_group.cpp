@@ -7,9 +7,8 @@
 #include <string>
 
 #include "audit/audit_catalogue.h"
+#include "authoring/generate.h"
 #include "cli/commands/authoring_options.h"
-#include "cli/option_builder.h"
-#include "cli/precedence.h"
 #include "cli/review_settings.h"
 #include "cli/rule_checks_option.h"
 #include "cli/run_config_group.h"
@@ -22,8 +21,6 @@ namespace vantrel::sc_group {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int DEFAULT_COUNT = 20;
 
 std::vector<std::string> SortedCheckNames() {
   std::vector<std::string> names;
@@ -114,80 +111,79 @@ std::optional<std::string> TargetIcon(const std::optional<std::string>& icon) {
 
 }  // namespace
 
-void GetParser(CLI::App& command, Args& args) {
-  OptionBuilder options(command, args);
-  options.Flag("--auto-accept-cookies", "Attempt to automatically accept cookie banners");
-  options.Value("--checks",
+void GetParser(CLI::App& command, CommandLine& line) {
+  OptionBinder options(command, line.known);
+  ScArgs& sc = line.sc;
+  options.Flag(sc.auto_accept_cookies, "Attempt to automatically accept cookie banners");
+  options.Value(sc.checks,
                 "Comma separate list of checks.  Available: " + Joined(SortedCheckNames(), ","));
-  options.Default(options.Value("--max-actions",
-                                "Maximum number of actions to execute per test case (Default: 20).",
-                                ValueKind::kInteger),
-                  "--max-actions", DEFAULT_COUNT);
-  options.Default(
-      options.Value("--max-tests",
-                    "Maximum number of tests to generate and execute (default: 20; cap: 50)",
-                    ValueKind::kInteger),
-      "--max-tests", DEFAULT_COUNT);
-  options.Default(options.Value("--num-feedback",
-                                "Number of general AI user feedback to generate. Default: " +
-                                    std::to_string(feedback::DEFAULT_GENERAL_FEEDBACK),
-                                ValueKind::kInteger),
-                  "--num-feedback", feedback::DEFAULT_GENERAL_FEEDBACK);
-  options.Flag("--personas-all", "Use all custom personas in file; default to app/label matching.");
-  options.Value("--personas-file", "Path to file containing a set of custom personas.");
-  options.Flag("--personas-include-not-set",
+  options
+      .Value(sc.max_actions, "Maximum number of actions to execute per test case (Default: " +
+                                 std::to_string(DEFAULT_MAX_ACTIONS) + ").")
+      ->default_str(std::to_string(DEFAULT_MAX_ACTIONS));
+  options
+      .Value(sc.max_tests, "Maximum number of tests to generate and execute (default: " +
+                               std::to_string(DEFAULT_MAX_TESTS) +
+                               "; cap: " + std::to_string(MAX_TESTS_CAP) + ")")
+      ->default_str(std::to_string(DEFAULT_MAX_TESTS));
+  options
+      .Value(sc.num_feedback, "Number of general AI user feedback to generate. Default: " +
+                                  std::to_string(feedback::DEFAULT_GENERAL_FEEDBACK))
+      ->default_str(std::to_string(feedback::DEFAULT_GENERAL_FEEDBACK));
+  options.Flag(sc.personas_all, "Use all custom personas in file; default to app/label matching.");
+  options.Value(sc.personas_file, "Path to file containing a set of custom personas.");
+  options.Flag(sc.personas_include_not_set,
                "If true then matching will auto include not-set values.");
-  AddReviewOptions(options);
-  AddRuleChecksOption(options);
-  options.Value("--setup-prompt", "A prompt used to setup the browser prior to checks.");
-  options.Value("--setup-script-file",
+  AddReviewOptions(options, sc);
+  AddRuleChecksOption(options, sc);
+  options.Value(sc.setup_prompt, "A prompt used to setup the browser prior to checks.");
+  options.Value(sc.setup_script_file,
                 "Path to a setup script the browser will run prior to checks.");
-  options.Value("--target-name", "The name of the app being tested.");
-  options.Value("--target-icon-url", "Icon url for the target app being tested.");
-  options.Positional("url", "URL of the website to test", false);
+  options.Value(sc.target_name, "The name of the app being tested.");
+  options.Value(sc.target_icon_url, "Icon url for the target app being tested.");
+  options.Positional(sc.url, "URL of the website to test", false);
 }
 
-ScOptions Extract(const Args& args, const ordered_json& source) {
-  auto setting = [&](const std::string& key) { return ExtractArgThenKey(args, source, key); };
+ScOptions Extract(const CommandLine& line, const Configuration& config) {
+  const ScArgs& given = line.sc;
   ScOptions sc;
-  sc.checks = EnabledChecks(OptionalText(setting("checks")));
-  sc.auto_accept_cookies = IsTrue(setting("auto_accept_cookies"));
-  sc.personas_all = IsTrue(setting("personas_all"));
-  sc.personas_include_not_set = IsTrue(setting("personas_include_not_set"));
-  sc.rule_checks = RuleChecksEnabled(args, source);
-  sc.setup_prompt = OptionalText(setting("setup_prompt"));
+  sc.checks = EnabledChecks(OptionalText(Choose(given.checks, config)));
+  sc.auto_accept_cookies = IsTrue(Choose(given.auto_accept_cookies, config));
+  sc.personas_all = IsTrue(Choose(given.personas_all, config));
+  sc.personas_include_not_set = IsTrue(Choose(given.personas_include_not_set, config));
+  sc.rule_checks = RuleChecksEnabled(given, config);
+  sc.setup_prompt = OptionalText(Choose(given.setup_prompt, config));
   if (sc.setup_prompt && sc.setup_prompt->empty()) sc.setup_prompt.reset();
-  sc.target_name = OptionalText(setting("target_name"));
+  sc.target_name = OptionalText(Choose(given.target_name, config));
 
-  const long long max_actions = Integer(setting("max_actions"), DEFAULT_COUNT, "max actions");
-  sc.max_actions = max_actions < 1 ? DEFAULT_COUNT : Bounded(max_actions);
-  const ordered_json max_tests = setting("max_tests");
-  const long long tests = Integer(max_tests, DEFAULT_COUNT, "max tests");
+  const long long max_actions = Integer(Choose(given.max_actions, config, DEFAULT_MAX_ACTIONS),
+                                        DEFAULT_MAX_ACTIONS, "max actions");
+  sc.max_actions = max_actions < 1 ? DEFAULT_MAX_ACTIONS : Bounded(max_actions);
+  const ordered_json max_tests = Choose(given.max_tests, config, DEFAULT_MAX_TESTS);
+  const long long tests = Integer(max_tests, DEFAULT_MAX_TESTS, "max tests");
   if (tests < 1) throw ConfigError("Max tests must be a positive value: " + Shown(max_tests));
   sc.max_tests = authoring_options::CappedMaxTests(tests);
-  sc.workers = run_config_group::Workers(args, source);
+  sc.workers = run_config_group::Workers(line.run, config);
   const long long feedback =
-      Integer(setting("num_feedback"), feedback::DEFAULT_GENERAL_FEEDBACK, "num feedback");
+      Integer(Choose(given.num_feedback, config, feedback::DEFAULT_GENERAL_FEEDBACK),
+              feedback::DEFAULT_GENERAL_FEEDBACK, "num feedback");
   sc.num_feedback = feedback < 1 ? feedback::DEFAULT_GENERAL_FEEDBACK : Bounded(feedback);
   sc.personas_file_path =
-      ExistingFile(OptionalText(setting("personas_file")),
+      ExistingFile(OptionalText(Choose(given.personas_file, config)),
                    "Custom personas file was specified but was not found or not a file: ");
-  const ordered_json report_max = setting("report_max");
-  sc.report_max = ReportMax(report_max.is_null() ? ordered_json(DEFAULT_REPORT_MAX) : report_max);
-  const ordered_json threshold = setting("report_threshold");
-  sc.report_threshold =
-      ReportThreshold(threshold.is_null() ? ordered_json(DEFAULT_REPORT_THRESHOLD) : threshold);
+  sc.report_max = ReportMax(given, config);
+  sc.report_threshold = ReportThreshold(given, config);
   sc.setup_script_file_path =
-      ExistingFile(OptionalText(setting("setup_script_file")),
+      ExistingFile(OptionalText(Choose(given.setup_script_file, config)),
                    "Setup script file was specified but was not found or not a file: ");
-  sc.target_icon_url = TargetIcon(OptionalText(setting("target_icon_url")));
-  sc.url = TargetUrl(args, source);
+  sc.target_icon_url = TargetIcon(OptionalText(Choose(given.target_icon_url, config)));
+  sc.url = TargetUrl(given, config);
   return sc;
 }
 
-std::string TargetUrl(const Args& args, const ordered_json& source) {
-  const std::optional<std::string> given = OptionalText(ExtractArgThenKey(args, source, "url"));
-  if (!given || given->empty()) {
+std::string TargetUrl(const ScArgs& given, const Configuration& config) {
+  const std::optional<std::string> url_given = OptionalText(Choose(given.url, config));
+  if (!url_given || url_given->empty()) {
     // Checking a site nobody named would spend AI requests on it.
     throw ConfigError(
         "No URL to check: give one on the command line or as \"url\" in the --cfg file.\n"
@@ -197,7 +193,7 @@ std::string TargetUrl(const Args& args, const ordered_json& source) {
         "  vantrel sc --cfg vantrel.json                  the URL and settings from a file\n"
         "  bash scripts/demo                              an offline demo run");
   }
-  const std::string url = WithDefaultScheme(*given);
+  const std::string url = WithDefaultScheme(*url_given);
   const std::string scheme = SchemeOf(url);
   if ((scheme != "http" && scheme != "https") || !ValidateUrl(url)) {
     throw ConfigError("Invalid url provided: " + url);

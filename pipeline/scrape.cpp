@@ -134,7 +134,7 @@ Task<PageData> RunScrapePhase(ScrapePhaseOptions options, Log& log) {
   BrowserOptions config = std::move(options.browser);
   if (!config.shared_driver) throw Error("The scrape phase needs the driver its caller started.");
   config.record_video_path.reset();
-  if (!options.disable_video) config.record_video_path = options.out_dir;
+  if (!config.disable_video) config.record_video_path = options.out_dir;
 
   BrowserSession session;
   std::optional<fs::path> profile_copy;
@@ -214,7 +214,6 @@ Task<void> Scrape(ScrapeOptions options) {
           fs::create_directories(scratch);
           PageData page_data =
               co_await RunScrapePhase({.browser = options.browser,
-                                       .disable_video = options.disable_video,
                                        .out_dir = run.root(),
                                        .scratch_dir = scratch,
                                        .url = options.url,

@@ -23,13 +23,11 @@ inline constexpr const char* SCRAPE_LOG_FILE = "scrape.log";
 inline constexpr const char* SCRAPE_VIDEO_FILE = "scrape_replay.mp4";
 inline constexpr const char* SETUP_SCRIPT_FOLDER = "setup_script";
 inline constexpr const char* PROFILE_COPY_FOLDER = "user_data_copy_static";
-inline constexpr int DEFAULT_MAX_ACTIONS = 20;
 
 // What one scrape phase works with. browser.shared_driver is required: the
 // phase's browser runs on it, and the caller, who started it, stops it.
 struct ScrapePhaseOptions {
   BrowserOptions browser;
-  bool disable_video = false;
   std::filesystem::path out_dir;
   std::filesystem::path scratch_dir;  // must exist; belongs to the caller
   std::string url;
@@ -54,7 +52,6 @@ void SaveCapture(const RunFolder& run, PageData& page_data, Log& log);
 
 struct ScrapeOptions {
   BrowserOptions browser;
-  bool disable_video = false;
   RunOptions run;
   std::filesystem::path out_dir;  // must exist
   std::string team;

@@ -164,7 +164,6 @@ class Pipeline {
     Phase(2, "Capture");
     PageData page_data =
         co_await RunScrapePhase({.browser = options_.browser,
-                                 .disable_video = options_.disable_video,
                                  .out_dir = run_.root(),
                                  .scratch_dir = scratch_,
                                  .url = options_.sc.url,
@@ -214,7 +213,6 @@ class Pipeline {
                                       .app_name = options_.run.app_name,
                                       .team = options_.run.team,
                                       .label = options_.run.label,
-                                      .disable_video = options_.disable_video,
                                       .max_actions = options_.sc.max_actions,
                                       .setup_script = setup_script,
                                       .workers = options_.sc.workers},

@@ -10,8 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "agent/test_worker.h"
 #include "audit/flags.h"
+#include "authoring/generate.h"
 #include "browser/browser_options.h"
+#include "feedback/feedback.h"
 #include "support/event_loop.h"
 #include "support/options.h"
 
@@ -24,15 +27,15 @@ inline constexpr const char* STANDARD_CHECKS_LOG_AGENT = "Corwin";
 struct ScOptions {
   bool auto_accept_cookies = false;
   Flags checks;
-  int max_actions = 20;
-  int max_tests = 20;
-  int workers = 4;  // tests at once
-  int num_feedback = 3;
+  int max_actions = DEFAULT_MAX_ACTIONS;
+  int max_tests = DEFAULT_MAX_TESTS;
+  int workers = DEFAULT_TEST_WORKERS;  // tests at once
+  int num_feedback = feedback::DEFAULT_GENERAL_FEEDBACK;
   bool personas_all = false;
   std::optional<std::filesystem::path> personas_file_path;  // absolute
   bool personas_include_not_set = false;
   int report_max = 0;  // 0: no cap
-  int report_threshold = 9;
+  int report_threshold = DEFAULT_REPORT_THRESHOLD;
   bool rule_checks = true;  // the accessibility rule checks of the capture
   std::optional<std::string> setup_prompt;
   std::optional<std::filesystem::path> setup_script_file_path;  // absolute
@@ -45,7 +48,6 @@ struct ScOptions {
 
 struct StandardChecksOptions {
   BrowserOptions browser;
-  bool disable_video = false;
   RunOptions run;
   ScOptions sc;
   std::filesystem::path out_dir;  // the run folder; must exist

@@ -13,6 +13,7 @@
 #include "support/event_loop.h"
 #include "support/json.h"
 #include "support/log.h"
+#include "support/options.h"
 #include "support/run_folder.h"
 
 namespace vantrel {
@@ -20,8 +21,9 @@ namespace vantrel {
 inline constexpr const char* STATIC_CHECKS_LOG_FILE = "static_checks.log";
 
 struct StaticChecksOptions {
-  int report_max = 0;                        // the review's cap on reported issues
-  int report_threshold = 0;                  // the review's confidence threshold
+  int report_max = 0;  // the review's cap on reported issues
+  // The review's confidence threshold.
+  int report_threshold = DEFAULT_REPORT_THRESHOLD;
   std::optional<Flags> checks;               // all enabled when none
   std::optional<std::string> custom_prompt;  // the manager prompt of every checker prompt
   std::optional<std::string> global_prompt;  // accepted and not inserted anywhere

@@ -12,24 +12,38 @@
 
 namespace vantrel {
 
+// What a run is filed under when nothing names it.
+inline constexpr const char* DEFAULT_TEAM = "TEAM";
+inline constexpr const char* DEFAULT_APP_NAME = "APP";
+inline constexpr const char* DEFAULT_LABEL = "HOME";
+
+// Defaults of the options several phases share, written once here.
+// Actions one test case (or the setup script) may take.
+inline constexpr int DEFAULT_MAX_ACTIONS = 20;
+// Each review is a request with the full-page screenshot: the default keeps
+// a run's spend bounded while reviewing every issue of an ordinary page.
+inline constexpr int DEFAULT_REPORT_MAX = 50;
+// The confidence a reviewed issue needs to be reported.
+inline constexpr int DEFAULT_REPORT_THRESHOLD = 9;
+
 // The base group: configuration file, debug, print and quiet switches, team.
 struct BaseOptions {
   ordered_json cfg = ordered_json::object();  // the loaded --cfg object
   bool debug = false;
   bool print = false;
   bool quiet = false;  // no progress display
-  std::string team = "TEAM";
+  std::string team = DEFAULT_TEAM;
 };
 
 // The run-config group: what is tested and where its runs are stored.
 struct RunOptions {
-  std::string app_name = "APP";
+  std::string app_name = DEFAULT_APP_NAME;
   std::optional<std::string> custom_prompt;
   std::filesystem::path data_dir;  // absolute
   std::optional<std::string> global_prompt;
-  std::string label = "HOME";
+  std::string label = DEFAULT_LABEL;
   std::optional<std::string> run_id;
-  std::string team = "TEAM";
+  std::string team = DEFAULT_TEAM;
 };
 
 // The AI group: model choice and credentials. Keys are secrets: nothing may

@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "authoring/generate.h"
-#include "cli/precedence.h"
 #include "support/errors.h"
 #include "support/json_write.h"
 #include "support/paths.h"
@@ -17,8 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int DEFAULT_MAX_ACTIONS = 20;
-
 long long IntegerOr(const ordered_json& value, long long fallback) {
   if (value.is_number_integer()) return value.get<long long>();
   if (value.is_number()) return static_cast<long long>(value.get<double>());
@@ -27,30 +24,43 @@ long long IntegerOr(const ordered_json& value, long long fallback) {
 
 }  // namespace
 
-void AddRecordOptions(OptionBuilder& options, const std::string& what,
+void AddRecordOptions(OptionBinder& options, CommandLine& line, const std::string& what,
                       const std::string& out_file_default) {
-  options.Value("--app-name", "Application name the " + what + " belongs to (default: not-set).");
-  options.Value("--label", "Page label the " + what + " belongs to (default: not-set).");
-  options.Value("--custom-prompt",
+  RunArgs& run = line.run;
+  options.Value(run.app_name, "Application name the " + what + " belongs to (default: not-set).");
+  options.Value(run.label, "Page label the " + what + " belongs to (default: not-set).");
+  options.Value(run.custom_prompt,
                 "Additional meta prompting for AI prompt.  Last text in prompt.");
-  options.Value("--global-prompt", "Additional meta prompting for AI prompt.");
-  options.Value("--data-dir", "A root directory for storing data (default: \"" +
+  options.Value(run.global_prompt, "Additional meta prompting for AI prompt.");
+  options.Value(run.data_dir, "A root directory for storing data (default: \"" +
                                   DefaultDataPath().string() + "\")");
-  options.Value("--metadata-file", "Path to the JSON file containing additional metadata to add.");
-  options.Value("--out-file",
+  options.Value(line.authoring.metadata_file,
+                "Path to the JSON file containing additional metadata to add.");
+  options.Value(line.authoring.out_file,
                 "JSON file to add the " + what + " to (default: " + out_file_default + ")");
 }
 
-std::string TextSetting(const Args& args, const ordered_json& cfg, const std::string& key,
+CLI::Option* AddMaxActionsOption(OptionBinder& options, ScArgs& sc) {
+  return options.Value(sc.max_actions, "Maximum number of actions that can be taken (Default: " +
+                                           std::to_string(DEFAULT_MAX_ACTIONS) + ")");
+}
+
+CLI::Option* AddMaxTestsOption(OptionBinder& options, ScArgs& sc) {
+  return options.Value(sc.max_tests, "Maximum number of tests to generate and execute (default: " +
+                                         std::to_string(DEFAULT_MAX_TESTS) +
+                                         "; cap: " + std::to_string(MAX_TESTS_CAP) + ")");
+}
+
+std::string TextSetting(const Option<std::string>& option, const Configuration& config,
                         const std::string& default_value) {
-  auto value = OptionalText(ExtractArgThenKey(args, cfg, key));
+  auto value = OptionalText(Choose(option, config));
   return value && !value->empty() ? *value : default_value;
 }
 
-fs::path DataDir(const Args& args, const ordered_json& cfg) {
-  auto given = OptionalText(ExtractArgThenKey(args, cfg, "data_dir"));
+fs::path DataDir(const RunArgs& given, const Configuration& config) {
+  auto folder = OptionalText(Choose(given.data_dir, config));
   fs::path data_dir =
-      given && !given->empty() ? fs::absolute(*given).lexically_normal() : DefaultDataPath();
+      folder && !folder->empty() ? fs::absolute(*folder).lexically_normal() : DefaultDataPath();
   std::error_code error;
   if (fs::exists(data_dir, error) && !fs::is_directory(data_dir, error)) {
     throw Error("Data dir already exists and is not a directory: " + data_dir.string());
@@ -58,10 +68,10 @@ fs::path DataDir(const Args& args, const ordered_json& cfg) {
   return data_dir;
 }
 
-fs::path OutFile(const Args& args, const fs::path& default_file) {
-  auto given = OptionalText(args.Value("out_file"));
+fs::path OutFile(const AuthoringArgs& given, const fs::path& default_file) {
+  const auto& named = given.out_file.given;
   fs::path out_file =
-      given && !given->empty() ? fs::absolute(*given).lexically_normal() : default_file;
+      named && !named->empty() ? fs::absolute(*named).lexically_normal() : default_file;
   std::error_code error;
   if (fs::exists(out_file, error) && !fs::is_regular_file(out_file, error)) {
     throw Error("Output file exists, but it is not a file: " + out_file.string());
@@ -73,11 +83,12 @@ fs::path OutFile(const Args& args, const fs::path& default_file) {
   return out_file;
 }
 
-ordered_json Metadata(const Args& args, const std::string& app_name, const std::string& label) {
+ordered_json Metadata(const AuthoringArgs& given, const std::string& app_name,
+                      const std::string& label) {
   ordered_json metadata = ordered_json::object();
-  auto given = OptionalText(args.Value("metadata_file"));
-  if (given && !given->empty()) {
-    fs::path path = fs::absolute(*given).lexically_normal();
+  const auto& file = given.metadata_file.given;
+  if (file && !file->empty()) {
+    fs::path path = fs::absolute(*file).lexically_normal();
     std::error_code error;
     if (!fs::exists(path, error)) throw Error("Metadata JSON file provided but not found.");
     if (!fs::is_regular_file(path, error))
@@ -104,14 +115,14 @@ ordered_json Metadata(const Args& args, const std::string& app_name, const std::
   return metadata;
 }
 
-int ClampMaxActions(const ordered_json& value) {
-  long long count = IntegerOr(value, DEFAULT_MAX_ACTIONS);
+int ClampMaxActions(const ScArgs& given, const Configuration& config) {
+  long long count = IntegerOr(Choose(given.max_actions, config), DEFAULT_MAX_ACTIONS);
   return count < 1 ? DEFAULT_MAX_ACTIONS
                    : static_cast<int>(std::min<long long>(count, std::numeric_limits<int>::max()));
 }
 
-int ClampMaxTests(const ordered_json& value) {
-  long long count = IntegerOr(value, DEFAULT_MAX_TESTS);
+int ClampMaxTests(const ScArgs& given, const Configuration& config) {
+  long long count = IntegerOr(Choose(given.max_tests, config), DEFAULT_MAX_TESTS);
   return count < 1 ? DEFAULT_MAX_TESTS : CappedMaxTests(count);
 }
 

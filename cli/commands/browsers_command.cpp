@@ -8,8 +8,7 @@
 #include "browser/launch_session.h"
 #include "cli/base_group.h"
 #include "cli/browser_group.h"
-#include "cli/option_builder.h"
-#include "cli/precedence.h"
+#include "cli/option_binder.h"
 #include "support/branding.h"
 #include "support/error_printer.h"
 #include "support/event_loop.h"
@@ -25,36 +24,38 @@ std::vector<std::string> InstallableNames() {
   return names;
 }
 
-CLI::App* AddBrowsersSubcommand(CLI::App& browsers, Args& args, const std::string& name,
+CLI::App* AddBrowsersSubcommand(CLI::App& browsers, CommandLine& line, const std::string& name,
                                 const std::string& help) {
   CLI::App* sub = browsers.add_subcommand(name, help);
-  base_group::GetParser(*sub, args);
-  OptionBuilder(*sub, args)
-      .Value("--browser-install-path", "Directory in which browser builds are stored (default: \"" +
-                                           DefaultBrowserInstallPath().string() + "\").");
+  base_group::GetParser(*sub, line);
+  OptionBinder(*sub, line.known)
+      .Value(line.own.browser_install_path,
+             "Directory in which browser builds are stored (default: \"" +
+                 DefaultBrowserInstallPath().string() + "\").");
   return sub;
 }
 
-std::vector<std::string> Parser(CLI::App& root, Args& args) {
+std::vector<std::string> Parser(CLI::App& root, CommandLine& line) {
   CLI::App* launch = root.add_subcommand("launch", "Launch a browser until terminated.");
-  base_group::GetParser(*launch, args);
-  browser_group::GetParser(*launch, args,
+  base_group::GetParser(*launch, line);
+  browser_group::GetParser(*launch, line,
                            {.disable_video_option = false, .headless_option = false});
-  OptionBuilder(*launch, args).Positional("url", "The address to open, used as it is.", true);
+  OptionBinder(*launch, line.known)
+      .Positional(line.own.url, "The address to open, used as it is.", true);
 
   CLI::App* browsers = root.add_subcommand("browsers", "Manage browsers used by the app.");
-  base_group::GetParser(*browsers, args);
-  AddBrowsersSubcommand(*browsers, args, "list", "List installed browsers.");
+  base_group::GetParser(*browsers, line);
+  AddBrowsersSubcommand(*browsers, line, "list", "List installed browsers.");
   CLI::App* install =
-      AddBrowsersSubcommand(*browsers, args, "install", "Install given browser by name.");
-  OptionBuilder install_options(*install, args);
-  install_options.Flag("--force", "Install even when the browser is already installed.");
-  install_options.Flag("--with-deps",
+      AddBrowsersSubcommand(*browsers, line, "install", "Install given browser by name.");
+  OptionBinder install_options(*install, line.known);
+  install_options.Flag(line.own.force, "Install even when the browser is already installed.");
+  install_options.Flag(line.own.with_deps,
                        "Also install the operating-system packages the browser needs "
                        "(changes system packages; needs root).");
-  install_options.Positional("browser_name", "The browser or channel to install.", true)
+  install_options.Positional(line.own.browser_name, "The browser or channel to install.", true)
       ->check(CLI::IsMember(InstallableNames()));
-  AddBrowsersSubcommand(*browsers, args, "uninstall",
+  AddBrowsersSubcommand(*browsers, line, "uninstall",
                         "Uninstall all browsers; excluding channels.");
   return COMMANDS;
 }
@@ -68,14 +69,14 @@ void ReportFailures(const std::string& message, bool debug, Task<void> work) {
   }
 }
 
-void ProcessBrowsers(const Args& args) {
-  BaseOptions base = base_group::Extract(args);
-  if (args.commands.size() < 2) {
+void ProcessBrowsers(const CommandLine& line) {
+  BaseOptions base = base_group::Extract(line);
+  if (line.commands.size() < 2) {
     std::cout << "browsers command requires subcommand: install, list, or uninstall" << std::endl;
     return;
   }
-  SetInstallPath(OptionalText(args.Value("browser_install_path")).value_or(""));
-  const std::string& sub = args.commands[1];
+  SetInstallPath(line.own.browser_install_path.given.value_or(""));
+  const std::string& sub = line.commands[1];
   if (sub == "list") {
     std::cout << "Installed targets:" << std::endl;
     for (const auto& line : BrowserList()) std::cout << "    " << line << std::endl;
@@ -87,20 +88,20 @@ void ProcessBrowsers(const Args& args) {
                                CHROME_PATH_VARIABLE)
               << std::endl;
   } else if (sub == "install") {
-    const std::string name = args.Value("browser_name").get<std::string>();
+    const std::string name = *line.own.browser_name.given;
     ReportFailures("Failed to install browser: " + name, base.debug,
-                   Install(name, {.force = args.Flag("force"),
-                                  .with_system_packages = args.Flag("with_deps")}));
+                   Install(name, {.force = line.own.force.On(),
+                                  .with_system_packages = line.own.with_deps.On()}));
   } else if (sub == "uninstall") {
     ReportFailures("Failed to uninstall non-channel browsers.", base.debug, Uninstall());
   }
 }
 
-void ProcessLaunch(const Args& args) {
-  BaseOptions base = base_group::Extract(args);
-  BrowserOptions config = browser_group::Extract(args, base.cfg, base.debug).second;
+void ProcessLaunch(const CommandLine& line) {
+  BaseOptions base = base_group::Extract(line);
+  BrowserOptions config = browser_group::Extract(line.browser, Configuration(base.cfg), base.debug);
   config.record_video_path.reset();  // a manual visit is never recorded
-  if (RunToCompletion(LaunchUntilClosed(config, args.Value("url").get<std::string>()))) {
+  if (RunToCompletion(LaunchUntilClosed(config, *line.own.url.given))) {
     std::cout << "Stopped by a signal; the browser was closed." << std::endl;
   }
 }
@@ -110,12 +111,12 @@ void ProcessLaunch(const Args& args) {
 CommandModule BrowsersCommand() {
   return {
       Parser,
-      [](const std::string& command, const Args& args) {
+      [](const std::string& command, const CommandLine& line) {
         CheckCommand(command, COMMANDS);
         if (command == "browsers") {
-          ProcessBrowsers(args);
+          ProcessBrowsers(line);
         } else {
-          ProcessLaunch(args);
+          ProcessLaunch(line);
         }
       },
   };

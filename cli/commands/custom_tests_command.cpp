@@ -15,8 +15,8 @@
 #include "cli/commands/command_prologue.h"
 #include "cli/commands/run_summary.h"
 #include "cli/commands/setup_source.h"
-#include "cli/option_builder.h"
-#include "cli/precedence.h"
+#include "cli/configuration.h"
+#include "cli/option_binder.h"
 #include "cli/run_config_group.h"
 #include "pipeline/custom_tests.h"
 #include "pipeline/kept_recordings.h"
@@ -35,31 +35,30 @@ namespace fs = std::filesystem;
 const std::vector<std::string> COMMANDS = {"custom-tests"};
 constexpr ci_results_group::Offered CI_RESULTS = {.tests = true, .issues = false};
 
-std::vector<std::string> Parser(CLI::App& root, Args& args) {
+std::vector<std::string> Parser(CLI::App& root, CommandLine& line) {
   CLI::App* command = root.add_subcommand(
       "custom-tests",
       "Executes the provided custom tests and associates output with the given run_id.");
-  base_group::GetParser(*command, args);
-  run_config_group::GetParser(*command, args, DefaultDataPath());
-  run_config_group::AddWorkersOption(*command, args);
-  ai_group::GetParser(*command, args);
-  browser_group::GetParser(*command, args);
-  OptionBuilder options(*command, args);
-  options.Value("--max-actions", "Maximum number of actions that can be taken (Default: 20)",
-                ValueKind::kInteger);
-  options.Value("--setup-script-file",
+  base_group::GetParser(*command, line);
+  run_config_group::GetParser(*command, line, DefaultDataPath());
+  run_config_group::AddWorkersOption(*command, line);
+  ai_group::GetParser(*command, line);
+  browser_group::GetParser(*command, line);
+  OptionBinder options(*command, line.known);
+  authoring_options::AddMaxActionsOption(options, line.sc);
+  options.Value(line.sc.setup_script_file,
                 "A file containing the setup script to use to setup scrape.");
-  options.Value("--setup-prompt", "A prompt used to setup the browser prior to scrape.");
-  options.Value("--tests-file",
+  options.Value(line.sc.setup_prompt, "A prompt used to setup the browser prior to scrape.");
+  options.Value(line.authoring.tests_file,
                 "A JSON file of the tests to execute: an object of test cases keyed by their ids.");
-  options.Value("--test-key",
+  options.Value(line.own.test_key,
                 "Key of the one test case of the tests file to run (default: all, in file order).");
-  options.Flag("--replay",
+  options.Flag(line.own.replay,
                "Replay each test from the recording kept beside the tests file "
                "(<tests>.replays.json): recorded actions run without the AI where the page "
                "still matches; the agent takes over each step that drifted.");
-  options.Positional("url", "URL of the website to test", false);
-  ci_results_group::GetParser(*command, args, CI_RESULTS);
+  options.Positional(line.own.url, "URL of the website to test", false);
+  ci_results_group::GetParser(*command, line, CI_RESULTS);
   return COMMANDS;
 }
 
@@ -74,8 +73,8 @@ fs::path RunFolder(const RunOptions& run_cfg) {
   return run_dir;
 }
 
-fs::path TestsFile(const Args& args) {
-  auto given = OptionalText(args.Value("tests_file"));
+fs::path TestsFile(const AuthoringArgs& authoring) {
+  const auto& given = authoring.tests_file.given;
   if (!given || given->empty()) throw Error("No file provided containing tests to run.");
   fs::path path = fs::absolute(*given).lexically_normal();
   if (!fs::is_regular_file(path))
@@ -91,30 +90,30 @@ ordered_json LoadTests(const fs::path& path) {
   }
 }
 
-void Process(const std::string& command, const Args& args) {
+void Process(const std::string& command, const CommandLine& line) {
   CheckCommand(command, COMMANDS);
   command_prologue::Announce("custom tests process");
 
-  BaseOptions base = base_group::Extract(args);
-  AiOptions ai_opts = ai_group::Extract(args, base.cfg);
-  auto [disable_video, browser_cfg] = browser_group::Extract(args, base.cfg, base.debug);
-  RunOptions run_cfg = run_config_group::Extract(args, DefaultDataPath(), base.cfg);
+  BaseOptions base = base_group::Extract(line);
+  const Configuration config(base.cfg);
+  AiOptions ai_opts = ai_group::Extract(line.ai, config);
+  BrowserOptions browser_cfg = browser_group::Extract(line.browser, config, base.debug);
+  RunOptions run_cfg = run_config_group::Extract(line, DefaultDataPath(), config);
   const fs::path run_dir = RunFolder(run_cfg);
   const std::string url =
-      command_prologue::TargetUrl(OptionalText(args.Value("url")), "Url not provided; required.");
-  const int max_actions =
-      authoring_options::ClampMaxActions(ExtractArgThenKey(args, base.cfg, "max_actions"));
-  const int workers = run_config_group::Workers(args, base.cfg);
-  const fs::path tests_path = TestsFile(args);
-  auto test_key = OptionalText(args.Value("test_key"));
+      command_prologue::TargetUrl(line.own.url.given, "Url not provided; required.");
+  const int max_actions = authoring_options::ClampMaxActions(line.sc, config);
+  const int workers = run_config_group::Workers(line.run, config);
+  const fs::path tests_path = TestsFile(line.authoring);
+  const auto& test_key = line.own.test_key.given;
   const ordered_json tests_file = LoadTests(tests_path);
   std::vector<ordered_json> tests =
       custom_tests::SelectTests(tests_file, test_key, url, tests_path);
   const std::vector<std::string> keys = custom_tests::SelectedKeys(tests_file, test_key);
   std::cout << "Tests loaded: " << tests.size() << std::endl;
-  const SetupSource setup = SetupSourceOf(args, base.cfg);
-  const CiResultsOptions ci = ci_results_group::Extract(args, base.cfg, CI_RESULTS);
-  const bool replay = IsTrue(ExtractArgThenKey(args, base.cfg, "replay"));
+  const SetupSource setup = SetupSourceOf(line.sc, config);
+  const CiResultsOptions ci = ci_results_group::Extract(line.ci, config, CI_RESULTS);
+  const bool replay = IsTrue(Choose(line.own.replay, config));
   fs::create_directories(run_dir);
 
   UsageFile usage_file(run_dir);
@@ -130,7 +129,6 @@ void Process(const std::string& command, const Args& args) {
                                      .app_name = run_cfg.app_name,
                                      .team = run_cfg.team,
                                      .label = run_cfg.label,
-                                     .disable_video = disable_video,
                                      .max_actions = max_actions,
                                      .workers = workers},
                           .setup_script_prompt = setup.prompt,

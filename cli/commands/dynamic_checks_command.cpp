@@ -15,8 +15,8 @@
 #include "cli/commands/command_prologue.h"
 #include "cli/commands/run_summary.h"
 #include "cli/commands/setup_source.h"
-#include "cli/option_builder.h"
-#include "cli/precedence.h"
+#include "cli/configuration.h"
+#include "cli/option_binder.h"
 #include "cli/run_config_group.h"
 #include "page/page_data.h"
 #include "pipeline/dynamic_checks.h"
@@ -31,45 +31,41 @@ namespace {
 const std::vector<std::string> COMMANDS = {"dynamic-checks"};
 constexpr ci_results_group::Offered CI_RESULTS = {.tests = true, .issues = false};
 
-std::vector<std::string> Parser(CLI::App& root, Args& args) {
+std::vector<std::string> Parser(CLI::App& root, CommandLine& line) {
   CLI::App* command = root.add_subcommand(
       "dynamic-checks",
       "Generate test cases for the page of a saved run and execute them in the browser.");
-  base_group::GetParser(*command, args);
-  run_config_group::GetParser(*command, args, DefaultDataPath());
-  run_config_group::AddWorkersOption(*command, args);
-  ai_group::GetParser(*command, args);
-  browser_group::GetParser(*command, args);
-  OptionBuilder options(*command, args);
-  options.Value("--max-actions", "Maximum number of actions that can be taken (Default: 20)",
-                ValueKind::kInteger);
-  options.Value("--max-tests",
-                "Maximum number of tests to generate and execute (default: 20; cap: 50)",
-                ValueKind::kInteger);
-  options.Value("--setup-script-file",
+  base_group::GetParser(*command, line);
+  run_config_group::GetParser(*command, line, DefaultDataPath());
+  run_config_group::AddWorkersOption(*command, line);
+  ai_group::GetParser(*command, line);
+  browser_group::GetParser(*command, line);
+  OptionBinder options(*command, line.known);
+  authoring_options::AddMaxActionsOption(options, line.sc);
+  authoring_options::AddMaxTestsOption(options, line.sc);
+  options.Value(line.sc.setup_script_file,
                 "A file containing the setup script to use to setup scrape.");
-  options.Value("--setup-prompt", "A prompt used to setup the browser prior to scrape.");
-  ci_results_group::GetParser(*command, args, CI_RESULTS);
+  options.Value(line.sc.setup_prompt, "A prompt used to setup the browser prior to scrape.");
+  ci_results_group::GetParser(*command, line, CI_RESULTS);
   return COMMANDS;
 }
 
-void Process(const std::string& command, const Args& args) {
+void Process(const std::string& command, const CommandLine& line) {
   CheckCommand(command, COMMANDS);
   command_prologue::Announce("dynamic checks process");
 
-  BaseOptions base = base_group::Extract(args);
-  AiOptions ai_opts = ai_group::Extract(args, base.cfg);
-  auto [disable_video, browser_cfg] = browser_group::Extract(args, base.cfg, base.debug);
-  RunOptions run_cfg = run_config_group::Extract(args, DefaultDataPath(), base.cfg);
+  BaseOptions base = base_group::Extract(line);
+  const Configuration config(base.cfg);
+  AiOptions ai_opts = ai_group::Extract(line.ai, config);
+  BrowserOptions browser_cfg = browser_group::Extract(line.browser, config, base.debug);
+  RunOptions run_cfg = run_config_group::Extract(line, DefaultDataPath(), config);
   const std::filesystem::path run_dir =
       command_prologue::SavedRunFolder(run_cfg, "No run_id provided; required.");
-  const int max_actions =
-      authoring_options::ClampMaxActions(ExtractArgThenKey(args, base.cfg, "max_actions"));
-  const int max_tests =
-      authoring_options::ClampMaxTests(ExtractArgThenKey(args, base.cfg, "max_tests"));
-  const int workers = run_config_group::Workers(args, base.cfg);
-  const SetupSource setup = SetupSourceOf(args, base.cfg);
-  const CiResultsOptions ci = ci_results_group::Extract(args, base.cfg, CI_RESULTS);
+  const int max_actions = authoring_options::ClampMaxActions(line.sc, config);
+  const int max_tests = authoring_options::ClampMaxTests(line.sc, config);
+  const int workers = run_config_group::Workers(line.run, config);
+  const SetupSource setup = SetupSourceOf(line.sc, config);
+  const CiResultsOptions ci = ci_results_group::Extract(line.ci, config, CI_RESULTS);
 
   UsageFile usage_file(run_dir);
   AutoPick(ai_opts, base.debug);
@@ -86,7 +82,6 @@ void Process(const std::string& command, const Args& args) {
                                       .app_name = run_cfg.app_name,
                                       .team = run_cfg.team,
                                       .label = run_cfg.label,
-                                      .disable_video = disable_video,
                                       .max_actions = max_actions,
                                       .workers = workers},
                            .setup_script_prompt = setup.prompt,

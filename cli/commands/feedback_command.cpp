@@ -12,8 +12,8 @@
 #include "cli/base_group.h"
 #include "cli/commands/command_prologue.h"
 #include "cli/commands/run_summary.h"
-#include "cli/option_builder.h"
-#include "cli/precedence.h"
+#include "cli/configuration.h"
+#include "cli/option_binder.h"
 #include "cli/run_config_group.h"
 #include "feedback/feedback.h"
 #include "page/page_data.h"
@@ -27,19 +27,18 @@ namespace {
 
 const std::vector<std::string> COMMANDS = {"feedback"};
 
-std::vector<std::string> Parser(CLI::App& root, Args& args) {
+std::vector<std::string> Parser(CLI::App& root, CommandLine& line) {
   CLI::App* command =
       root.add_subcommand("feedback", "Gather persona feedback on the page of a saved run.");
-  base_group::GetParser(*command, args);
-  run_config_group::GetParser(*command, args, DefaultDataPath());
-  ai_group::GetParser(*command, args);
-  OptionBuilder options(*command, args);
-  // Text, so that a value that is no number gets this command's own message.
-  options.Value("--num-feedback", "Number of general AI user feedback to generate. Default: " +
-                                      std::to_string(feedback::DEFAULT_GENERAL_FEEDBACK));
-  options.Value("--personas-file", "Path to file containing a set of custom personas.");
-  options.Flag("--all", "Use all custom personas in file; default to app/label matching.");
-  options.Flag("--include-not-set", "If true then matching will auto include not-set values.");
+  base_group::GetParser(*command, line);
+  run_config_group::GetParser(*command, line, DefaultDataPath());
+  ai_group::GetParser(*command, line);
+  OptionBinder options(*command, line.known);
+  options.Value(line.own.panel_size, "Number of general AI user feedback to generate. Default: " +
+                                         std::to_string(feedback::DEFAULT_GENERAL_FEEDBACK));
+  options.Value(line.sc.personas_file, "Path to file containing a set of custom personas.");
+  options.Flag(line.own.all, "Use all custom personas in file; default to app/label matching.");
+  options.Flag(line.own.include_not_set, "If true then matching will auto include not-set values.");
   return COMMANDS;
 }
 
@@ -66,24 +65,25 @@ int PanelSize(const ordered_json& value) {
   return size < 0 ? 0 : static_cast<int>(size);
 }
 
-void Process(const std::string& command, const Args& args) {
+void Process(const std::string& command, const CommandLine& line) {
   CheckCommand(command, COMMANDS);
   command_prologue::Announce("feedback generation process");
 
-  BaseOptions base = base_group::Extract(args);
-  AiOptions ai_opts = ai_group::Extract(args, base.cfg);
-  RunOptions run_cfg = run_config_group::Extract(args, DefaultDataPath(), base.cfg);
+  BaseOptions base = base_group::Extract(line);
+  const Configuration config(base.cfg);
+  AiOptions ai_opts = ai_group::Extract(line.ai, config);
+  RunOptions run_cfg = run_config_group::Extract(line, DefaultDataPath(), config);
   const std::filesystem::path run_dir =
       command_prologue::SavedRunFolder(run_cfg, "No run_id was provided; required.");
-  const int panel_size = PanelSize(ExtractArgThenKey(args, base.cfg, "num_feedback"));
+  const int panel_size = PanelSize(Choose(line.own.panel_size, config));
   const PersonaSelection selection{
       .app_name = run_cfg.app_name,
       .label = run_cfg.label,
-      .include_not_set = IsTrue(ExtractArgThenKey(args, base.cfg, "include_not_set")),
-      .include_all = IsTrue(ExtractArgThenKey(args, base.cfg, "all")),
+      .include_not_set = IsTrue(Choose(line.own.include_not_set, config)),
+      .include_all = IsTrue(Choose(line.own.all, config)),
   };
   std::optional<std::filesystem::path> personas_file;
-  if (auto path = OptionalText(ExtractArgThenKey(args, base.cfg, "personas_file"))) {
+  if (auto path = OptionalText(Choose(line.sc.personas_file, config))) {
     personas_file = *path;
   }
   std::vector<ordered_json> personas = ExtractCustomPersonas(personas_file, selection);

@@ -11,8 +11,8 @@
 #include "cli/base_group.h"
 #include "cli/commands/authoring_options.h"
 #include "cli/commands/command_prologue.h"
-#include "cli/option_builder.h"
-#include "cli/precedence.h"
+#include "cli/configuration.h"
+#include "cli/option_binder.h"
 #include "cli/run_config_group.h"
 #include "page/page_data.h"
 #include "support/errors.h"
@@ -26,24 +26,22 @@ namespace fs = std::filesystem;
 
 const std::vector<std::string> COMMANDS = {"gen-ai-tests"};
 
-std::vector<std::string> Parser(CLI::App& root, Args& args) {
+std::vector<std::string> Parser(CLI::App& root, CommandLine& line) {
   CLI::App* command = root.add_subcommand("gen-ai-tests",
                                           "Generate test cases for the page of a saved run into a "
                                           "tests file (run them with custom-tests).");
-  base_group::GetParser(*command, args);
-  run_config_group::GetParser(*command, args, DefaultDataPath());
-  ai_group::GetParser(*command, args);
-  OptionBuilder options(*command, args);
-  options.Value("--max-tests",
-                "Maximum number of tests to generate and execute (default: 20; cap: 50)",
-                ValueKind::kInteger);
-  options.Value("--tests-file",
+  base_group::GetParser(*command, line);
+  run_config_group::GetParser(*command, line, DefaultDataPath());
+  ai_group::GetParser(*command, line);
+  OptionBinder options(*command, line.known);
+  authoring_options::AddMaxTestsOption(options, line.sc);
+  options.Value(line.authoring.tests_file,
                 "The JSON file to write the tests to: an object of test cases keyed by their ids.");
   return COMMANDS;
 }
 
-fs::path TestsFile(const Args& args) {
-  auto given = OptionalText(args.Value("tests_file"));
+fs::path TestsFile(const AuthoringArgs& authoring) {
+  const auto& given = authoring.tests_file.given;
   if (!given || given->empty()) throw Error("No file provided to save the generated tests.");
   fs::path path = fs::absolute(*given).lexically_normal();
   std::error_code error;
@@ -53,18 +51,18 @@ fs::path TestsFile(const Args& args) {
   return path;
 }
 
-void Process(const std::string& command, const Args& args) {
+void Process(const std::string& command, const CommandLine& line) {
   CheckCommand(command, COMMANDS);
   command_prologue::Announce("AI test generation process");
 
-  BaseOptions base = base_group::Extract(args);
-  AiOptions ai_opts = ai_group::Extract(args, base.cfg);
-  RunOptions run_cfg = run_config_group::Extract(args, DefaultDataPath(), base.cfg);
+  BaseOptions base = base_group::Extract(line);
+  const Configuration config(base.cfg);
+  AiOptions ai_opts = ai_group::Extract(line.ai, config);
+  RunOptions run_cfg = run_config_group::Extract(line, DefaultDataPath(), config);
   const fs::path run_dir =
       command_prologue::SavedRunFolder(run_cfg, "No run_id provided; required.");
-  const int max_tests =
-      authoring_options::ClampMaxTests(ExtractArgThenKey(args, base.cfg, "max_tests"));
-  const fs::path tests_file = TestsFile(args);
+  const int max_tests = authoring_options::ClampMaxTests(line.sc, config);
+  const fs::path tests_file = TestsFile(line.authoring);
   LoadKeyedRecords(tests_file, "Tests file");  // refused before the AI is asked
 
   UsageFile usage_file(run_dir);

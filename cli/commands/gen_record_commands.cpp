@@ -13,8 +13,8 @@
 #include "cli/base_group.h"
 #include "cli/commands/authoring_options.h"
 #include "cli/commands/command_prologue.h"
-#include "cli/option_builder.h"
-#include "cli/precedence.h"
+#include "cli/configuration.h"
+#include "cli/option_binder.h"
 #include "support/errors.h"
 #include "support/printing_log.h"
 
@@ -49,44 +49,47 @@ const RecordCommand& Find(const std::string& name) {
   throw Error("Invalid command used");
 }
 
-std::vector<std::string> Parser(CLI::App& root, Args& args) {
+std::vector<std::string> Parser(CLI::App& root, CommandLine& line) {
   std::vector<std::string> names;
   for (const auto& record : RECORD_COMMANDS) {
     CLI::App* command = root.add_subcommand(record.name, record.help);
-    base_group::GetParser(*command, args);
-    ai_group::GetParser(*command, args);
-    OptionBuilder options(*command, args);
-    authoring_options::AddRecordOptions(options, record.word,
+    base_group::GetParser(*command, line);
+    ai_group::GetParser(*command, line);
+    OptionBinder options(*command, line.known);
+    authoring_options::AddRecordOptions(options, line, record.word,
                                         std::string("<data dir>/") + record.default_out_file);
-    options.Positional(
-        "prompt", std::string("Prompt to describe the ") + record.word + " to generate.", true);
+    options.Positional(line.authoring.prompt,
+                       std::string("Prompt to describe the ") + record.word + " to generate.",
+                       true);
     names.push_back(record.name);
   }
   return names;
 }
 
-void Process(const std::string& command_name, const Args& args) {
+void Process(const std::string& command_name, const CommandLine& line) {
   const RecordCommand& command = Find(command_name);
   const std::string word = command.word;
   command_prologue::Announce("generating a custom " + word);
 
-  BaseOptions base = base_group::Extract(args);
-  AiOptions ai_opts = ai_group::Extract(args, base.cfg);
-  const std::string app_name = authoring_options::TextSetting(args, base.cfg, "app_name", NOT_SET);
-  const std::string label = authoring_options::TextSetting(args, base.cfg, "label", NOT_SET);
-  auto custom_prompt = OptionalText(ExtractArgThenKey(args, base.cfg, "custom_prompt"));
-  auto global_prompt = OptionalText(ExtractArgThenKey(args, base.cfg, "global_prompt"));
+  BaseOptions base = base_group::Extract(line);
+  const Configuration config(base.cfg);
+  AiOptions ai_opts = ai_group::Extract(line.ai, config);
+  const std::string app_name = authoring_options::TextSetting(line.run.app_name, config, NOT_SET);
+  const std::string label = authoring_options::TextSetting(line.run.label, config, NOT_SET);
+  auto custom_prompt = OptionalText(Choose(line.run.custom_prompt, config));
+  auto global_prompt = OptionalText(Choose(line.run.global_prompt, config));
   AutoPick(ai_opts, base.debug);
 
-  auto prompt = OptionalText(args.Value("prompt"));
+  const auto& prompt = line.authoring.prompt.given;
   if (!prompt || prompt->empty()) throw Error("Prompt not provided.");
   const fs::path template_path = PromptTemplatePath(command.template_file);
   if (!fs::is_regular_file(template_path)) {
     throw Error("Unable to locate LLM prompt definition: " + template_path.string());
   }
-  const fs::path data_dir = authoring_options::DataDir(args, base.cfg);
-  const ordered_json metadata = authoring_options::Metadata(args, app_name, label);
-  const fs::path out_file = authoring_options::OutFile(args, data_dir / command.default_out_file);
+  const fs::path data_dir = authoring_options::DataDir(line.run, config);
+  const ordered_json metadata = authoring_options::Metadata(line.authoring, app_name, label);
+  const fs::path out_file =
+      authoring_options::OutFile(line.authoring, data_dir / command.default_out_file);
   LoadKeyedRecords(out_file, "Output file");  // refused before the AI is asked
   std::vector<std::string> images = ReadImageList(ImageListPath(command.image_list));
 

@@ -9,8 +9,8 @@
 #include "cli/base_group.h"
 #include "cli/commands/authoring_options.h"
 #include "cli/commands/command_prologue.h"
-#include "cli/option_builder.h"
-#include "cli/precedence.h"
+#include "cli/configuration.h"
+#include "cli/option_binder.h"
 #include "support/errors.h"
 #include "support/json_write.h"
 #include "support/paths.h"
@@ -23,35 +23,36 @@ namespace fs = std::filesystem;
 
 const std::vector<std::string> COMMANDS = {"gen-setup-script"};
 
-std::vector<std::string> AddParser(CLI::App& root, Args& args) {
+std::vector<std::string> AddParser(CLI::App& root, CommandLine& line) {
   CLI::App* command = root.add_subcommand("gen-setup-script", "Convert prompt to AI setup script.");
-  base_group::GetParser(*command, args);
-  ai_group::GetParser(*command, args);
-  OptionBuilder options(*command, args);
-  options.Value("--custom-prompt",
+  base_group::GetParser(*command, line);
+  ai_group::GetParser(*command, line);
+  OptionBinder options(*command, line.known);
+  options.Value(line.run.custom_prompt,
                 "Additional meta prompting for AI prompt.  Last text in prompt.");
-  options.Value("--data-dir", "A root directory for storing data (default: \"" +
-                                  DefaultDataPath().string() + "\")");
-  options.Value("--global-prompt", "Additional meta prompting for AI prompt.");
-  options.Value("--out-file",
+  options.Value(line.run.data_dir, "A root directory for storing data (default: \"" +
+                                       DefaultDataPath().string() + "\")");
+  options.Value(line.run.global_prompt, "Additional meta prompting for AI prompt.");
+  options.Value(line.authoring.out_file,
                 "JSON file to write the setup script to (default: <data dir>/setup_script.json)");
-  options.Positional("prompt", "Prompt or text to convert to AI test case.", true);
+  options.Positional(line.authoring.prompt, "Prompt or text to convert to AI test case.", true);
   return COMMANDS;
 }
 
-void Process(const std::string& command, const Args& args) {
+void Process(const std::string& command, const CommandLine& line) {
   CheckCommand(command, COMMANDS);
   command_prologue::Announce("generating setup script");
-  BaseOptions base = base_group::Extract(args);
-  AiOptions ai_opts = ai_group::Extract(args, base.cfg);
+  BaseOptions base = base_group::Extract(line);
+  const Configuration config(base.cfg);
+  AiOptions ai_opts = ai_group::Extract(line.ai, config);
   AutoPick(ai_opts, base.debug);
 
-  auto prompt = OptionalText(args.Value("prompt"));
+  const auto& prompt = line.authoring.prompt.given;
   if (!prompt || prompt->empty()) throw Error("Prompt not provided.");
-  auto custom_prompt = OptionalText(ExtractArgThenKey(args, base.cfg, "custom_prompt"));
-  auto global_prompt = OptionalText(ExtractArgThenKey(args, base.cfg, "global_prompt"));
+  auto custom_prompt = OptionalText(Choose(line.run.custom_prompt, config));
+  auto global_prompt = OptionalText(Choose(line.run.global_prompt, config));
   fs::path out_file = authoring_options::OutFile(
-      args, authoring_options::DataDir(args, base.cfg) / "setup_script.json");
+      line.authoring, authoring_options::DataDir(line.run, config) / "setup_script.json");
 
   std::cout << "Creating setup script." << std::endl;
   ConsoleLog log({.debug = base.debug, .ai_debug = ai_opts.ai_debug});

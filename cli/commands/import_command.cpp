@@ -12,8 +12,8 @@
 #include "cli/base_group.h"
 #include "cli/commands/authoring_options.h"
 #include "cli/commands/command_prologue.h"
-#include "cli/option_builder.h"
-#include "cli/precedence.h"
+#include "cli/configuration.h"
+#include "cli/option_binder.h"
 #include "support/command_progress.h"
 #include "support/errors.h"
 #include "support/json_write.h"
@@ -27,22 +27,22 @@ namespace fs = std::filesystem;
 const std::vector<std::string> COMMANDS = {"import"};
 constexpr const char* DEFAULT_OUT_FILE = "ai_tests_imported.json";
 
-std::vector<std::string> Parser(CLI::App& root, Args& args) {
+std::vector<std::string> Parser(CLI::App& root, CommandLine& line) {
   CLI::App* command =
       root.add_subcommand("import", "Convert provided test case into an AI test case.");
-  base_group::GetParser(*command, args);
-  ai_group::GetParser(*command, args);
-  OptionBuilder options(*command, args);
-  authoring_options::AddRecordOptions(options, "imported test cases",
+  base_group::GetParser(*command, line);
+  ai_group::GetParser(*command, line);
+  OptionBinder options(*command, line.known);
+  authoring_options::AddRecordOptions(options, line, "imported test cases",
                                       std::string("<data dir>/") + DEFAULT_OUT_FILE);
-  options.Value("--in-file", "Path to the JSON file to load with test cases to import.");
-  options.Value("--prompt", "Prompt or text to convert to AI test case.");
+  options.Value(line.authoring.in_file, "Path to the JSON file to load with test cases to import.");
+  options.Value(line.authoring.prompt, "Prompt or text to convert to AI test case.");
   return COMMANDS;
 }
 
 // The texts of --in-file: a JSON list, each element one test case.
-std::vector<std::string> InFileTexts(const Args& args) {
-  auto given = OptionalText(args.Value("in_file"));
+std::vector<std::string> InFileTexts(const AuthoringArgs& authoring) {
+  const auto& given = authoring.in_file.given;
   if (!given || given->empty()) return {};
   fs::path path = fs::absolute(*given).lexically_normal();
   if (!fs::is_regular_file(path)) {
@@ -73,17 +73,18 @@ std::vector<std::string> InFileTexts(const Args& args) {
   return texts;
 }
 
-void Process(const std::string& command, const Args& args) {
+void Process(const std::string& command, const CommandLine& line) {
   CheckCommand(command, COMMANDS);
   command_prologue::Announce("importing test case");
 
-  BaseOptions base = base_group::Extract(args);
-  AiOptions ai_opts = ai_group::Extract(args, base.cfg);
-  const std::string app_name = authoring_options::TextSetting(args, base.cfg, "app_name", NOT_SET);
-  const std::string label = authoring_options::TextSetting(args, base.cfg, "label", NOT_SET);
-  auto custom_prompt = OptionalText(ExtractArgThenKey(args, base.cfg, "custom_prompt"));
-  auto global_prompt = OptionalText(ExtractArgThenKey(args, base.cfg, "global_prompt"));
-  auto prompt = OptionalText(args.Value("prompt"));
+  BaseOptions base = base_group::Extract(line);
+  const Configuration config(base.cfg);
+  AiOptions ai_opts = ai_group::Extract(line.ai, config);
+  const std::string app_name = authoring_options::TextSetting(line.run.app_name, config, NOT_SET);
+  const std::string label = authoring_options::TextSetting(line.run.label, config, NOT_SET);
+  auto custom_prompt = OptionalText(Choose(line.run.custom_prompt, config));
+  auto global_prompt = OptionalText(Choose(line.run.global_prompt, config));
+  std::optional<std::string> prompt = line.authoring.prompt.given;
   if (prompt && prompt->empty()) prompt.reset();
   AutoPick(ai_opts, base.debug);
 
@@ -91,10 +92,10 @@ void Process(const std::string& command, const Args& args) {
   if (!fs::is_regular_file(template_path)) {
     throw Error("Unable to locate LLM prompt definition: " + template_path.string());
   }
-  const fs::path data_dir = authoring_options::DataDir(args, base.cfg);
-  const ordered_json metadata = authoring_options::Metadata(args, app_name, label);
-  std::vector<std::string> texts = InFileTexts(args);
-  const fs::path out_file = authoring_options::OutFile(args, data_dir / DEFAULT_OUT_FILE);
+  const fs::path data_dir = authoring_options::DataDir(line.run, config);
+  const ordered_json metadata = authoring_options::Metadata(line.authoring, app_name, label);
+  std::vector<std::string> texts = InFileTexts(line.authoring);
+  const fs::path out_file = authoring_options::OutFile(line.authoring, data_dir / DEFAULT_OUT_FILE);
   if (prompt) texts.insert(texts.begin(), *prompt);
   LoadKeyedRecords(out_file, "Output file");  // refused before the AI is asked
 

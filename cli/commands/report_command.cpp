@@ -5,8 +5,8 @@
 
 #include "cli/base_group.h"
 #include "cli/commands/command_prologue.h"
-#include "cli/option_builder.h"
-#include "cli/precedence.h"
+#include "cli/configuration.h"
+#include "cli/option_binder.h"
 #include "cli/run_config_group.h"
 #include "page/page_data.h"
 #include "report/report_record.h"
@@ -26,14 +26,14 @@ namespace fs = std::filesystem;
 
 const std::vector<std::string> COMMANDS = {"report"};
 
-std::vector<std::string> Parser(CLI::App& root, Args& args) {
+std::vector<std::string> Parser(CLI::App& root, CommandLine& line) {
   CLI::App* command = root.add_subcommand("report", "Generate the HTML report of a saved run.");
-  base_group::GetParser(*command, args);
-  run_config_group::GetParser(*command, args, DefaultDataPath());
-  OptionBuilder options(*command, args);
-  options.Flag("--open-in-browser", "Open the finished report in the default browser.");
-  options.Value("--target-name", "The name of the app being tested.");
-  options.Value("--target-icon-url", "Icon url for the target app being tested.");
+  base_group::GetParser(*command, line);
+  run_config_group::GetParser(*command, line, DefaultDataPath());
+  OptionBinder options(*command, line.known);
+  options.Flag(line.own.open_in_browser, "Open the finished report in the default browser.");
+  options.Value(line.sc.target_name, "The name of the app being tested.");
+  options.Value(line.sc.target_icon_url, "Icon url for the target app being tested.");
   return COMMANDS;
 }
 
@@ -47,12 +47,13 @@ std::optional<std::string> TargetIcon(std::optional<std::string> icon) {
   return fs::absolute(*icon).string();
 }
 
-void Process(const std::string& command, const Args& args) {
+void Process(const std::string& command, const CommandLine& line) {
   CheckCommand(command, COMMANDS);
   command_prologue::Announce("report generation");
 
-  BaseOptions base = base_group::Extract(args);
-  RunOptions run_cfg = run_config_group::Extract(args, DefaultDataPath(), base.cfg);
+  BaseOptions base = base_group::Extract(line);
+  const Configuration config(base.cfg);
+  RunOptions run_cfg = run_config_group::Extract(line, DefaultDataPath(), config);
   const fs::path run_dir =
       command_prologue::SavedRunFolder(run_cfg, "No run_id was provided; required.");
 
@@ -63,9 +64,9 @@ void Process(const std::string& command, const Args& args) {
     throw Error("Cannot generate report, scrape screenshot is missing: " + screenshot.string());
   }
   ordered_json issues_reviewed = report::ReadReviewedIssues(run.root()).value_or(nullptr);
-  const bool open_in_browser = args.Flag("open_in_browser");
-  auto target_name = OptionalText(ExtractArgThenKey(args, base.cfg, "target_name"));
-  auto target_icon = TargetIcon(OptionalText(ExtractArgThenKey(args, base.cfg, "target_icon_url")));
+  const bool open_in_browser = line.own.open_in_browser.On();
+  auto target_name = OptionalText(Choose(line.sc.target_name, config));
+  auto target_icon = TargetIcon(OptionalText(Choose(line.sc.target_icon_url, config)));
 
   std::cout << "Generating report." << std::endl;
   ConsoleLog log({.agent = DEFAULT_LOG_AGENT, .debug = base.debug});

@@ -13,8 +13,8 @@
 #include "cli/browser_group.h"
 #include "cli/ci_results_group.h"
 #include "cli/commands/run_summary.h"
-#include "cli/option_builder.h"
-#include "cli/precedence.h"
+#include "cli/configuration.h"
+#include "cli/option_binder.h"
 #include "cli/run_config_group.h"
 #include "cli/sc_group.h"
 #include "feedback/feedback.h"
@@ -32,33 +32,34 @@ namespace {
 const std::vector<std::string> COMMANDS = {"sc"};
 constexpr ci_results_group::Offered CI_RESULTS = {.tests = true, .issues = true};
 
-std::vector<std::string> Parser(CLI::App& root, Args& args) {
+std::vector<std::string> Parser(CLI::App& root, CommandLine& line) {
   CLI::App* command = root.add_subcommand("sc", "Run standard checks on a specific URL");
-  base_group::GetParser(*command, args);
-  run_config_group::GetParser(*command, args, DefaultDataPath());
-  run_config_group::AddWorkersOption(*command, args);
-  sc_group::GetParser(*command, args);
-  ai_group::GetParser(*command, args);
-  browser_group::GetParser(*command, args);
-  OptionBuilder options(*command, args);
-  options.Value("--replay-from",
+  base_group::GetParser(*command, line);
+  run_config_group::GetParser(*command, line, DefaultDataPath());
+  run_config_group::AddWorkersOption(*command, line);
+  sc_group::GetParser(*command, line);
+  ai_group::GetParser(*command, line);
+  browser_group::GetParser(*command, line);
+  OptionBinder options(*command, line.known);
+  options.Value(line.sc.replay_from,
                 "Replay the tests of an earlier run (its run folder, or its path under the data "
                 "directory) instead of writing new ones: recorded actions run without the AI "
                 "where the page still matches; the agent takes over each step that drifted.");
-  ci_results_group::GetParser(*command, args, CI_RESULTS);
+  ci_results_group::GetParser(*command, line, CI_RESULTS);
   return COMMANDS;
 }
 
-void Process(const std::string& command, const Args& args) {
+void Process(const std::string& command, const CommandLine& line) {
   CheckCommand(command, COMMANDS);
-  BaseOptions base = base_group::Extract(args);
-  sc_group::TargetUrl(args, base.cfg);  // no URL: the short help, before anything else
-  AiOptions ai_opts = ai_group::Extract(args, base.cfg);
-  auto [disable_video, browser_cfg] = browser_group::Extract(args, base.cfg, base.debug);
-  RunOptions run_cfg = run_config_group::Extract(args, DefaultDataPath(), base.cfg);
-  ScOptions sc_cfg = sc_group::Extract(args, base.cfg);
-  const CiResultsOptions ci = ci_results_group::Extract(args, base.cfg, CI_RESULTS);
-  if (const auto from = OptionalText(args.Value("replay_from")); from && !from->empty())
+  BaseOptions base = base_group::Extract(line);
+  const Configuration config(base.cfg);
+  sc_group::TargetUrl(line.sc, config);  // no URL: the short help, before anything else
+  AiOptions ai_opts = ai_group::Extract(line.ai, config);
+  BrowserOptions browser_cfg = browser_group::Extract(line.browser, config, base.debug);
+  RunOptions run_cfg = run_config_group::Extract(line, DefaultDataPath(), config);
+  ScOptions sc_cfg = sc_group::Extract(line, config);
+  const CiResultsOptions ci = ci_results_group::Extract(line.ci, config, CI_RESULTS);
+  if (const auto& from = line.sc.replay_from.given; from && !from->empty())
     sc_cfg.replay_from = RunFolderToReplay(*from, run_cfg.data_dir);
   const std::string url = sc_cfg.url;
 
@@ -74,7 +75,6 @@ void Process(const std::string& command, const Args& args) {
   std::optional<StandardChecksOutcome> outcome;
   try {
     outcome = RunToCompletion(StandardChecks({.browser = browser_cfg,
-                                              .disable_video = disable_video,
                                               .run = run_cfg,
                                               .sc = std::move(sc_cfg),
                                               .out_dir = run_dir,

@@ -8,11 +8,12 @@
 #include "cli/ai_group.h"
 #include "cli/base_group.h"
 #include "cli/browser_group.h"
+#include "cli/commands/authoring_options.h"
 #include "cli/commands/command_prologue.h"
 #include "cli/commands/run_summary.h"
 #include "cli/commands/setup_source.h"
-#include "cli/option_builder.h"
-#include "cli/precedence.h"
+#include "cli/configuration.h"
+#include "cli/option_binder.h"
 #include "cli/rule_checks_option.h"
 #include "cli/run_config_group.h"
 #include "page/rule_checks.h"
@@ -29,29 +30,28 @@ namespace fs = std::filesystem;
 
 const std::vector<std::string> COMMANDS = {"scrape"};
 
-std::vector<std::string> Parser(CLI::App& root, Args& args) {
+std::vector<std::string> Parser(CLI::App& root, CommandLine& line) {
   CLI::App* command = root.add_subcommand("scrape", "Scrape the provided URL");
-  base_group::GetParser(*command, args);
-  run_config_group::GetParser(*command, args, DefaultDataPath());
-  ai_group::GetParser(*command, args);
-  browser_group::GetParser(*command, args);
-  OptionBuilder options(*command, args);
-  options.Flag("--auto-accept-cookies", "Attempt to automatically accept cookie banners");
-  options.Default(
-      options.Value("--max-actions", "Maximum number of actions that can be taken (Default: 20)",
-                    ValueKind::kInteger),
-      "--max-actions", DEFAULT_MAX_ACTIONS);
-  options.Value("--setup-script-file",
-                "A file containing the setup script to use to setup scrape.");
-  options.Value("--setup-prompt", "A prompt used to setup the browser prior to scrape.");
-  AddRuleChecksOption(options);
-  options.Positional("url", "URL of the website to scrape", false);
+  base_group::GetParser(*command, line);
+  run_config_group::GetParser(*command, line, DefaultDataPath());
+  ai_group::GetParser(*command, line);
+  browser_group::GetParser(*command, line);
+  OptionBinder options(*command, line.known);
+  ScArgs& sc = line.sc;
+  options.Flag(sc.auto_accept_cookies, "Attempt to automatically accept cookie banners");
+  authoring_options::AddMaxActionsOption(options, sc)
+      ->default_str(std::to_string(DEFAULT_MAX_ACTIONS));
+  options.Value(sc.setup_script_file, "A file containing the setup script to use to setup scrape.");
+  options.Value(sc.setup_prompt, "A prompt used to setup the browser prior to scrape.");
+  AddRuleChecksOption(options, sc);
+  options.Positional(sc.url, "URL of the website to scrape", false);
   return COMMANDS;
 }
 
 // 0 or none: the default budget. Anything below 0 is refused rather than
 // handed to the agent as a budget it can never use.
-int MaxActions(const ordered_json& value) {
+int MaxActions(const ScArgs& given, const Configuration& config) {
+  const ordered_json value = Choose(given.max_actions, config);
   if (value.is_null()) return DEFAULT_MAX_ACTIONS;
   if (!value.is_number_integer()) {
     throw Error("Invalid max actions (" + value.dump() + "); must be an integer.");
@@ -63,21 +63,22 @@ int MaxActions(const ordered_json& value) {
   return max_actions == 0 ? DEFAULT_MAX_ACTIONS : static_cast<int>(max_actions);
 }
 
-void Process(const std::string& command, const Args& args) {
+void Process(const std::string& command, const CommandLine& line) {
   CheckCommand(command, COMMANDS);
   command_prologue::Announce("scrape process");
 
-  BaseOptions base = base_group::Extract(args);
-  AiOptions ai_opts = ai_group::Extract(args, base.cfg);
-  auto [disable_video, browser_cfg] = browser_group::Extract(args, base.cfg, base.debug);
-  RunOptions run_cfg = run_config_group::Extract(args, DefaultDataPath(), base.cfg);
+  BaseOptions base = base_group::Extract(line);
+  const Configuration config(base.cfg);
+  AiOptions ai_opts = ai_group::Extract(line.ai, config);
+  BrowserOptions browser_cfg = browser_group::Extract(line.browser, config, base.debug);
+  RunOptions run_cfg = run_config_group::Extract(line, DefaultDataPath(), config);
 
-  const std::string url = command_prologue::TargetUrl(
-      OptionalText(ExtractArgThenKey(args, base.cfg, "url")), "No url provided ... required.");
-  const SetupSource setup = SetupSourceOf(args, base.cfg);
-  const bool auto_accept_cookies = IsTrue(ExtractArgThenKey(args, base.cfg, "auto_accept_cookies"));
-  const int max_actions = MaxActions(ExtractArgThenKey(args, base.cfg, "max_actions"));
-  const bool rule_checks = RuleChecksEnabled(args, base.cfg);
+  const std::string url = command_prologue::TargetUrl(OptionalText(Choose(line.sc.url, config)),
+                                                      "No url provided ... required.");
+  const SetupSource setup = SetupSourceOf(line.sc, config);
+  const bool auto_accept_cookies = IsTrue(Choose(line.sc.auto_accept_cookies, config));
+  const int max_actions = MaxActions(line.sc, config);
+  const bool rule_checks = RuleChecksEnabled(line.sc, config);
   // The AI client first: a missing key must leave no run folder behind.
   AutoPick(ai_opts, base.debug);
   auto [run_id, out_dir] = NewRunFolder(run_cfg.data_dir, run_cfg.run_id);
@@ -88,7 +89,6 @@ void Process(const std::string& command, const Args& args) {
   CommandProgress display(base.quiet);
   display.progress().BeginPhase("Scrape");
   RunToCompletion(Scrape({.browser = browser_cfg,
-                          .disable_video = disable_video,
                           .run = run_cfg,
                           .out_dir = out_dir,
                           .team = base.team,

@@ -1,16 +1,15 @@
 #include "cli/commands/setup_source.h"
 
-#include "cli/precedence.h"
 #include "support/errors.h"
 
 namespace vantrel {
 
 namespace fs = std::filesystem;
 
-SetupSource SetupSourceOf(const Args& args, const ordered_json& cfg) {
-  auto prompt = OptionalText(ExtractArgThenKey(args, cfg, "setup_prompt"));
+SetupSource SetupSourceOf(const ScArgs& given, const Configuration& config) {
+  auto prompt = OptionalText(Choose(given.setup_prompt, config));
   if (prompt && !prompt->empty()) return {prompt, std::nullopt};
-  auto file = OptionalText(ExtractArgThenKey(args, cfg, "setup_script_file"));
+  auto file = OptionalText(Choose(given.setup_script_file, config));
   if (!file || file->empty()) return {};
   fs::path path = fs::absolute(*file).lexically_normal();
   std::error_code error;

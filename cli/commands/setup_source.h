@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "cli/args.h"
-#include "support/json.h"
+#include "cli/command_line.h"
+#include "cli/configuration.h"
 
 namespace vantrel {
 
@@ -19,6 +19,6 @@ struct SetupSource {
 
 // Raises "Setup script file path was provided but does not exists: " or
 // "... and exists, but is not a file: " with the absolute path.
-SetupSource SetupSourceOf(const Args& args, const ordered_json& cfg);
+SetupSource SetupSourceOf(const ScArgs& given, const Configuration& config);
 
 }  // namespace vantrel

@@ -11,8 +11,8 @@
 #include "cli/ci_results_group.h"
 #include "cli/commands/command_prologue.h"
 #include "cli/commands/run_summary.h"
-#include "cli/option_builder.h"
-#include "cli/precedence.h"
+#include "cli/configuration.h"
+#include "cli/option_binder.h"
 #include "cli/review_settings.h"
 #include "cli/rule_checks_option.h"
 #include "cli/run_config_group.h"
@@ -29,32 +29,33 @@ namespace {
 const std::vector<std::string> COMMANDS = {"static-checks"};
 constexpr ci_results_group::Offered CI_RESULTS = {.tests = false, .issues = true};
 
-std::vector<std::string> Parser(CLI::App& root, Args& args) {
+std::vector<std::string> Parser(CLI::App& root, CommandLine& line) {
   CLI::App* command =
       root.add_subcommand("static-checks", "Run the static audits on the page of a saved run.");
-  base_group::GetParser(*command, args);
-  run_config_group::GetParser(*command, args, DefaultDataPath());
-  ai_group::GetParser(*command, args);
-  OptionBuilder options(*command, args);
-  AddReviewOptions(options);
-  AddRuleChecksOption(options);
-  ci_results_group::GetParser(*command, args, CI_RESULTS);
+  base_group::GetParser(*command, line);
+  run_config_group::GetParser(*command, line, DefaultDataPath());
+  ai_group::GetParser(*command, line);
+  OptionBinder options(*command, line.known);
+  AddReviewOptions(options, line.sc);
+  AddRuleChecksOption(options, line.sc);
+  ci_results_group::GetParser(*command, line, CI_RESULTS);
   return COMMANDS;
 }
 
-void Process(const std::string& command, const Args& args) {
+void Process(const std::string& command, const CommandLine& line) {
   CheckCommand(command, COMMANDS);
   command_prologue::Announce("static checks process");
 
-  BaseOptions base = base_group::Extract(args);
-  AiOptions ai_opts = ai_group::Extract(args, base.cfg);
-  RunOptions run_cfg = run_config_group::Extract(args, DefaultDataPath(), base.cfg);
+  BaseOptions base = base_group::Extract(line);
+  const Configuration config(base.cfg);
+  AiOptions ai_opts = ai_group::Extract(line.ai, config);
+  RunOptions run_cfg = run_config_group::Extract(line, DefaultDataPath(), config);
   const std::filesystem::path run_dir =
       command_prologue::SavedRunFolder(run_cfg, "No run_id provided; required.");
-  int report_max = ReportMax(ExtractArgThenKey(args, base.cfg, "report_max"));
-  int report_threshold = ReportThreshold(ExtractArgThenKey(args, base.cfg, "report_threshold"));
-  const bool rule_checks = RuleChecksEnabled(args, base.cfg);
-  const CiResultsOptions ci = ci_results_group::Extract(args, base.cfg, CI_RESULTS);
+  int report_max = ReportMax(line.sc, config);
+  int report_threshold = ReportThreshold(line.sc, config);
+  const bool rule_checks = RuleChecksEnabled(line.sc, config);
+  const CiResultsOptions ci = ci_results_group::Extract(line.ci, config, CI_RESULTS);
 
   UsageFile usage_file(run_dir);
   AutoPick(ai_opts, base.debug);

@@ -9,11 +9,11 @@ namespace vantrel {
 CommandModule VersionCommand() {
   static const std::vector<std::string> COMMANDS = {"version"};
   return {
-      [](CLI::App& root, Args&) {
+      [](CLI::App& root, CommandLine&) {
         root.add_subcommand("version", "Display current version");
         return COMMANDS;
       },
-      [](const std::string& command, const Args&) {
+      [](const std::string& command, const CommandLine&) {
         CheckCommand(command, COMMANDS);
         // The same line as the intro that opens every other command.
         std::cout << "Version " << VERSION << std::endl;

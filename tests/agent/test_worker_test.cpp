@@ -79,6 +79,7 @@ class TestWorkerTest : public ::testing::Test {
   void RunBatch(const std::vector<ordered_json>& test_cases, TestWorkerOptions run = {},
                 BrowserOptions config = {}) {
     if (!config.executable_path) config = testing::TestBrowserOptions();
+    config.disable_video = run.browser.disable_video;  // the case's video choice
     run.browser = config;
     run.scratch_dir = scratch_.path();
     run.out_dir = out_.path();
@@ -97,7 +98,7 @@ class TestWorkerTest : public ::testing::Test {
 
 TestWorkerOptions Quiet() {
   TestWorkerOptions run;
-  run.disable_video = true;
+  run.browser.disable_video = true;
   return run;
 }
 
@@ -160,7 +161,7 @@ TEST_F(TestWorkerTest, VideoIsKeptAsReplayUnlessDisabled) {
     SCOPED_TRACE(disable_video ? "video off" : "video on");
     const std::string id = disable_video ? "no-video" : "video";
     TestWorkerOptions run;
-    run.disable_video = disable_video;
+    run.browser.disable_video = disable_video;
     RunBatch({TestCase(id, "video")}, run);
     EXPECT_TRUE(std::filesystem::exists(ResultsDir(id) / "results.json"));
     EXPECT_TRUE(FileNamesWithExtension(ResultsDir(id), ".webm").empty());

@@ -23,15 +23,15 @@ namespace fs = std::filesystem;
 
 // A command with the base group and the whole browser group, parsed from words.
 struct Parsed {
-  Args args;
+  std::unique_ptr<CommandLine> line = std::make_unique<CommandLine>();
   ordered_json cfg;
 };
 
 Parsed Parse(std::vector<std::string> words, const ordered_json& cfg = ordered_json::object()) {
   CLI::App app("test");
   Parsed parsed;
-  base_group::GetParser(app, parsed.args);
-  browser_group::GetParser(app, parsed.args);
+  base_group::GetParser(app, *parsed.line);
+  browser_group::GetParser(app, *parsed.line);
   std::vector<std::string> reversed(words.rbegin(), words.rend());
   app.parse(reversed);
   parsed.cfg = cfg;
@@ -93,6 +93,7 @@ class BrowserGroupTest : public ::testing::Test {
     if (saved_display_) setenv("DISPLAY", saved_display_->c_str(), 1);
   }
 
+  // (video recording disabled, the record)
   std::pair<bool, BrowserOptions> Extract(std::vector<std::string> words,
                                           ordered_json browser_cfg = ordered_json::object(),
                                           bool debug = false) {
@@ -100,7 +101,9 @@ class BrowserGroupTest : public ::testing::Test {
     words.push_back((dir_.path() / "browsers").string());
     ordered_json cfg = {{"browser_cfg", std::move(browser_cfg)}};
     Parsed parsed = Parse(words, cfg);
-    return browser_group::Extract(parsed.args, parsed.cfg, debug);
+    BrowserOptions browser =
+        browser_group::Extract(parsed.line->browser, Configuration(parsed.cfg), debug);
+    return {browser.disable_video, browser};
   }
 
   std::string FailureOf(std::vector<std::string> words,

@@ -4,10 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "cli/base_group.h"
-#include "cli/option_builder.h"
+#include "cli/option_binder.h"
 #include "support/errors.h"
 #include "support/version.h"
 #include "tests/support/run_program.h"
+#include "tests/support/test_files.h"
 
 namespace vantrel {
 namespace {
@@ -24,31 +25,39 @@ struct Calls {
   std::optional<std::string> url;
 };
 
+// The probe command's own switches.
+struct ProbeArgs {
+  Option<bool> fail{"fail", COMMAND_LINE_ONLY};
+  Option<bool> bug{"bug", COMMAND_LINE_ONLY};
+};
+
 std::vector<CommandModule> TestModules(Calls& calls) {
-  CommandModule probe{[](CLI::App& root, Args& args) {
-                        auto* command = root.add_subcommand("probe", "A test command.");
-                        base_group::GetParser(*command, args);
-                        OptionBuilder(*command, args).Flag("--fail", "Raise.");
-                        OptionBuilder(*command, args).Flag("--bug", "Raise a non-program error.");
-                        return std::vector<std::string>{"probe"};
-                      },
-                      [&calls](const std::string& command, const Args& args) {
-                        calls.commands.push_back(command);
-                        std::cout << "probe output" << std::endl;
-                        if (args.Flag("fail")) throw Error("probe failed on purpose");
-                        if (args.Flag("bug")) throw std::logic_error("a bug");
-                      }};
-  CommandModule sc{[](CLI::App& root, Args& args) {
+  auto probe_args = std::make_shared<ProbeArgs>();
+  CommandModule probe{
+      [probe_args](CLI::App& root, CommandLine& line) {
+        auto* command = root.add_subcommand("probe", "A test command.");
+        base_group::GetParser(*command, line);
+        OptionBinder(*command, line.known).Flag(probe_args->fail, "Raise.");
+        OptionBinder(*command, line.known).Flag(probe_args->bug, "Raise a non-program error.");
+        return std::vector<std::string>{"probe"};
+      },
+      [&calls, probe_args](const std::string& command, const CommandLine&) {
+        calls.commands.push_back(command);
+        std::cout << "probe output" << std::endl;
+        if (probe_args->fail.On()) throw Error("probe failed on purpose");
+        if (probe_args->bug.On()) throw std::logic_error("a bug");
+      }};
+  CommandModule sc{[](CLI::App& root, CommandLine& line) {
                      auto* command =
                          root.add_subcommand("sc", "Run standard checks on a specific URL");
-                     base_group::GetParser(*command, args);
-                     OptionBuilder(*command, args).Positional("url", "The URL.", false);
-                     OptionBuilder(*command, args).Flag("--headless", "Headless.");
+                     base_group::GetParser(*command, line);
+                     OptionBinder(*command, line.known).Positional(line.sc.url, "The URL.", false);
+                     OptionBinder(*command, line.known).Flag(line.browser.headless, "Headless.");
                      return std::vector<std::string>{"sc"};
                    },
-                   [&calls](const std::string& command, const Args& args) {
+                   [&calls](const std::string& command, const CommandLine& line) {
                      calls.commands.push_back(command);
-                     if (const auto* url = args.Given("url")) calls.url = url->get<std::string>();
+                     if (line.sc.url.given) calls.url = line.sc.url.given;
                    }};
   return {probe, sc};
 }
@@ -161,6 +170,20 @@ TEST(EntryTest, AWordCloseToACommandNameGetsAHintInsteadOfTheDefaultCommand) {
       EXPECT_EQ(outcome.out, "") << "no intro on usage errors";
     }
   }
+}
+
+// A mistyped key of the configuration file is named, with the key meant,
+// before the command runs as it would without the key.
+TEST(EntryTest, AnUnknownConfigurationKeyIsNamedOnStandardErrorAndTheCommandRuns) {
+  testing::TempDir dir;
+  testing::WriteFile(dir.path() / "cfg.json", R"({"tem": "qa", "quiet": true})");
+  Calls calls;
+  ::testing::internal::CaptureStderr();
+  Outcome outcome = RunCaptured({"probe", "--cfg", (dir.path() / "cfg.json").string()}, calls);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(outcome.status, EXIT_SUCCESS_CODE);
+  EXPECT_EQ(calls.commands, std::vector<std::string>{"probe"});
+  EXPECT_EQ(err, "WARNING: Unknown configuration key \"tem\" (ignored). Did you mean \"team\"?\n");
 }
 
 TEST(EntryTest, HelpAtEachLevelExitsZero) {

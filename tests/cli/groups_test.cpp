@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 
 #include "cli/ai_group.h"
 #include "cli/base_group.h"
+#include "cli/configuration.h"
 #include "cli/run_config_group.h"
 #include "support/errors.h"
 #include "tests/support/test_files.h"
@@ -13,34 +15,44 @@ namespace vantrel {
 namespace {
 
 // Parses words for a command that takes the base, run-config and AI groups.
-Args Parse(std::vector<std::string> words) {
+std::unique_ptr<CommandLine> Parse(std::vector<std::string> words) {
   CLI::App app("test");
-  Args args;
-  base_group::GetParser(app, args);
-  run_config_group::GetParser(app, args, "/default/data");
-  ai_group::GetParser(app, args);
+  auto line = std::make_unique<CommandLine>();
+  base_group::GetParser(app, *line);
+  run_config_group::GetParser(app, *line, "/default/data");
+  ai_group::GetParser(app, *line);
   std::vector<std::string> reversed(words.rbegin(), words.rend());
   app.parse(reversed);
-  return args;
+  return line;
+}
+
+// The groups read from words and a configuration object.
+RunOptions RunFrom(std::vector<std::string> words, const std::filesystem::path& default_data_dir,
+                   const ordered_json& source) {
+  return run_config_group::Extract(*Parse(std::move(words)), default_data_dir,
+                                   Configuration(source));
+}
+AiOptions AiFrom(std::vector<std::string> words, const ordered_json& source) {
+  return ai_group::Extract(Parse(std::move(words))->ai, Configuration(source));
 }
 
 TEST(BaseGroupTest, LoadsTheConfigFileAndReadsTheTeam) {
   testing::TempDir dir;
   testing::WriteFile(dir.path() / "cfg.json", R"({"team": "qa", "ai": {"ai_model": "m1"}})");
   BaseOptions base =
-      base_group::Extract(Parse({"--cfg", (dir.path() / "cfg.json").string(), "--debug"}));
+      base_group::Extract(*Parse({"--cfg", (dir.path() / "cfg.json").string(), "--debug"}));
   EXPECT_EQ(base.team, "qa");
   EXPECT_TRUE(base.debug);
   EXPECT_FALSE(base.print);
   EXPECT_EQ(base.cfg["ai"]["ai_model"], "m1");
-  EXPECT_EQ(base_group::Extract(Parse({})).team, "TEAM");
+  EXPECT_EQ(base_group::Extract(*Parse({})).team, "TEAM");
 }
 
 TEST(BaseGroupTest, AMissingOrInvalidConfigFileIsAConfigError) {
   testing::TempDir dir;
   auto missing = dir.path() / "sub" / ".." / "missing.json";
   try {
-    base_group::Extract(Parse({"--cfg", missing.string()}));
+    base_group::Extract(*Parse({"--cfg", missing.string()}));
     FAIL();
   } catch (const ConfigError& e) {
     EXPECT_EQ(std::string(e.what()),
@@ -48,20 +60,19 @@ TEST(BaseGroupTest, AMissingOrInvalidConfigFileIsAConfigError) {
                   (dir.path() / "missing.json").string());
   }
   testing::WriteFile(dir.path() / "bad.json", "{oops");
-  EXPECT_THROW(base_group::Extract(Parse({"--cfg", (dir.path() / "bad.json").string()})),
+  EXPECT_THROW(base_group::Extract(*Parse({"--cfg", (dir.path() / "bad.json").string()})),
                ConfigError);
 }
 
 TEST(RunConfigGroupTest, EmptyTextsGiveDefaultsAndDataDirIsAbsolute) {
   ordered_json source = {
       {"app_name", ""}, {"label", "CHECKOUT"}, {"data_dir", "rel/data"}, {"run_id", "nightly"}};
-  RunOptions config =
-      run_config_group::Extract(Parse({"--label", "LOGIN"}), "/default/data", source);
+  RunOptions config = RunFrom({"--label", "LOGIN"}, "/default/data", source);
   EXPECT_EQ(config.app_name, "APP");
   EXPECT_EQ(config.label, "LOGIN");
   EXPECT_EQ(config.run_id, "nightly");
   EXPECT_EQ(config.data_dir, std::filesystem::current_path() / "rel/data");
-  EXPECT_EQ(run_config_group::Extract(Parse({}), "/default/data", {}).data_dir, "/default/data");
+  EXPECT_EQ(RunFrom({}, "/default/data", {}).data_dir, "/default/data");
 }
 
 // A value of the wrong JSON type is a mistake to report, never coerced; the
@@ -81,16 +92,16 @@ TEST(ConfigTypesTest, TextAndSwitchSettingsMustHaveTheirType) {
   };
   for (const auto& c : cases) {
     try {
-      run_config_group::Extract(Parse({}), "/default/data", c.source);
-      ai_group::Extract(Parse({}), c.source);
+      RunFrom({}, "/default/data", c.source);
+      AiFrom({}, c.source);
       ADD_FAILURE() << "accepted " << c.source.dump();
     } catch (const ConfigError& e) {
       EXPECT_EQ(e.what(), c.message);
     }
   }
   // The command line is typed by its parser; numbers may be quoted in files.
-  EXPECT_EQ(run_config_group::Extract(Parse({"--run-id", "5"}), "/d", {}).run_id, "5");
-  EXPECT_TRUE(ai_group::Extract(Parse({}), {{"ai", {{"print_ai_stats", true}}}}).print_ai_stats);
+  EXPECT_EQ(RunFrom({"--run-id", "5"}, "/d", {}).run_id, "5");
+  EXPECT_TRUE(AiFrom({}, {{"ai", {{"print_ai_stats", true}}}}).print_ai_stats);
 }
 
 TEST(AiGroupTest, NullKeysSkipTheEnvironmentAndMissingCredentialFilesAreAbsent) {
@@ -98,13 +109,13 @@ TEST(AiGroupTest, NullKeysSkipTheEnvironmentAndMissingCredentialFilesAreAbsent) 
   setenv("GEMINI_API_KEY", "", 1);
   setenv("GOOGLE_APPLICATION_CREDENTIALS", "/no/such/file.json", 1);
   ordered_json source = {{"ai", {{"openai_key", nullptr}, {"ai_temp", 0.5}}}};
-  AiOptions options = ai_group::Extract(Parse({"--print-ai-stats"}), source);
+  AiOptions options = AiFrom({"--print-ai-stats"}, source);
   EXPECT_FALSE(options.openai_key);
   EXPECT_EQ(options.gemini_key, "");
   EXPECT_FALSE(options.google_application_credentials);
   EXPECT_EQ(options.ai_temp, 0.5);
   EXPECT_TRUE(options.print_ai_stats);
-  EXPECT_EQ(ai_group::Extract(Parse({}), {}).openai_key, "env-openai");
+  EXPECT_EQ(AiFrom({}, {}).openai_key, "env-openai");
   unsetenv("OPENAI_API_KEY");
   unsetenv("GEMINI_API_KEY");
   unsetenv("GOOGLE_APPLICATION_CREDENTIALS");
@@ -113,10 +124,10 @@ TEST(AiGroupTest, NullKeysSkipTheEnvironmentAndMissingCredentialFilesAreAbsent) 
 // The range is the client's to check; the group only reads numbers.
 TEST(AiGroupTest, TemperatureIsANumberFromEitherSource) {
   EXPECT_THROW(Parse({"--ai-temp", "warm"}), CLI::ParseError);
-  EXPECT_EQ(ai_group::Extract(Parse({"--ai-temp", "2.5"}), {}).ai_temp, 2.5);
-  EXPECT_EQ(ai_group::Extract(Parse({}), {{"ai", {{"ai_temp", "1.5"}}}}).ai_temp, 1.5);
+  EXPECT_EQ(AiFrom({"--ai-temp", "2.5"}, {}).ai_temp, 2.5);
+  EXPECT_EQ(AiFrom({}, {{"ai", {{"ai_temp", "1.5"}}}}).ai_temp, 1.5);
   try {
-    ai_group::Extract(Parse({}), {{"ai", {{"ai_temp", "warm"}}}});
+    AiFrom({}, {{"ai", {{"ai_temp", "warm"}}}});
     FAIL();
   } catch (const ConfigError& e) {
     EXPECT_STREQ(e.what(), "Invalid AI temperature: warm");
@@ -126,16 +137,15 @@ TEST(AiGroupTest, TemperatureIsANumberFromEitherSource) {
 // The budget is a whole number of tokens above 0, from either source;
 // without it there is none.
 TEST(AiGroupTest, TokenBudgetIsAPositiveWholeNumber) {
-  EXPECT_FALSE(ai_group::Extract(Parse({}), {}).ai_token_budget);
-  EXPECT_EQ(ai_group::Extract(Parse({"--ai-token-budget", "50000"}), {}).ai_token_budget, 50000);
-  EXPECT_EQ(ai_group::Extract(Parse({}), {{"ai", {{"ai_token_budget", 7}}}}).ai_token_budget, 7);
-  EXPECT_EQ(ai_group::Extract(Parse({"--ai-token-budget", "9"}), {{"ai", {{"ai_token_budget", 7}}}})
-                .ai_token_budget,
+  EXPECT_FALSE(AiFrom({}, {}).ai_token_budget);
+  EXPECT_EQ(AiFrom({"--ai-token-budget", "50000"}, {}).ai_token_budget, 50000);
+  EXPECT_EQ(AiFrom({}, {{"ai", {{"ai_token_budget", 7}}}}).ai_token_budget, 7);
+  EXPECT_EQ(AiFrom({"--ai-token-budget", "9"}, {{"ai", {{"ai_token_budget", 7}}}}).ai_token_budget,
             9);
   const ordered_json refused[] = {"0", "-5", "12k", "1.5", "", 0, -1, 2.5, true};
   for (const ordered_json& value : refused) {
     try {
-      ai_group::Extract(Parse({}), {{"ai", {{"ai_token_budget", value}}}});
+      AiFrom({}, {{"ai", {{"ai_token_budget", value}}}});
       ADD_FAILURE() << value.dump();
     } catch (const ConfigError& e) {
       EXPECT_THAT(e.what(),
@@ -145,7 +155,7 @@ TEST(AiGroupTest, TokenBudgetIsAPositiveWholeNumber) {
     }
   }
   try {
-    ai_group::Extract(Parse({"--ai-token-budget", "-5"}), {});
+    AiFrom({"--ai-token-budget", "-5"}, {});
     ADD_FAILURE();
   } catch (const ConfigError& e) {
     EXPECT_STREQ(e.what(), "Invalid AI token budget (a whole number of tokens, more than 0): -5");
@@ -157,9 +167,9 @@ TEST(AiGroupTest, TokenBudgetIsAPositiveWholeNumber) {
 // Price overrides are read from the configuration only and kept as given
 // (the price table checks them with the entry's name).
 TEST(AiGroupTest, PriceOverridesComeFromTheConfiguration) {
-  EXPECT_TRUE(ai_group::Extract(Parse({}), {}).ai_prices.is_null());
+  EXPECT_TRUE(AiFrom({}, {}).ai_prices.is_null());
   const ordered_json prices = {{"local-llm", {{"input", 0}, {"output", 0}}}};
-  EXPECT_EQ(ai_group::Extract(Parse({}), {{"ai", {{"ai_prices", prices}}}}).ai_prices, prices);
+  EXPECT_EQ(AiFrom({}, {{"ai", {{"ai_prices", prices}}}}).ai_prices, prices);
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
-#include "cli/precedence.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
+#include "cli/configuration.h"
 #include "support/errors.h"
 
 namespace vantrel {
@@ -31,8 +30,8 @@ TEST(PrecedenceTest, TableOfSources) {
       {"false in the config is a value", std::nullopt, ordered_json(false), "env", false},
   };
   for (const auto& c : cases) {
-    Args args;
-    if (c.command_line) args.SetGiven("openai_key", *c.command_line);
+    Option<std::string> option("openai_key", TOP_LEVEL, ENV, ValueKind::kJson);
+    option.given = c.command_line;
     ordered_json source = ordered_json::object();
     if (c.config) source["openai_key"] = *c.config;
     if (c.env) {
@@ -40,50 +39,48 @@ TEST(PrecedenceTest, TableOfSources) {
     } else {
       unsetenv(ENV);
     }
-    EXPECT_EQ(ExtractArgThenKey(args, source, "openai_key", std::string(ENV), "default"),
-              c.expected)
-        << c.name;
+    EXPECT_EQ(Choose(option, Configuration(source), "default"), c.expected) << c.name;
   }
   unsetenv(ENV);
 }
 
-TEST(PrecedenceTest, ParserDefaultsDoNotCountAsGiven) {
-  Args args;
-  args.SetDefault("max_tests", 10);
-  ordered_json source = {{"max_tests", 4}};
-  EXPECT_EQ(ExtractArgThenKey(args, source, "max_tests"), 4);
-  EXPECT_EQ(ExtractArgThenKey(args, ordered_json::object(), "max_tests"), 10);
-  args.SetGiven("max_tests", 2);
-  EXPECT_EQ(ExtractArgThenKey(args, source, "max_tests"), 2);
+TEST(PrecedenceTest, DefaultsDoNotCountAsGiven) {
+  Option<long long> max_tests("max_tests");
+  const ordered_json source = {{"max_tests", 4}};
+  const ordered_json empty = ordered_json::object();
+  EXPECT_EQ(Choose(max_tests, Configuration(source), 10), 4);
+  EXPECT_EQ(Choose(max_tests, Configuration(empty), 10), 10);
+  max_tests.given = 2;
+  EXPECT_EQ(Choose(max_tests, Configuration(source), 10), 2);
 }
 
 // A configuration value must have its setting's type; a quoted number is
 // read as the number, anything else of the wrong type is refused by name.
 TEST(PrecedenceTest, ConfigurationValuesOfTheWrongTypeAreRefused) {
-  Args args;
-  args.SetKind("fail_on_priority", ValueKind::kInteger);
-  args.SetKind("ratio", ValueKind::kNumber);
-  args.SetKind("quiet", ValueKind::kFlag);
+  const OptionKey fail_on_priority{"fail_on_priority", ValueKind::kInteger, TOP_LEVEL};
+  const OptionKey ratio{"ratio", ValueKind::kNumber, TOP_LEVEL};
+  const OptionKey quiet{"quiet", ValueKind::kFlag, TOP_LEVEL};
   struct Case {
-    const char* key;
+    const OptionKey& key;
     ordered_json value;
     std::optional<ordered_json> read;  // nullopt: refused
     const char* message;
   };
   const Case cases[] = {
-      {"fail_on_priority", 8, 8, ""},
-      {"fail_on_priority", "8", 8, ""},
-      {"fail_on_priority", "high", "high", ""},  // its reader names the range
-      {"fail_on_priority", "2.5", "2.5", ""},
-      {"ratio", "0.5", 0.5, ""},
-      {"quiet", "no", std::nullopt,
+      {fail_on_priority, 8, 8, ""},
+      {fail_on_priority, "8", 8, ""},
+      {fail_on_priority, "high", "high", ""},  // its reader names the range
+      {fail_on_priority, "2.5", "2.5", ""},
+      {ratio, "0.5", 0.5, ""},
+      {quiet, "no", std::nullopt,
        "Configuration key \"quiet\" must be true or false, not a string."},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.key) + " " + c.value.dump());
-    const ordered_json source = {{c.key, c.value}};
+    const std::string name(c.key.name);
+    SCOPED_TRACE(name + " " + c.value.dump());
+    const ordered_json source = {{name, c.value}};
     try {
-      const ordered_json read = ExtractArgThenKey(args, source, c.key);
+      const ordered_json read = Choose(std::nullopt, c.key, Configuration(source));
       ASSERT_TRUE(c.read) << "accepted as " << read.dump();
       EXPECT_EQ(read, *c.read);
     } catch (const ConfigError& refused) {
@@ -93,17 +90,23 @@ TEST(PrecedenceTest, ConfigurationValuesOfTheWrongTypeAreRefused) {
   }
 }
 
-TEST(PrecedenceTest, ExtractArgAndExtractKey) {
-  Args args;
+TEST(PrecedenceTest, CommandLineOnlyOptionsAndFileOnlyKeys) {
+  Option<std::string> x("x", COMMAND_LINE_ONLY, ENV);
+  const ordered_json source = {{"x", "from file"}, {"present_null", nullptr}};
+  const Configuration config(source);
   setenv(ENV, "from env", 1);
-  EXPECT_EQ(ExtractArg(args, "x", std::string(ENV), "d"), "from env");
-  EXPECT_EQ(ExtractArg(args, "x", std::nullopt, "d"), "d");
-  args.SetGiven("x", "given");
-  EXPECT_EQ(ExtractArg(args, "x", std::string(ENV), "d"), "given");
+  EXPECT_EQ(Choose(x, config, "d"), "from env");
   unsetenv(ENV);
-  ordered_json source = {{"present_null", nullptr}};
-  EXPECT_TRUE(ExtractKey(source, "present_null", "d").is_null());
-  EXPECT_EQ(ExtractKey(source, "absent", "d"), "d");
+  EXPECT_EQ(Choose(x, config, "d"), "d");
+  x.given = "given";
+  setenv(ENV, "from env", 1);
+  EXPECT_EQ(Choose(x, config, "d"), "given");
+  unsetenv(ENV);
+  const OptionKey present_null{"present_null", ValueKind::kJson, TOP_LEVEL};
+  const OptionKey absent{"absent", ValueKind::kJson, TOP_LEVEL};
+  ASSERT_TRUE(config.Find(present_null));
+  EXPECT_TRUE(config.Find(present_null)->is_null());
+  EXPECT_EQ(config.Find(absent).value_or("d"), "d");
 }
 
 }  // namespace

@@ -16,11 +16,12 @@ namespace fs = std::filesystem;
 
 ScOptions Extract(std::vector<std::string> words, const ordered_json& source = {}) {
   CLI::App app("test");
-  Args args;
-  sc_group::GetParser(app, args);
+  CommandLine line;
+  sc_group::GetParser(app, line);
   std::vector<std::string> reversed(words.rbegin(), words.rend());
   app.parse(reversed);
-  return sc_group::Extract(args, source.is_null() ? ordered_json::object() : source);
+  const ordered_json cfg = source.is_null() ? ordered_json::object() : source;
+  return sc_group::Extract(line, Configuration(cfg));
 }
 
 const std::string ALL_CHECKS =

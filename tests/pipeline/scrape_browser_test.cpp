@@ -47,6 +47,13 @@ std::map<std::string, std::string> Tree(const fs::path& folder) {
   return tree;
 }
 
+// The test browser, recording no video.
+BrowserOptions WithoutVideo() {
+  BrowserOptions browser = TestBrowserOptions();
+  browser.disable_video = true;
+  return browser;
+}
+
 // Runs the phase on a driver of its own, stopped afterwards.
 PageData RunPhase(ScrapePhaseOptions options, Log& log) {
   return RunToCompletion([&]() -> Task<PageData> {
@@ -142,8 +149,7 @@ TEST(ScrapeBrowserTest, RuleChecksFollowTheCaptureAndNeverCostIt) {
     TempDir run;
     fs::create_directories(run.path() / "scratch");
     RecordingLog log;
-    PageData page_data = RunPhase({.browser = TestBrowserOptions(),
-                                   .disable_video = true,
+    PageData page_data = RunPhase({.browser = WithoutVideo(),
                                    .out_dir = run.path(),
                                    .scratch_dir = run.path() / "scratch",
                                    .url = site.Url127() + c.path,
@@ -216,8 +222,7 @@ TEST(ScrapeBrowserTest, ErrorPagesAndAiChecksThatCouldNotRunStillGiveACaptureWit
     TempDir run;
     fs::create_directories(run.path() / "scratch");
     RecordingLog log;
-    PageData page_data = RunPhase({.browser = TestBrowserOptions(),
-                                   .disable_video = true,
+    PageData page_data = RunPhase({.browser = WithoutVideo(),
                                    .out_dir = run.path(),
                                    .scratch_dir = run.path() / "scratch",
                                    .url = site.Url127() + c.path,
