@@ -1,6 +1,6 @@
 #include "audit/audit_shard.h"
 
-#include "ai/client.h"
+#include "ai/ai_errors.h"
 #include "ai/request.h"
 #include "audit/audit_catalogue.h"
 #include "audit/prompts/check_prompts.h"

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "ai/client.h"
+#include "ai/ai_errors.h"
 #include "ai/request.h"
 #include "ai/request_tally.h"
 #include "audit/prompts/confidence_prompt.h"

@@ -1,7 +1,7 @@
 #include "feedback/feedback.h"
 
 #include "agent/agent_prompts.h"
-#include "ai/client.h"
+#include "ai/ai_errors.h"
 #include "ai/request.h"
 #include "ai/request_tally.h"
 #include "feedback/feedback_context.h"

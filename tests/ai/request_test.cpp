@@ -175,7 +175,6 @@ TEST_F(RequestTest, ARefusedKeyRaisesAtOnceAndStaysRefused) {
   Install(
       {{401,
         R"({"type":"error","error":{"type":"authentication_error","message":"authentication failed"}})"}});
-  GetClient()->SetDebug(false);
   for (int attempt = 0; attempt < 2; ++attempt) {
     try {
       Json();

@@ -140,7 +140,7 @@ TEST_F(ServiceRulesTest, ARefusedModelStopsTheCommandOrTheDefaultIsReplacedOnce)
     Client& client = InstallScriptedClient(std::move(config), script);
     ::testing::internal::CaptureStdout();
     if (!test.outcome.empty()) {
-      EXPECT_EQ(RunToCompletion(client.CallAi("Hi")), test.outcome);
+      EXPECT_EQ(RunToCompletion(client.Call({"Hi", {}})).text, test.outcome);
       EXPECT_EQ(::testing::internal::GetCapturedStdout(),
                 "Model claude-3-7-sonnet-latest is not offered by Anthropic; using "
                 "claude-sonnet-5 (newest Sonnet it lists).\n");
@@ -153,7 +153,7 @@ TEST_F(ServiceRulesTest, ARefusedModelStopsTheCommandOrTheDefaultIsReplacedOnce)
     }
     std::string message;
     try {
-      RunToCompletion(client.CallAi("Hi"));
+      RunToCompletion(client.Call({"Hi", {}}));
       ADD_FAILURE() << "no refusal";
     } catch (const ModelRefused& refused) {
       message = refused.what();
@@ -184,7 +184,7 @@ TEST_F(ServiceRulesTest, ConcurrentRequestsShareOneReplacementOfTheDefault) {
     auto executor = co_await asio::this_coro::executor;
     int answered = 0;
     auto one = [&]() -> Task<void> {
-      if (co_await client.CallAi("Hi")) ++answered;
+      if ((co_await client.Call({"Hi", {}})).text) ++answered;
     };
     for (int i = 0; i < 3; ++i) asio::co_spawn(executor, one(), asio::detached);
     co_await SleepFor(std::chrono::milliseconds(200));
@@ -222,11 +222,10 @@ TEST_F(ServiceRulesTest, EachFamilySendsTheParametersItTakes) {
   for (const auto& test : cases) {
     SCOPED_TRACE(test.model);
     ScriptedHttp script({{503, ""}});
-    Client& client = InstallScriptedClient(KeyOptions(test.kind, test.model, "k"), script);
-    client.SetTemperature(0.2);
-    client.UpdateModelOptions("max_tokens",
-                              test.max_tokens ? ordered_json(*test.max_tokens) : ordered_json());
-    EXPECT_THROW(RunToCompletion(client.CallAi("Hi")), RetryCall);
+    ClientOptions config = KeyOptions(test.kind, test.model, "k");
+    config.model = {.temperature = 0.2, .max_tokens = test.max_tokens};
+    Client& client = InstallScriptedClient(std::move(config), script);
+    EXPECT_THROW(RunToCompletion(client.Call({"Hi", {}})), RetryCall);
     ASSERT_EQ(script.requests.size(), 1u);
     EXPECT_EQ(json::parse(script.requests[0].body), json::parse(test.body));
   }
@@ -263,9 +262,9 @@ TEST_F(ServiceRulesTest, ACutAnswerIsAskedForOnceMoreWithTheModelsLimitElseItFai
   for (const auto& test : cases) {
     SCOPED_TRACE(test.model + " " + test.cut);
     ScriptedHttp script({{200, test.cut}, {200, test.whole.empty() ? test.cut : test.whole}});
-    Client& client = InstallScriptedClient(KeyOptions(test.kind, test.model, "k"), script);
-    client.UpdateModelOptions("max_tokens",
-                              test.max_tokens ? ordered_json(*test.max_tokens) : ordered_json());
+    ClientOptions config = KeyOptions(test.kind, test.model, "k");
+    config.model.max_tokens = test.max_tokens;
+    Client& client = InstallScriptedClient(std::move(config), script);
     if (test.failure.empty()) {
       EXPECT_EQ(RunToCompletion(Request("Hi", std::nullopt, std::nullopt, {.as_json = true})),
                 ordered_json::parse(R"({"issues": [1, 2]})"));
