@@ -88,6 +88,9 @@ std::optional<ordered_json> ToJson(const std::optional<std::string>& content, Lo
 
 namespace {
 
+// What the caller asked the answer for.
+enum class AnswerForm { kText, kJson };
+
 // How one attempt ended: with the request's result, or with a failure that
 // is retried (retry) or ends the request (neither).
 struct AttemptOutcome {
@@ -112,11 +115,11 @@ AttemptOutcome Retried(std::string failure) {
 
 // The answer read as the caller asked: its text, or its JSON value holding
 // the required keys. An unreadable or incomplete JSON answer is retried.
-AttemptOutcome ReadAnswer(std::optional<std::string> answer, const RequestOptions& options,
-                          Client& client, Log& log) {
+AttemptOutcome ReadAnswer(std::optional<std::string> answer, AnswerForm form,
+                          const RequestOptions& options, Client& client, Log& log) {
   // An empty answer, or an error status the service's client turns into none.
   if (!answer) Explain(options, "the AI service gave no answer");
-  if (!options.as_json) {
+  if (form == AnswerForm::kText) {
     return Finished(answer ? std::optional<ordered_json>(std::move(*answer)) : std::nullopt);
   }
   try {
@@ -140,15 +143,15 @@ AttemptOutcome Failed(const std::exception& failure, std::string cause, Log& log
 
 // One call of the service and the reading of its answer; its tokens are
 // counted in counts.
-Task<AttemptOutcome> Attempt(Client& client, const AiPrompt& prompt, const RequestOptions& options,
-                             UsageCounts& counts, Log& log) {
+Task<AttemptOutcome> Attempt(Client& client, const AiPrompt& prompt, AnswerForm form,
+                             const RequestOptions& options, UsageCounts& counts, Log& log) {
   try {
     ProviderAnswer reply = co_await client.Call(prompt);
     CountAnswerTokens(counts, reply.usage,
                       {.prompt_chars = prompt.text ? prompt.text->size() : 0,
                        .images = static_cast<int>(prompt.pictures.size()),
                        .answer_chars = reply.text ? reply.text->size() : 0});
-    co_return ReadAnswer(std::move(reply.text), options, client, log);
+    co_return ReadAnswer(std::move(reply.text), form, options, client, log);
   } catch (const RetryCall& signal) {
     AttemptOutcome outcome = Retried(AttemptFailure(signal));
     outcome.notice = {.reason = ReasonOf(signal.code()), .status = signal.code()};
@@ -179,12 +182,12 @@ Task<void> WaitToRetry(RetryNotice notice, std::optional<double> asked_wait, int
   co_await CurrentRetryWait()(wait);
 }
 
-}  // namespace
-
-Task<std::optional<ordered_json>> Request(std::optional<std::string> text_prompt,
-                                          std::optional<std::string> base64_image1,
-                                          std::optional<std::string> base64_image2,
-                                          RequestOptions options) {
+// The request: its attempts, with the back-off between them, until one
+// gives the answer in form or the request gives up.
+Task<std::optional<ordered_json>> Ask(std::optional<std::string> text_prompt,
+                                      std::optional<std::string> base64_image1,
+                                      std::optional<std::string> base64_image2,
+                                      RequestOptions options, AnswerForm form) {
   if (options.num_retries < 1) {
     throw Error("Invalid number of retries provided for Request: " +
                 std::to_string(options.num_retries));
@@ -209,7 +212,7 @@ Task<std::optional<ordered_json>> Request(std::optional<std::string> text_prompt
       ledger.CheckBudget();
       ++counts.retries;
     }
-    AttemptOutcome attempt = co_await Attempt(*client, prompt, options, counts, log);
+    AttemptOutcome attempt = co_await Attempt(*client, prompt, form, options, counts, log);
     if (attempt.done) {
       if (attempt.result) outcome.Answered();
       co_return std::move(attempt.result);
@@ -227,6 +230,27 @@ Task<std::optional<ordered_json>> Request(std::optional<std::string> text_prompt
     Explain(options, std::move(last_failure));
     co_return std::nullopt;
   }
+}
+
+}  // namespace
+
+Task<std::optional<ordered_json>> RequestJson(std::optional<std::string> text_prompt,
+                                              std::optional<std::string> base64_image1,
+                                              std::optional<std::string> base64_image2,
+                                              RequestOptions options) {
+  co_return co_await Ask(std::move(text_prompt), std::move(base64_image1), std::move(base64_image2),
+                         std::move(options), AnswerForm::kJson);
+}
+
+Task<std::optional<std::string>> RequestText(std::optional<std::string> text_prompt,
+                                             std::optional<std::string> base64_image1,
+                                             std::optional<std::string> base64_image2,
+                                             RequestOptions options) {
+  std::optional<ordered_json> answer =
+      co_await Ask(std::move(text_prompt), std::move(base64_image1), std::move(base64_image2),
+                   std::move(options), AnswerForm::kText);
+  if (!answer) co_return std::nullopt;
+  co_return answer->get<std::string>();
 }
 
 std::optional<std::string> MissingKeys(const ordered_json& value,
@@ -252,10 +276,9 @@ std::optional<std::string> MissingKeys(const ordered_json& value,
 Task<std::optional<ordered_json>> RequestObject(std::string prompt,
                                                 std::optional<std::string> base64_image,
                                                 RequestOptions options) {
-  options.as_json = true;
   std::string* failure = options.failure;
-  std::optional<ordered_json> answer = co_await Request(std::move(prompt), std::move(base64_image),
-                                                        std::nullopt, std::move(options));
+  std::optional<ordered_json> answer = co_await RequestJson(
+      std::move(prompt), std::move(base64_image), std::nullopt, std::move(options));
   if (!answer || !answer->is_object()) {
     if (answer && failure != nullptr) *failure = "the answer is not a JSON object";
     co_return std::nullopt;

@@ -33,7 +33,8 @@ std::string FailureOf(Client&, const std::string& prompt) {
   std::string why;
   RequestOptions options;
   options.failure = &why;
-  EXPECT_EQ(RunToCompletion(Request(prompt, std::nullopt, std::nullopt, options)), std::nullopt);
+  EXPECT_EQ(RunToCompletion(RequestText(prompt, std::nullopt, std::nullopt, options)),
+            std::nullopt);
   return why;
 }
 
@@ -164,7 +165,7 @@ TEST_F(ServiceRulesTest, ARefusedModelStopsTheCommandOrTheDefaultIsReplacedOnce)
     // The command stops: a later call fails at once without a request, and
     // the request layer passes the refusal on rather than turning it into nothing.
     const std::size_t sent = script.requests.size();
-    EXPECT_THROW(RunToCompletion(Request("Again")), ModelRefused);
+    EXPECT_THROW(RunToCompletion(RequestText("Again")), ModelRefused);
     EXPECT_EQ(script.requests.size(), sent);
   }
 }
@@ -266,8 +267,7 @@ TEST_F(ServiceRulesTest, ACutAnswerIsAskedForOnceMoreWithTheModelsLimitElseItFai
     config.model.max_tokens = test.max_tokens;
     Client& client = InstallScriptedClient(std::move(config), script);
     if (test.failure.empty()) {
-      EXPECT_EQ(RunToCompletion(Request("Hi", std::nullopt, std::nullopt, {.as_json = true})),
-                ordered_json::parse(R"({"issues": [1, 2]})"));
+      EXPECT_EQ(RunToCompletion(RequestJson("Hi")), ordered_json::parse(R"({"issues": [1, 2]})"));
       ASSERT_EQ(script.requests.size(), 2u);
       EXPECT_EQ(json::parse(script.requests[1].body)["max_tokens"], 64000);
     } else {
