@@ -3,7 +3,7 @@
 #include <boost/asio/post.hpp>
 
 #include "agent/default_actions.h"
-#include "ai/client.h"
+#include "ai/ai_errors.h"
 #include "page/element_interaction.h"
 #include "support/errors.h"
 #include "support/json_write.h"

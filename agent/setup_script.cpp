@@ -56,8 +56,8 @@ Task<std::optional<ordered_json>> Convert(std::optional<std::string> setup_promp
   if (!setup_prompt) co_return std::nullopt;
   std::optional<ordered_json> answer;
   try {
-    answer = co_await Request(SetupScriptPrompt(*setup_prompt, custom_prompt, global_prompt),
-                              std::nullopt, std::nullopt, {.as_json = true, .log = &log});
+    answer = co_await RequestJson(SetupScriptPrompt(*setup_prompt, custom_prompt, global_prompt),
+                                  std::nullopt, std::nullopt, {.log = &log});
     co_return AcceptAnswer(answer, log);
   } catch (const std::exception&) {
     log.Write("Failed convert setup script to AI Test Format.");

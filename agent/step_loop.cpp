@@ -241,9 +241,8 @@ class Execution {
     const std::string prompt = ActionRequestPrompt(system_message_, input, conclusion_block_);
     std::string why_nothing;
     ++requests_;
-    std::optional<ordered_json> answer =
-        co_await Request(prompt, CurrentScreenshot(), std::nullopt,
-                         {.as_json = true, .log = &log_, .failure = &why_nothing});
+    std::optional<ordered_json> answer = co_await RequestJson(
+        prompt, CurrentScreenshot(), std::nullopt, {.log = &log_, .failure = &why_nothing});
     // Asking again in this attempt loop would only repeat the request
     // layer's retries: the test cannot run.
     if (!answer && !why_nothing.empty()) {
@@ -458,8 +457,8 @@ class Execution {
                               .action_history = history,
                               .step_summaries = step_summaries_});
     ++requests_;
-    std::optional<ordered_json> answer = co_await Request(
-        prompt, CurrentScreenshot(), Screenshot(record), {.as_json = true, .log = &log_});
+    std::optional<ordered_json> answer =
+        co_await RequestJson(prompt, CurrentScreenshot(), Screenshot(record), {.log = &log_});
     record.step_done_convo = answer ? std::move(*answer) : ordered_json(nullptr);
     if (!StepAnswer(record.step_done_convo).IsValid()) {
       ReportInvalidAnswer("Invalid LLM step completion result ... retrying.",
@@ -489,8 +488,8 @@ class Execution {
         ValidationConditionPrompt(MemoryText(current_.ai_memory), test_def_block_,
                                   {*current_.page_data, *current_.node_map}, step_summaries_);
     ++requests_;
-    std::optional<ordered_json> answer = co_await Request(prompt, CurrentScreenshot(), std::nullopt,
-                                                          {.as_json = true, .log = &log_});
+    std::optional<ordered_json> answer =
+        co_await RequestJson(prompt, CurrentScreenshot(), std::nullopt, {.log = &log_});
     if (!answer || !ValidationAnswer(*answer).IsValid()) {
       throw ExecutionError(static_cast<int>(steps_.size()), steps_.back().type, action_num_,
                            "Invalid LLM validate testcase result.");

@@ -13,7 +13,7 @@
 #include "agent/test_case_info_page.h"
 #include "agent/test_case_label.h"
 #include "agent/test_definition.h"
-#include "ai/client.h"
+#include "ai/ai_errors.h"
 #include "browser/batch_browser.h"
 #include "browser/browser_session.h"
 #include "browser/driver/driver.h"

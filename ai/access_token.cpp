@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <ctime>
 
-#include "ai/client.h"
+#include "ai/ai_errors.h"
 #include "ai/service_urls.h"
 #include "support/base64.h"
 #include "support/errors.h"

@@ -98,6 +98,10 @@ ClientOptions PickOptions(const AiOptions& ai_opts) {
   if (config.kind == ProviderKind::kAzureOpenAI) config.azure = PickAzure(ai_opts);
   config.record_usage = ai_opts.print_ai_stats;
   if (ai_opts.ai_timeout) config.timeout = *ai_opts.ai_timeout;
+  config.model.temperature = ai_opts.ai_temp;
+  // Anthropic requires an output limit: the model's own, as far as it is known.
+  if (config.kind == ProviderKind::kAnthropic)
+    config.model.max_tokens = TheModelCatalog().MaxOutputTokens(config.model_name);
   return config;
 }
 
@@ -110,15 +114,7 @@ std::pair<std::string, std::string> AutoPick(const AiOptions& ai_opts, bool debu
   ClientOptions config = PickOptions(ai_opts);
   config.debug = debug;
   auto client = std::make_unique<Client>(std::move(config), std::move(http_factory));
-  client->SetAiDebug(ai_opts.ai_debug);
-  client->SetDebug(debug);
-  client->SetTemperature(ai_opts.ai_temp ? ordered_json(*ai_opts.ai_temp) : ordered_json());
   RunToCompletion(client->ChooseListedModel());
-  // Anthropic requires an output limit: the model's own, as far as it is known.
-  std::optional<long long> max_tokens;
-  if (client->key_type_used() == ProviderKind::kAnthropic)
-    max_tokens = TheModelCatalog().MaxOutputTokens(client->model_name());
-  client->UpdateModelOptions("max_tokens", max_tokens ? ordered_json(*max_tokens) : ordered_json());
   std::pair<std::string, std::string> picked{ProviderKindName(client->key_type_used()),
                                              client->model_name()};
   InstallClient(std::move(client));

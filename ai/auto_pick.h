@@ -15,9 +15,8 @@ namespace vantrel {
 ClientOptions PickOptions(const AiOptions& ai_opts);
 
 // Starts the command's usage ledger with the token budget and the price
-// table (the static folder's, with the options' overrides), then creates,
-// configures and installs the primary client; returns (kind name, model
-// name).
+// table (the static folder's, with the options' overrides), then creates and
+// installs the primary client; returns (kind name, model name).
 std::pair<std::string, std::string> AutoPick(const AiOptions& ai_opts, bool debug,
                                              HttpClientFactory http_factory = {});
 

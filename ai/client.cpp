@@ -114,12 +114,6 @@ std::string CoverageNote(const std::vector<PreparedScreenshot>& screenshots) {
   return note.empty() ? note : "\n\nAbout the pictures:" + note;
 }
 
-bool RequireBool(const ordered_json& value, const std::string& what) {
-  if (!value.is_boolean())
-    throw Error("Invalid non-bool value used to set " + what + ": " + value.dump());
-  return value.get<bool>();
-}
-
 std::string Masked(const std::string& key) {
   std::size_t shown = std::min<std::size_t>(4, key.size());
   return std::string(key.size() - shown, '*') + key.substr(key.size() - shown);
@@ -131,12 +125,6 @@ std::map<std::string, std::unique_ptr<Client>>& Registry() {
 }
 
 }  // namespace
-
-RetryCall::RetryCall(int code, std::optional<double> retry_after)
-    : Error("AI resource unavailable, please retry."), code_(code), retry_after_(retry_after) {}
-
-CallError::CallError(std::string cause)
-    : Error("LLM client call error."), cause_(std::move(cause)) {}
 
 struct Client::CachedPictures {
   std::size_t hash = 0;
@@ -159,6 +147,10 @@ Client::Client(ClientOptions config, HttpClientFactory http_factory)
     OnError("Failed to create LLM client.", config_.debug, nullptr, &failure, TraceOf(failure));
     throw Error(std::string("LLM client creation failed. ") + failure.what());
   }
+  if (const std::optional<double>& temperature = config_.model.temperature;
+      temperature && !(*temperature >= 0.0 && *temperature <= 2.0)) {
+    throw Error("Invalid AI temperature: " + ordered_json(*temperature).dump());
+  }
 }
 
 Client::~Client() = default;
@@ -170,14 +162,6 @@ HttpClient& Client::HttpFor(const asio::any_io_executor& executor) {
   if (!http)
     http = std::make_unique<TimeLimitedHttpClient>(http_factory_(executor), config_.timeout);
   return *http;
-}
-
-Task<std::optional<std::string>> Client::CallAi(std::optional<std::string> text_prompt,
-                                                std::optional<std::string> base64_image1,
-                                                std::optional<std::string> base64_image2) {
-  ProviderAnswer answer = co_await CallAiWithUsage(std::move(text_prompt), std::move(base64_image1),
-                                                   std::move(base64_image2));
-  co_return std::move(answer.text);
 }
 
 Task<PreparedScreenshot> Client::Prepared(const std::string& base64, int max_tiles) {
@@ -204,8 +188,8 @@ Task<PreparedScreenshot> Client::Prepared(const std::string& base64, int max_til
   co_return cached->prepared;
 }
 
-Task<Prompt> Client::PreparePrompt(std::optional<std::string> text,
-                                   std::vector<std::string> images) {
+Task<Prompt> Client::PreparePrompt(AiPrompt request) {
+  std::vector<std::string>& images = request.pictures;
   std::vector<PreparedScreenshot> screenshots;
   int used = 0;
   for (std::size_t i = 0; i < images.size(); ++i) {
@@ -221,7 +205,7 @@ Task<Prompt> Client::PreparePrompt(std::optional<std::string> text,
   }
   // Within the service's request size: the last tiles go first.
   const std::size_t limit = catalog_->For(config_.kind).images.max_request_bytes;
-  std::size_t total = text ? text->size() : 0;
+  std::size_t total = request.text ? request.text->size() : 0;
   for (const auto& shot : screenshots)
     for (const auto& picture : shot.pictures) total += picture.base64.size();
   for (auto shot = screenshots.rbegin(); shot != screenshots.rend() && total > limit; ++shot) {
@@ -231,7 +215,7 @@ Task<Prompt> Client::PreparePrompt(std::optional<std::string> text,
       shot->covered_height = shot->pictures.back().source_bottom;
     }
   }
-  Prompt prompt{std::move(text), {}};
+  Prompt prompt{std::move(request.text), {}};
   const std::string note = CoverageNote(screenshots);
   if (!note.empty()) prompt.text = prompt.text.value_or("") + note;
   for (auto& shot : screenshots)
@@ -241,7 +225,7 @@ Task<Prompt> Client::PreparePrompt(std::optional<std::string> text,
 }
 
 ModelOptions Client::CallOptionsFor(const std::string& model, bool larger_budget) const {
-  ModelOptions call = model_config_;
+  ModelOptions call = config_.model;
   call.reasoning_model =
       (config_.kind == ProviderKind::kOpenAI || config_.kind == ProviderKind::kAzureOpenAI) &&
       catalog_->IsReasoningModel(model);
@@ -349,45 +333,22 @@ Task<void> Client::ChooseListedModel() {
             << " models the server lists." << std::endl;
 }
 
-Task<ProviderAnswer> Client::CallAiWithUsage(std::optional<std::string> text_prompt,
-                                             std::optional<std::string> base64_image1,
-                                             std::optional<std::string> base64_image2) {
-  if (!text_prompt && !base64_image1 && !base64_image2) co_return ProviderAnswer{};
+Task<ProviderAnswer> Client::Call(AiPrompt request) {
+  if (!request.text && request.pictures.empty()) co_return ProviderAnswer{};
   // Once the service has refused the key or the model, every later call
   // fails the same way at once, whichever caller catches it.
   if (credential_refusal_) throw AuthenticationError(*credential_refusal_);
   if (model_refusal_) throw ModelRefused(*model_refusal_);
-  std::vector<std::string> images;
-  if (base64_image1) images.push_back(std::move(*base64_image1));
-  if (base64_image2) images.push_back(std::move(*base64_image2));
   // A picture that is not one fails here, before any call.
-  Prompt prompt = co_await PreparePrompt(std::move(text_prompt), std::move(images));
+  Prompt prompt = co_await PreparePrompt(std::move(request));
   HttpClient& http = HttpFor(co_await asio::this_coro::executor);
 
   bool larger_budget = false;
   for (;;) {
     const std::string model = config_.model_name;
-    if (usage_) ++usage_->num_calls;
-    std::optional<ProviderAnswer> answer;
     std::optional<std::string> model_missing;
-    try {
-      answer = co_await provider_->Call(http, prompt, model, CallOptionsFor(model, larger_budget));
-    } catch (const RetryCall&) {
-      CountRetriedCall();
-      throw;
-    } catch (const AuthenticationError& refused) {
-      if (usage_) ++usage_->failed_calls;
-      throw AuthenticationError(CredentialRefusal(refused.what()));
-    } catch (const ModelNotFound& refused) {
-      if (usage_) ++usage_->failed_calls;
-      model_missing = refused.what();
-    } catch (const HttpError& failure) {
-      if (!failure.timed_out()) FailCall(failure);
-      CountRetriedCall();
-      throw RetryCall(0);
-    } catch (const std::exception& failure) {
-      FailCall(failure);
-    }
+    std::optional<ProviderAnswer> answer =
+        co_await Send(http, prompt, model, larger_budget, model_missing);
     if (model_missing) {
       co_await ReplaceRefusedModel(http, model, *model_missing);
       continue;
@@ -396,16 +357,7 @@ Task<ProviderAnswer> Client::CallAiWithUsage(std::optional<std::string> text_pro
       if (usage_) ++usage_->failed_calls;
       co_return ProviderAnswer{};
     }
-    if (usage_) {
-      if (answer->usage) {
-        usage_->total_input_tokens += answer->usage->input;
-        usage_->total_output_tokens += answer->usage->output;
-      } else if (provider_->missing_usage() == MissingUsage::kNoUsage) {
-        ++usage_->no_usage;
-      } else {
-        ++usage_->failed_calls;
-      }
-    }
+    CountAnswer(*answer);
     if (answer->cut_short) {
       // A cut answer is no answer: once more with all the model allows.
       if (!larger_budget && LargerBudget(model)) {
@@ -423,6 +375,43 @@ Task<ProviderAnswer> Client::CallAiWithUsage(std::optional<std::string> text_pro
   }
 }
 
+Task<std::optional<ProviderAnswer>> Client::Send(HttpClient& http, const Prompt& prompt,
+                                                 const std::string& model, bool larger_budget,
+                                                 std::optional<std::string>& model_missing) {
+  if (usage_) ++usage_->num_calls;
+  try {
+    co_return co_await provider_->Call(http, prompt, model, CallOptionsFor(model, larger_budget));
+  } catch (const RetryCall&) {
+    CountRetriedCall();
+    throw;
+  } catch (const AuthenticationError& refused) {
+    if (usage_) ++usage_->failed_calls;
+    throw AuthenticationError(CredentialRefusal(refused.what()));
+  } catch (const ModelNotFound& refused) {
+    if (usage_) ++usage_->failed_calls;
+    model_missing = refused.what();
+  } catch (const HttpError& failure) {
+    if (!failure.timed_out()) FailCall(failure);
+    CountRetriedCall();
+    throw RetryCall(0);
+  } catch (const std::exception& failure) {
+    FailCall(failure);
+  }
+  co_return std::nullopt;
+}
+
+void Client::CountAnswer(const ProviderAnswer& answer) {
+  if (!usage_) return;
+  if (answer.usage) {
+    usage_->total_input_tokens += answer.usage->input;
+    usage_->total_output_tokens += answer.usage->output;
+  } else if (provider_->missing_usage() == MissingUsage::kNoUsage) {
+    ++usage_->no_usage;
+  } else {
+    ++usage_->failed_calls;
+  }
+}
+
 void Client::CountRetriedCall() {
   if (!usage_) return;
   ++usage_->failed_calls;
@@ -431,53 +420,9 @@ void Client::CountRetriedCall() {
 
 void Client::FailCall(const std::exception& failure) {
   if (usage_) ++usage_->failed_calls;
-  OnError("Failed to call LLM client.", debug_, nullptr, &failure, TraceOf(failure));
+  OnError("Failed to call LLM client.", config_.debug, nullptr, &failure, TraceOf(failure));
   throw CallError(failure.what());
 }
-
-std::optional<double> Client::SetTemperature(const ordered_json& new_temp) {
-  if (new_temp.is_null()) {
-    model_config_.temperature.reset();
-    return std::nullopt;
-  }
-  std::optional<double> value;
-  if (new_temp.is_number()) {
-    value = new_temp.get<double>();
-  } else if (new_temp.is_string()) {
-    try {
-      std::size_t used = 0;
-      const std::string& text = new_temp.get_ref<const std::string&>();
-      double parsed = std::stod(text, &used);
-      if (used == text.size()) value = parsed;
-    } catch (const std::exception&) {
-      // Not a number: refused just below as an invalid temperature.
-    }
-  }
-  if (!value || !(*value >= 0.0 && *value <= 2.0)) {
-    throw Error("Invalid AI temperature: " +
-                (new_temp.is_string() ? new_temp.get<std::string>() : new_temp.dump()));
-  }
-  model_config_.temperature = value;
-  return value;
-}
-
-void Client::UpdateModelOptions(const std::string& key, const ordered_json& value) {
-  if (key == "temperature") {
-    SetTemperature(value);
-  } else if (key == "max_tokens") {
-    if (!value.is_null() && !value.is_number_integer()) {
-      throw Error("Invalid max_tokens value: " + value.dump());
-    }
-    model_config_.max_tokens =
-        value.is_null() ? std::nullopt : std::optional<long long>(value.get<long long>());
-  } else {
-    throw Error("Unknown model configuration key: " + key);
-  }
-}
-
-void Client::SetDebug(const ordered_json& value) { debug_ = RequireBool(value, "Debug"); }
-
-void Client::SetAiDebug(const ordered_json& value) { ai_debug_ = RequireBool(value, "AIDebug"); }
 
 void Client::CountRetry() {
   if (usage_) ++usage_->num_retries;

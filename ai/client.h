@@ -1,8 +1,9 @@
 // The AI provider client: one per command, installed under the name
 // "primary" in a process-wide registry, where the request layer and the
-// entry point find it. It sends one prompt (text and up to two base64
-// images) to the chosen service, classifies the service's errors and counts
-// usage. It lives on the command's event loop thread; nothing here locks.
+// entry point find it. It sends one prompt (text and base64 pictures) to the
+// chosen service with the model options it was made with, classifies the
+// service's errors and counts usage. It lives on the command's event loop
+// thread; nothing here locks.
 #pragma once
 
 #include <chrono>
@@ -12,65 +13,16 @@
 #include <optional>
 #include <string>
 
+#include "ai/ai_errors.h"
+#include "ai/ai_prompt.h"
 #include "ai/provider_kind.h"
 #include "ai/service_account.h"
 #include "support/async_semaphore.h"
-#include "support/errors.h"
 #include "support/event_loop.h"
 #include "support/http_client.h"
 #include "support/json.h"
 
 namespace vantrel {
-
-// Raised by a call when the service signals a passing condition (rate limit,
-// overload, a time-out); code is the service's status, 0 for an unreadable
-// JSON answer or a time-out. retry_after is the wait the service asked for.
-class RetryCall : public Error {
- public:
-  explicit RetryCall(int code, std::optional<double> retry_after = std::nullopt);
-  int code() const { return code_; }
-  std::optional<double> retry_after() const { return retry_after_; }
-
- private:
-  int code_;
-  std::optional<double> retry_after_;
-};
-
-// A failure after which the command sends no further AI request. Callers
-// that turn failures into results (a skipped audit, a failed action) pass
-// it on, so that the command stops with it.
-class CommandStopped : public Error {
- public:
-  using Error::Error;
-};
-
-// The model the command was to use is not offered by the service, and no
-// replacement could be chosen: the message names the model, where it came
-// from and (on a second line) the models the service lists.
-class ModelRefused : public CommandStopped {
- public:
-  using CommandStopped::CommandStopped;
-};
-
-// The service refused the credentials (401, 403, or its own equivalent). No
-// retry can help: the command stops. The message names the service and where
-// the key came from, never the key.
-class AuthenticationError : public CommandStopped {
- public:
-  using CommandStopped::CommandStopped;
-};
-
-// A call that failed for another reason than the service's passing trouble
-// or a refused key; cause() is the underlying failure's text (no secret: the
-// service's error texts are scrubbed of the key).
-class CallError : public Error {
- public:
-  explicit CallError(std::string cause);
-  const std::string& cause() const { return cause_; }
-
- private:
-  std::string cause_;
-};
 
 // Pictures one request carries at most, by default: a tall screenshot goes
 // as this many tiles from the top of the page (about 1,530 tokens each on
@@ -142,6 +94,8 @@ struct ClientOptions {
   // ANTHROPIC_API_KEY"), for the message of a refused key.
   std::string credential_source;
   std::chrono::milliseconds timeout = DEFAULT_AI_TIMEOUT;
+  // The temperature (0 to 2.0, checked at creation) and the output limit.
+  ModelOptions model;
   bool record_usage = false;
   bool debug = false;  // details of a creation failure are printed only then
 };
@@ -163,32 +117,16 @@ class Client {
   Client(const Client&) = delete;
   Client& operator=(const Client&) = delete;
 
-  // The answer text, or nothing (no prompt at all, an empty answer, or an
-  // error status that gives no answer). Raises RetryCall for retryable
-  // service errors and time-outs, AuthenticationError for refused
-  // credentials and CallError ("LLM client call error.") for other failures.
-  Task<std::optional<std::string>> CallAi(std::optional<std::string> text_prompt,
-                                          std::optional<std::string> base64_image1 = std::nullopt,
-                                          std::optional<std::string> base64_image2 = std::nullopt);
-  // The same call with the tokens the answer reported; text is nothing where
-  // CallAi gives nothing. Raises as CallAi.
-  Task<ProviderAnswer> CallAiWithUsage(std::optional<std::string> text_prompt,
-                                       std::optional<std::string> base64_image1 = std::nullopt,
-                                       std::optional<std::string> base64_image2 = std::nullopt);
+  // The answer with the tokens it reported; its text is nothing for no
+  // prompt at all, an empty answer, or an error status that gives no answer.
+  // Raises RetryCall for retryable service errors and time-outs,
+  // AuthenticationError for refused credentials and CallError ("LLM client
+  // call error.") for other failures.
+  Task<ProviderAnswer> Call(AiPrompt prompt);
 
   // With model_from_list: asks the service's list and takes its first
   // model, saying which. Raises ModelRefused for an empty or unreadable list.
   Task<void> ChooseListedModel();
-
-  // Null clears the temperature; otherwise a number from 0 to 2.0.
-  std::optional<double> SetTemperature(const ordered_json& new_temp);
-  // key is "temperature" or "max_tokens"; null clears the entry.
-  void UpdateModelOptions(const std::string& key, const ordered_json& value);
-  bool Debug() const { return debug_; }
-  // Both setters take a JSON bool and raise Error for anything else.
-  void SetDebug(const ordered_json& value);
-  bool AiDebug() const { return ai_debug_; }
-  void SetAiDebug(const ordered_json& value);
 
   // The statistics block; nothing when usage is not recorded.
   void PrintStats(std::ostream& out) const;
@@ -201,13 +139,21 @@ class Client {
   ProviderKind key_type_used() const { return config_.kind; }
   bool default_llm() const { return config_.default_llm; }
   const std::string& model_name() const { return config_.model_name; }
-  const ModelOptions& model_config() const { return model_config_; }
+  const ModelOptions& model_config() const { return config_.model; }
   const std::optional<Usage>& usage() const { return usage_; }
   // The message of the service's refusal of the credentials, once it came.
   const std::optional<std::string>& credential_refusal() const { return credential_refusal_; }
 
  private:
   HttpClient& HttpFor(const asio::any_io_executor& executor);
+  // One call of the provider for model. Nothing with model_missing set to
+  // the service's words when it does not offer model; nothing alone when
+  // the answer gives none. Raises as Call.
+  Task<std::optional<ProviderAnswer>> Send(HttpClient& http, const Prompt& prompt,
+                                           const std::string& model, bool larger_budget,
+                                           std::optional<std::string>& model_missing);
+  // Adds the tokens an answer reported (or that it reported none).
+  void CountAnswer(const ProviderAnswer& answer);
   void CountRetriedCall();
   [[noreturn]] void FailCall(const std::exception& failure);
   // Keeps the service's refusal of the key, with where the key came from.
@@ -220,7 +166,7 @@ class Client {
   std::optional<long long> LargerBudget(const std::string& model) const;
   // The text and the pictures prepared for the service; the prompt then
   // says how much of a tiled screenshot the pictures show.
-  Task<Prompt> PreparePrompt(std::optional<std::string> text, std::vector<std::string> images);
+  Task<Prompt> PreparePrompt(AiPrompt prompt);
   Task<PreparedScreenshot> Prepared(const std::string& base64, int max_tiles);
   // After the service refused `refused_model`: the built-in default is
   // replaced by the newest of its family once; otherwise raises ModelRefused.
@@ -230,10 +176,7 @@ class Client {
   ClientOptions config_;
   HttpClientFactory http_factory_;
   std::unique_ptr<Provider> provider_;
-  ModelOptions model_config_;
   std::optional<Usage> usage_;
-  bool debug_ = false;
-  bool ai_debug_ = false;
   std::optional<std::string> credential_refusal_;
   std::optional<std::string> model_refusal_;
   bool model_replaced_ = false;

@@ -86,10 +86,108 @@ std::optional<ordered_json> ToJson(const std::optional<std::string>& content, Lo
   }
 }
 
-Task<std::optional<ordered_json>> Request(std::optional<std::string> text_prompt,
-                                          std::optional<std::string> base64_image1,
-                                          std::optional<std::string> base64_image2,
-                                          RequestOptions options) {
+namespace {
+
+// What the caller asked the answer for.
+enum class AnswerForm { kText, kJson };
+
+// How one attempt ended: with the request's result, or with a failure that
+// is retried (retry) or ends the request (neither).
+struct AttemptOutcome {
+  bool done = false;
+  std::optional<ordered_json> result;
+  bool retry = false;
+  // Why the attempt gave no usable answer, for the reason of a request that
+  // gives up.
+  std::string failure;
+  // What the progress display says of the wait; the service's own wait.
+  RetryNotice notice{.reason = RetryReason::kUnreadableAnswer};
+  std::optional<double> asked_wait;
+};
+
+AttemptOutcome Finished(std::optional<ordered_json> result) {
+  return {.done = true, .result = std::move(result)};
+}
+
+AttemptOutcome Retried(std::string failure) {
+  return {.retry = true, .failure = std::move(failure)};
+}
+
+// The answer read as the caller asked: its text, or its JSON value holding
+// the required keys. An unreadable or incomplete JSON answer is retried.
+AttemptOutcome ReadAnswer(std::optional<std::string> answer, AnswerForm form,
+                          const RequestOptions& options, Client& client, Log& log) {
+  // An empty answer, or an error status the service's client turns into none.
+  if (!answer) Explain(options, "the AI service gave no answer");
+  if (form == AnswerForm::kText) {
+    return Finished(answer ? std::optional<ordered_json>(std::move(*answer)) : std::nullopt);
+  }
+  try {
+    std::optional<ordered_json> value = ToJson(answer, log);
+    std::optional<std::string> missing =
+        value ? MissingKeys(*value, options.required_keys) : std::nullopt;
+    if (!missing) return Finished(std::move(value));
+    client.CountRetry();
+    return Retried(std::move(*missing));
+  } catch (const JsonError&) {
+    client.CountRetry();
+    return Retried("an answer that is not JSON");
+  }
+}
+
+// A failed call that is not retried (and not passed on): logged.
+AttemptOutcome Failed(const std::exception& failure, std::string cause, Log& log) {
+  log.OnError({.msg = "Request failed to LLM.", .exp = &failure, .trace_info = TraceOf(failure)});
+  return {.failure = std::move(cause)};
+}
+
+// One call of the service and the reading of its answer; its tokens are
+// counted in counts.
+Task<AttemptOutcome> Attempt(Client& client, const AiPrompt& prompt, AnswerForm form,
+                             const RequestOptions& options, UsageCounts& counts, Log& log) {
+  try {
+    ProviderAnswer reply = co_await client.Call(prompt);
+    CountAnswerTokens(counts, reply.usage,
+                      {.prompt_chars = prompt.text ? prompt.text->size() : 0,
+                       .images = static_cast<int>(prompt.pictures.size()),
+                       .answer_chars = reply.text ? reply.text->size() : 0});
+    co_return ReadAnswer(std::move(reply.text), form, options, client, log);
+  } catch (const RetryCall& signal) {
+    AttemptOutcome outcome = Retried(AttemptFailure(signal));
+    outcome.notice = {.reason = ReasonOf(signal.code()), .status = signal.code()};
+    outcome.asked_wait = signal.retry_after();
+    co_return outcome;
+  } catch (const CommandStopped&) {
+    throw;  // no retry helps a refused key, and the command must stop
+  } catch (const CallError& failure) {
+    if (options.should_raise) throw;
+    co_return Failed(failure, failure.cause(), log);
+  } catch (const std::exception& failure) {
+    if (options.should_raise) throw;
+    co_return Failed(failure, failure.what(), log);
+  }
+}
+
+// The back-off before retry number `retry`. The wait suspends this request
+// only; its caller's slot stays held. A wait the service asked for is
+// honoured up to the back-off's longest.
+Task<void> WaitToRetry(RetryNotice notice, std::optional<double> asked_wait, int retry,
+                       int max_retries) {
+  const double longest = std::pow(2.0, max_retries) + max_retries;
+  const double wait = asked_wait ? std::min(*asked_wait, longest) : RetryBackoffSeconds(retry);
+  notice.retry = retry;
+  notice.max_retries = max_retries;
+  notice.seconds = wait;
+  ShownRetryWait shown(CurrentProgress(), notice);
+  co_await CurrentRetryWait()(wait);
+}
+
+// The request: its attempts, with the back-off between them, until one
+// gives the answer in form or the request gives up.
+Task<std::optional<ordered_json>> Ask(std::optional<std::string> text_prompt,
+                                      std::optional<std::string> base64_image1,
+                                      std::optional<std::string> base64_image2,
+                                      RequestOptions options, AnswerForm form) {
   if (options.num_retries < 1) {
     throw Error("Invalid number of retries provided for Request: " +
                 std::to_string(options.num_retries));
@@ -97,6 +195,9 @@ Task<std::optional<ordered_json>> Request(std::optional<std::string> text_prompt
   Client* client = GetClient();
   if (client == nullptr) throw Error("AI Engine client not initialized.");
   Log& log = options.log != nullptr ? *options.log : Log::Silent();
+  AiPrompt prompt{std::move(text_prompt), {}};
+  for (auto* picture : {&base64_image1, &base64_image2})
+    if (*picture) prompt.pictures.push_back(std::move(**picture));
 
   // Spend is counted here, once per request and attempt, under the phase in
   // which the request started; the budget is checked before every attempt.
@@ -106,87 +207,50 @@ Task<std::optional<ordered_json>> Request(std::optional<std::string> text_prompt
   ++counts.requests;
   FailedUnlessAnswered outcome(counts);
 
-  std::string last_failure;
-  int retries = 0;
-  for (;;) {
+  for (int retries = 0;;) {
     if (retries > 0) {
       ledger.CheckBudget();
       ++counts.retries;
     }
-    bool retry = false;
-    std::optional<double> asked_wait;
-    RetryReason reason = RetryReason::kUnreadableAnswer;
-    int status = 0;
-    try {
-      ProviderAnswer reply =
-          co_await client->CallAiWithUsage(text_prompt, base64_image1, base64_image2);
-      CountAnswerTokens(counts, reply.usage,
-                        {.prompt_chars = text_prompt ? text_prompt->size() : 0,
-                         .images = (base64_image1 ? 1 : 0) + (base64_image2 ? 1 : 0),
-                         .answer_chars = reply.text ? reply.text->size() : 0});
-      std::optional<std::string>& answer = reply.text;
-      // An empty answer, or an error status the service's client turns into none.
-      if (!answer) Explain(options, "the AI service gave no answer");
-      if (!options.as_json) {
-        if (answer) outcome.Answered();
-        co_return answer ? std::optional<ordered_json>(*answer) : std::nullopt;
-      }
-      try {
-        std::optional<ordered_json> value = ToJson(answer, log);
-        std::optional<std::string> missing =
-            value ? MissingKeys(*value, options.required_keys) : std::nullopt;
-        if (!missing) {
-          if (value) outcome.Answered();
-          co_return value;
-        }
-        client->CountRetry();
-        retry = true;
-        last_failure = std::move(*missing);
-      } catch (const JsonError&) {
-        client->CountRetry();
-        retry = true;
-        last_failure = "an answer that is not JSON";
-      }
-    } catch (const RetryCall& signal) {
-      retry = true;
-      asked_wait = signal.retry_after();
-      last_failure = AttemptFailure(signal);
-      status = signal.code();
-      reason = ReasonOf(status);
-    } catch (const CommandStopped&) {
-      throw;  // no retry helps a refused key, and the command must stop
-    } catch (const CallError& failure) {
-      if (options.should_raise) throw;
-      log.OnError(
-          {.msg = "Request failed to LLM.", .exp = &failure, .trace_info = TraceOf(failure)});
-      last_failure = failure.cause();
-    } catch (const std::exception& failure) {
-      if (options.should_raise) throw;
-      log.OnError(
-          {.msg = "Request failed to LLM.", .exp = &failure, .trace_info = TraceOf(failure)});
-      last_failure = failure.what();
+    AttemptOutcome attempt = co_await Attempt(*client, prompt, form, options, counts, log);
+    if (attempt.done) {
+      if (attempt.result) outcome.Answered();
+      co_return std::move(attempt.result);
     }
-    if (!retry) break;
-    if (++retries > options.num_retries) {
+    std::string last_failure = std::move(attempt.failure);
+    if (attempt.retry && ++retries > options.num_retries) {
       last_failure = "no usable answer in " + std::to_string(retries) +
                      " attempts (the last: " + last_failure + ")";
-      break;
+    } else if (attempt.retry) {
+      co_await WaitToRetry(attempt.notice, attempt.asked_wait, retries, options.num_retries);
+      continue;
     }
-    // The wait suspends this request only; its caller's slot stays held. A
-    // wait the service asked for is honoured up to the back-off's longest.
-    const double longest = std::pow(2.0, options.num_retries) + options.num_retries;
-    const double wait = asked_wait ? std::min(*asked_wait, longest) : RetryBackoffSeconds(retries);
-    ShownRetryWait shown(CurrentProgress(), {.reason = reason,
-                                             .status = status,
-                                             .retry = retries,
-                                             .max_retries = options.num_retries,
-                                             .seconds = wait});
-    co_await CurrentRetryWait()(wait);
+    client->CountExtractFailed();
+    log.OnError({.msg = "Request failed to retrieve a valid JSON response."});
+    Explain(options, std::move(last_failure));
+    co_return std::nullopt;
   }
-  client->CountExtractFailed();
-  log.OnError({.msg = "Request failed to retrieve a valid JSON response."});
-  Explain(options, std::move(last_failure));
-  co_return std::nullopt;
+}
+
+}  // namespace
+
+Task<std::optional<ordered_json>> RequestJson(std::optional<std::string> text_prompt,
+                                              std::optional<std::string> base64_image1,
+                                              std::optional<std::string> base64_image2,
+                                              RequestOptions options) {
+  co_return co_await Ask(std::move(text_prompt), std::move(base64_image1), std::move(base64_image2),
+                         std::move(options), AnswerForm::kJson);
+}
+
+Task<std::optional<std::string>> RequestText(std::optional<std::string> text_prompt,
+                                             std::optional<std::string> base64_image1,
+                                             std::optional<std::string> base64_image2,
+                                             RequestOptions options) {
+  std::optional<ordered_json> answer =
+      co_await Ask(std::move(text_prompt), std::move(base64_image1), std::move(base64_image2),
+                   std::move(options), AnswerForm::kText);
+  if (!answer) co_return std::nullopt;
+  co_return answer->get<std::string>();
 }
 
 std::optional<std::string> MissingKeys(const ordered_json& value,
@@ -212,10 +276,9 @@ std::optional<std::string> MissingKeys(const ordered_json& value,
 Task<std::optional<ordered_json>> RequestObject(std::string prompt,
                                                 std::optional<std::string> base64_image,
                                                 RequestOptions options) {
-  options.as_json = true;
   std::string* failure = options.failure;
-  std::optional<ordered_json> answer = co_await Request(std::move(prompt), std::move(base64_image),
-                                                        std::nullopt, std::move(options));
+  std::optional<ordered_json> answer = co_await RequestJson(
+      std::move(prompt), std::move(base64_image), std::nullopt, std::move(options));
   if (!answer || !answer->is_object()) {
     if (answer && failure != nullptr) *failure = "the answer is not a JSON object";
     co_return std::nullopt;

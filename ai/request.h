@@ -30,31 +30,33 @@ class JsonError : public Error {
 
 struct RequestOptions {
   int num_retries = 5;
-  bool as_json = false;
   // Pass unexpected failures on instead of logging them.
   bool should_raise = false;
   Log* log = &Log::Silent();
   // When the request yields nothing, receives why (a phase counts its failed
   // requests and reports the first reason); left alone when it answers.
   std::string* failure = nullptr;
-  // The keys the prompt asks the answer for (as_json only). A JSON answer
+  // The keys the prompt asks the answer for (RequestJson only). A JSON answer
   // that lacks one (a null counts as missing) is unusable and retried like
   // one that is not JSON: an object is checked itself, a list by its first
   // item (an empty list passes), any other value fails.
   std::vector<std::string> required_keys;
 };
 
-// The answer text (as_json false; a JSON string value) or the parsed JSON
-// value, or nothing. Raises for num_retries < 1 and when no primary client
-// is installed, whatever should_raise says.
-Task<std::optional<ordered_json>> Request(std::optional<std::string> text_prompt,
-                                          std::optional<std::string> base64_image1 = std::nullopt,
-                                          std::optional<std::string> base64_image2 = std::nullopt,
-                                          RequestOptions options = {});
+// The answer read leniently as JSON, or nothing. Raises for num_retries < 1
+// and when no primary client is installed, whatever should_raise says.
+Task<std::optional<ordered_json>> RequestJson(
+    std::optional<std::string> text_prompt, std::optional<std::string> base64_image1 = std::nullopt,
+    std::optional<std::string> base64_image2 = std::nullopt, RequestOptions options = {});
 
-// The answer read as JSON (options.as_json is implied) when it is an object
-// holding options.required_keys; nothing when the request yields nothing or
-// the answer is some other value (options.failure, when given, then receives
+// The answer text as the service gave it, or nothing; raises as RequestJson.
+Task<std::optional<std::string>> RequestText(
+    std::optional<std::string> text_prompt, std::optional<std::string> base64_image1 = std::nullopt,
+    std::optional<std::string> base64_image2 = std::nullopt, RequestOptions options = {});
+
+// The answer read as JSON when it is an object holding
+// options.required_keys; nothing when the request yields nothing or the
+// answer is some other value (options.failure, when given, then receives
 // why). Never raises for the answer itself (the request's own rules apply).
 Task<std::optional<ordered_json>> RequestObject(std::string prompt,
                                                 std::optional<std::string> base64_image,

@@ -1,6 +1,6 @@
 #include "audit/audit_shard.h"
 
-#include "ai/client.h"
+#include "ai/ai_errors.h"
 #include "ai/request.h"
 #include "audit/audit_catalogue.h"
 #include "audit/prompts/check_prompts.h"
@@ -106,11 +106,10 @@ Task<ShardResult> RunAuditAnalysis(Shard shard, const AuditContext& context,
   try {
     ShardRequest request = BuildShardRequest(shard, context);
     std::string why_nothing;
-    auto answer = co_await Request(request.prompt, request.image, std::nullopt,
-                                   {.as_json = true,
-                                    .log = log ? log : &Log::Silent(),
-                                    .failure = &why_nothing,
-                                    .required_keys = {IssueKey(IssueField::kTitle)}});
+    auto answer = co_await RequestJson(request.prompt, request.image, std::nullopt,
+                                       {.log = log ? log : &Log::Silent(),
+                                        .failure = &why_nothing,
+                                        .required_keys = {IssueKey(IssueField::kTitle)}});
     auto issues = ParseAuditAnswer(answer, shard.audit, request.tester, context);
     if (issues) {
       result.issues = BoundedIssues(std::move(*issues), shard.audit, log ? *log : Log::Silent());

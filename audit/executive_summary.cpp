@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "ai/client.h"
+#include "ai/ai_errors.h"
 #include "ai/request.h"
 #include "audit/prompts/check_prompts.h"
 #include "support/issue_view.h"

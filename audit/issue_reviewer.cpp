@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "ai/client.h"
+#include "ai/ai_errors.h"
 #include "ai/request.h"
 #include "ai/request_tally.h"
 #include "audit/prompts/confidence_prompt.h"
@@ -80,11 +80,11 @@ Task<std::optional<ReviewResult>> IssueReviewer::ReviewSingleIssue(
   std::string why_nothing;
   try {
     LogIssue(issue);
-    auto answer = co_await Request(ConfidenceEvaluationPrompt(issue), full_screenshot, std::nullopt,
-                                   {.as_json = true,
-                                    .log = log_ ? log_ : &Log::Silent(),
-                                    .failure = &why_nothing,
-                                    .required_keys = {"confidence_score"}});
+    auto answer =
+        co_await RequestJson(ConfidenceEvaluationPrompt(issue), full_screenshot, std::nullopt,
+                             {.log = log_ ? log_ : &Log::Silent(),
+                              .failure = &why_nothing,
+                              .required_keys = {"confidence_score"}});
     bool empty_array = false;
     if (answer && answer->is_array()) {
       if (answer->empty()) {

@@ -32,8 +32,7 @@ std::string TypeOf(const std::optional<ordered_json>& answer, const char* key) {
 Task<std::pair<std::string, std::string>> ClassifyWebsiteAndPage(
     std::optional<std::string> img_b64, std::optional<std::string> custom_prompt) {
   std::optional<ordered_json> answer =
-      co_await Request(WebsiteClassificationPrompt(custom_prompt), std::move(img_b64), std::nullopt,
-                       {.as_json = true});
+      co_await RequestJson(WebsiteClassificationPrompt(custom_prompt), std::move(img_b64));
   co_return std::pair{TypeOf(answer, "website_type"), TypeOf(answer, "page_type")};
 }
 
@@ -45,8 +44,8 @@ Task<std::vector<ordered_json>> GenerateGuided(std::optional<std::string> img_b6
   const int max_tests = suite.num_tests;
   std::string why_nothing;
   std::optional<ordered_json> answer =
-      co_await Request(TestGenerationPrompt(suite), std::move(img_b64), std::nullopt,
-                       {.as_json = true, .failure = &why_nothing, .required_keys = {"test_steps"}});
+      co_await RequestJson(TestGenerationPrompt(suite), std::move(img_b64), std::nullopt,
+                           {.failure = &why_nothing, .required_keys = {"test_steps"}});
   // A request that gave nothing is told apart from an answer of the wrong shape.
   if (!answer)
     throw Error("Failed to generate tests: the test generation request failed: " + why_nothing);

@@ -58,9 +58,9 @@ Task<ordered_json> ImportTestCase(std::string prompt_template, std::string test_
       prompt_template, {{"USER_TC_TEXT", test_case_text},
                         {"FINAL_GLOBAL_PROMPT", options.global_prompt.value_or("")},
                         {"FINAL_CUSTOM_PROMPT", options.custom_prompt.value_or("")}});
-  std::optional<ordered_json> answer = co_await Request(
-      prompt, std::nullopt, std::nullopt,
-      {.as_json = true, .log = &log, .required_keys = {"test_steps", "validation_conditions"}});
+  std::optional<ordered_json> answer =
+      co_await RequestJson(prompt, std::nullopt, std::nullopt,
+                           {.log = &log, .required_keys = {"test_steps", "validation_conditions"}});
   if (!IsUsableAnswer(answer)) throw Error(INVALID_ANSWER);
   ordered_json test_case = std::move(*answer);
 

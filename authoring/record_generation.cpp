@@ -49,9 +49,9 @@ Task<ordered_json> Generate(const RecordKind& kind, const RecordRequest& request
                           {"IMAGE_OPTIONS", image_options},
                           {"FINAL_GLOBAL_PROMPT", request.global_prompt.value_or("")},
                           {"FINAL_CUSTOM_PROMPT", request.custom_prompt.value_or("")}});
-  std::optional<ordered_json> answer = co_await Request(
-      prompt, std::nullopt, std::nullopt,
-      {.as_json = true, .log = &log, .required_keys = {kind.list_key, kind.text_key}});
+  std::optional<ordered_json> answer =
+      co_await RequestJson(prompt, std::nullopt, std::nullopt,
+                           {.log = &log, .required_keys = {kind.list_key, kind.text_key}});
   if (!IsUsable(answer, kind)) throw Error(kind.invalid_message);
   ordered_json record = std::move(*answer);
 

@@ -33,7 +33,7 @@ struct Batch {
 Task<void> OneRequest(AsyncSemaphore& slots, std::string prompt, Clock::time_point start,
                       Batch& batch, int index) {
   auto permit = co_await slots.Acquire();
-  auto answer = co_await Request(prompt, std::nullopt, std::nullopt, {.as_json = true});
+  auto answer = co_await RequestJson(prompt);
   if (answer && answer->is_object()) ++batch.answered;
   batch.finished[index] = std::chrono::duration<double>(Clock::now() - start).count();
 }

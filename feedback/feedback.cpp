@@ -1,7 +1,7 @@
 #include "feedback/feedback.h"
 
 #include "agent/agent_prompts.h"
-#include "ai/client.h"
+#include "ai/ai_errors.h"
 #include "ai/request.h"
 #include "ai/request_tally.h"
 #include "feedback/feedback_context.h"
@@ -112,10 +112,9 @@ Task<TaskOutcome> RunTask(const PromptContext& context, const FeedbackTask& task
   TaskOutcome outcome;
   std::string why_nothing;
   try {
-    auto answer = co_await Request(
+    auto answer = co_await RequestJson(
         Prompt(context, task, panel_size), context.viewport, context.full_page,
-        {.as_json = true,
-         .log = log ? log : &Log::Silent(),
+        {.log = log ? log : &Log::Silent(),
          .failure = &why_nothing,
          .required_keys = task.persona ? std::vector<std::string>{"persona_score"}
                                        : std::vector<std::string>{"user_persona_feedback"}});

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "ai/client.h"
+#include "ai/ai_errors.h"
 #include "ai/request.h"
 #include "support/errors.h"
 

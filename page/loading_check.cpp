@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "ai/client.h"
+#include "ai/ai_errors.h"
 #include "ai/request.h"
 #include "support/errors.h"
 

@@ -28,7 +28,7 @@ class AutoPickTest : public ::testing::Test {
     AutoPick(options, false, script_->Factory());
     Client& client = *GetClient();
     try {
-      RunToCompletion(client.CallAi("Hi"));
+      RunToCompletion(client.Call({"Hi", {}}));
     } catch (const Error&) {
     }
     return client;
@@ -180,36 +180,24 @@ TEST_F(AutoPickTest, ConfigurationFaultsFailAtClientCreation) {
   }
 }
 
-TEST_F(AutoPickTest, TemperatureAndFlagSettersCheckTheirValues) {
+TEST_F(AutoPickTest, TheTemperatureIsCheckedAndKeptAtCreation) {
   AiOptions options;
   options.openai_key = "o";
-  options.ai_temp = 0.2;
-  AutoPick(options, true, unused_.Factory());
-  Client& client = *GetClient();
-  EXPECT_EQ(client.model_config().temperature, 0.2);
-  EXPECT_TRUE(client.Debug());
-  EXPECT_EQ(client.SetTemperature("1.5"), 1.5);
-  EXPECT_EQ(client.SetTemperature(nullptr), std::nullopt);
-  EXPECT_EQ(client.model_config().temperature, std::nullopt);
-  EXPECT_EQ(client.SetTemperature(2.0), 2.0);
-  for (const ordered_json& bad : {ordered_json(2.5), ordered_json(-0.1), ordered_json("warm")}) {
+  for (const std::optional<double> temperature : {std::optional<double>(0.2), std::optional(1.5),
+                                                  std::optional(2.0), std::optional<double>()}) {
+    options.ai_temp = temperature;
+    AutoPick(options, false, unused_.Factory());
+    EXPECT_EQ(GetClient()->model_config().temperature, temperature);
+  }
+  for (const double bad : {2.5, -0.1}) {
+    options.ai_temp = bad;
     try {
-      client.SetTemperature(bad);
+      AutoPick(options, false, unused_.Factory());
       ADD_FAILURE() << bad;
     } catch (const Error& failure) {
-      EXPECT_EQ(failure.what(), "Invalid AI temperature: " +
-                                    (bad.is_string() ? bad.get<std::string>() : bad.dump()));
+      EXPECT_EQ(failure.what(), "Invalid AI temperature: " + ordered_json(bad).dump());
     }
   }
-  client.SetAiDebug(true);
-  EXPECT_TRUE(client.AiDebug());
-  try {
-    client.SetDebug("yes");
-    ADD_FAILURE();
-  } catch (const Error& failure) {
-    EXPECT_STREQ(failure.what(), "Invalid non-bool value used to set Debug: \"yes\"");
-  }
-  EXPECT_THROW(client.SetAiDebug(1), Error);
 }
 
 TEST_F(AutoPickTest, StatisticsMaskTheKeyAndCountEveryCall) {
@@ -222,8 +210,8 @@ TEST_F(AutoPickTest, StatisticsMaskTheKeyAndCountEveryCall) {
        {429, ""}});
   AutoPick(options, false, script.Factory());
   Client& client = *GetClient();
-  RunToCompletion(client.CallAi("one"));
-  EXPECT_THROW(RunToCompletion(client.CallAi("two")), RetryCall);
+  RunToCompletion(client.Call({"one", {}}));
+  EXPECT_THROW(RunToCompletion(client.Call({"two", {}})), RetryCall);
   std::ostringstream out;
   client.PrintStats(out);
   EXPECT_EQ(out.str(),

@@ -41,7 +41,7 @@ TEST(ClientFakeServiceTest, ScreenshotsOfEitherFormatAreAcceptedByEveryService) 
     ClientOptions config = KeyOptions(kind, ServedModel(kind), "key-x");
     if (config.azure) config.azure->endpoint = fake.base_url();
     Client client(config);
-    EXPECT_EQ(RunToCompletion(client.CallAi("Compare the screenshots.", png, jpeg)),
+    EXPECT_EQ(RunToCompletion(client.Call({"Compare the screenshots.", {png, jpeg}})).text,
               R"({"seen":true})");
     EXPECT_EQ(fake.Requests().back()["status"], 200);
   }
@@ -66,7 +66,7 @@ TEST(ClientFakeServiceTest, ATallPageGoesWithinEachServicesPictureLimits) {
     if (config.azure) config.azure->endpoint = fake.base_url();
     config.max_image_tiles = 20;
     Client client(config);
-    EXPECT_EQ(RunToCompletion(client.CallAi("Audit the page.", tall)), R"({"seen":true})");
+    EXPECT_EQ(RunToCompletion(client.Call({"Audit the page.", {tall}})).text, R"({"seen":true})");
     const auto logged = fake.Requests().back();
     EXPECT_EQ(logged["status"], 200);
     EXPECT_NE(logged["prompt"].get<std::string>().find("About the pictures:"), std::string::npos);

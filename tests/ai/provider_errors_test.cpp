@@ -68,7 +68,7 @@ TEST_F(ProviderErrorsTest, StatusesRetryOrFailAsEachServiceDefines) {
     switch (test.outcome) {
       case Outcome::kRetry:
         try {
-          RunToCompletion(client.CallAi("Hi"));
+          RunToCompletion(client.Call({"Hi", {}}));
           ADD_FAILURE() << "no retry signal";
         } catch (const RetryCall& retry) {
           EXPECT_EQ(retry.code(), test.retry_code);
@@ -77,7 +77,7 @@ TEST_F(ProviderErrorsTest, StatusesRetryOrFailAsEachServiceDefines) {
         break;
       case Outcome::kCallError:
         try {
-          RunToCompletion(client.CallAi("Hi"));
+          RunToCompletion(client.Call({"Hi", {}}));
           ADD_FAILURE() << "no call error";
         } catch (const RetryCall&) {
           ADD_FAILURE() << "a retry signal";
@@ -89,7 +89,7 @@ TEST_F(ProviderErrorsTest, StatusesRetryOrFailAsEachServiceDefines) {
         break;
       case Outcome::kRefused:
         try {
-          RunToCompletion(client.CallAi("Hi"));
+          RunToCompletion(client.Call({"Hi", {}}));
           ADD_FAILURE() << "no refusal";
         } catch (const AuthenticationError& refused) {
           EXPECT_EQ(std::string(refused.what()),
@@ -122,7 +122,7 @@ TEST_F(ProviderErrorsTest, AnswersWithoutUsageMoveTheProvidersCounter) {
     SCOPED_TRACE(ProviderKindName(test.kind));
     ScriptedHttp script({{200, test.reply}});
     Client& client = InstallScriptedClient(KeyOptions(test.kind, "model-x", "k"), script);
-    EXPECT_EQ(RunToCompletion(client.CallAi("Hi")), "1");
+    EXPECT_EQ(RunToCompletion(client.Call({"Hi", {}})).text, "1");
     EXPECT_EQ(client.usage()->failed_calls, test.failed_calls);
     EXPECT_EQ(client.usage()->no_usage, test.no_usage);
   }
@@ -132,12 +132,13 @@ TEST_F(ProviderErrorsTest, ServiceMessagesInCallErrorsNeverCarryTheKey) {
   const std::string key = "sk-leaky-0123456789abcdef";
   ScriptedHttp script(
       {{401, R"({"error": {"message": "Incorrect API key provided: )" + key + R"(."}})"}});
-  Client& client = InstallScriptedClient(KeyOptions(ProviderKind::kOpenAI, "gpt-4o", key), script);
-  client.SetDebug(true);
+  ClientOptions config = KeyOptions(ProviderKind::kOpenAI, "gpt-4o", key);
+  config.debug = true;
+  Client& client = InstallScriptedClient(std::move(config), script);
   ::testing::internal::CaptureStdout();
   std::string message;
   try {
-    RunToCompletion(client.CallAi("Hi"));
+    RunToCompletion(client.Call({"Hi", {}}));
   } catch (const AuthenticationError& refused) {
     message = refused.what();
   }
@@ -167,7 +168,10 @@ TEST_F(ProviderErrorsTest, ImagesCarryTheMediaTypeOfTheirBytesAndBadImagesFailBe
   };
   for (const auto& test : cases) {
     try {
-      RunToCompletion(client.CallAi("Hi", test.image1, test.image2));
+      AiPrompt prompt{"Hi", {}};
+      for (const auto& image : {test.image1, test.image2})
+        if (image) prompt.pictures.push_back(*image);
+      RunToCompletion(client.Call(std::move(prompt)));
       ADD_FAILURE() << "accepted " << test.message;
     } catch (const Error& failure) {
       EXPECT_EQ(failure.what(), test.message);
@@ -177,10 +181,10 @@ TEST_F(ProviderErrorsTest, ImagesCarryTheMediaTypeOfTheirBytesAndBadImagesFailBe
   EXPECT_EQ(client.usage()->num_calls, 0);
 
   // A call without text and images asks nothing and counts nothing.
-  EXPECT_EQ(RunToCompletion(client.CallAi(std::nullopt)), std::nullopt);
+  EXPECT_EQ(RunToCompletion(client.Call({})).text, std::nullopt);
   EXPECT_EQ(client.usage()->num_calls, 0);
 
-  RunToCompletion(client.CallAi(std::nullopt, JPEG_B64, PNG_B64));
+  RunToCompletion(client.Call({std::nullopt, {JPEG_B64, PNG_B64}}));
   json sent = json::parse(script.requests.at(0).body);
   EXPECT_EQ(sent["messages"][0]["content"][0]["source"]["media_type"], "image/jpeg");
   EXPECT_EQ(sent["messages"][0]["content"][1]["source"]["media_type"], "image/png");

@@ -101,11 +101,11 @@ TEST_F(ProviderWireTest, EachProviderSendsItsServicesRequestAndReadsItsAnswer) {
   for (const auto& wire : WireCases()) {
     SCOPED_TRACE(wire.name);
     ScriptedHttp script({{200, wire.reply}});
-    Client& client = InstallScriptedClient(wire.config, script);
-    client.SetTemperature(0.5);
-    client.UpdateModelOptions("max_tokens", 1000);
+    ClientOptions config = wire.config;
+    config.model = {.temperature = 0.5, .max_tokens = 1000};
+    Client& client = InstallScriptedClient(std::move(config), script);
 
-    auto answer = RunToCompletion(client.CallAi("Describe the page.", PNG_B64, JPEG_B64));
+    auto answer = RunToCompletion(client.Call({"Describe the page.", {PNG_B64, JPEG_B64}})).text;
 
     ASSERT_EQ(script.requests.size(), 1u);
     const HttpRequest& sent = script.requests[0];
@@ -139,7 +139,7 @@ TEST_F(ProviderWireTest, UnsetSettingsAreLeftOutAndAnthropicAlwaysSendsMaxTokens
     SCOPED_TRACE(test.model);
     ScriptedHttp script({{503, ""}});  // retryable with every service
     Client& client = InstallScriptedClient(KeyOptions(test.kind, test.model, "k"), script);
-    EXPECT_THROW(RunToCompletion(client.CallAi("Hi")), RetryCall);
+    EXPECT_THROW(RunToCompletion(client.Call({"Hi", {}})), RetryCall);
     ASSERT_EQ(script.requests.size(), 1u);
     EXPECT_EQ(json::parse(script.requests[0].body), json::parse(test.body));
   }
@@ -162,7 +162,7 @@ TEST_F(ProviderWireTest, BaseAddressesFollowTheirEnvironmentVariables) {
     ScriptedHttp script({{404, ""}});
     Client& client = InstallScriptedClient(KeyOptions(test.kind, "m", "k"), script);
     try {
-      RunToCompletion(client.CallAi("Hi"));
+      RunToCompletion(client.Call({"Hi", {}}));
     } catch (const Error&) {
     }
     unsetenv(test.variable);
@@ -194,8 +194,8 @@ TEST_F(ProviderWireTest, VertexExchangesASignedJwtAndReusesTheToken) {
                                       {CLOUD_PLATFORM_SCOPE, GENERATIVE_LANGUAGE_SCOPE});
     Client& client = InstallScriptedClient(config, script);
 
-    EXPECT_EQ(RunToCompletion(client.CallAi("Hi")), "[1]");
-    EXPECT_EQ(RunToCompletion(client.CallAi("Again")), "[1]");
+    EXPECT_EQ(RunToCompletion(client.Call({"Hi", {}})).text, "[1]");
+    EXPECT_EQ(RunToCompletion(client.Call({"Again", {}})).text, "[1]");
 
     ASSERT_EQ(script.requests.size(), 3u);  // one token exchange, two calls
     const HttpRequest& exchange = script.requests[0];

@@ -42,8 +42,7 @@ class RequestTest : public ::testing::Test {
   }
 
   std::optional<ordered_json> Json(RequestOptions options = {}) {
-    options.as_json = true;
-    return RunToCompletion(Request("Give JSON.", std::nullopt, std::nullopt, options));
+    return RunToCompletion(RequestJson("Give JSON.", std::nullopt, std::nullopt, options));
   }
 
   std::unique_ptr<ScriptedHttp> script_;
@@ -133,7 +132,7 @@ TEST_F(RequestTest, ARequestWaitingToRetryLetsTheOthersInFlightGoOn) {
       {{429, "", std::chrono::milliseconds(1)}, second, Answer(R"({"who": "first, retried"})")});
   std::vector<std::string> events;
   auto ask = [&](std::string name) -> Task<void> {
-    auto answer = co_await Request(name, std::nullopt, std::nullopt, {.as_json = true});
+    auto answer = co_await RequestJson(name);
     events.push_back(name + " answered " + (answer ? answer->dump() : "nothing"));
   };
   asio::io_context loop;
@@ -175,7 +174,6 @@ TEST_F(RequestTest, ARefusedKeyRaisesAtOnceAndStaysRefused) {
   Install(
       {{401,
         R"({"type":"error","error":{"type":"authentication_error","message":"authentication failed"}})"}});
-  GetClient()->SetDebug(false);
   for (int attempt = 0; attempt < 2; ++attempt) {
     try {
       Json();
@@ -234,8 +232,8 @@ TEST_F(RequestTest, AnswersAreReadLeniently) {
 
 TEST_F(RequestTest, TextAnswersComeBackAsTheyWere) {
   Install({Answer("not { json")});
-  auto text = RunToCompletion(Request("Say something."));
-  EXPECT_EQ(text, ordered_json("not { json"));
+  auto text = RunToCompletion(RequestText("Say something."));
+  EXPECT_EQ(text, "not { json");
 }
 
 TEST_F(RequestTest, FailuresGiveNothingUnlessAskedToRaise) {

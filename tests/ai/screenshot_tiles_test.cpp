@@ -134,7 +134,7 @@ TEST_F(PromptPicturesTest, EachServiceGetsTilesWithinItsLimitsAndTheNoteOnWhatTh
     ClientOptions config = KeyOptions(test.kind, "m", "k");
     config.max_image_tiles = test.max_tiles;
     Client& client = InstallScriptedClient(std::move(config), script);
-    EXPECT_THROW(RunToCompletion(client.CallAi("Audit the page.", tall)), RetryCall);
+    EXPECT_THROW(RunToCompletion(client.Call({"Audit the page.", {tall}})), RetryCall);
     ASSERT_EQ(script.requests.size(), 1u);
     const json body = json::parse(script.requests[0].body);
     std::string text;

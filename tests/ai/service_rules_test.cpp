@@ -33,7 +33,8 @@ std::string FailureOf(Client&, const std::string& prompt) {
   std::string why;
   RequestOptions options;
   options.failure = &why;
-  EXPECT_EQ(RunToCompletion(Request(prompt, std::nullopt, std::nullopt, options)), std::nullopt);
+  EXPECT_EQ(RunToCompletion(RequestText(prompt, std::nullopt, std::nullopt, options)),
+            std::nullopt);
   return why;
 }
 
@@ -140,7 +141,7 @@ TEST_F(ServiceRulesTest, ARefusedModelStopsTheCommandOrTheDefaultIsReplacedOnce)
     Client& client = InstallScriptedClient(std::move(config), script);
     ::testing::internal::CaptureStdout();
     if (!test.outcome.empty()) {
-      EXPECT_EQ(RunToCompletion(client.CallAi("Hi")), test.outcome);
+      EXPECT_EQ(RunToCompletion(client.Call({"Hi", {}})).text, test.outcome);
       EXPECT_EQ(::testing::internal::GetCapturedStdout(),
                 "Model claude-3-7-sonnet-latest is not offered by Anthropic; using "
                 "claude-sonnet-5 (newest Sonnet it lists).\n");
@@ -153,7 +154,7 @@ TEST_F(ServiceRulesTest, ARefusedModelStopsTheCommandOrTheDefaultIsReplacedOnce)
     }
     std::string message;
     try {
-      RunToCompletion(client.CallAi("Hi"));
+      RunToCompletion(client.Call({"Hi", {}}));
       ADD_FAILURE() << "no refusal";
     } catch (const ModelRefused& refused) {
       message = refused.what();
@@ -164,7 +165,7 @@ TEST_F(ServiceRulesTest, ARefusedModelStopsTheCommandOrTheDefaultIsReplacedOnce)
     // The command stops: a later call fails at once without a request, and
     // the request layer passes the refusal on rather than turning it into nothing.
     const std::size_t sent = script.requests.size();
-    EXPECT_THROW(RunToCompletion(Request("Again")), ModelRefused);
+    EXPECT_THROW(RunToCompletion(RequestText("Again")), ModelRefused);
     EXPECT_EQ(script.requests.size(), sent);
   }
 }
@@ -184,7 +185,7 @@ TEST_F(ServiceRulesTest, ConcurrentRequestsShareOneReplacementOfTheDefault) {
     auto executor = co_await asio::this_coro::executor;
     int answered = 0;
     auto one = [&]() -> Task<void> {
-      if (co_await client.CallAi("Hi")) ++answered;
+      if ((co_await client.Call({"Hi", {}})).text) ++answered;
     };
     for (int i = 0; i < 3; ++i) asio::co_spawn(executor, one(), asio::detached);
     co_await SleepFor(std::chrono::milliseconds(200));
@@ -222,11 +223,10 @@ TEST_F(ServiceRulesTest, EachFamilySendsTheParametersItTakes) {
   for (const auto& test : cases) {
     SCOPED_TRACE(test.model);
     ScriptedHttp script({{503, ""}});
-    Client& client = InstallScriptedClient(KeyOptions(test.kind, test.model, "k"), script);
-    client.SetTemperature(0.2);
-    client.UpdateModelOptions("max_tokens",
-                              test.max_tokens ? ordered_json(*test.max_tokens) : ordered_json());
-    EXPECT_THROW(RunToCompletion(client.CallAi("Hi")), RetryCall);
+    ClientOptions config = KeyOptions(test.kind, test.model, "k");
+    config.model = {.temperature = 0.2, .max_tokens = test.max_tokens};
+    Client& client = InstallScriptedClient(std::move(config), script);
+    EXPECT_THROW(RunToCompletion(client.Call({"Hi", {}})), RetryCall);
     ASSERT_EQ(script.requests.size(), 1u);
     EXPECT_EQ(json::parse(script.requests[0].body), json::parse(test.body));
   }
@@ -263,12 +263,11 @@ TEST_F(ServiceRulesTest, ACutAnswerIsAskedForOnceMoreWithTheModelsLimitElseItFai
   for (const auto& test : cases) {
     SCOPED_TRACE(test.model + " " + test.cut);
     ScriptedHttp script({{200, test.cut}, {200, test.whole.empty() ? test.cut : test.whole}});
-    Client& client = InstallScriptedClient(KeyOptions(test.kind, test.model, "k"), script);
-    client.UpdateModelOptions("max_tokens",
-                              test.max_tokens ? ordered_json(*test.max_tokens) : ordered_json());
+    ClientOptions config = KeyOptions(test.kind, test.model, "k");
+    config.model.max_tokens = test.max_tokens;
+    Client& client = InstallScriptedClient(std::move(config), script);
     if (test.failure.empty()) {
-      EXPECT_EQ(RunToCompletion(Request("Hi", std::nullopt, std::nullopt, {.as_json = true})),
-                ordered_json::parse(R"({"issues": [1, 2]})"));
+      EXPECT_EQ(RunToCompletion(RequestJson("Hi")), ordered_json::parse(R"({"issues": [1, 2]})"));
       ASSERT_EQ(script.requests.size(), 2u);
       EXPECT_EQ(json::parse(script.requests[1].body)["max_tokens"], 64000);
     } else {

@@ -44,7 +44,7 @@ class LedgerWithFakeAiTest : public ::testing::Test {
 
   static std::optional<ordered_json> Ask(const std::string& prompt, int num_retries = 5) {
     return RunToCompletion(
-        Request(prompt, std::nullopt, std::nullopt, {.num_retries = num_retries, .as_json = true}));
+        RequestJson(prompt, std::nullopt, std::nullopt, {.num_retries = num_retries}));
   }
 
   Progress progress_{ProgressOptions{}, std::cerr};
@@ -87,7 +87,7 @@ TEST_F(LedgerWithFakeAiTest, CountsRequestsRetriesFailuresAndTokensPerPhaseAndMo
 TEST_F(LedgerWithFakeAiTest, WithoutAPhaseRequestsCountUnderTheFallback) {
   FakeAiClient ai({});
   TheUsageLedger().SetFallbackPhase("gen-setup-script");
-  RunToCompletion(Request("convert", std::nullopt, std::nullopt, {.as_json = true}));
+  RunToCompletion(RequestJson("convert"));
   ASSERT_EQ(TheUsageLedger().entries().size(), 1u);
   EXPECT_EQ(TheUsageLedger().entries()[0].phase, "gen-setup-script");
   TheUsageLedger().SetFallbackPhase("");
@@ -127,14 +127,14 @@ TEST_F(LedgerWithFakeAiTest, TheBudgetAlsoStopsARetry) {
   bool stopped = false;
   auto overloaded = [&]() -> Task<void> {
     try {
-      co_await Request("overloaded", std::nullopt, std::nullopt, {.as_json = true});
+      co_await RequestJson("overloaded");
     } catch (const TokenBudgetExhausted&) {
       stopped = true;
     }
   };
   auto costly = [&]() -> Task<void> {
     co_await SleepFor(std::chrono::milliseconds(50));
-    co_await Request("costly", std::nullopt, std::nullopt, {.as_json = true});
+    co_await RequestJson("costly");
   };
   std::vector<Task<void>> both;
   both.push_back(overloaded());
