@@ -5,9 +5,9 @@
 #include "audit/audit_catalogue.h"
 #include "audit/prompts/check_prompts.h"
 #include "page/page_data.h"
+#include "records/issue_view.h"
 #include "support/agent_mapping.h"
 #include "support/errors.h"
-#include "support/issue_view.h"
 #include "support/json_fields.h"
 #include "support/json_write.h"
 

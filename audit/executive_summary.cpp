@@ -6,7 +6,7 @@
 #include "ai/client.h"
 #include "ai/request.h"
 #include "audit/prompts/check_prompts.h"
-#include "support/issue_view.h"
+#include "records/issue_view.h"
 #include "support/json_fields.h"
 #include "support/print.h"
 

@@ -1,14 +1,12 @@
 #include "audit/issue_reviewer.h"
 
-#include <charconv>
-
 #include "ai/client.h"
 #include "ai/request.h"
 #include "ai/request_tally.h"
 #include "audit/prompts/confidence_prompt.h"
+#include "records/issue_view.h"
 #include "support/command_progress.h"
 #include "support/fan_out.h"
-#include "support/issue_view.h"
 #include "support/json_fields.h"
 #include "support/time_util.h"
 
@@ -17,22 +15,13 @@ namespace {
 
 constexpr const char* AGENT = "corwin";
 
-std::optional<double> NumberFromText(const std::string& text) {
-  double value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
 }  // namespace
 
 ordered_json ReviewScore(const ordered_json& answer) {
   auto score = answer.find("confidence_score");
   if (score == answer.end()) return 0;
   if (score->is_number()) return *score;
-  if (score->is_string()) {
-    if (auto number = NumberFromText(score->get<std::string>())) return *number;
-  }
+  if (auto number = NumberOf(*score, NumberLeniency::kWhole)) return *number;
   return 0;
 }
 
@@ -129,7 +118,7 @@ Task<std::optional<ReviewResult>> IssueReviewer::ReviewSingleIssue(
   co_return result;
 }
 
-Task<std::optional<ordered_json>> IssueReviewer::ReviewIssues(
+Task<std::optional<ReviewedIssues>> IssueReviewer::ReviewIssues(
     const ordered_json& check_summary, std::vector<ordered_json>& all_issues, int max_issues,
     std::optional<std::string> full_screenshot, int confidence_threshold) {
   std::string threshold = std::to_string(confidence_threshold);
@@ -161,7 +150,7 @@ Task<std::optional<ordered_json>> IssueReviewer::ReviewIssues(
   }
   tally.RaiseWhenAllFailed();
 
-  ordered_json passed = ordered_json::array();
+  std::vector<PassedIssue> passed;
   int reviewed = 0, failed = 0;
   for (auto& review : reviews) {
     if (!review) continue;
@@ -170,13 +159,11 @@ Task<std::optional<ordered_json>> IssueReviewer::ReviewIssues(
     if (score >= confidence_threshold) {
       Print("✅ Issue PASSED review (confidence: " + ValueText(review->confidence_score) + "/10)",
             log_, AGENT);
-      ordered_json entry = ordered_json::object();
-      entry["issue"] = std::move(review->original_issue);
-      entry["review"] = std::move(review->review_data);
-      entry["confidence_score"] = review->confidence_score;
-      entry["is_real_bug"] = review->is_real_bug;
-      entry["recommendation"] = review->recommendation;
-      passed.push_back(std::move(entry));
+      passed.push_back({.issue = std::move(review->original_issue),
+                        .review = std::move(review->review_data),
+                        .confidence_score = review->confidence_score,
+                        .is_real_bug = review->is_real_bug,
+                        .recommendation = review->recommendation});
     } else {
       ++failed;
       Print("❌ Issue FAILED review (confidence: " + ValueText(review->confidence_score) +
@@ -196,18 +183,16 @@ Task<std::optional<ordered_json>> IssueReviewer::ReviewIssues(
   tally.WarnWhenSomeFailed(log_ ? *log_ : Log::Silent());
 
   const bool none_passed = passed.empty();
-  std::optional<ordered_json> record;
+  std::optional<ReviewedIssues> record;
   if (!none_passed || tally.failed() > 0) {
-    ordered_json metadata = ordered_json::object();
-    metadata["timestamp"] = LocalTimestamp();
-    metadata["confidence_threshold"] = confidence_threshold;
-    metadata["total_issues_reviewed"] = reviewed;
-    metadata["issues_passed"] = passed.size();
-    metadata["issues_failed"] = failed;
-    metadata["failed_reviews"] = tally.failed();
-    record = ordered_json::object();
-    (*record)["review_metadata"] = std::move(metadata);
-    (*record)["passed_issues"] = std::move(passed);
+    const auto passed_count = static_cast<std::int64_t>(passed.size());
+    record = ReviewedIssues{.review_metadata = {.timestamp = LocalTimestamp(),
+                                                .confidence_threshold = confidence_threshold,
+                                                .total_issues_reviewed = reviewed,
+                                                .issues_passed = passed_count,
+                                                .issues_failed = failed,
+                                                .failed_reviews = tally.failed()},
+                            .passed_issues = std::move(passed)};
   }
   if (none_passed) {
     Print("\n⚠️  No issues passed the confidence threshold of " + threshold + "/10", log_,

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "records/reviewed_issues.h"
 #include "support/event_loop.h"
 #include "support/json.h"
 #include "support/log.h"
@@ -40,7 +41,7 @@ class IssueReviewer {
   // record is always written and its review_metadata counts them in
   // failed_reviews, so that a failed review never reads as a rejected issue;
   // when every review failed, raises "all <n> reviews failed: <reason>".
-  Task<std::optional<ordered_json>> ReviewIssues(
+  Task<std::optional<ReviewedIssues>> ReviewIssues(
       const ordered_json& check_summary, std::vector<ordered_json>& all_issues, int max_issues,
       std::optional<std::string> full_screenshot,
       int confidence_threshold = DEFAULT_CONFIDENCE_THRESHOLD);

@@ -4,6 +4,7 @@
 
 #include "agent/test_case_label.h"
 #include "agent/test_tally.h"
+#include "support/json_fields.h"
 
 namespace vantrel {
 namespace {
@@ -20,12 +21,6 @@ std::optional<fs::file_time_type> WriteTime(const fs::path& path) {
   return time;
 }
 
-std::string Text(const ordered_json& result, const char* key) {
-  const auto value = result.is_object() ? result.find(key) : result.end();
-  if (value == result.end() || value->is_null()) return "";
-  return value->is_string() ? value->get<std::string>() : value->dump();
-}
-
 ExecutedTest ReadExecutedTest(const fs::path& run_dir, const ordered_json& test_case) {
   const TestCaseResult read = ReadTestCaseResult(run_dir, test_case);
   ExecutedTest test{.name = TestCaseLabel(test_case), .folder = read.folder};
@@ -37,11 +32,11 @@ ExecutedTest ReadExecutedTest(const fs::path& run_dir, const ordered_json& test_
     }
   }
   if (read.success) {
-    test.outcome = *read.success                        ? TestOutcome::kPassed
-                   : Text(read.result, "error").empty() ? TestOutcome::kFailed
-                                                        : TestOutcome::kError;
-    const std::string reason = Text(read.result, "reason");
-    const std::string summary = Text(read.result, "summary");
+    test.outcome = *read.success                                 ? TestOutcome::kPassed
+                   : FieldText(read.result, "error", "").empty() ? TestOutcome::kFailed
+                                                                 : TestOutcome::kError;
+    const std::string reason = FieldText(read.result, "reason", "");
+    const std::string summary = FieldText(read.result, "summary", "");
     test.message = reason.empty() ? summary : reason;
     test.details = summary.empty() || summary == reason ? reason : summary + "\n" + reason;
   } else if (test.started) {

@@ -34,7 +34,7 @@ void WriteRuleIssues(const ordered_json& page_data, const std::filesystem::path&
   std::filesystem::remove(file, ignored);
   const std::filesystem::path results = out_dir / AXE_RESULTS_FILE;
   if (!enabled || !std::filesystem::is_regular_file(results, ignored)) return;
-  std::vector<ordered_json> issues;
+  std::vector<RuleIssue> issues;
   try {
     issues = RuleIssues(ReadJsonFile(results), {.app = FieldText(page_data, "app_name", ""),
                                                 .url = FieldText(page_data, "url", ""),
@@ -46,7 +46,7 @@ void WriteRuleIssues(const ordered_json& page_data, const std::filesystem::path&
     }
     return;
   }
-  WriteJsonFile(file, IssueArray(issues));
+  WriteJsonFile(file, ToJson(issues));
   Note(log, "Accessibility rule issues: " + std::to_string(issues.size()) + ".");
 }
 
@@ -74,7 +74,8 @@ Task<void> RunStaticChecks(ordered_json page_data, std::filesystem::path out_dir
   auto reviewed =
       co_await reviewer.ReviewIssues(result.check_summary, result.deduplicated_issues,
                                      options.report_max, full, options.report_threshold);
-  WriteJsonFile(out_dir / "issues_reviewed.json", reviewed.value_or(ordered_json(nullptr)));
+  WriteJsonFile(out_dir / "issues_reviewed.json",
+                reviewed ? ToJson(*reviewed) : ordered_json(nullptr));
   Note(log, "Review complete.");
   StampRunMeta(out_dir, "static_checks_time", log ? *log : Log::Silent());
   Note(log, "Static checks complete.");

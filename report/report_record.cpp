@@ -10,8 +10,8 @@
 #include "audit/rule_issues.h"
 #include "feedback/feedback.h"
 #include "page/page_data.h"
+#include "records/issue_view.h"
 #include "support/errors.h"
-#include "support/issue_view.h"
 #include "support/json_write.h"
 #include "support/version.h"
 

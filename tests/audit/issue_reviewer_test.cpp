@@ -27,8 +27,10 @@ ordered_json TitleRule(const std::string& title, ordered_json answer) {
 std::optional<ordered_json> Review(std::vector<ordered_json>& issues, int max_issues,
                                    std::optional<std::string> full, Log* log) {
   IssueReviewer reviewer(log);
-  return RunToCompletion(
+  auto record = RunToCompletion(
       reviewer.ReviewIssues({{"total_issues_found", 7}}, issues, max_issues, full, 9));
+  if (!record) return std::nullopt;
+  return ToJson(*record);
 }
 
 // Answers without a score are retried, here without waits.

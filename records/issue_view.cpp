@@ -1,4 +1,4 @@
-#include "support/issue_view.h"
+#include "records/issue_view.h"
 
 #include "support/json_fields.h"
 
@@ -41,10 +41,7 @@ ordered_json IssueView::Value(IssueField field, ordered_json fallback) const {
 }
 
 const ordered_json& IssueView::Field(IssueField field) const {
-  static const ordered_json NONE;
-  if (!issue_.is_object()) return NONE;
-  auto found = issue_.find(IssueKey(field));
-  return found == issue_.end() ? NONE : *found;
+  return Member(issue_, IssueKey(field));
 }
 
 }  // namespace vantrel
