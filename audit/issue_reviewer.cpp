@@ -25,18 +25,18 @@ ordered_json ReviewScore(const ordered_json& answer) {
   return 0;
 }
 
-void IssueReviewer::LogIssue(const ordered_json& issue) const {
-  const IssueView view(issue);
+void IssueReviewer::LogIssue(const Issue& issue) const {
+  const IssueView view = issue.View();
   Print("🐛 Issue: " + view.Text(IssueField::kTitle, "Unknown"), log_, AGENT);
-  Print("📱 App: " + FieldText(issue, "app", "Unknown"), log_, AGENT);
+  Print("📱 App: " + view.Text(IssueField::kApp, "Unknown"), log_, AGENT);
   Print("🏷️  Type: " + view.Joined(IssueField::kType, "Unknown"), log_, AGENT);
-  Print("👤 Tester: " + FieldText(issue, "tester", "Unknown") + " (" +
-            FieldText(issue, "byline", "Unknown") + ")",
+  Print("👤 Tester: " + view.Text(IssueField::kTester, "Unknown") + " (" +
+            view.Text(IssueField::kByline, "Unknown") + ")",
         log_, AGENT);
   Print("⭐ Original Confidence: " + view.Text(IssueField::kConfidence, "Unknown") + "/10", log_,
         AGENT);
   Print("🚨 Original Priority: " + view.Text(IssueField::kPriority, "Unknown") + "/10", log_, AGENT);
-  Print("🔍 Test Source: " + FieldText(issue, "test_source", "Unknown"), log_, AGENT);
+  Print("🔍 Test Source: " + view.Text(IssueField::kTestSource, "Unknown"), log_, AGENT);
 }
 
 void IssueReviewer::LogReview(const ordered_json& review) const {
@@ -62,7 +62,7 @@ void IssueReviewer::LogReview(const ordered_json& review) const {
 }
 
 Task<std::optional<ReviewResult>> IssueReviewer::ReviewSingleIssue(
-    ordered_json& issue, const std::optional<std::string>& full_screenshot,
+    Issue& issue, const std::optional<std::string>& full_screenshot,
     CountingPrint& print_on_complete, std::string* why_failed) {
   std::optional<std::string> error;
   std::optional<ReviewResult> result;
@@ -95,7 +95,7 @@ Task<std::optional<ReviewResult>> IssueReviewer::ReviewSingleIssue(
       LogReview(*answer);
       ReviewResult review;
       review.confidence_score = ReviewScore(*answer);
-      issue[IssueKey(IssueField::kConfidence)] = review.confidence_score;
+      issue.Set(IssueField::kConfidence, review.confidence_score);
       review.original_issue = issue;
       review.review_data = *answer;
       auto real = answer->find("is_real_bug");
@@ -119,7 +119,7 @@ Task<std::optional<ReviewResult>> IssueReviewer::ReviewSingleIssue(
 }
 
 Task<std::optional<ReviewedIssues>> IssueReviewer::ReviewIssues(
-    const ordered_json& check_summary, std::vector<ordered_json>& all_issues, int max_issues,
+    const ordered_json& check_summary, std::vector<Issue>& all_issues, int max_issues,
     std::optional<std::string> full_screenshot, int confidence_threshold) {
   std::string threshold = std::to_string(confidence_threshold);
   Print("🔍 Reviewing issues", log_, AGENT);
@@ -144,8 +144,7 @@ Task<std::optional<ReviewedIssues>> IssueReviewer::ReviewIssues(
     if (reviews[i]) {
       tally.Succeeded();
     } else {
-      tally.Failed(IssueView(all_issues[i]).Text(IssueField::kTitle, "Unknown") + ": " +
-                   failures[i]);
+      tally.Failed(all_issues[i].View().Text(IssueField::kTitle, "Unknown") + ": " + failures[i]);
     }
   }
   tally.RaiseWhenAllFailed();

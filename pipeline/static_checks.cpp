@@ -17,12 +17,6 @@ void Note(Log* log, const std::string& line) {
   if (log) log->Write(line);
 }
 
-ordered_json IssueArray(const std::vector<ordered_json>& issues) {
-  ordered_json array = ordered_json::array();
-  for (const auto& issue : issues) array.push_back(issue);
-  return array;
-}
-
 // The rule issues need no AI, so they are written before the audits: a run
 // whose audits fail still has them. A run without rule results (an older
 // capture, or checks turned off) gets no rule_issues.json, and none is left
@@ -58,9 +52,9 @@ Task<void> RunStaticChecks(ordered_json page_data, std::filesystem::path out_dir
   WriteRuleIssues(page_data, out_dir, options.rule_checks, log);
   IssueChecker checker(log, options.custom_prompt, 3, 100, std::move(options.checks));
   CheckResult result = co_await checker.CheckIssues(page_data);
-  WriteJsonFile(out_dir / "all_issues.json", IssueArray(result.all_issues));
+  WriteJsonFile(out_dir / "all_issues.json", ToJson(result.all_issues));
   WriteJsonFile(out_dir / "check_summary.json", result.check_summary);
-  WriteJsonFile(out_dir / "deduplicated_issues.json", IssueArray(result.deduplicated_issues));
+  WriteJsonFile(out_dir / "deduplicated_issues.json", ToJson(result.deduplicated_issues));
   WriteJsonFile(out_dir / "dupe_issues.json", result.duplicate_groups);
   WriteJsonFile(out_dir / "executive_summary.json", result.executive_summary);
   Note(log, "Static checks complete.");

@@ -20,6 +20,32 @@ const char* IssueKey(IssueField field) {
       return "bug_reasoning_why_not_a_bug";
     case IssueField::kWhyFix:
       return "bug_why_fix";
+    case IssueField::kSuggestedFix:
+      return "suggested_fix";
+    case IssueField::kEngineer:
+      return "what_type_of_engineer_to_route_issue_to";
+    case IssueField::kConsoleText:
+      return "possibly_relevant_page_console_text";
+    case IssueField::kNetworkCall:
+      return "possibly_relevant_network_call";
+    case IssueField::kPageText:
+      return "possibly_relevant_page_text";
+    case IssueField::kPageElements:
+      return "possibly_relevant_page_elements";
+    case IssueField::kTester:
+      return "tester";
+    case IssueField::kAudit:
+      return "audit";
+    case IssueField::kTestSource:
+      return "test_source";
+    case IssueField::kByline:
+      return "byline";
+    case IssueField::kApp:
+      return "app";
+    case IssueField::kUrl:
+      return "url";
+    case IssueField::kImageUrl:
+      return "image_url";
   }
   return "";
 }

@@ -15,7 +15,6 @@ void FromJson(const ordered_json& value, ReviewMetadata& out, const JsonPath& pa
 void FromJson(const ordered_json& value, PassedIssue& out, const JsonPath& path) {
   const ordered_json& object = ObjectAt(value, path);
   ReadField(object, "issue", out.issue, path);
-  ObjectAt(out.issue, path.Key("issue"));
   ReadField(object, "review", out.review, path);
   ObjectAt(out.review, path.Key("review"));
   ReadField(object, "confidence_score", out.confidence_score, path);
@@ -43,7 +42,7 @@ ordered_json ToJson(const ReviewMetadata& metadata) {
 
 ordered_json ToJson(const PassedIssue& passed) {
   ordered_json json = ordered_json::object();
-  json["issue"] = passed.issue;
+  json["issue"] = ToJson(passed.issue);
   json["review"] = passed.review;
   json["confidence_score"] = passed.confidence_score;
   json["is_real_bug"] = passed.is_real_bug;

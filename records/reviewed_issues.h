@@ -1,13 +1,14 @@
 // The reviewed-issues record, written as issues_reviewed.json: the issues
 // that passed the sceptical second reading, each with the review that passed
-// it, and the counts of the review. An issue and its review answer stay the
-// JSON the audit and the model gave: their keys are the model's.
+// it, and the counts of the review. The review answer stays the JSON the
+// model gave: its keys are the model's.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "records/issue.h"
 #include "support/json.h"
 #include "support/json_fields.h"
 
@@ -23,7 +24,7 @@ struct ReviewMetadata {
 };
 
 struct PassedIssue {
-  ordered_json issue;             // with bug_confidence replaced by the score
+  Issue issue;                    // with bug_confidence replaced by the score
   ordered_json review;            // the answer as received
   ordered_json confidence_score;  // the number as answered
   bool is_real_bug = false;

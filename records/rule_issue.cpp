@@ -3,15 +3,6 @@
 #include "records/issue_view.h"
 
 namespace vantrel {
-namespace {
-
-constexpr const char* ENGINEER_KEY = "what_type_of_engineer_to_route_issue_to";
-constexpr const char* CONSOLE_TEXT_KEY = "possibly_relevant_page_console_text";
-constexpr const char* NETWORK_CALL_KEY = "possibly_relevant_network_call";
-constexpr const char* PAGE_TEXT_KEY = "possibly_relevant_page_text";
-constexpr const char* PAGE_ELEMENTS_KEY = "possibly_relevant_page_elements";
-
-}  // namespace
 
 void FromJson(const ordered_json& value, RuleElement& out, const JsonPath& path) {
   const ordered_json& object = ObjectAt(value, path);
@@ -29,19 +20,19 @@ void FromJson(const ordered_json& value, RuleIssue& out, const JsonPath& path) {
   ReadField(object, IssueKey(IssueField::kPriority), out.priority, path);
   ReadField(object, IssueKey(IssueField::kWhyABug), out.why_a_bug, path);
   ReadField(object, IssueKey(IssueField::kWhyNotABug), out.why_not_a_bug, path);
-  ReadField(object, "suggested_fix", out.suggested_fix, path);
+  ReadField(object, IssueKey(IssueField::kSuggestedFix), out.suggested_fix, path);
   ReadField(object, IssueKey(IssueField::kWhyFix), out.why_fix, path);
-  ReadField(object, ENGINEER_KEY, out.engineer, path);
-  ReadField(object, CONSOLE_TEXT_KEY, out.console_text, path);
-  ReadField(object, NETWORK_CALL_KEY, out.network_call, path);
-  ReadField(object, PAGE_TEXT_KEY, out.page_text, path);
-  ReadField(object, PAGE_ELEMENTS_KEY, out.page_elements, path);
-  ReadField(object, "tester", out.tester, path);
-  ReadField(object, "audit", out.audit, path);
-  ReadField(object, "test_source", out.test_source, path);
-  ReadField(object, "byline", out.byline, path);
-  ReadField(object, "app", out.app, path);
-  ReadField(object, "url", out.url, path);
+  ReadField(object, IssueKey(IssueField::kEngineer), out.engineer, path);
+  ReadField(object, IssueKey(IssueField::kConsoleText), out.console_text, path);
+  ReadField(object, IssueKey(IssueField::kNetworkCall), out.network_call, path);
+  ReadField(object, IssueKey(IssueField::kPageText), out.page_text, path);
+  ReadField(object, IssueKey(IssueField::kPageElements), out.page_elements, path);
+  ReadField(object, IssueKey(IssueField::kTester), out.tester, path);
+  ReadField(object, IssueKey(IssueField::kAudit), out.audit, path);
+  ReadField(object, IssueKey(IssueField::kTestSource), out.test_source, path);
+  ReadField(object, IssueKey(IssueField::kByline), out.byline, path);
+  ReadField(object, IssueKey(IssueField::kApp), out.app, path);
+  ReadField(object, IssueKey(IssueField::kUrl), out.url, path);
   ReadField(object, "rule_based", out.rule_based, path);
   ReadField(object, "rule_id", out.rule_id, path);
   ReadField(object, "impact", out.impact, path);
@@ -71,19 +62,19 @@ ordered_json ToJson(const RuleIssue& issue) {
   json[IssueKey(IssueField::kPriority)] = issue.priority;
   json[IssueKey(IssueField::kWhyABug)] = issue.why_a_bug;
   json[IssueKey(IssueField::kWhyNotABug)] = issue.why_not_a_bug;
-  json["suggested_fix"] = issue.suggested_fix;
+  json[IssueKey(IssueField::kSuggestedFix)] = issue.suggested_fix;
   json[IssueKey(IssueField::kWhyFix)] = issue.why_fix;
-  json[ENGINEER_KEY] = issue.engineer;
-  json[CONSOLE_TEXT_KEY] = issue.console_text;
-  json[NETWORK_CALL_KEY] = issue.network_call;
-  json[PAGE_TEXT_KEY] = issue.page_text;
-  json[PAGE_ELEMENTS_KEY] = issue.page_elements;
-  json["tester"] = issue.tester;
-  json["audit"] = issue.audit;
-  json["test_source"] = issue.test_source;
-  json["byline"] = issue.byline;
-  json["app"] = issue.app;
-  json["url"] = issue.url;
+  json[IssueKey(IssueField::kEngineer)] = issue.engineer;
+  json[IssueKey(IssueField::kConsoleText)] = issue.console_text;
+  json[IssueKey(IssueField::kNetworkCall)] = issue.network_call;
+  json[IssueKey(IssueField::kPageText)] = issue.page_text;
+  json[IssueKey(IssueField::kPageElements)] = issue.page_elements;
+  json[IssueKey(IssueField::kTester)] = issue.tester;
+  json[IssueKey(IssueField::kAudit)] = issue.audit;
+  json[IssueKey(IssueField::kTestSource)] = issue.test_source;
+  json[IssueKey(IssueField::kByline)] = issue.byline;
+  json[IssueKey(IssueField::kApp)] = issue.app;
+  json[IssueKey(IssueField::kUrl)] = issue.url;
   json["rule_based"] = issue.rule_based;
   json["rule_id"] = issue.rule_id;
   json["impact"] = issue.impact;

@@ -22,7 +22,8 @@ TEST(ReviewedIssuesTest, ReadsAndWritesTheFileAsItWas) {
   EXPECT_EQ(record.review_metadata.confidence_threshold, 9);
   EXPECT_EQ(record.review_metadata.failed_reviews, 1);
   ASSERT_EQ(record.passed_issues.size(), 2u);
-  EXPECT_EQ(record.passed_issues[0].issue["bug_title"], "Checkout button text has low contrast");
+  EXPECT_EQ(record.passed_issues[0].issue.View().Text(IssueField::kTitle),
+            "Checkout button text has low contrast");
   EXPECT_TRUE(record.passed_issues[0].is_real_bug);
   EXPECT_EQ(record.passed_issues[1].confidence_score, 9.5);
   EXPECT_EQ(record.passed_issues[1].recommendation, "unknown");
