@@ -72,11 +72,6 @@ void FromJson(const ordered_json& value, bool& out, const JsonPath& path) {
   out = value.get<bool>();
 }
 
-void FromJson(const ordered_json& value, double& out, const JsonPath& path) {
-  if (!value.is_number()) Expected(value, "a number", path);
-  out = value.get<double>();
-}
-
 void FromJson(const ordered_json& value, std::int64_t& out, const JsonPath& path) {
   if (!value.is_number_integer()) Expected(value, "a whole number", path);
   out = value.get<std::int64_t>();

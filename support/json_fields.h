@@ -42,7 +42,6 @@ class JsonFieldError : public Error {
 // The strict readers: out receives value, or JsonFieldError names path.
 void FromJson(const ordered_json& value, std::string& out, const JsonPath& path);
 void FromJson(const ordered_json& value, bool& out, const JsonPath& path);
-void FromJson(const ordered_json& value, double& out, const JsonPath& path);
 void FromJson(const ordered_json& value, std::int64_t& out, const JsonPath& path);
 void FromJson(const ordered_json& value, ordered_json& out, const JsonPath& path);
 
