@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/errors.h"
+#include "support/json_fields.h"
 #include "support/json_write.h"
 #include "support/text.h"
 
@@ -24,15 +25,11 @@ struct Field {
   std::optional<ordered_json> default_value;  // none: the field is required
 };
 
-// The whole text as a finite number, or nothing.
-std::optional<double> NumberOfText(const std::string& text) {
-  const std::string trimmed = Trim(text);
-  double value = 0;
-  const char* end = trimmed.data() + trimmed.size();
-  auto [stop, error] = std::from_chars(trimmed.data(), end, value);
-  if (trimmed.empty() || error != std::errc() || stop != end || !std::isfinite(value))
-    return std::nullopt;
-  return value;
+// A number, or a text holding one with blanks around at most, when finite.
+std::optional<double> FiniteNumberOf(const ordered_json& value) {
+  const auto number = NumberOf(value, NumberLeniency::kTrimmed);
+  if (!number || !std::isfinite(*number)) return std::nullopt;
+  return number;
 }
 
 std::optional<std::int64_t> IntegerOfNumber(double value) {
@@ -42,12 +39,6 @@ std::optional<std::int64_t> IntegerOfNumber(double value) {
     return std::nullopt;
   }
   return static_cast<std::int64_t>(value);
-}
-
-std::optional<double> NumberOf(const ordered_json& value) {
-  if (value.is_number()) return value.get<double>();
-  if (value.is_string()) return NumberOfText(value.get_ref<const std::string&>());
-  return std::nullopt;
 }
 
 // The field's value in its declared type, or nothing when it has another.
@@ -60,7 +51,7 @@ std::optional<ordered_json> Coerce(FieldType type, const ordered_json& value) {
       if (auto integer = ParamInteger(value)) return ordered_json(*integer);
       return std::nullopt;
     case FieldType::kNumber:
-      if (auto number = NumberOf(value)) return ordered_json(*number);
+      if (auto number = FiniteNumberOf(value)) return ordered_json(*number);
       return std::nullopt;
     case FieldType::kText:
       if (value.is_string()) return value;
@@ -161,7 +152,7 @@ std::optional<std::int64_t> ParamInteger(const ordered_json& value) {
     const char* end = trimmed.data() + trimmed.size();
     auto [stop, error] = std::from_chars(trimmed.data(), end, integer);
     if (!trimmed.empty() && error == std::errc() && stop == end) return integer;
-    if (auto number = NumberOfText(trimmed)) return IntegerOfNumber(*number);
+    if (auto number = FiniteNumberOf(value)) return IntegerOfNumber(*number);
   }
   return std::nullopt;
 }

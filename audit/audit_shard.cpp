@@ -5,9 +5,9 @@
 #include "audit/audit_catalogue.h"
 #include "audit/prompts/check_prompts.h"
 #include "page/page_data.h"
+#include "records/issue_view.h"
 #include "support/agent_mapping.h"
 #include "support/errors.h"
-#include "support/issue_view.h"
 #include "support/json_fields.h"
 #include "support/json_write.h"
 
@@ -25,10 +25,6 @@ std::string JoinLines(const ordered_json& texts) {
 }
 
 bool IsElementAudit(const std::string& audit) { return audit.starts_with("Element "); }
-
-void SetWhenMissing(ordered_json& item, const char* key, const std::string& value) {
-  if (!item.contains(key) || item[key].is_null()) item[key] = value;
-}
 
 }  // namespace
 
@@ -63,32 +59,32 @@ ShardRequest BuildShardRequest(const Shard& shard, const AuditContext& context) 
   return request;
 }
 
-std::optional<std::vector<ordered_json>> ParseAuditAnswer(const std::optional<ordered_json>& answer,
-                                                          const std::string& audit,
-                                                          const std::string& tester,
-                                                          const AuditContext& context) {
+std::optional<std::vector<Issue>> ParseAuditAnswer(const std::optional<ordered_json>& answer,
+                                                   const std::string& audit,
+                                                   const std::string& tester,
+                                                   const AuditContext& context) {
   if (!answer || !(answer->is_array() || answer->is_object())) return std::nullopt;
-  ordered_json items = answer->is_array() ? *answer : ordered_json::array({*answer});
-  std::vector<ordered_json> issues;
-  for (auto& item : items) {
+  const ordered_json items = answer->is_array() ? *answer : ordered_json::array({*answer});
+  std::vector<Issue> issues;
+  for (const auto& item : items) {
     if (!item.is_object() || !item.contains(IssueKey(IssueField::kTitle))) continue;
-    item["tester"] = tester;
-    item["audit"] = audit;
-    item["test_source"] = audit;
-    SetWhenMissing(item, "byline", "Automated Analysis");
-    SetWhenMissing(item, "app", context.app_name);
-    SetWhenMissing(item, "url", context.url);
-    issues.push_back(std::move(item));
+    Issue& issue = issues.emplace_back();
+    FromJson(item, issue, JsonPath());
+    issue.Set(IssueField::kTester, tester);
+    issue.Set(IssueField::kAudit, audit);
+    issue.Set(IssueField::kTestSource, audit);
+    issue.SetWhenMissing(IssueField::kByline, "Automated Analysis");
+    issue.SetWhenMissing(IssueField::kApp, context.app_name);
+    issue.SetWhenMissing(IssueField::kUrl, context.url);
   }
   return issues;
 }
 
-std::vector<ordered_json> BoundedIssues(std::vector<ordered_json> issues, const std::string& audit,
-                                        Log& log) {
+std::vector<Issue> BoundedIssues(std::vector<Issue> issues, const std::string& audit, Log& log) {
   const std::size_t given = issues.size();
   std::size_t bytes = 0, kept = 0;
   for (; kept < given && kept < MAX_ISSUES_PER_AUDIT; ++kept) {
-    bytes += ToPromptJson(issues[kept]).size();
+    bytes += ToPromptJson(ToJson(issues[kept])).size();
     if (bytes > MAX_AUDIT_ISSUE_BYTES) break;
   }
   if (kept == given) return issues;

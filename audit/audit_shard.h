@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audit/audit_selection.h"
+#include "records/issue.h"
 #include "support/event_loop.h"
 #include "support/json.h"
 #include "support/log.h"
@@ -36,10 +37,10 @@ ShardRequest BuildShardRequest(const Shard& shard, const AuditContext& context);
 // The issues of an answer: an array gives its items, an object is one item;
 // items that are objects with a bug_title are kept and labelled. Nothing
 // when the answer is neither an array nor an object.
-std::optional<std::vector<ordered_json>> ParseAuditAnswer(const std::optional<ordered_json>& answer,
-                                                          const std::string& audit,
-                                                          const std::string& tester,
-                                                          const AuditContext& context);
+std::optional<std::vector<Issue>> ParseAuditAnswer(const std::optional<ordered_json>& answer,
+                                                   const std::string& audit,
+                                                   const std::string& tester,
+                                                   const AuditContext& context);
 
 // What one audit's answer may add to a run: a page has a handful of
 // issues per audit, and each one costs a review later. An answer beyond
@@ -48,12 +49,11 @@ inline constexpr std::size_t MAX_ISSUES_PER_AUDIT = 50;
 inline constexpr std::size_t MAX_AUDIT_ISSUE_BYTES = 256 * 1024;  // as prompt JSON
 
 // The first issues within both bounds; warns through log when some are dropped.
-std::vector<ordered_json> BoundedIssues(std::vector<ordered_json> issues, const std::string& audit,
-                                        Log& log);
+std::vector<Issue> BoundedIssues(std::vector<Issue> issues, const std::string& audit, Log& log);
 
 struct ShardResult {
   std::string audit;
-  std::vector<ordered_json> issues;
+  std::vector<Issue> issues;
   std::optional<std::string> failure;  // why the shard gave no answer, when it failed
 };
 

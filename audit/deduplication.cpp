@@ -5,7 +5,7 @@
 #include "ai/ai_errors.h"
 #include "ai/request.h"
 #include "audit/prompts/check_prompts.h"
-#include "support/issue_view.h"
+#include "records/issue_view.h"
 #include "support/json_fields.h"
 #include "support/print.h"
 
@@ -28,22 +28,21 @@ void WarnKept(std::size_t count, const std::string& why, Log* log) {
 
 }  // namespace
 
-ordered_json DescribeIssuesForDeduplication(const std::vector<ordered_json>& issues) {
+ordered_json DescribeIssuesForDeduplication(const std::vector<Issue>& issues) {
   ordered_json described = ordered_json::array();
   for (std::size_t i = 0; i < issues.size(); ++i) {
-    const ordered_json& issue = issues[i];
-    const IssueView view(issue);
+    const IssueView view = issues[i].View();
     described.push_back({{"index", i},
                          {"title", view.Value(IssueField::kTitle, "Unknown Issue")},
-                         {"audit", ValueOr(issue, "audit", "Unknown")},
-                         {"tester", ValueOr(issue, "tester", "Unknown")},
+                         {"audit", view.Value(IssueField::kAudit, "Unknown")},
+                         {"tester", view.Value(IssueField::kTester, "Unknown")},
                          {"confidence", view.Value(IssueField::kConfidence, 0)},
                          {"priority", view.Value(IssueField::kPriority, 0)}});
   }
   return described;
 }
 
-DeduplicationResult ApplyDeduplication(const std::vector<ordered_json>& issues,
+DeduplicationResult ApplyDeduplication(const std::vector<Issue>& issues,
                                        const ordered_json& answer) {
   DeduplicationResult result;
   std::set<long long> kept;
@@ -64,7 +63,7 @@ DeduplicationResult ApplyDeduplication(const std::vector<ordered_json>& issues,
   return result;
 }
 
-Task<DeduplicationResult> DeduplicateIssues(const std::vector<ordered_json>& all_issues,
+Task<DeduplicationResult> DeduplicateIssues(const std::vector<Issue>& all_issues,
                                             std::optional<std::string> screenshot,
                                             const std::optional<std::string>& manager_prompt,
                                             Log* log) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "records/issue.h"
 #include "support/event_loop.h"
 #include "support/json.h"
 #include "support/log.h"
@@ -13,22 +14,22 @@
 namespace vantrel {
 
 struct DeduplicationResult {
-  std::vector<ordered_json> issues;  // kept issues, in their original order
+  std::vector<Issue> issues;  // kept issues, in their original order
   ordered_json groups = ordered_json::array();
 };
 
 // The descriptions the prompt carries: index, title, audit, tester,
 // confidence, priority.
-ordered_json DescribeIssuesForDeduplication(const std::vector<ordered_json>& issues);
+ordered_json DescribeIssuesForDeduplication(const std::vector<Issue>& issues);
 
 // Applies an answer object: keeps the issues listed in unique_issues or as
 // a group's primary_issue_index (0 when a group lacks it).
-DeduplicationResult ApplyDeduplication(const std::vector<ordered_json>& issues,
+DeduplicationResult ApplyDeduplication(const std::vector<Issue>& issues,
                                        const ordered_json& answer);
 
 // No request for no issues; on a failed or malformed answer all issues are
 // kept with no groups.
-Task<DeduplicationResult> DeduplicateIssues(const std::vector<ordered_json>& all_issues,
+Task<DeduplicationResult> DeduplicateIssues(const std::vector<Issue>& all_issues,
                                             std::optional<std::string> screenshot,
                                             const std::optional<std::string>& manager_prompt,
                                             Log* log);

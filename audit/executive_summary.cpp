@@ -6,7 +6,7 @@
 #include "ai/ai_errors.h"
 #include "ai/request.h"
 #include "audit/prompts/check_prompts.h"
-#include "support/issue_view.h"
+#include "records/issue_view.h"
 #include "support/json_fields.h"
 #include "support/print.h"
 
@@ -43,40 +43,46 @@ ordered_json NoIssueSummary() {
           {"Page appears to be in good condition with no significant issues identified."}));
 }
 
-PriorityCounts CountByPriority(const std::vector<ordered_json>& issues) {
-  PriorityCounts counts;
-  for (const auto& issue : issues) {
-    double priority = IssueView(issue).Number(IssueField::kPriority);
-    if (priority >= 9) {
-      ++counts.critical;
-    } else if (priority >= 7) {
-      ++counts.high;
-    } else if (priority >= 5) {
-      ++counts.medium;
-    } else {
-      ++counts.low;
-    }
+void PriorityCounts::Add(double priority) {
+  if (priority >= 9) {
+    ++critical;
+  } else if (priority >= 7) {
+    ++high;
+  } else if (priority >= 5) {
+    ++medium;
+  } else {
+    ++low;
   }
+}
+
+PriorityCounts CountByPriority(const std::vector<Issue>& issues) {
+  PriorityCounts counts;
+  for (const auto& issue : issues) counts.Add(issue.View().Number(IssueField::kPriority));
   return counts;
 }
 
-ordered_json FallbackSummary(const std::vector<ordered_json>& issues) {
+PriorityCounts CountByPriority(const std::vector<ordered_json>& stored) {
+  PriorityCounts counts;
+  for (const auto& issue : stored) counts.Add(IssueView(issue).Number(IssueField::kPriority));
+  return counts;
+}
+
+ordered_json FallbackSummary(const std::vector<Issue>& issues) {
   const PriorityCounts counts = CountByPriority(issues);
   ordered_json categories = ordered_json::object();
   for (const auto& issue : issues) {
-    std::string category = FieldText(issue, "audit", "Other");
+    std::string category = issue.View().Text(IssueField::kAudit, "Other");
     categories[category] = categories.value(category, 0) + 1;
   }
   std::vector<std::size_t> order(issues.size());
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return IssueView(issues[a]).Number(IssueField::kPriority) >
-           IssueView(issues[b]).Number(IssueField::kPriority);
+    return issues[a].View().Number(IssueField::kPriority) >
+           issues[b].View().Number(IssueField::kPriority);
   });
   ordered_json ranked = ordered_json::array();
   for (std::size_t rank = 0; rank < order.size() && rank < 10; ++rank) {
-    const ordered_json& issue = issues[order[rank]];
-    const IssueView view(issue);
+    const IssueView view = issues[order[rank]].View();
     ordered_json entry = ordered_json::object();
     entry["index"] = rank;
     entry["title"] = view.Value(IssueField::kTitle, "Unknown");
@@ -105,27 +111,26 @@ ordered_json CompleteSummary(const ordered_json& answer, const ordered_json& fal
   return summary;
 }
 
-ordered_json DescribeIssuesForSummary(const std::vector<ordered_json>& issues) {
+ordered_json DescribeIssuesForSummary(const std::vector<Issue>& issues) {
   ordered_json described = ordered_json::array();
   for (std::size_t i = 0; i < issues.size(); ++i) {
-    const ordered_json& issue = issues[i];
-    const IssueView view(issue);
+    const IssueView view = issues[i].View();
     ordered_json entry = ordered_json::object();
     entry["index"] = i;
     entry["title"] = view.Value(IssueField::kTitle, "Unknown Issue");
-    entry["audit"] = ValueOr(issue, "audit", "Unknown");
-    entry["tester"] = ValueOr(issue, "tester", "Unknown");
+    entry["audit"] = view.Value(IssueField::kAudit, "Unknown");
+    entry["tester"] = view.Value(IssueField::kTester, "Unknown");
     entry["confidence"] = view.Value(IssueField::kConfidence, 0);
     entry["priority"] = view.Value(IssueField::kPriority, 0);
     entry[IssueKey(IssueField::kType)] = view.Value(IssueField::kType, ordered_json::array());
     entry["reasoning"] = view.Value(IssueField::kWhyABug, "");
-    entry["engineer"] = ValueOr(issue, "what_type_of_engineer_to_route_issue_to", "Unknown");
+    entry["engineer"] = view.Value(IssueField::kEngineer, "Unknown");
     described.push_back(std::move(entry));
   }
   return described;
 }
 
-Task<ordered_json> CreateExecutiveSummary(const std::vector<ordered_json>& issues,
+Task<ordered_json> CreateExecutiveSummary(const std::vector<Issue>& issues,
                                           std::optional<std::string> screenshot,
                                           const std::optional<std::string>& manager_prompt,
                                           Log* log, std::string* why_failed) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "records/issue.h"
 #include "support/event_loop.h"
 #include "support/json.h"
 #include "support/log.h"
@@ -20,26 +21,30 @@ struct PriorityCounts {
   long long high = 0;
   long long medium = 0;
   long long low = 0;
+
+  void Add(double priority);
 };
-PriorityCounts CountByPriority(const std::vector<ordered_json>& issues);
+PriorityCounts CountByPriority(const std::vector<Issue>& issues);
+// The same for stored issue records (a file's, read as JSON).
+PriorityCounts CountByPriority(const std::vector<ordered_json>& stored);
 
 // The fixed summary of a page without issues.
 ordered_json NoIssueSummary();
 
 // The summary computed from the issues alone (priority buckets, categories
 // by audit, the ten highest priorities).
-ordered_json FallbackSummary(const std::vector<ordered_json>& issues);
+ordered_json FallbackSummary(const std::vector<Issue>& issues);
 
 // The answer with every missing key taken from the fallback, and
 // total_issues corrected to the sum of the four priority counts.
 ordered_json CompleteSummary(const ordered_json& answer, const ordered_json& fallback);
 
 // The descriptions the prompt carries.
-ordered_json DescribeIssuesForSummary(const std::vector<ordered_json>& issues);
+ordered_json DescribeIssuesForSummary(const std::vector<Issue>& issues);
 
 // The AI's summary, or the fallback when its call failed; why_failed, when
 // given, then receives why.
-Task<ordered_json> CreateExecutiveSummary(const std::vector<ordered_json>& issues,
+Task<ordered_json> CreateExecutiveSummary(const std::vector<Issue>& issues,
                                           std::optional<std::string> screenshot,
                                           const std::optional<std::string>& manager_prompt,
                                           Log* log, std::string* why_failed = nullptr);

@@ -8,11 +8,11 @@
 #include "audit/executive_summary.h"
 #include "audit/prompts/check_prompts.h"
 #include "page/page_data.h"
+#include "records/issue_view.h"
 #include "support/agent_mapping.h"
 #include "support/command_progress.h"
 #include "support/errors.h"
 #include "support/fan_out.h"
-#include "support/issue_view.h"
 #include "support/json_fields.h"
 #include "support/print.h"
 #include "support/time_util.h"
@@ -38,22 +38,21 @@ class Printer {
   Log* log_;
 };
 
-void LogAllIssues(const Printer& print, const std::vector<ordered_json>& issues) {
+void LogAllIssues(const Printer& print, const std::vector<Issue>& issues) {
   if (issues.empty()) {
     print("\n✅ No issues found across all audits!");
     return;
   }
   print.Heading("🐛 ALL ISSUES FOUND (" + std::to_string(issues.size()) + " total)");
   for (std::size_t i = 0; i < issues.size(); ++i) {
-    const ordered_json& issue = issues[i];
-    const IssueView view(issue);
+    const IssueView view = issues[i].View();
     print("\n" + std::to_string(i + 1) + ". " + view.Text(IssueField::kTitle, "Unknown Issue"));
-    print("   Audit: " + FieldText(issue, "audit", "Unknown"));
-    print("   Tester: " + FieldText(issue, "tester", "Unknown"));
+    print("   Audit: " + view.Text(IssueField::kAudit, "Unknown"));
+    print("   Tester: " + view.Text(IssueField::kTester, "Unknown"));
     print("   Type: " + view.Joined(IssueField::kType, "Unknown"));
     print("   Confidence: " + view.Text(IssueField::kConfidence, "Unknown") + "/10");
     print("   Priority: " + view.Text(IssueField::kPriority, "Unknown") + "/10");
-    print("   Engineer: " + FieldText(issue, "what_type_of_engineer_to_route_issue_to", "Unknown"));
+    print("   Engineer: " + view.Text(IssueField::kEngineer, "Unknown"));
     print("   Reasoning: " +
           FirstChars(view.Text(IssueField::kWhyABug, "No reasoning provided"), 100) + "...");
   }
@@ -188,7 +187,7 @@ Task<CheckResult> IssueChecker::CheckIssues(const ordered_json& page_data) {
     if (shard.issues.empty()) continue;
     std::vector<std::string> titles;
     for (const auto& issue : shard.issues)
-      titles.push_back(IssueView(issue).Text(IssueField::kTitle, "Unknown"));
+      titles.push_back(issue.View().Text(IssueField::kTitle, "Unknown"));
     print("  📋 Issues found: " + Joined(titles));
     ordered_json entry = ordered_json::object();
     entry["check"] = shard.audit;
@@ -203,7 +202,7 @@ Task<CheckResult> IssueChecker::CheckIssues(const ordered_json& page_data) {
   Log& warnings = log_ ? *log_ : Log::Silent();
   audits.WarnWhenSomeFailed(warnings);
   for (auto& issue : result.all_issues) {
-    issue["image_url"] = GetProfileImage(FieldText(issue, "tester", ""));
+    issue.Set(IssueField::kImageUrl, GetProfileImage(issue.View().Text(IssueField::kTester)));
   }
 
   LogAllIssues(print, result.all_issues);

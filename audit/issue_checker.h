@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "audit/flags.h"
+#include "records/issue.h"
 #include "support/event_loop.h"
 #include "support/json.h"
 #include "support/log.h"
@@ -20,8 +21,8 @@ inline constexpr int MAX_CONCURRENT_AUDITS = 30;
 
 struct CheckResult {
   ordered_json check_summary;
-  std::vector<ordered_json> all_issues;
-  std::vector<ordered_json> deduplicated_issues;
+  std::vector<Issue> all_issues;
+  std::vector<Issue> deduplicated_issues;
   ordered_json duplicate_groups = ordered_json::array();
   ordered_json executive_summary;
 };

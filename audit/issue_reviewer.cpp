@@ -1,14 +1,12 @@
 #include "audit/issue_reviewer.h"
 
-#include <charconv>
-
 #include "ai/ai_errors.h"
 #include "ai/request.h"
 #include "ai/request_tally.h"
 #include "audit/prompts/confidence_prompt.h"
+#include "records/issue_view.h"
 #include "support/command_progress.h"
 #include "support/fan_out.h"
-#include "support/issue_view.h"
 #include "support/json_fields.h"
 #include "support/time_util.h"
 
@@ -17,37 +15,28 @@ namespace {
 
 constexpr const char* AGENT = "corwin";
 
-std::optional<double> NumberFromText(const std::string& text) {
-  double value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
 }  // namespace
 
 ordered_json ReviewScore(const ordered_json& answer) {
   auto score = answer.find("confidence_score");
   if (score == answer.end()) return 0;
   if (score->is_number()) return *score;
-  if (score->is_string()) {
-    if (auto number = NumberFromText(score->get<std::string>())) return *number;
-  }
+  if (auto number = NumberOf(*score, NumberLeniency::kWhole)) return *number;
   return 0;
 }
 
-void IssueReviewer::LogIssue(const ordered_json& issue) const {
-  const IssueView view(issue);
+void IssueReviewer::LogIssue(const Issue& issue) const {
+  const IssueView view = issue.View();
   Print("🐛 Issue: " + view.Text(IssueField::kTitle, "Unknown"), log_, AGENT);
-  Print("📱 App: " + FieldText(issue, "app", "Unknown"), log_, AGENT);
+  Print("📱 App: " + view.Text(IssueField::kApp, "Unknown"), log_, AGENT);
   Print("🏷️  Type: " + view.Joined(IssueField::kType, "Unknown"), log_, AGENT);
-  Print("👤 Tester: " + FieldText(issue, "tester", "Unknown") + " (" +
-            FieldText(issue, "byline", "Unknown") + ")",
+  Print("👤 Tester: " + view.Text(IssueField::kTester, "Unknown") + " (" +
+            view.Text(IssueField::kByline, "Unknown") + ")",
         log_, AGENT);
   Print("⭐ Original Confidence: " + view.Text(IssueField::kConfidence, "Unknown") + "/10", log_,
         AGENT);
   Print("🚨 Original Priority: " + view.Text(IssueField::kPriority, "Unknown") + "/10", log_, AGENT);
-  Print("🔍 Test Source: " + FieldText(issue, "test_source", "Unknown"), log_, AGENT);
+  Print("🔍 Test Source: " + view.Text(IssueField::kTestSource, "Unknown"), log_, AGENT);
 }
 
 void IssueReviewer::LogReview(const ordered_json& review) const {
@@ -73,7 +62,7 @@ void IssueReviewer::LogReview(const ordered_json& review) const {
 }
 
 Task<std::optional<ReviewResult>> IssueReviewer::ReviewSingleIssue(
-    ordered_json& issue, const std::optional<std::string>& full_screenshot,
+    Issue& issue, const std::optional<std::string>& full_screenshot,
     CountingPrint& print_on_complete, std::string* why_failed) {
   std::optional<std::string> error;
   std::optional<ReviewResult> result;
@@ -106,7 +95,7 @@ Task<std::optional<ReviewResult>> IssueReviewer::ReviewSingleIssue(
       LogReview(*answer);
       ReviewResult review;
       review.confidence_score = ReviewScore(*answer);
-      issue[IssueKey(IssueField::kConfidence)] = review.confidence_score;
+      issue.Set(IssueField::kConfidence, review.confidence_score);
       review.original_issue = issue;
       review.review_data = *answer;
       auto real = answer->find("is_real_bug");
@@ -129,8 +118,8 @@ Task<std::optional<ReviewResult>> IssueReviewer::ReviewSingleIssue(
   co_return result;
 }
 
-Task<std::optional<ordered_json>> IssueReviewer::ReviewIssues(
-    const ordered_json& check_summary, std::vector<ordered_json>& all_issues, int max_issues,
+Task<std::optional<ReviewedIssues>> IssueReviewer::ReviewIssues(
+    const ordered_json& check_summary, std::vector<Issue>& all_issues, int max_issues,
     std::optional<std::string> full_screenshot, int confidence_threshold) {
   std::string threshold = std::to_string(confidence_threshold);
   Print("🔍 Reviewing issues", log_, AGENT);
@@ -155,13 +144,12 @@ Task<std::optional<ordered_json>> IssueReviewer::ReviewIssues(
     if (reviews[i]) {
       tally.Succeeded();
     } else {
-      tally.Failed(IssueView(all_issues[i]).Text(IssueField::kTitle, "Unknown") + ": " +
-                   failures[i]);
+      tally.Failed(all_issues[i].View().Text(IssueField::kTitle, "Unknown") + ": " + failures[i]);
     }
   }
   tally.RaiseWhenAllFailed();
 
-  ordered_json passed = ordered_json::array();
+  std::vector<PassedIssue> passed;
   int reviewed = 0, failed = 0;
   for (auto& review : reviews) {
     if (!review) continue;
@@ -170,13 +158,11 @@ Task<std::optional<ordered_json>> IssueReviewer::ReviewIssues(
     if (score >= confidence_threshold) {
       Print("✅ Issue PASSED review (confidence: " + ValueText(review->confidence_score) + "/10)",
             log_, AGENT);
-      ordered_json entry = ordered_json::object();
-      entry["issue"] = std::move(review->original_issue);
-      entry["review"] = std::move(review->review_data);
-      entry["confidence_score"] = review->confidence_score;
-      entry["is_real_bug"] = review->is_real_bug;
-      entry["recommendation"] = review->recommendation;
-      passed.push_back(std::move(entry));
+      passed.push_back({.issue = std::move(review->original_issue),
+                        .review = std::move(review->review_data),
+                        .confidence_score = review->confidence_score,
+                        .is_real_bug = review->is_real_bug,
+                        .recommendation = review->recommendation});
     } else {
       ++failed;
       Print("❌ Issue FAILED review (confidence: " + ValueText(review->confidence_score) +
@@ -196,18 +182,16 @@ Task<std::optional<ordered_json>> IssueReviewer::ReviewIssues(
   tally.WarnWhenSomeFailed(log_ ? *log_ : Log::Silent());
 
   const bool none_passed = passed.empty();
-  std::optional<ordered_json> record;
+  std::optional<ReviewedIssues> record;
   if (!none_passed || tally.failed() > 0) {
-    ordered_json metadata = ordered_json::object();
-    metadata["timestamp"] = LocalTimestamp();
-    metadata["confidence_threshold"] = confidence_threshold;
-    metadata["total_issues_reviewed"] = reviewed;
-    metadata["issues_passed"] = passed.size();
-    metadata["issues_failed"] = failed;
-    metadata["failed_reviews"] = tally.failed();
-    record = ordered_json::object();
-    (*record)["review_metadata"] = std::move(metadata);
-    (*record)["passed_issues"] = std::move(passed);
+    const auto passed_count = static_cast<std::int64_t>(passed.size());
+    record = ReviewedIssues{.review_metadata = {.timestamp = LocalTimestamp(),
+                                                .confidence_threshold = confidence_threshold,
+                                                .total_issues_reviewed = reviewed,
+                                                .issues_passed = passed_count,
+                                                .issues_failed = failed,
+                                                .failed_reviews = tally.failed()},
+                            .passed_issues = std::move(passed)};
   }
   if (none_passed) {
     Print("\n⚠️  No issues passed the confidence threshold of " + threshold + "/10", log_,

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "records/reviewed_issues.h"
 #include "support/event_loop.h"
 #include "support/json.h"
 #include "support/log.h"
@@ -19,8 +20,8 @@ inline constexpr int MAX_CONCURRENT_REVIEWS = 20;
 inline constexpr int DEFAULT_CONFIDENCE_THRESHOLD = 9;
 
 struct ReviewResult {
-  ordered_json original_issue;  // with bug_confidence replaced by the score
-  ordered_json review_data;     // the answer as received
+  Issue original_issue;      // with bug_confidence replaced by the score
+  ordered_json review_data;  // the answer as received
   ordered_json confidence_score;
   bool is_real_bug = false;
   std::string recommendation;
@@ -40,8 +41,8 @@ class IssueReviewer {
   // record is always written and its review_metadata counts them in
   // failed_reviews, so that a failed review never reads as a rejected issue;
   // when every review failed, raises "all <n> reviews failed: <reason>".
-  Task<std::optional<ordered_json>> ReviewIssues(
-      const ordered_json& check_summary, std::vector<ordered_json>& all_issues, int max_issues,
+  Task<std::optional<ReviewedIssues>> ReviewIssues(
+      const ordered_json& check_summary, std::vector<Issue>& all_issues, int max_issues,
       std::optional<std::string> full_screenshot,
       int confidence_threshold = DEFAULT_CONFIDENCE_THRESHOLD);
 
@@ -49,11 +50,11 @@ class IssueReviewer {
   // when the review failed (why_failed, when given, then receives why); never
   // raises for the issue's own failures.
   Task<std::optional<ReviewResult>> ReviewSingleIssue(
-      ordered_json& issue, const std::optional<std::string>& full_screenshot,
+      Issue& issue, const std::optional<std::string>& full_screenshot,
       CountingPrint& print_on_complete, std::string* why_failed = nullptr);
 
  private:
-  void LogIssue(const ordered_json& issue) const;
+  void LogIssue(const Issue& issue) const;
   void LogReview(const ordered_json& review) const;
 
   Log* log_;

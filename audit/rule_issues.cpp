@@ -5,7 +5,6 @@
 
 #include "page/rule_checks.h"
 #include "support/errors.h"
-#include "support/issue_view.h"
 #include "support/json_fields.h"
 #include "support/json_write.h"
 
@@ -48,22 +47,22 @@ std::string Joined(const std::vector<std::string>& parts, const std::string& sep
   return text;
 }
 
-ordered_json Elements(const ordered_json& nodes) {
-  ordered_json elements = ordered_json::array();
+std::vector<RuleElement> Elements(const ordered_json& nodes) {
+  std::vector<RuleElement> elements;
   for (const auto& node : nodes) {
     if (elements.size() == MAX_RULE_ELEMENTS) break;
     if (!node.is_object()) continue;
     const ordered_json target = ValueOr(node, "target", ordered_json::array());
-    elements.push_back({{"selector", SelectorText(target)},
-                        {"target", target},
-                        {"html", FieldText(node, "html", "")},
-                        {"failure_summary", FieldText(node, "failureSummary", "")}});
+    elements.push_back({.selector = SelectorText(target),
+                        .target = target,
+                        .html = FieldText(node, "html", ""),
+                        .failure_summary = FieldText(node, "failureSummary", "")});
   }
   return elements;
 }
 
-ordered_json Issue(const ordered_json& violation, std::size_t index, const std::string& engine,
-                   const RulePage& page) {
+RuleIssue Issue(const ordered_json& violation, std::size_t index, const std::string& engine,
+                const RulePage& page) {
   const std::string rule_id = FieldText(violation, "id", "unknown-rule");
   const std::string impact = FieldText(violation, "impact", "");
   const ordered_json& tags = ArrayField(violation, "tags");
@@ -74,12 +73,10 @@ ordered_json Issue(const ordered_json& violation, std::size_t index, const std::
     if (!level.empty()) levels.push_back(level);
   }
   const ordered_json& nodes = ArrayField(violation, "nodes");
-  const ordered_json elements = Elements(nodes);
+  std::vector<RuleElement> elements = Elements(nodes);
   std::vector<std::string> element_lines;
-  for (const auto& element : elements) {
-    element_lines.push_back(element["selector"].get<std::string>() + ": " +
-                            element["html"].get<std::string>());
-  }
+  for (const auto& element : elements)
+    element_lines.push_back(element.selector + ": " + element.html);
   const std::string help = FieldText(violation, "help", rule_id);
   const std::string count =
       std::to_string(nodes.size()) + (nodes.size() == 1 ? " element" : " elements");
@@ -87,46 +84,37 @@ ordered_json Issue(const ordered_json& violation, std::size_t index, const std::
       criteria.empty() ? "An accessibility best practice that assistive technology relies on."
                        : "Required by " + (levels.empty() ? std::string("WCAG") : levels.front()) +
                              ", success criterion " + Joined(criteria, ", ") + ".";
-  const std::string suggested =
-      elements.empty() ? help : elements.front()["failure_summary"].get<std::string>();
+  const std::string suggested = elements.empty() ? help : elements.front().failure_summary;
 
-  ordered_json types = ordered_json::array({"Accessibility"});
-  for (const auto& level : levels) types.push_back(level);
+  std::vector<std::string> types = {"Accessibility"};
+  types.insert(types.end(), levels.begin(), levels.end());
 
-  ordered_json issue = ordered_json::object();
-  issue[IssueKey(IssueField::kTitle)] = help;
-  issue[IssueKey(IssueField::kType)] = std::move(types);
-  issue[IssueKey(IssueField::kConfidence)] = 10;
-  issue[IssueKey(IssueField::kPriority)] = PriorityOfImpact(impact);
-  issue[IssueKey(IssueField::kWhyABug)] =
-      FieldText(violation, "description", help) + " (" + count + ").";
-  issue[IssueKey(IssueField::kWhyNotABug)] = "";
-  issue["suggested_fix"] = suggested.empty() ? help : suggested;
-  issue[IssueKey(IssueField::kWhyFix)] = why_fix;
-  issue["what_type_of_engineer_to_route_issue_to"] = "Frontend Engineer";
-  issue["possibly_relevant_page_console_text"] = "";
-  issue["possibly_relevant_network_call"] = "";
-  issue["possibly_relevant_page_text"] = "";
-  issue["possibly_relevant_page_elements"] = Joined(element_lines, "\n");
-  issue["tester"] = RULE_TESTER;
-  issue["audit"] = RULE_TESTER;
-  issue["test_source"] = engine;
-  issue["byline"] = engine;
-  issue["app"] = page.app;
-  issue["url"] = page.url;
-  issue["rule_based"] = true;
-  issue["rule_id"] = rule_id;
-  issue["impact"] = impact;
-  issue["wcag"] = criteria;
-  issue["tags"] = tags;
-  issue["help"] = help;
-  issue["help_url"] = FieldText(violation, "helpUrl", "");
-  issue["elements"] = elements;
-  issue["elements_total"] = nodes.size();
+  RuleIssue issue{.title = help,
+                  .type = std::move(types),
+                  .priority = PriorityOfImpact(impact),
+                  .why_a_bug = FieldText(violation, "description", help) + " (" + count + ").",
+                  .suggested_fix = suggested.empty() ? help : suggested,
+                  .why_fix = why_fix,
+                  .engineer = "Frontend Engineer",
+                  .page_elements = Joined(element_lines, "\n"),
+                  .tester = RULE_TESTER,
+                  .audit = RULE_TESTER,
+                  .test_source = engine,
+                  .byline = engine,
+                  .app = page.app,
+                  .url = page.url,
+                  .rule_id = rule_id,
+                  .impact = impact,
+                  .wcag = criteria,
+                  .tags = tags,
+                  .help = help,
+                  .help_url = FieldText(violation, "helpUrl", ""),
+                  .elements = std::move(elements),
+                  .elements_total = static_cast<std::int64_t>(nodes.size())};
   const std::string screenshot =
       std::string(RULE_SCREENSHOTS_FOLDER) + "/" + RuleScreenshotName(index, rule_id);
   std::error_code error;
-  if (fs::is_regular_file(page.run_dir / screenshot, error)) issue["screenshot"] = screenshot;
+  if (fs::is_regular_file(page.run_dir / screenshot, error)) issue.screenshot = screenshot;
   return issue;
 }
 
@@ -166,10 +154,10 @@ std::string SelectorText(const ordered_json& target) {
   return Joined(documents, " >> ");
 }
 
-std::vector<ordered_json> RuleIssues(const ordered_json& axe_results, const RulePage& page) {
+std::vector<RuleIssue> RuleIssues(const ordered_json& axe_results, const RulePage& page) {
   const ordered_json engine_info = ValueOr(axe_results, "testEngine", ordered_json::object());
   const std::string engine = "axe-core " + FieldText(engine_info, "version", "");
-  std::vector<ordered_json> issues;
+  std::vector<RuleIssue> issues;
   const ordered_json& violations = ArrayField(axe_results, "violations");
   for (std::size_t index = 0; index < violations.size(); ++index) {
     if (violations[index].is_object())

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "records/rule_issue.h"
 #include "support/json.h"
 
 namespace vantrel {
@@ -42,7 +43,7 @@ struct RulePage {
 };
 
 // One issue per entry of the results' violations, in their order.
-std::vector<ordered_json> RuleIssues(const ordered_json& axe_results, const RulePage& page);
+std::vector<RuleIssue> RuleIssues(const ordered_json& axe_results, const RulePage& page);
 
 // The rule issues of a run; none when it has no rule_issues.json. Raises
 // when the file cannot be read or holds no list: a gate must not pass on it.

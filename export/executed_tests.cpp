@@ -4,17 +4,12 @@
 #include "agent/test_case_label.h"
 #include "agent/test_tally.h"
 #include "agent/test_times.h"
+#include "support/json_fields.h"
 
 namespace vantrel {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Text(const ordered_json& result, const char* key) {
-  const auto value = result.is_object() ? result.find(key) : result.end();
-  if (value == result.end() || value->is_null()) return "";
-  return value->is_string() ? value->get<std::string>() : value->dump();
-}
 
 ExecutedTest ReadExecutedTest(const fs::path& run_dir, const RunTestTimes& times,
                               const ordered_json& test_case) {
@@ -26,11 +21,11 @@ ExecutedTest ReadExecutedTest(const fs::path& run_dir, const RunTestTimes& times
     if (test_times.took) test.seconds = test_times.took->count();
   }
   if (read.success) {
-    test.outcome = *read.success                        ? TestOutcome::kPassed
-                   : Text(read.result, "error").empty() ? TestOutcome::kFailed
-                                                        : TestOutcome::kError;
-    const std::string reason = Text(read.result, "reason");
-    const std::string summary = Text(read.result, "summary");
+    test.outcome = *read.success                                 ? TestOutcome::kPassed
+                   : FieldText(read.result, "error", "").empty() ? TestOutcome::kFailed
+                                                                 : TestOutcome::kError;
+    const std::string reason = FieldText(read.result, "reason", "");
+    const std::string summary = FieldText(read.result, "summary", "");
     test.message = reason.empty() ? summary : reason;
     test.details = summary.empty() || summary == reason ? reason : summary + "\n" + reason;
   } else if (test.started) {

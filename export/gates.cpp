@@ -1,6 +1,6 @@
 #include "export/gates.h"
 
-#include "support/issue_view.h"
+#include "records/issue_view.h"
 
 namespace vantrel {
 namespace {

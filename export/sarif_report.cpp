@@ -7,8 +7,8 @@
 
 #include "audit/rule_issues.h"
 #include "export/result_file.h"
+#include "records/issue_view.h"
 #include "report/report_record.h"
-#include "support/issue_view.h"
 #include "support/json_fields.h"
 #include "support/json_write.h"
 #include "support/url_validation.h"

@@ -6,6 +6,7 @@
 #include "ai/request_tally.h"
 #include "feedback/feedback_context.h"
 #include "feedback/feedback_prompts.h"
+#include "records/feedback.h"
 #include "support/async_semaphore.h"
 #include "support/command_progress.h"
 #include "support/errors.h"
@@ -32,7 +33,7 @@ struct FeedbackTask {
 };
 
 struct TaskOutcome {
-  std::optional<ordered_json> answer;  // the answer object with its entries completed
+  std::optional<Feedback> answer;  // the answer with its entries completed
   std::string error_text;
   std::string failure;  // why the prompt gave no feedback, in one line
 };
@@ -54,31 +55,31 @@ std::string PersonaId(const FeedbackTask& task) {
   return key.empty() ? "Unknown Key | Index: " + std::to_string(task.index) : key;
 }
 
-bool Present(const ordered_json& object, const char* key) {
-  auto found = object.find(key);
-  return found != object.end() && !found->is_null() &&
-         !(found->is_string() && found->get<std::string>().empty());
+// A value that says something: neither null nor an empty text.
+bool Present(const ordered_json& value) {
+  return !value.is_null() && !(value.is_string() && value.get_ref<const std::string&>().empty());
 }
 
 // key, name, age and image_url of one entry, from the answer or the persona.
-void CompleteEntry(ordered_json& entry, const ordered_json* persona) {
+void CompleteEntry(PersonaFeedback& entry, const ordered_json* persona) {
   static const ordered_json NO_PERSONA = ordered_json::object();
   const ordered_json& record = persona ? *persona : NO_PERSONA;
-  entry["key"] = persona ? TextOr(record, "key", "") : std::string(GENERAL_KEY);
+  entry.Set("key", persona ? TextOr(record, "key", "") : std::string(GENERAL_KEY));
   for (const char* field : {"name", "age"}) {
-    if (Present(entry, field)) continue;
-    if (persona && Present(record, field)) {
-      entry[field] = record[field];
+    if (Present(entry.Field(field))) continue;
+    if (persona && Present(Member(record, field))) {
+      entry.Set(field, record[field]);
     } else {
-      entry[field] = std::string(field) == "name" ? ordered_json("") : ordered_json(nullptr);
+      entry.Set(field, std::string(field) == "name" ? ordered_json("") : ordered_json(nullptr));
     }
   }
-  if (Present(entry, "profile_image") && entry["profile_image"].is_string()) {
-    entry["image_url"] = "images/" + entry["profile_image"].get<std::string>();
+  const ordered_json& image = entry.Field("profile_image");
+  if (Present(image) && image.is_string()) {
+    entry.Set("image_url", "images/" + image.get<std::string>());
   } else if (persona) {
-    entry["image_url"] = TextOr(record, "profile_image", "");
+    entry.Set("image_url", TextOr(record, "profile_image", ""));
   } else {
-    entry["image_url"] = PANEL_DEFAULT_IMAGE;
+    entry.Set("image_url", PANEL_DEFAULT_IMAGE);
   }
 }
 
@@ -89,7 +90,7 @@ std::string Prompt(const PromptContext& context, const FeedbackTask& task, int p
   return CustomPersonaFeedback(context.page, *task.persona);
 }
 
-ordered_json CheckedAnswer(std::optional<ordered_json> answer, const FeedbackTask& task) {
+Feedback CheckedAnswer(std::optional<ordered_json> answer, const FeedbackTask& task) {
   if (!answer || !answer->is_object()) throw Error("LLM response is invalid.");
   if (task.persona) {
     ordered_json wrapped = ordered_json::object();
@@ -102,8 +103,11 @@ ordered_json CheckedAnswer(std::optional<ordered_json> answer, const FeedbackTas
     for (const auto& entry : *entries) valid = valid && entry.is_object();
   }
   if (!valid) throw Error("LLM response is invalid: " + ToPromptJson(*answer));
-  for (auto& entry : *entries) CompleteEntry(entry, task.persona);
-  return std::move(*answer);
+  Feedback feedback;
+  FromJson(*entries, feedback.entries, JsonPath());
+  feedback.answer = std::move(*answer);
+  for (auto& entry : feedback.entries) CompleteEntry(entry, task.persona);
+  return feedback;
 }
 
 Task<TaskOutcome> RunTask(const PromptContext& context, const FeedbackTask& task, int panel_size,
@@ -156,21 +160,16 @@ PromptContext BuildContext(const PageData& page_data,
   return context;
 }
 
-ordered_json MergeRecord(std::vector<TaskOutcome>& outcomes, bool with_panel) {
-  ordered_json record = ordered_json::object();
+Feedback MergeRecord(std::vector<TaskOutcome>& outcomes, bool with_panel) {
+  Feedback record;
   std::size_t first_custom = 0;
   if (with_panel) {
     first_custom = 1;
     if (outcomes[0].answer) record = std::move(*outcomes[0].answer);
   }
-  if (!record.contains("user_persona_feedback")) {
-    record["user_persona_feedback"] = ordered_json::array();
-  }
   for (std::size_t i = first_custom; i < outcomes.size(); ++i) {
     if (!outcomes[i].answer) continue;
-    for (auto& entry : (*outcomes[i].answer)["user_persona_feedback"]) {
-      record["user_persona_feedback"].push_back(std::move(entry));
-    }
+    for (auto& entry : outcomes[i].answer->entries) record.entries.push_back(std::move(entry));
   }
   return record;
 }
@@ -217,9 +216,9 @@ Task<void> RunFeedback(PageData page_data, std::filesystem::path out_dir, Feedba
   tally.RaiseWhenAllFailed();
   tally.WarnWhenSomeFailed(log ? *log : Log::Silent());
 
-  ordered_json record = MergeRecord(outcomes, with_panel);
-  if (tally.failed() > 0) record["failed_feedback_requests"] = tally.failed();
-  WriteJsonFile(out_dir / FEEDBACK_FILE, record);
+  Feedback record = MergeRecord(outcomes, with_panel);
+  if (tally.failed() > 0) record.failed_requests = tally.failed();
+  WriteJsonFile(out_dir / FEEDBACK_FILE, ToJson(record));
   RunFolder(out_dir).Stamp(meta_stamp::FEEDBACK, log ? *log : Log::Silent());
   Note(log, "Feedback generation complete.");
 }

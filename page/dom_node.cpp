@@ -1,9 +1,10 @@
 #include "page/dom_node.h"
 
 #include <algorithm>
-#include <charconv>
+#include <limits>
 
 #include "support/errors.h"
+#include "support/json_fields.h"
 
 namespace vantrel {
 namespace {
@@ -115,10 +116,11 @@ std::unique_ptr<DomNode> BuildNode(int node_id, const ordered_json& entry, const
 }
 
 std::optional<int> ParseId(const std::string& text) {
-  int value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
+  const auto value = WholeNumberInText(text, NumberLeniency::kWhole);
+  if (!value || *value < std::numeric_limits<int>::min() ||
+      *value > std::numeric_limits<int>::max())
+    return std::nullopt;
+  return static_cast<int>(*value);
 }
 
 // Child ids arrive as decimal strings in a file or as integers after capture.

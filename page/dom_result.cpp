@@ -1,20 +1,16 @@
 #include "page/dom_result.h"
 
-#include <charconv>
 #include <string>
 
 #include "support/errors.h"
+#include "support/json_fields.h"
 
 namespace vantrel {
 namespace {
 
 long long ParseId(const std::string& text) {
-  long long value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) {
-    throw Error("DOM scrape failed; node id is not an integer: " + text);
-  }
-  return value;
+  if (auto value = WholeNumberInText(text, NumberLeniency::kWhole)) return *value;
+  throw Error("DOM scrape failed; node id is not an integer: " + text);
 }
 
 long long IdOf(const ordered_json& id) {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include "ai/ai_errors.h"
 #include "ai/request.h"
 #include "support/errors.h"
+#include "support/json_fields.h"
 
 namespace vantrel {
 namespace {
@@ -26,27 +26,11 @@ std::string LoadingPrompt() {
          "\"wait_time\": seconds to wait before checking again, as a number}";
 }
 
-std::optional<double> NumberFromText(const std::string& text) {
-  const char* begin = text.c_str();
-  char* end = nullptr;
-  const double value = std::strtod(begin, &end);
-  if (end == begin) return std::nullopt;
-  while (*end == ' ' || *end == '\t' || *end == '\n') ++end;
-  if (*end != '\0') return std::nullopt;
-  return value;
-}
-
 }  // namespace
 
 std::chrono::duration<double> LoadingWaitTime(const ordered_json* wait_time) {
   std::optional<double> seconds;
-  if (wait_time != nullptr) {
-    if (wait_time->is_number()) {
-      seconds = wait_time->get<double>();
-    } else if (wait_time->is_string()) {
-      seconds = NumberFromText(wait_time->get<std::string>());
-    }
-  }
+  if (wait_time != nullptr) seconds = NumberOf(*wait_time, NumberLeniency::kTrimmed);
   if (!seconds || std::isnan(*seconds)) return LOADING_DEFAULT_WAIT;
   return std::clamp(std::chrono::duration<double>(*seconds), LOADING_MIN_WAIT, LOADING_MAX_WAIT);
 }

@@ -40,7 +40,6 @@ class Snapshot {
   explicit Snapshot(const PageData& page_data) : page_data_(page_data) {}
   std::optional<std::string> Screenshot() const { return Text(SCREENSHOT_KEY); }
   std::optional<std::string> FullScreenshot() const { return Text(FULL_SCREENSHOT_KEY); }
-  std::optional<std::string> SmallScreenshot() const { return Text(SMALL_SCREENSHOT_KEY); }
 
  private:
   std::optional<std::string> Text(const char* key) const;

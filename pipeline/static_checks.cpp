@@ -17,12 +17,6 @@ void Note(Log* log, const std::string& line) {
   if (log) log->Write(line);
 }
 
-ordered_json IssueArray(const std::vector<ordered_json>& issues) {
-  ordered_json array = ordered_json::array();
-  for (const auto& issue : issues) array.push_back(issue);
-  return array;
-}
-
 // The rule issues need no AI, so they are written before the audits: a run
 // whose audits fail still has them. A run without rule results (an older
 // capture, or checks turned off) gets no rule_issues.json, and none is left
@@ -34,7 +28,7 @@ void WriteRuleIssues(const ordered_json& page_data, const std::filesystem::path&
   std::filesystem::remove(file, ignored);
   const std::filesystem::path results = out_dir / AXE_RESULTS_FILE;
   if (!enabled || !std::filesystem::is_regular_file(results, ignored)) return;
-  std::vector<ordered_json> issues;
+  std::vector<RuleIssue> issues;
   try {
     issues = RuleIssues(ReadJsonFile(results), {.app = FieldText(page_data, "app_name", ""),
                                                 .url = FieldText(page_data, "url", ""),
@@ -46,7 +40,7 @@ void WriteRuleIssues(const ordered_json& page_data, const std::filesystem::path&
     }
     return;
   }
-  WriteJsonFile(file, IssueArray(issues));
+  WriteJsonFile(file, ToJson(issues));
   Note(log, "Accessibility rule issues: " + std::to_string(issues.size()) + ".");
 }
 
@@ -59,9 +53,9 @@ Task<ordered_json> RunStaticChecks(ordered_json page_data, std::filesystem::path
   WriteRuleIssues(page_data, out_dir, options.rule_checks, log);
   IssueChecker checker(log, options.custom_prompt, 3, 100, std::move(options.checks));
   CheckResult result = co_await checker.CheckIssues(page_data);
-  WriteJsonFile(run.AllIssues(), IssueArray(result.all_issues));
+  WriteJsonFile(run.AllIssues(), ToJson(result.all_issues));
   WriteJsonFile(run.CheckSummary(), result.check_summary);
-  WriteJsonFile(run.DeduplicatedIssues(), IssueArray(result.deduplicated_issues));
+  WriteJsonFile(run.DeduplicatedIssues(), ToJson(result.deduplicated_issues));
   WriteJsonFile(run.DupeIssues(), result.duplicate_groups);
   WriteJsonFile(run.ExecutiveSummary(), result.executive_summary);
   Note(log, "Static checks complete.");
@@ -75,7 +69,7 @@ Task<ordered_json> RunStaticChecks(ordered_json page_data, std::filesystem::path
   auto reviewed =
       co_await reviewer.ReviewIssues(result.check_summary, result.deduplicated_issues,
                                      options.report_max, full, options.report_threshold);
-  ordered_json record = reviewed.value_or(ordered_json(nullptr));
+  ordered_json record = reviewed ? ToJson(*reviewed) : ordered_json(nullptr);
   WriteJsonFile(run.ReviewedIssues(), record);
   Note(log, "Review complete.");
   run.Stamp(options.meta_time_key, log ? *log : Log::Silent());

@@ -8,6 +8,7 @@
 
 #include "ai/usage_ledger.h"
 #include "ai/usage_report.h"
+#include "support/json_fields.h"
 #include "support/json_write.h"
 #include "support/run_folder.h"
 
@@ -24,13 +25,6 @@ ordered_json ReadOptional(const fs::path& path) {
   } catch (const std::exception&) {
     return nullptr;  // a damaged record only costs its line
   }
-}
-
-const ordered_json& Member(const ordered_json& object, const char* key) {
-  static const ordered_json NONE;
-  if (!object.is_object()) return NONE;
-  auto found = object.find(key);
-  return found == object.end() ? NONE : *found;
 }
 
 std::string Grouped(long long number) {

@@ -9,11 +9,12 @@
 #include <sstream>
 
 #include "feedback/feedback.h"
+#include "records/issue_view.h"
 #include "report/checked_view.h"
 #include "report/replay_view.h"
 #include "report/rule_issues_view.h"
 #include "support/file_url.h"
-#include "support/issue_view.h"
+#include "support/json_fields.h"
 #include "support/json_write.h"
 #include "support/resolved_path.h"
 #include "support/run_folder.h"
@@ -22,13 +23,6 @@ namespace vantrel::report {
 namespace {
 
 namespace fs = std::filesystem;
-
-const ordered_json& Member(const ordered_json& object, const char* key) {
-  static const ordered_json NONE;
-  if (!object.is_object()) return NONE;
-  auto found = object.find(key);
-  return found == object.end() ? NONE : *found;
-}
 
 std::string Text(const ordered_json& value) {
   if (value.is_string()) return value.get<std::string>();
@@ -56,16 +50,7 @@ ordered_json TextItems(const ordered_json& value) {
 }
 
 std::optional<double> Score(const ordered_json& value) {
-  if (value.is_number()) return value.get<double>();
-  if (value.is_string()) {
-    try {
-      std::size_t used = 0;
-      double number = std::stod(value.get<std::string>(), &used);
-      if (used > 0) return number;
-    } catch (const std::exception&) {
-    }
-  }
-  return std::nullopt;
+  return NumberOf(value, NumberLeniency::kLeading);
 }
 
 std::string NumberText(double number) {

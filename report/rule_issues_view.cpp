@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "page/rule_checks.h"
+#include "records/issue_view.h"
 #include "report/report_view.h"
 #include "support/file_url.h"
-#include "support/issue_view.h"
 #include "support/json_fields.h"
 
 namespace vantrel::report {

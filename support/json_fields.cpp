@@ -1,9 +1,28 @@
 #include "support/json_fields.h"
 
+#include <charconv>
+
 #include "support/print.h"
 
 namespace vantrel {
 namespace {
+
+constexpr std::string_view BLANKS = " \t\n\r\f\v";
+
+// The name of a value's type in messages.
+std::string TypeName(const ordered_json& value) {
+  if (value.is_null()) return "null";
+  if (value.is_boolean()) return "a boolean";
+  if (value.is_number()) return "a number";
+  if (value.is_string()) return "a text";
+  if (value.is_array()) return "a list";
+  return "an object";
+}
+
+[[noreturn]] void Expected(const ordered_json& value, const std::string& what,
+                           const JsonPath& path) {
+  throw JsonFieldError(path, "expected " + what + ", not " + TypeName(value));
+}
 
 const ordered_json* Find(const ordered_json& object, std::string_view key) {
   if (!object.is_object()) return nullptr;
@@ -14,7 +33,87 @@ const ordered_json* Find(const ordered_json& object, std::string_view key) {
 
 std::string Rule80() { return std::string(80, '='); }
 
+template <typename Number>
+std::optional<Number> ParsedNumber(std::string_view text, NumberLeniency leniency) {
+  if (leniency != NumberLeniency::kWhole) {
+    const auto first = text.find_first_not_of(BLANKS);
+    text = first == std::string_view::npos ? std::string_view() : text.substr(first);
+  }
+  if (leniency == NumberLeniency::kTrimmed)
+    text = text.substr(0, text.find_last_not_of(BLANKS) + 1);
+  Number value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || stop == text.data()) return std::nullopt;
+  if (leniency != NumberLeniency::kLeading && stop != end) return std::nullopt;
+  return value;
+}
+
 }  // namespace
+
+JsonPath JsonPath::Key(std::string_view key) const {
+  return JsonPath(text_.empty() ? std::string(key) : text_ + "." + std::string(key));
+}
+
+JsonPath JsonPath::Index(std::size_t index) const {
+  return JsonPath(text_ + "[" + std::to_string(index) + "]");
+}
+
+JsonFieldError::JsonFieldError(const JsonPath& path, const std::string& problem)
+    : Error((path.Text().empty() ? std::string("the document") : path.Text()) + ": " + problem) {}
+
+void FromJson(const ordered_json& value, std::string& out, const JsonPath& path) {
+  if (!value.is_string()) Expected(value, "a text", path);
+  out = value.get<std::string>();
+}
+
+void FromJson(const ordered_json& value, bool& out, const JsonPath& path) {
+  if (!value.is_boolean()) Expected(value, "a boolean", path);
+  out = value.get<bool>();
+}
+
+void FromJson(const ordered_json& value, std::int64_t& out, const JsonPath& path) {
+  if (!value.is_number_integer()) Expected(value, "a whole number", path);
+  out = value.get<std::int64_t>();
+}
+
+void FromJson(const ordered_json& value, ordered_json& out, const JsonPath&) { out = value; }
+
+const ordered_json& ObjectAt(const ordered_json& value, const JsonPath& path) {
+  if (!value.is_object()) Expected(value, "an object", path);
+  return value;
+}
+
+const ordered_json& ArrayAt(const ordered_json& value, const JsonPath& path) {
+  if (!value.is_array()) Expected(value, "a list", path);
+  return value;
+}
+
+const ordered_json& NumberAt(const ordered_json& value, const JsonPath& path) {
+  if (!value.is_number()) Expected(value, "a number", path);
+  return value;
+}
+
+std::optional<double> NumberInText(std::string_view text, NumberLeniency leniency) {
+  return ParsedNumber<double>(text, leniency);
+}
+
+std::optional<std::int64_t> WholeNumberInText(std::string_view text, NumberLeniency leniency) {
+  return ParsedNumber<std::int64_t>(text, leniency);
+}
+
+std::optional<double> NumberOf(const ordered_json& value, NumberLeniency leniency) {
+  if (value.is_number()) return value.get<double>();
+  if (value.is_string()) return NumberInText(value.get_ref<const std::string&>(), leniency);
+  return std::nullopt;
+}
+
+const ordered_json& Member(const ordered_json& object, std::string_view key) {
+  static const ordered_json NONE;
+  if (!object.is_object()) return NONE;
+  const auto found = object.find(key);
+  return found == object.end() ? NONE : *found;
+}
 
 std::string ValueText(const ordered_json& value) {
   if (value.is_string()) return value.get<std::string>();

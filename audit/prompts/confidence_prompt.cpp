@@ -35,33 +35,32 @@ Remember: I do not want to waste time on false positives.)";
 
 }  // namespace
 
-std::string ConfidenceEvaluationPrompt(const ordered_json& issue) {
+std::string ConfidenceEvaluationPrompt(const Issue& issue) {
+  const IssueView view = issue.View();
   std::string prompt =
       "You are a SKEPTICAL QA tester who is very careful about reporting bugs. You fear getting "
       "in trouble for reporting false positives, so you must be absolutely certain before you "
       "confirm a bug. Evaluate the confidence level of this reported issue.\n\n";
   prompt += "ISSUE DETAILS:\n";
-  prompt += "- Title: " + FieldText(issue, "bug_title", "Unknown") + "\n";
-  prompt += "- App: " + FieldText(issue, "app", "Unknown") + "\n";
-  prompt += "- Bug Type: " + JoinedField(issue, "bug_type", "") + "\n";
-  prompt += "- Tester: " + FieldText(issue, "tester", "Unknown") + " (" +
-            FieldText(issue, "byline", "Unknown") + ")\n";
-  prompt += "- Test Source: " + FieldText(issue, "test_source", "Unknown") + "\n";
-  prompt += "- Original Confidence: " + FieldText(issue, "bug_confidence", "Unknown") + "/10\n";
-  prompt += "- Original Priority: " + FieldText(issue, "bug_priority", "Unknown") + "/10\n";
-  const std::pair<const char*, std::pair<const char*, const char*>> sections[] = {
-      {"BUG DESCRIPTION:", {"bug_reasoning_why_a_bug", "No description provided"}},
-      {"WHY IT MIGHT NOT BE A BUG:",
-       {"bug_reasoning_why_not_a_bug", "No counter-argument provided"}},
-      {"SUGGESTED FIX:", {"suggested_fix", "No fix suggested"}},
-      {"WHY FIX THIS:", {"bug_why_fix", "No justification provided"}},
-      {"ENGINEER TO ROUTE TO:", {"what_type_of_engineer_to_route_issue_to", "Not specified"}},
-      {"PAGE ELEMENTS:", {"possibly_relevant_page_elements", "No elements specified"}},
-      {"PAGE TEXT:", {"possibly_relevant_page_text", "No text specified"}},
+  prompt += "- Title: " + view.Text(IssueField::kTitle, "Unknown") + "\n";
+  prompt += "- App: " + view.Text(IssueField::kApp, "Unknown") + "\n";
+  prompt += "- Bug Type: " + view.Joined(IssueField::kType, "") + "\n";
+  prompt += "- Tester: " + view.Text(IssueField::kTester, "Unknown") + " (" +
+            view.Text(IssueField::kByline, "Unknown") + ")\n";
+  prompt += "- Test Source: " + view.Text(IssueField::kTestSource, "Unknown") + "\n";
+  prompt += "- Original Confidence: " + view.Text(IssueField::kConfidence, "Unknown") + "/10\n";
+  prompt += "- Original Priority: " + view.Text(IssueField::kPriority, "Unknown") + "/10\n";
+  const std::pair<const char*, std::pair<IssueField, const char*>> sections[] = {
+      {"BUG DESCRIPTION:", {IssueField::kWhyABug, "No description provided"}},
+      {"WHY IT MIGHT NOT BE A BUG:", {IssueField::kWhyNotABug, "No counter-argument provided"}},
+      {"SUGGESTED FIX:", {IssueField::kSuggestedFix, "No fix suggested"}},
+      {"WHY FIX THIS:", {IssueField::kWhyFix, "No justification provided"}},
+      {"ENGINEER TO ROUTE TO:", {IssueField::kEngineer, "Not specified"}},
+      {"PAGE ELEMENTS:", {IssueField::kPageElements, "No elements specified"}},
+      {"PAGE TEXT:", {IssueField::kPageText, "No text specified"}},
   };
   for (const auto& [heading, field] : sections) {
-    prompt +=
-        std::string("\n") + heading + "\n" + FieldText(issue, field.first, field.second) + "\n";
+    prompt += std::string("\n") + heading + "\n" + view.Text(field.first, field.second) + "\n";
   }
   prompt +=
       "\nTASK:\nEvaluate this issue as a sceptical tester, with extreme caution. Be very confident "

@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "support/json.h"
+#include "records/issue.h"
 
 namespace vantrel {
 
-std::string ConfidenceEvaluationPrompt(const ordered_json& issue);
+std::string ConfidenceEvaluationPrompt(const Issue& issue);
 
 }  // namespace vantrel

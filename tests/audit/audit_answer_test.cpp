@@ -2,6 +2,7 @@
 
 #include "audit/audit_shard.h"
 #include "audit/prompts/check_prompts.h"
+#include "tests/support/issue_fixtures.h"
 #include "tests/support/recording_log.h"
 
 namespace vantrel {
@@ -43,7 +44,7 @@ TEST(AuditAnswerTest, ObjectArrayAndOtherAnswers) {
   ordered_json mixed = {{{"bug_title", "kept"}}, {{"title", "no bug_title"}}, "text", 3};
   auto kept = ParseAuditAnswer(mixed, "UI Audit", "Aiden", page.context);
   ASSERT_EQ(kept->size(), 1u);
-  EXPECT_EQ((*kept)[0]["bug_title"], "kept");
+  EXPECT_EQ(ToJson((*kept)[0])["bug_title"], "kept");
 }
 
 TEST(AuditAnswerTest, CheckerFieldsAlwaysSetAnswerFieldsKept) {
@@ -56,7 +57,7 @@ TEST(AuditAnswerTest, CheckerFieldsAlwaysSetAnswerFieldsKept) {
                           {"audit", "Wrong"},
                           {"test_source", "Wrong"}},
                          {{"bug_title", "bare"}}};
-  auto issues = *ParseAuditAnswer(answer, "Form Audit", "Isabella", page.context);
+  ordered_json issues = ToJson(*ParseAuditAnswer(answer, "Form Audit", "Isabella", page.context));
   EXPECT_EQ(issues[0]["tester"], "Isabella");
   EXPECT_EQ(issues[0]["audit"], "Form Audit");
   EXPECT_EQ(issues[0]["test_source"], "Form Audit");
@@ -151,7 +152,7 @@ TEST(AuditAnswerTest, AnAnswerAddsAtMostTheBoundedIssues) {
     std::vector<ordered_json> issues(
         c.count, {{"bug_title", "Overlap"}, {"bug_description", std::string(c.text_bytes, 'x')}});
     testing::RecordingLog log;
-    const std::vector<ordered_json> kept = BoundedIssues(issues, "UI Audit", log);
+    const std::vector<Issue> kept = BoundedIssues(testing::IssuesOf(issues), "UI Audit", log);
     EXPECT_EQ(kept.size(), c.kept);
     if (c.kept == c.count) {
       EXPECT_TRUE(log.lines.empty());

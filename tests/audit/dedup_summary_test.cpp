@@ -4,19 +4,23 @@
 #include "audit/executive_summary.h"
 #include "audit/issue_reviewer.h"
 #include "audit/prompts/confidence_prompt.h"
+#include "tests/support/issue_fixtures.h"
 
 namespace vantrel {
 namespace {
 
-std::vector<ordered_json> Issues(std::initializer_list<const char*> titles) {
-  std::vector<ordered_json> issues;
-  for (const char* title : titles) issues.push_back({{"bug_title", title}});
+using testing::IssueOf;
+using testing::IssuesOf;
+
+std::vector<Issue> Issues(std::initializer_list<const char*> titles) {
+  std::vector<Issue> issues;
+  for (const char* title : titles) issues.push_back(IssueOf({{"bug_title", title}}));
   return issues;
 }
 
-std::vector<std::string> Titles(const std::vector<ordered_json>& issues) {
+std::vector<std::string> Titles(const std::vector<Issue>& issues) {
   std::vector<std::string> titles;
-  for (const auto& issue : issues) titles.push_back(issue["bug_title"]);
+  for (const auto& issue : issues) titles.push_back(ToJson(issue)["bug_title"]);
   return titles;
 }
 
@@ -45,7 +49,7 @@ TEST(DeduplicationTest, KeepsUniqueAndPrimaryIndicesInOriginalOrder) {
 }
 
 TEST(DeduplicationTest, DescriptionsFillMissingValues) {
-  auto described = DescribeIssuesForDeduplication({{{"bug_priority", 7}}});
+  auto described = DescribeIssuesForDeduplication({IssueOf({{"bug_priority", 7}})});
   EXPECT_EQ(
       described[0].dump(),
       R"({"index":0,"title":"Unknown Issue","audit":"Unknown","tester":"Unknown","confidence":0,"priority":7})");
@@ -72,7 +76,7 @@ TEST(ExecutiveSummaryTest, FallbackBucketsCategoriesAndRanking) {
       {{"bug_title", "five"}, {"bug_priority", 5}, {"audit", "UI Audit"}},
       {{"bug_title", "none"}},
   };
-  auto summary = FallbackSummary(issues);
+  auto summary = FallbackSummary(IssuesOf(issues));
   EXPECT_EQ(summary["total_issues"], 4);
   EXPECT_EQ(summary["critical_issues"], 1);
   EXPECT_EQ(summary["high_priority_issues"], 1);
@@ -89,7 +93,7 @@ TEST(ExecutiveSummaryTest, FallbackBucketsCategoriesAndRanking) {
   std::vector<ordered_json> many;
   for (int i = 0; i < 12; ++i)
     many.push_back({{"bug_title", std::to_string(i)}, {"bug_priority", i % 2}});
-  auto ranked = FallbackSummary(many)["ranked_issues"];
+  auto ranked = FallbackSummary(IssuesOf(many))["ranked_issues"];
   ASSERT_EQ(ranked.size(), 10u);
   EXPECT_EQ(ranked[0]["title"], "1");  // ties keep their order
   EXPECT_EQ(ranked[1]["title"], "3");
@@ -113,12 +117,12 @@ TEST(ReviewTest, ScoreReading) {
 }
 
 TEST(ReviewTest, ConfidencePromptListsTheIssue) {
-  std::string prompt = ConfidenceEvaluationPrompt({{"bug_title", "Tiny text"},
-                                                   {"bug_type", {"UI", "Accessibility"}},
-                                                   {"tester", "Aiden"},
-                                                   {"byline", "Automated Analysis"},
-                                                   {"bug_confidence", 7},
-                                                   {"suggested_fix", "Use 14px"}});
+  std::string prompt = ConfidenceEvaluationPrompt(IssueOf({{"bug_title", "Tiny text"},
+                                                           {"bug_type", {"UI", "Accessibility"}},
+                                                           {"tester", "Aiden"},
+                                                           {"byline", "Automated Analysis"},
+                                                           {"bug_confidence", 7},
+                                                           {"suggested_fix", "Use 14px"}}));
   for (const char* line :
        {"ISSUE DETAILS:\n- Title: Tiny text\n- App: Unknown\n- Bug Type: UI, Accessibility\n"
         "- Tester: Aiden (Automated Analysis)\n- Test Source: Unknown\n"
@@ -128,8 +132,7 @@ TEST(ReviewTest, ConfidencePromptListsTheIssue) {
         "IMPORTANT GUIDELINES:"}) {
     EXPECT_NE(prompt.find(line), std::string::npos) << line;
   }
-  EXPECT_NE(ConfidenceEvaluationPrompt(ordered_json::object()).find("- Bug Type: \n"),
-            std::string::npos);
+  EXPECT_NE(ConfidenceEvaluationPrompt(Issue()).find("- Bug Type: \n"), std::string::npos);
 }
 
 }  // namespace

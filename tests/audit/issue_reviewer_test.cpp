@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/fake_ai_client.h"
+#include "tests/support/issue_fixtures.h"
 #include "tests/support/no_retry_waits.h"
 #include "tests/support/static_check_fixtures.h"
 
@@ -14,9 +15,10 @@ using testing::PngBase64;
 using testing::RecordingLog;
 using testing::Rule;
 
-std::vector<ordered_json> Issues(const std::vector<std::string>& titles) {
-  std::vector<ordered_json> issues;
-  for (const auto& title : titles) issues.push_back({{"bug_title", title}, {"bug_confidence", 5}});
+std::vector<Issue> Issues(const std::vector<std::string>& titles) {
+  std::vector<Issue> issues;
+  for (const auto& title : titles)
+    issues.push_back(testing::IssueOf({{"bug_title", title}, {"bug_confidence", 5}}));
   return issues;
 }
 
@@ -24,11 +26,13 @@ ordered_json TitleRule(const std::string& title, ordered_json answer) {
   return Rule("- Title: " + title + "\n", std::move(answer));
 }
 
-std::optional<ordered_json> Review(std::vector<ordered_json>& issues, int max_issues,
+std::optional<ordered_json> Review(std::vector<Issue>& issues, int max_issues,
                                    std::optional<std::string> full, Log* log) {
   IssueReviewer reviewer(log);
-  return RunToCompletion(
+  auto record = RunToCompletion(
       reviewer.ReviewIssues({{"total_issues_found", 7}}, issues, max_issues, full, 9));
+  if (!record) return std::nullopt;
+  return ToJson(*record);
 }
 
 // Answers without a score are retried, here without waits.
@@ -66,8 +70,8 @@ TEST(IssueReviewerTest, ThresholdMissingScoresAndArrayAnswers) {
   EXPECT_EQ(passed[1]["confidence_score"], 10);
   EXPECT_EQ(passed[1]["is_real_bug"], false);
   EXPECT_EQ(passed[1]["recommendation"], "unknown");
-  EXPECT_EQ(issues[2]["bug_confidence"], 5);  // failed review: unchanged
-  EXPECT_EQ(issues[4]["bug_confidence"], 5);
+  EXPECT_EQ(ToJson(issues[2])["bug_confidence"], 5);  // failed review: unchanged
+  EXPECT_EQ(ToJson(issues[4])["bug_confidence"], 5);
   for (const char* line :
        {"[corwin] 📝 Note: Received JSON array, using first item",
         "[corwin] ❌ Empty JSON array received",
@@ -98,7 +102,7 @@ TEST(IssueReviewerTest, CapReviewsOnlyTheFirstIssuesAndTextOnlyWithoutScreenshot
 
 TEST(IssueReviewerTest, NoIssuesMakeNoRequest) {
   testing::FakeAiClient fake({});
-  std::vector<ordered_json> none;
+  std::vector<Issue> none;
   RecordingLog log;
   EXPECT_FALSE(Review(none, 0, PngBase64(50), &log));
   EXPECT_TRUE(fake.Requests().empty());

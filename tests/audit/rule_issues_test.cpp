@@ -50,7 +50,7 @@ TEST(RuleIssuesTest, AViolationBecomesAnIssueOfTheRunsFormatMarkedRuleBased) {
       RuleIssues(Results(ordered_json::array({ImageAlt(2)})),
                  {.app = "Shop", .url = "http://127.0.0.1/", .run_dir = run.path()});
   ASSERT_EQ(issues.size(), 1u);
-  const ordered_json& issue = issues[0];
+  const ordered_json issue = ToJson(issues[0]);
   EXPECT_EQ(issue["bug_title"], "Images must have alternative text");
   EXPECT_EQ(issue["bug_type"], ordered_json({"Accessibility", "WCAG 2.0 A"}));
   EXPECT_EQ(issue["bug_confidence"], 10);
@@ -86,9 +86,10 @@ TEST(RuleIssuesTest, ElementsAreCappedAndAMissingScreenshotIsNotNamed) {
   const auto issues = RuleIssues(Results(ordered_json::array({ImageAlt(MAX_RULE_ELEMENTS + 3)})),
                                  {.run_dir = run.path()});
   ASSERT_EQ(issues.size(), 1u);
-  EXPECT_EQ(issues[0]["elements"].size(), MAX_RULE_ELEMENTS);
-  EXPECT_EQ(issues[0]["elements_total"], MAX_RULE_ELEMENTS + 3);
-  EXPECT_FALSE(issues[0].contains("screenshot"));
+  const ordered_json issue = ToJson(issues[0]);
+  EXPECT_EQ(issue["elements"].size(), MAX_RULE_ELEMENTS);
+  EXPECT_EQ(issue["elements_total"], MAX_RULE_ELEMENTS + 3);
+  EXPECT_FALSE(issue.contains("screenshot"));
   EXPECT_TRUE(RuleIssues(Results(ordered_json::array()), {}).empty());
   EXPECT_TRUE(RuleIssues(ordered_json::object(), {}).empty());
 }

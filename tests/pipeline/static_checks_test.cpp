@@ -259,7 +259,7 @@ TEST(IssueCheckerTest, ResultsFollowLaunchOrderWhateverTheCompletionOrder) {
   CheckResult result = RunToCompletion(checker.CheckIssues(CapturedPage()));
 
   std::vector<std::string> titles;
-  for (const auto& issue : result.all_issues) titles.push_back(issue["bug_title"]);
+  for (const auto& issue : result.all_issues) titles.push_back(ToJson(issue)["bug_title"]);
   std::vector<std::string> expected;
   for (const auto& [fragment, audit] : audits) expected.push_back(std::string(audit) + " finding");
   // Console and network audits sit between; they answered [].

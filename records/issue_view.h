@@ -1,8 +1,8 @@
-// One issue record as the audits write it and the report, the exports and
-// the summaries read it. The record stays JSON (its keys are the stored
-// format, and AI answers fill it); code names its fields by IssueField, so
-// each key is spelled once, here. Reads are lenient like
-// support/json_fields.h: a missing or odd value gives the fallback.
+// The keys of an issue record as the audits write it and the report, the
+// exports and the summaries read it: code names its fields by IssueField, so
+// each key is spelled once, here. IssueView reads a stored record (JSON from
+// a file, or inside records/issue.h) leniently like support/json_fields.h:
+// a missing or odd value gives the fallback.
 #pragma once
 
 #include <string>
@@ -19,6 +19,20 @@ enum class IssueField {
   kWhyABug,
   kWhyNotABug,
   kWhyFix,
+  kSuggestedFix,
+  kEngineer,  // the kind of engineer to route the issue to
+  kConsoleText,
+  kNetworkCall,
+  kPageText,
+  kPageElements,
+  // Set by the audit.
+  kTester,
+  kAudit,
+  kTestSource,
+  kByline,
+  kApp,
+  kUrl,
+  kImageUrl,
 };
 
 // The record's key for field ("bug_title" and so on).

@@ -1,4 +1,4 @@
-#include "support/issue_view.h"
+#include "records/issue_view.h"
 
 #include "support/json_fields.h"
 
@@ -20,6 +20,32 @@ const char* IssueKey(IssueField field) {
       return "bug_reasoning_why_not_a_bug";
     case IssueField::kWhyFix:
       return "bug_why_fix";
+    case IssueField::kSuggestedFix:
+      return "suggested_fix";
+    case IssueField::kEngineer:
+      return "what_type_of_engineer_to_route_issue_to";
+    case IssueField::kConsoleText:
+      return "possibly_relevant_page_console_text";
+    case IssueField::kNetworkCall:
+      return "possibly_relevant_network_call";
+    case IssueField::kPageText:
+      return "possibly_relevant_page_text";
+    case IssueField::kPageElements:
+      return "possibly_relevant_page_elements";
+    case IssueField::kTester:
+      return "tester";
+    case IssueField::kAudit:
+      return "audit";
+    case IssueField::kTestSource:
+      return "test_source";
+    case IssueField::kByline:
+      return "byline";
+    case IssueField::kApp:
+      return "app";
+    case IssueField::kUrl:
+      return "url";
+    case IssueField::kImageUrl:
+      return "image_url";
   }
   return "";
 }
@@ -41,10 +67,7 @@ ordered_json IssueView::Value(IssueField field, ordered_json fallback) const {
 }
 
 const ordered_json& IssueView::Field(IssueField field) const {
-  static const ordered_json NONE;
-  if (!issue_.is_object()) return NONE;
-  auto found = issue_.find(IssueKey(field));
-  return found == issue_.end() ? NONE : *found;
+  return Member(issue_, IssueKey(field));
 }
 
 }  // namespace vantrel

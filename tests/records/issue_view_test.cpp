@@ -1,5 +1,5 @@
 // The issue view reads the stored keys of an issue record, leniently.
-#include "support/issue_view.h"
+#include "records/issue_view.h"
 
 #include <gtest/gtest.h>
 
