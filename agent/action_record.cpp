@@ -4,7 +4,7 @@
 #include <cctype>
 #include <map>
 
-#include "agent/test_case_folder.h"
+#include "agent/case_folder.h"
 #include "support/base64.h"
 #include "support/errors.h"
 #include "support/file_write.h"

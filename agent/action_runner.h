@@ -15,7 +15,7 @@
 #include "browser/page_session.h"
 #include "page/dom_node.h"
 #include "page/page_data.h"
-#include "support/event_loop.h"
+#include "support/task.h"
 #include "support/json.h"
 
 namespace vantrel {

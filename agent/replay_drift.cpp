@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "agent/test_case_folder.h"
+#include "agent/case_folder.h"
 #include "support/json_fields.h"
 #include "support/json_write.h"
 

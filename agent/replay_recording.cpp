@@ -5,7 +5,7 @@
 #include "agent/action_params.h"
 #include "agent/action_record.h"
 #include "agent/agent_answer.h"
-#include "agent/test_case_folder.h"
+#include "agent/case_folder.h"
 #include "support/crypto_library.h"
 #include "support/json_fields.h"
 #include "support/json_write.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "agent/replay_fingerprint.h"
-#include "agent/test_definition.h"
+#include "agent/case_definition.h"
 #include "support/errors.h"
 #include "support/json.h"
 

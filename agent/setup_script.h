@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "support/event_loop.h"
+#include "support/task.h"
 #include "support/json.h"
 #include "support/log.h"
 

@@ -12,7 +12,7 @@
 #include "agent/agent_answer.h"
 #include "agent/agent_prompts.h"
 #include "agent/replay_drift.h"
-#include "agent/test_case_folder.h"
+#include "agent/case_folder.h"
 #include "ai/request.h"
 #include "page/element_interaction.h"
 #include "page/highlight.h"

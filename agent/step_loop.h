@@ -11,9 +11,9 @@
 
 #include "agent/action_record.h"
 #include "agent/replay_recording.h"
-#include "agent/test_definition.h"
+#include "agent/case_definition.h"
 #include "browser/page_session.h"
-#include "support/event_loop.h"
+#include "support/task.h"
 #include "support/log.h"
 
 namespace vantrel {

@@ -1,7 +1,7 @@
 #include "agent/test_times.h"
 
 #include "agent/action_record.h"
-#include "agent/test_case_folder.h"
+#include "agent/case_folder.h"
 #include "support/errors.h"
 #include "support/json_write.h"
 

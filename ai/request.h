@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "support/errors.h"
-#include "support/event_loop.h"
+#include "support/task.h"
 #include "support/json.h"
 #include "support/log.h"
 

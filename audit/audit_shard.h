@@ -8,7 +8,7 @@
 
 #include "audit/audit_selection.h"
 #include "records/issue.h"
-#include "support/event_loop.h"
+#include "support/task.h"
 #include "support/json.h"
 #include "support/log.h"
 #include "support/print.h"

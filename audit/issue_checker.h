@@ -11,7 +11,7 @@
 
 #include "audit/flags.h"
 #include "records/issue.h"
-#include "support/event_loop.h"
+#include "support/task.h"
 #include "support/json.h"
 #include "support/log.h"
 

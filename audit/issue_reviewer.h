@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "records/reviewed_issues.h"
-#include "support/event_loop.h"
+#include "support/task.h"
 #include "support/json.h"
 #include "support/log.h"
 #include "support/print.h"

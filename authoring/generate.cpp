@@ -2,7 +2,7 @@
 
 #include "ai/request.h"
 #include "authoring/generation_prompts.h"
-#include "authoring/test_case_ids.h"
+#include "authoring/case_ids.h"
 #include "support/command_progress.h"
 #include "support/errors.h"
 #include "support/print.h"

@@ -10,7 +10,7 @@
 
 #include "authoring/generation_prompts.h"
 #include "page/page_data.h"
-#include "support/event_loop.h"
+#include "support/task.h"
 #include "support/json.h"
 #include "support/log.h"
 

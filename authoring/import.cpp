@@ -5,7 +5,7 @@
 
 #include "ai/request.h"
 #include "authoring/prompt_template.h"
-#include "authoring/test_case_ids.h"
+#include "authoring/case_ids.h"
 #include "support/async_semaphore.h"
 #include "support/command_progress.h"
 #include "support/errors.h"

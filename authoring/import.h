@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "support/event_loop.h"
+#include "support/task.h"
 #include "support/json.h"
 #include "support/log.h"
 

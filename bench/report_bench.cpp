@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "agent/test_case_folder.h"
+#include "agent/case_folder.h"
 #include "browser/driver/driver.h"
 #include "page/page_data.h"
 #include "report/report_record.h"

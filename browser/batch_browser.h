@@ -12,7 +12,7 @@
 
 #include "browser/browser_options.h"
 #include "support/async_semaphore.h"
-#include "support/event_loop.h"
+#include "support/task.h"
 #include "support/log.h"
 
 namespace vantrel {

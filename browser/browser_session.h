@@ -19,7 +19,7 @@
 #include "browser/driver/objects.h"
 #include "browser/page_session.h"
 #include "support/cleanup.h"
-#include "support/event_loop.h"
+#include "support/task.h"
 #include "support/farewell_on_interrupt.h"
 
 namespace vantrel {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "support/errors.h"
-#include "support/event_loop.h"
+#include "support/task.h"
 
 namespace vantrel {
 

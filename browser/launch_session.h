@@ -7,7 +7,7 @@
 #include <string>
 
 #include "browser/browser_options.h"
-#include "support/event_loop.h"
+#include "support/task.h"
 
 namespace vantrel {
 

@@ -27,7 +27,7 @@
 #include "browser/timed_action.h"
 #include "browser/timed_records.h"
 #include "browser/wall_time.h"
-#include "support/event_loop.h"
+#include "support/task.h"
 #include "support/json.h"
 
 namespace vantrel {

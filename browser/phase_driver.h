@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "browser/browser_options.h"
-#include "support/event_loop.h"
+#include "support/task.h"
 #include "support/log.h"
 
 namespace vantrel {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "agent/test_worker.h"
+#include "agent/case_worker.h"
 #include "support/errors.h"
 #include "support/run_directory.h"
 

@@ -1,8 +1,8 @@
 #include "export/executed_tests.h"
 
-#include "agent/test_case_folder.h"
-#include "agent/test_case_label.h"
-#include "agent/test_tally.h"
+#include "agent/case_folder.h"
+#include "agent/case_label.h"
+#include "agent/case_tally.h"
 #include "agent/test_times.h"
 #include "support/json_fields.h"
 

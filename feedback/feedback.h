@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "page/page_data.h"
-#include "support/event_loop.h"
+#include "support/task.h"
 #include "support/json.h"
 #include "support/log.h"
 

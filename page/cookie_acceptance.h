@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "browser/page_session.h"
-#include "support/event_loop.h"
+#include "support/task.h"
 #include "support/log.h"
 
 namespace vantrel {

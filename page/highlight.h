@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "browser/page_session.h"
-#include "support/event_loop.h"
+#include "support/task.h"
 
 namespace vantrel {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "browser/page_session.h"
-#include "support/event_loop.h"
+#include "support/task.h"
 #include "support/json.h"
 #include "support/log.h"
 

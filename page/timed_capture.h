@@ -13,7 +13,7 @@
 
 #include "browser/page_session.h"
 #include "page/page_data.h"
-#include "support/event_loop.h"
+#include "support/task.h"
 #include "support/log.h"
 
 namespace vantrel {

@@ -1,7 +1,7 @@
 #include "pipeline/custom_tests.h"
 
-#include "agent/test_worker.h"
-#include "pipeline/test_phase.h"
+#include "agent/case_worker.h"
+#include "pipeline/execution_phase.h"
 #include "support/errors.h"
 #include "support/run_folder.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "pipeline/test_phase.h"
-#include "support/event_loop.h"
+#include "pipeline/execution_phase.h"
+#include "support/task.h"
 #include "support/json.h"
 #include "support/log.h"
 #include "support/options.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "page/page_data.h"
-#include "pipeline/test_phase.h"
-#include "support/event_loop.h"
+#include "pipeline/execution_phase.h"
+#include "support/task.h"
 #include "support/log.h"
 
 namespace vantrel::dynamic_checks {

@@ -5,7 +5,7 @@
 
 #include "agent/setup_script.h"
 #include "agent/step_loop.h"
-#include "agent/test_case_folder.h"
+#include "agent/case_folder.h"
 #include "browser/browser_names.h"
 #include "browser/browser_session.h"
 #include "browser/phase_driver.h"

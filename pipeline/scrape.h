@@ -11,7 +11,7 @@
 
 #include "browser/browser_options.h"
 #include "page/page_data.h"
-#include "support/event_loop.h"
+#include "support/task.h"
 #include "support/json.h"
 #include "support/log.h"
 #include "support/options.h"

@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "agent/setup_script.h"
-#include "agent/test_tally.h"
-#include "agent/test_worker.h"
+#include "agent/case_tally.h"
+#include "agent/case_worker.h"
 #include "ai/usage_ledger.h"
 #include "authoring/persona_filter.h"
 #include "browser/phase_driver.h"
@@ -17,7 +17,7 @@
 #include "pipeline/replay_from_run.h"
 #include "pipeline/scrape.h"
 #include "pipeline/static_checks.h"
-#include "pipeline/test_phase.h"
+#include "pipeline/execution_phase.h"
 #include "report/report_record.h"
 #include "report/report_render.h"
 #include "report/summary.h"

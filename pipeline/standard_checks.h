@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "agent/test_worker.h"
+#include "agent/case_worker.h"
 #include "audit/flags.h"
 #include "authoring/generate.h"
 #include "browser/browser_options.h"
 #include "feedback/feedback.h"
-#include "support/event_loop.h"
+#include "support/task.h"
 #include "support/options.h"
 
 namespace vantrel {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "audit/flags.h"
-#include "support/event_loop.h"
+#include "support/task.h"
 #include "support/json.h"
 #include "support/log.h"
 #include "support/options.h"

@@ -5,8 +5,8 @@
 
 #include "agent/action_record.h"
 #include "agent/replay_drift.h"
-#include "agent/test_case_folder.h"
-#include "agent/test_definition.h"
+#include "agent/case_folder.h"
+#include "agent/case_definition.h"
 #include "agent/test_times.h"
 #include "audit/rule_issues.h"
 #include "feedback/feedback.h"

@@ -9,7 +9,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "support/event_loop.h"
+#include "support/task.h"
 
 namespace vantrel {
 

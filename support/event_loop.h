@@ -16,11 +16,9 @@
 #include <optional>
 #include <type_traits>
 
-namespace vantrel {
+#include "support/task.h"
 
-namespace asio = boost::asio;
-template <typename T = void>
-using Task = asio::awaitable<T>;
+namespace vantrel {
 
 // On SIGINT or SIGTERM: support/farewell_on_interrupt.h, support/interruption.h,
 // then exit with 128 + the signal's number (unless a command that stops

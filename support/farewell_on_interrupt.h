@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "support/event_loop.h"
+#include "support/task.h"
 
 namespace vantrel::interruption {
 

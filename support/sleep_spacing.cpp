@@ -2,6 +2,8 @@
 
 #include <random>
 
+#include "support/event_loop.h"
+
 namespace vantrel {
 
 Task<double> SleepSpacing(double min, double scale) {

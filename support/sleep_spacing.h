@@ -2,7 +2,7 @@
 // their requests do not leave at the same instant.
 #pragma once
 
-#include "support/event_loop.h"
+#include "support/task.h"
 
 namespace vantrel {
 

@@ -13,7 +13,7 @@
 #include "browser/browser_options.h"
 #include "browser/driver/connection.h"
 #include "browser/driver/objects.h"
-#include "support/event_loop.h"
+#include "support/task.h"
 
 namespace vantrel::driver {
 

@@ -11,7 +11,7 @@
 
 #include "browser/driver/connection.h"
 #include "browser/driver/transport.h"
-#include "support/event_loop.h"
+#include "support/task.h"
 
 namespace vantrel::driver {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "browser/driver/connection.h"
-#include "support/event_loop.h"
+#include "support/task.h"
 #include "support/json.h"
 
 namespace vantrel::driver {

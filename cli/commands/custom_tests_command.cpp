@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <iostream>
 
-#include "agent/test_case_folder.h"
+#include "agent/case_folder.h"
 #include "ai/auto_pick.h"
 #include "ai/usage_file.h"
 #include "ai/usage_ledger.h"

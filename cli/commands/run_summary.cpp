@@ -3,8 +3,8 @@
 #include <iostream>
 
 #include "agent/replay_drift.h"
-#include "agent/test_case_folder.h"
-#include "agent/test_tally.h"
+#include "agent/case_folder.h"
+#include "agent/case_tally.h"
 #include "audit/executive_summary.h"
 #include "audit/rule_issues.h"
 #include "feedback/feedback.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "agent/test_worker.h"
+#include "agent/case_worker.h"
 #include "authoring/generate.h"
 #include "authoring/import.h"
 #include "authoring/prompt_template.h"

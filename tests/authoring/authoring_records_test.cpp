@@ -6,7 +6,7 @@
 
 #include "authoring/keyed_records.h"
 #include "authoring/prompt_template.h"
-#include "authoring/test_case_ids.h"
+#include "authoring/case_ids.h"
 #include "support/errors.h"
 #include "support/json_write.h"
 #include "tests/support/test_files.h"

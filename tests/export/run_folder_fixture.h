@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "agent/action_record.h"
-#include "agent/test_case_folder.h"
+#include "agent/case_folder.h"
 #include "support/json_write.h"
 #include "tests/support/test_files.h"
 

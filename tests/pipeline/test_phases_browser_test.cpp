@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "agent/test_case_folder.h"
+#include "agent/case_folder.h"
 #include "tests/browser/browser_test_support.h"
 #include "tests/support/authoring_commands.h"
 #include "tests/support/fixture_site_process.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "agent/test_case_folder.h"
+#include "agent/case_folder.h"
 #include "page/page_data.h"
 #include "support/image.h"
 #include "support/json_write.h"

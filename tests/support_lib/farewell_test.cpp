@@ -5,6 +5,7 @@
 #include <csignal>
 #include <filesystem>
 
+#include "support/event_loop.h"
 #include "support/farewell_on_interrupt.h"
 #include "tests/support/test_files.h"
 

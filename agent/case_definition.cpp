@@ -1,4 +1,4 @@
-#include "agent/test_definition.h"
+#include "agent/case_definition.h"
 
 #include <map>
 #include <utility>

@@ -1,10 +1,10 @@
-#include "agent/test_case_info_page.h"
+#include "agent/case_info_page.h"
 
 #include <fstream>
 #include <iterator>
 #include <system_error>
 
-#include "agent/test_case_folder.h"
+#include "agent/case_folder.h"
 #include "support/agent_mapping.h"
 #include "support/base64.h"
 #include "support/branding.h"

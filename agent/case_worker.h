@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "browser/browser_options.h"
-#include "support/event_loop.h"
+#include "support/task.h"
 #include "support/json.h"
 #include "support/log.h"
 #include "support/options.h"

@@ -1,4 +1,4 @@
-#include "authoring/test_case_ids.h"
+#include "authoring/case_ids.h"
 
 #include "support/short_id.h"
 

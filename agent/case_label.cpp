@@ -1,4 +1,4 @@
-#include "agent/test_case_label.h"
+#include "agent/case_label.h"
 
 namespace vantrel {
 

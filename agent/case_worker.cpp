@@ -1,4 +1,4 @@
-#include "agent/test_worker.h"
+#include "agent/case_worker.h"
 
 #include <algorithm>
 #include <exception>
@@ -9,10 +9,10 @@
 #include "agent/action_record.h"
 #include "agent/replay_recording.h"
 #include "agent/step_loop.h"
-#include "agent/test_case_folder.h"
-#include "agent/test_case_info_page.h"
-#include "agent/test_case_label.h"
-#include "agent/test_definition.h"
+#include "agent/case_folder.h"
+#include "agent/case_info_page.h"
+#include "agent/case_label.h"
+#include "agent/case_definition.h"
 #include "ai/ai_errors.h"
 #include "browser/batch_browser.h"
 #include "browser/browser_session.h"

@@ -1,6 +1,6 @@
 // The test worker on real Chromium: results folders, records, the
 // information page, video and profile copies.
-#include "agent/test_worker.h"
+#include "agent/case_worker.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,8 +12,8 @@
 #include <regex>
 #include <thread>
 
-#include "agent/test_case_folder.h"
-#include "agent/test_case_info_page.h"
+#include "agent/case_folder.h"
+#include "agent/case_info_page.h"
 #include "support/http_client.h"
 #include "support/json_write.h"
 #include "tests/browser/browser_test_support.h"

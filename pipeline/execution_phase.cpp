@@ -1,7 +1,7 @@
-#include "pipeline/test_phase.h"
+#include "pipeline/execution_phase.h"
 
 #include "agent/setup_script.h"
-#include "agent/test_tally.h"
+#include "agent/case_tally.h"
 #include "agent/test_times.h"
 #include "authoring/scratch_folder.h"
 #include "support/run_folder.h"

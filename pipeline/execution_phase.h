@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "agent/test_worker.h"
-#include "support/event_loop.h"
+#include "agent/case_worker.h"
+#include "support/task.h"
 #include "support/json.h"
 #include "support/log.h"
 

@@ -1,9 +1,9 @@
 // Counting how a batch of test cases ended from the folders the worker left.
-#include "agent/test_tally.h"
+#include "agent/case_tally.h"
 
 #include <gtest/gtest.h>
 
-#include "agent/test_case_folder.h"
+#include "agent/case_folder.h"
 #include "support/json_write.h"
 #include "tests/support/test_files.h"
 

@@ -1,4 +1,4 @@
-#include "agent/test_case_folder.h"
+#include "agent/case_folder.h"
 
 #include "support/crypto_library.h"
 

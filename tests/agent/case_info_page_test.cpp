@@ -1,4 +1,4 @@
-#include "agent/test_case_info_page.h"
+#include "agent/case_info_page.h"
 
 #include <gtest/gtest.h>
 

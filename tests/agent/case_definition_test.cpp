@@ -1,6 +1,6 @@
 // The executor's records without a browser: step expansion, type checks,
 // the results of failures, the action history line and the action folder.
-#include "agent/test_definition.h"
+#include "agent/case_definition.h"
 
 #include <gtest/gtest.h>
 

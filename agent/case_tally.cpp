@@ -1,6 +1,6 @@
-#include "agent/test_tally.h"
+#include "agent/case_tally.h"
 
-#include "agent/test_case_folder.h"
+#include "agent/case_folder.h"
 #include "support/errors.h"
 #include "support/json_write.h"
 
