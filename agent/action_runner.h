@@ -15,8 +15,8 @@
 #include "browser/page_session.h"
 #include "page/dom_node.h"
 #include "page/page_data.h"
-#include "support/task.h"
 #include "support/json.h"
+#include "support/task.h"
 
 namespace vantrel {
 

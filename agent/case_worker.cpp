@@ -7,12 +7,12 @@
 #include <system_error>
 
 #include "agent/action_record.h"
-#include "agent/replay_recording.h"
-#include "agent/step_loop.h"
+#include "agent/case_definition.h"
 #include "agent/case_folder.h"
 #include "agent/case_info_page.h"
 #include "agent/case_label.h"
-#include "agent/case_definition.h"
+#include "agent/replay_recording.h"
+#include "agent/step_loop.h"
 #include "ai/ai_errors.h"
 #include "browser/batch_browser.h"
 #include "browser/browser_session.h"

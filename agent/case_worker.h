@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "browser/browser_options.h"
-#include "support/task.h"
 #include "support/json.h"
 #include "support/log.h"
 #include "support/options.h"
+#include "support/task.h"
 
 namespace vantrel {
 

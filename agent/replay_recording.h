@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "agent/replay_fingerprint.h"
 #include "agent/case_definition.h"
+#include "agent/replay_fingerprint.h"
 #include "support/errors.h"
 #include "support/json.h"
 

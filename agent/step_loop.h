@@ -10,11 +10,11 @@
 #include <string>
 
 #include "agent/action_record.h"
-#include "agent/replay_recording.h"
 #include "agent/case_definition.h"
+#include "agent/replay_recording.h"
 #include "browser/page_session.h"
-#include "support/task.h"
 #include "support/log.h"
+#include "support/task.h"
 
 namespace vantrel {
 

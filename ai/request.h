@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "support/errors.h"
-#include "support/task.h"
 #include "support/json.h"
 #include "support/log.h"
+#include "support/task.h"
 
 namespace vantrel {
 

@@ -8,10 +8,10 @@
 
 #include "audit/audit_selection.h"
 #include "records/issue.h"
-#include "support/task.h"
 #include "support/json.h"
 #include "support/log.h"
 #include "support/print.h"
+#include "support/task.h"
 
 namespace vantrel {
 

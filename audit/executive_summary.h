@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "records/issue.h"
-#include "support/task.h"
 #include "support/json.h"
 #include "support/log.h"
+#include "support/task.h"
 
 namespace vantrel {
 

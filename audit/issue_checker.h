@@ -11,9 +11,9 @@
 
 #include "audit/flags.h"
 #include "records/issue.h"
-#include "support/task.h"
 #include "support/json.h"
 #include "support/log.h"
+#include "support/task.h"
 
 namespace vantrel {
 

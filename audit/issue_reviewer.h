@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "records/reviewed_issues.h"
-#include "support/task.h"
 #include "support/json.h"
 #include "support/log.h"
 #include "support/print.h"
+#include "support/task.h"
 
 namespace vantrel {
 

@@ -1,8 +1,8 @@
 #include "authoring/generate.h"
 
 #include "ai/request.h"
-#include "authoring/generation_prompts.h"
 #include "authoring/case_ids.h"
+#include "authoring/generation_prompts.h"
 #include "support/command_progress.h"
 #include "support/errors.h"
 #include "support/print.h"

@@ -10,9 +10,9 @@
 
 #include "authoring/generation_prompts.h"
 #include "page/page_data.h"
-#include "support/task.h"
 #include "support/json.h"
 #include "support/log.h"
+#include "support/task.h"
 
 namespace vantrel {
 

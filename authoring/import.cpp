@@ -4,8 +4,8 @@
 #include <exception>
 
 #include "ai/request.h"
-#include "authoring/prompt_template.h"
 #include "authoring/case_ids.h"
+#include "authoring/prompt_template.h"
 #include "support/async_semaphore.h"
 #include "support/command_progress.h"
 #include "support/errors.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "support/task.h"
 #include "support/json.h"
 #include "support/log.h"
+#include "support/task.h"
 
 namespace vantrel {
 

@@ -12,8 +12,8 @@
 
 #include "browser/browser_options.h"
 #include "support/async_semaphore.h"
-#include "support/task.h"
 #include "support/log.h"
+#include "support/task.h"
 
 namespace vantrel {
 

@@ -19,8 +19,8 @@
 #include "browser/driver/objects.h"
 #include "browser/page_session.h"
 #include "support/cleanup.h"
-#include "support/task.h"
 #include "support/farewell_on_interrupt.h"
+#include "support/task.h"
 
 namespace vantrel {
 

@@ -27,8 +27,8 @@
 #include "browser/timed_action.h"
 #include "browser/timed_records.h"
 #include "browser/wall_time.h"
-#include "support/task.h"
 #include "support/json.h"
+#include "support/task.h"
 
 namespace vantrel {
 

@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "browser/browser_options.h"
-#include "support/task.h"
 #include "support/log.h"
+#include "support/task.h"
 
 namespace vantrel {
 

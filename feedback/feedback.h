@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "page/page_data.h"
-#include "support/task.h"
 #include "support/json.h"
 #include "support/log.h"
+#include "support/task.h"
 
 namespace vantrel::feedback {
 

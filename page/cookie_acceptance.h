@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "browser/page_session.h"
-#include "support/task.h"
 #include "support/log.h"
+#include "support/task.h"
 
 namespace vantrel {
 

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "support/task.h"
 #include "support/json.h"
 #include "support/log.h"
+#include "support/task.h"
 
 namespace vantrel {
 

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "browser/page_session.h"
-#include "support/task.h"
 #include "support/json.h"
 #include "support/log.h"
+#include "support/task.h"
 
 namespace vantrel {
 

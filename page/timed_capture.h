@@ -13,8 +13,8 @@
 
 #include "browser/page_session.h"
 #include "page/page_data.h"
-#include "support/task.h"
 #include "support/log.h"
+#include "support/task.h"
 
 namespace vantrel {
 

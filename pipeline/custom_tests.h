@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "pipeline/execution_phase.h"
-#include "support/task.h"
 #include "support/json.h"
 #include "support/log.h"
 #include "support/options.h"
+#include "support/task.h"
 
 namespace vantrel::custom_tests {
 

@@ -9,8 +9,8 @@
 
 #include "page/page_data.h"
 #include "pipeline/execution_phase.h"
-#include "support/task.h"
 #include "support/log.h"
+#include "support/task.h"
 
 namespace vantrel::dynamic_checks {
 

@@ -1,7 +1,7 @@
 #include "pipeline/execution_phase.h"
 
-#include "agent/setup_script.h"
 #include "agent/case_tally.h"
+#include "agent/setup_script.h"
 #include "agent/test_times.h"
 #include "authoring/scratch_folder.h"
 #include "support/run_folder.h"

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "agent/case_worker.h"
-#include "support/task.h"
 #include "support/json.h"
 #include "support/log.h"
+#include "support/task.h"
 
 namespace vantrel {
 

@@ -1,7 +1,7 @@
 #include "pipeline/kept_recordings.h"
 
-#include "agent/replay_recording.h"
 #include "agent/case_folder.h"
+#include "agent/replay_recording.h"
 #include "support/json_fields.h"
 #include "support/json_write.h"
 

@@ -1,7 +1,7 @@
 #include "pipeline/replay_from_run.h"
 
-#include "agent/replay_recording.h"
 #include "agent/case_folder.h"
+#include "agent/replay_recording.h"
 #include "pipeline/dynamic_checks.h"
 #include "support/json_fields.h"
 #include "support/json_write.h"

@@ -3,9 +3,9 @@
 #include <system_error>
 #include <utility>
 
+#include "agent/case_folder.h"
 #include "agent/setup_script.h"
 #include "agent/step_loop.h"
-#include "agent/case_folder.h"
 #include "browser/browser_names.h"
 #include "browser/browser_session.h"
 #include "browser/phase_driver.h"

@@ -11,11 +11,11 @@
 
 #include "browser/browser_options.h"
 #include "page/page_data.h"
-#include "support/task.h"
 #include "support/json.h"
 #include "support/log.h"
 #include "support/options.h"
 #include "support/run_folder.h"
+#include "support/task.h"
 
 namespace vantrel {
 

@@ -5,19 +5,19 @@
 #include <system_error>
 #include <utility>
 
-#include "agent/setup_script.h"
 #include "agent/case_tally.h"
 #include "agent/case_worker.h"
+#include "agent/setup_script.h"
 #include "ai/usage_ledger.h"
 #include "authoring/persona_filter.h"
 #include "browser/phase_driver.h"
 #include "feedback/feedback.h"
 #include "page/page_data.h"
 #include "pipeline/dynamic_checks.h"
+#include "pipeline/execution_phase.h"
 #include "pipeline/replay_from_run.h"
 #include "pipeline/scrape.h"
 #include "pipeline/static_checks.h"
-#include "pipeline/execution_phase.h"
 #include "report/report_record.h"
 #include "report/report_render.h"
 #include "report/summary.h"

@@ -15,8 +15,8 @@
 #include "authoring/generate.h"
 #include "browser/browser_options.h"
 #include "feedback/feedback.h"
-#include "support/task.h"
 #include "support/options.h"
+#include "support/task.h"
 
 namespace vantrel {
 

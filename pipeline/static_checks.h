@@ -10,11 +10,11 @@
 #include <string>
 
 #include "audit/flags.h"
-#include "support/task.h"
 #include "support/json.h"
 #include "support/log.h"
 #include "support/options.h"
 #include "support/run_folder.h"
+#include "support/task.h"
 
 namespace vantrel {
 

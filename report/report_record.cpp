@@ -4,9 +4,9 @@
 #include <chrono>
 
 #include "agent/action_record.h"
-#include "agent/replay_drift.h"
-#include "agent/case_folder.h"
 #include "agent/case_definition.h"
+#include "agent/case_folder.h"
+#include "agent/replay_drift.h"
 #include "agent/test_times.h"
 #include "audit/rule_issues.h"
 #include "feedback/feedback.h"

@@ -6,10 +6,10 @@
 #include <optional>
 #include <string>
 
-#include "support/task.h"
 #include "support/json.h"
 #include "support/log.h"
 #include "support/run_folder.h"
+#include "support/task.h"
 
 namespace vantrel::summary {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "browser/driver/connection.h"
-#include "support/task.h"
 #include "support/json.h"
+#include "support/task.h"
 
 namespace vantrel::driver {
 

@@ -2,9 +2,9 @@
 
 #include <iostream>
 
-#include "agent/replay_drift.h"
 #include "agent/case_folder.h"
 #include "agent/case_tally.h"
+#include "agent/replay_drift.h"
 #include "audit/executive_summary.h"
 #include "audit/rule_issues.h"
 #include "feedback/feedback.h"

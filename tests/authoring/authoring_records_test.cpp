@@ -4,9 +4,9 @@
 
 #include <set>
 
+#include "authoring/case_ids.h"
 #include "authoring/keyed_records.h"
 #include "authoring/prompt_template.h"
-#include "authoring/case_ids.h"
 #include "support/errors.h"
 #include "support/json_write.h"
 #include "tests/support/test_files.h"
