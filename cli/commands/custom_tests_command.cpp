@@ -62,7 +62,8 @@ std::vector<std::string> Parser(CLI::App& root, CommandLine& line) {
   return COMMANDS;
 }
 
-fs::path RunFolder(const RunOptions& run_cfg) {
+// custom-tests may start a new run folder: the one its --run-id names.
+fs::path CustomTestsFolder(const RunOptions& run_cfg) {
   if (!run_cfg.run_id || run_cfg.run_id->empty()) throw Error("No run_id was provided; required.");
   fs::path run_dir = PhaseRunDirectory(run_cfg.data_dir, *run_cfg.run_id);
   std::error_code error;
@@ -99,7 +100,7 @@ void Process(const std::string& command, const CommandLine& line) {
   AiOptions ai_opts = ai_group::Extract(line.ai, config);
   BrowserOptions browser_cfg = browser_group::Extract(line.browser, config, base.debug);
   RunOptions run_cfg = run_config_group::Extract(line, DefaultDataPath(), config);
-  const fs::path run_dir = RunFolder(run_cfg);
+  const fs::path run_dir = CustomTestsFolder(run_cfg);
   const std::string url =
       command_prologue::TargetUrl(line.own.url.given, "Url not provided; required.");
   const int max_actions = authoring_options::ClampMaxActions(line.sc, config);
