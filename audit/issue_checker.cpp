@@ -89,6 +89,58 @@ void LogExecutiveSummary(const Printer& print, const ordered_json& summary) {
   }
 }
 
+// The summary's opening fields, before any audit ran.
+ordered_json OpeningSummary(const AuditContext& context) {
+  ordered_json summary = ordered_json::object();
+  summary["timestamp"] = LocalTimestamp();
+  summary["app_name"] = context.app_name;
+  summary["url"] = context.url;
+  summary["screenshot_b64"] = context.main_screenshot.value_or("");
+  summary["checks_performed"] = ordered_json::array();
+  summary["checks_with_issues"] = ordered_json::array();
+  return summary;
+}
+
+void PrintSelection(const Printer& print, const AuditSelection& selection, const Flags& flags) {
+  print("\n🤖 Running " + std::to_string(selection.basic_audits + selection.page_type_audits) +
+        " audit analyses in parallel...");
+  print("  📋 Top-level audits: " +
+        std::to_string(selection.basic_audits + selection.element_audits));
+  print("  🔍 Specialized audits: " + std::to_string(selection.page_type_audits));
+  if (auto disabled = flags.DisabledSet(); !disabled.empty()) {
+    print("  🚫 Disabled audits: " + Joined({disabled.begin(), disabled.end()}));
+  }
+}
+
+// The shards' issues in launch order; each audit is noted in the summary and
+// counted in the tally.
+void GatherShards(const Printer& print, std::vector<ShardResult>& shard_results,
+                  RequestTally& audits, CheckResult& result) {
+  ordered_json& summary = result.check_summary;
+  print.Heading("📊 AUDIT RESULTS SUMMARY");
+  for (auto& shard : shard_results) {
+    print("\n🔍 " + shard.audit + ":");
+    print("  ✅ Completed");
+    summary["checks_performed"].push_back(shard.audit);
+    if (shard.failure) {
+      audits.Failed(shard.audit + ": " + *shard.failure);
+      continue;
+    }
+    audits.Succeeded();
+    if (shard.issues.empty()) continue;
+    std::vector<std::string> titles;
+    for (const auto& issue : shard.issues)
+      titles.push_back(issue.View().Text(IssueField::kTitle, "Unknown"));
+    print("  📋 Issues found: " + Joined(titles));
+    ordered_json entry = ordered_json::object();
+    entry["check"] = shard.audit;
+    entry["issues_found"] = shard.issues.size();
+    entry["issue_titles"] = titles;
+    summary["checks_with_issues"].push_back(std::move(entry));
+    for (auto& issue : shard.issues) result.all_issues.push_back(std::move(issue));
+  }
+}
+
 }  // namespace
 
 std::optional<std::string> MainScreenshot(const ordered_json& page_data) {
@@ -127,75 +179,18 @@ Task<CheckResult> IssueChecker::CheckIssues(const ordered_json& page_data) {
     print("  📊 Processing " + std::to_string(groups.size()) +
           " groups of elements (max: " + std::to_string(max_element_groups_) + ")");
   }
-
-  AuditContext context;
-  context.page_data = &page_data;
-  context.main_screenshot = MainScreenshot(page_data);
-  context.manager_prompt = manager_prompt_;
-  context.element_groups = &groups;
-  context.app_name = FieldText(page_data, "app_name", "Unknown App");
-  context.url = FieldText(page_data, "url", "Unknown URL");
+  const AuditContext context = PageContext(page_data, groups);
   print("🌐 Analyzing: " + context.app_name + " - " + context.url);
 
   CheckResult result;
-  ordered_json& summary = result.check_summary;
-  summary = ordered_json::object();
-  summary["timestamp"] = LocalTimestamp();
-  summary["app_name"] = context.app_name;
-  summary["url"] = context.url;
-  summary["screenshot_b64"] = context.main_screenshot.value_or("");
-  summary["checks_performed"] = ordered_json::array();
-  summary["checks_with_issues"] = ordered_json::array();
-
-  CurrentProgress().Activity("detecting page types");
-  print("\n🔍 Detecting page types for specialized audits...");
-  auto detected = co_await DetectPageTypes(context.main_screenshot);
-  std::vector<std::string> labels;
-  for (const auto& key : detected) labels.push_back(PageTypeLabel(key));
-  summary["page_types_detected"] = labels;
-  print("✅ Page types detected: " + Joined(labels));
-
+  result.check_summary = OpeningSummary(context);
+  auto detected = co_await DetectAndNotePageTypes(context, result.check_summary);
   AuditSelection selection = SelectAudits(flags_, page_data, detected, groups.size());
-  print("\n🤖 Running " + std::to_string(selection.basic_audits + selection.page_type_audits) +
-        " audit analyses in parallel...");
-  print("  📋 Top-level audits: " +
-        std::to_string(selection.basic_audits + selection.element_audits));
-  print("  🔍 Specialized audits: " + std::to_string(selection.page_type_audits));
-  if (auto disabled = flags_.DisabledSet(); !disabled.empty()) {
-    print("  🚫 Disabled audits: " + Joined({disabled.begin(), disabled.end()}));
-  }
+  PrintSelection(print, selection, flags_);
+  auto shard_results = co_await RunAudits(selection, context);
 
-  AsyncSemaphore semaphore(MAX_CONCURRENT_AUDITS);
-  CountingPrint progress(log_, static_cast<int>(selection.shards.size()), AGENT);
-  progress.ShowOn(CurrentProgress(), "audits");
-  auto shard_results =
-      co_await FanOut<ShardResult>(selection.shards.size(), semaphore, [&](std::size_t i) {
-        return RunAuditAnalysis(selection.shards[i], context, progress, log_);
-      });
-
-  print.Heading("📊 AUDIT RESULTS SUMMARY");
   RequestTally audits({"audit", "audits"});
-  for (auto& shard : shard_results) {
-    print("\n🔍 " + shard.audit + ":");
-    print("  ✅ Completed");
-    summary["checks_performed"].push_back(shard.audit);
-    if (shard.failure) {
-      audits.Failed(shard.audit + ": " + *shard.failure);
-      continue;
-    }
-    audits.Succeeded();
-    if (shard.issues.empty()) continue;
-    std::vector<std::string> titles;
-    for (const auto& issue : shard.issues)
-      titles.push_back(issue.View().Text(IssueField::kTitle, "Unknown"));
-    print("  📋 Issues found: " + Joined(titles));
-    ordered_json entry = ordered_json::object();
-    entry["check"] = shard.audit;
-    entry["issues_found"] = shard.issues.size();
-    entry["issue_titles"] = titles;
-    summary["checks_with_issues"].push_back(std::move(entry));
-    for (auto& issue : shard.issues) result.all_issues.push_back(std::move(issue));
-  }
+  GatherShards(print, shard_results, audits, result);
   // Without a single answer there is nothing to merge, summarise or review:
   // an empty result would read as a page without issues.
   audits.RaiseWhenAllFailed();
@@ -204,12 +199,55 @@ Task<CheckResult> IssueChecker::CheckIssues(const ordered_json& page_data) {
   for (auto& issue : result.all_issues) {
     issue.Set(IssueField::kImageUrl, GetProfileImage(issue.View().Text(IssueField::kTester)));
   }
-
   LogAllIssues(print, result.all_issues);
-  std::size_t total = result.all_issues.size();
-  summary["total_issues_found"] = total;
+  result.check_summary["total_issues_found"] = result.all_issues.size();
 
   auto viewport = NonEmptyText(page_data, page_data::SCREENSHOT_KEY);
+  co_await Deduplicate(viewport, result);
+  result.check_summary["failed_audits"] = audits.failed();
+  co_await Summarise(viewport, warnings, result);
+  co_return result;
+}
+
+AuditContext IssueChecker::PageContext(const ordered_json& page_data,
+                                       const std::vector<ElementGroup>& groups) const {
+  AuditContext context;
+  context.page_data = &page_data;
+  context.main_screenshot = MainScreenshot(page_data);
+  context.manager_prompt = manager_prompt_;
+  context.element_groups = &groups;
+  context.app_name = FieldText(page_data, "app_name", "Unknown App");
+  context.url = FieldText(page_data, "url", "Unknown URL");
+  return context;
+}
+
+Task<std::vector<std::string>> IssueChecker::DetectAndNotePageTypes(const AuditContext& context,
+                                                                    ordered_json& summary) {
+  Printer print(log_);
+  CurrentProgress().Activity("detecting page types");
+  print("\n🔍 Detecting page types for specialized audits...");
+  auto detected = co_await DetectPageTypes(context.main_screenshot);
+  std::vector<std::string> labels;
+  for (const auto& key : detected) labels.push_back(PageTypeLabel(key));
+  summary["page_types_detected"] = labels;
+  print("✅ Page types detected: " + Joined(labels));
+  co_return detected;
+}
+
+Task<std::vector<ShardResult>> IssueChecker::RunAudits(const AuditSelection& selection,
+                                                       const AuditContext& context) {
+  AsyncSemaphore semaphore(MAX_CONCURRENT_AUDITS);
+  CountingPrint progress(log_, static_cast<int>(selection.shards.size()), AGENT);
+  progress.ShowOn(CurrentProgress(), "audits");
+  co_return co_await FanOut<ShardResult>(selection.shards.size(), semaphore, [&](std::size_t i) {
+    return RunAuditAnalysis(selection.shards[i], context, progress, log_);
+  });
+}
+
+Task<> IssueChecker::Deduplicate(const std::optional<std::string>& viewport, CheckResult& result) {
+  Printer print(log_);
+  ordered_json& summary = result.check_summary;
+  std::size_t total = result.all_issues.size();
   print.Heading("🔍 AI-POWERED ISSUE DEDUPLICATION");
   CurrentProgress().Activity("deduplicating issues");
   auto deduplicated =
@@ -226,21 +264,23 @@ Task<CheckResult> IssueChecker::CheckIssues(const ordered_json& page_data) {
   summary["deduplicated_issues_found"] = kept;
   summary["duplicates_removed"] = total - kept;
   summary["duplicate_groups"] = result.duplicate_groups.size();
-  summary["failed_audits"] = audits.failed();
+}
 
+Task<> IssueChecker::Summarise(const std::optional<std::string>& viewport, Log& warnings,
+                               CheckResult& result) {
+  Printer print(log_);
   print.Heading("📊 AI-POWERED EXECUTIVE SUMMARY");
   CurrentProgress().Activity("writing the executive summary");
   std::string summary_failure;
   result.executive_summary = co_await CreateExecutiveSummary(
       result.deduplicated_issues, viewport, manager_prompt_, log_, &summary_failure);
   // The computed stand-in reports the real issues; the reader learns it is one.
-  summary["executive_summary_computed"] = !summary_failure.empty();
+  result.check_summary["executive_summary_computed"] = !summary_failure.empty();
   if (!summary_failure.empty()) {
     warnings.Warn("WARNING: the executive summary request failed (" + summary_failure +
                   "); the summary is computed from the issues.");
   }
   LogExecutiveSummary(print, result.executive_summary);
-  co_return result;
 }
 
 }  // namespace vantrel

@@ -19,6 +19,10 @@ namespace vantrel {
 
 inline constexpr int MAX_CONCURRENT_AUDITS = 30;
 
+struct AuditContext;
+struct AuditSelection;
+struct ShardResult;
+
 struct CheckResult {
   ordered_json check_summary;
   std::vector<Issue> all_issues;
@@ -39,6 +43,16 @@ class IssueChecker {
 
  private:
   Task<std::vector<std::string>> DetectPageTypes(const std::optional<std::string>& screenshot);
+
+  // The steps of CheckIssues, in their order.
+  AuditContext PageContext(const ordered_json& page_data,
+                           const std::vector<std::vector<std::string>>& groups) const;
+  Task<std::vector<std::string>> DetectAndNotePageTypes(const AuditContext& context,
+                                                        ordered_json& summary);
+  Task<std::vector<ShardResult>> RunAudits(const AuditSelection& selection,
+                                           const AuditContext& context);
+  Task<> Deduplicate(const std::optional<std::string>& viewport, CheckResult& result);
+  Task<> Summarise(const std::optional<std::string>& viewport, Log& warnings, CheckResult& result);
 
   Log* log_;
   std::optional<std::string> manager_prompt_;

@@ -15,6 +15,52 @@ namespace {
 
 constexpr const char* AGENT = "corwin";
 
+// The made reviews sorted by the threshold.
+struct Verdicts {
+  std::vector<PassedIssue> passed;
+  int reviewed = 0;
+  int failed = 0;
+};
+
+Verdicts Filter(std::vector<std::optional<ReviewResult>>& reviews, int confidence_threshold,
+                Log* log) {
+  const std::string threshold = std::to_string(confidence_threshold);
+  Verdicts verdicts;
+  for (auto& review : reviews) {
+    if (!review) continue;
+    ++verdicts.reviewed;
+    double score = review->confidence_score.get<double>();
+    if (score >= confidence_threshold) {
+      Print("✅ Issue PASSED review (confidence: " + ValueText(review->confidence_score) + "/10)",
+            log, AGENT);
+      verdicts.passed.push_back({.issue = std::move(review->original_issue),
+                                 .review = std::move(review->review_data),
+                                 .confidence_score = review->confidence_score,
+                                 .is_real_bug = review->is_real_bug,
+                                 .recommendation = review->recommendation});
+    } else {
+      ++verdicts.failed;
+      Print("❌ Issue FAILED review (confidence: " + ValueText(review->confidence_score) +
+                "/10, threshold: " + threshold + "/10)",
+            log, AGENT);
+    }
+  }
+  return verdicts;
+}
+
+void PrintReviewSummary(std::size_t count, const Verdicts& verdicts, const std::string& threshold,
+                        Log* log) {
+  PrintHeading("🎯 REVIEW SUMMARY", log, AGENT);
+  Print("📊 Issues processed: " + std::to_string(count), log, AGENT);
+  Print("\n📋 CONFIDENCE FILTERING RESULTS:", log, AGENT);
+  Print("  ✅ Passed Review (≥" + threshold + "/10): " + std::to_string(verdicts.passed.size()) +
+            " issues",
+        log, AGENT);
+  Print("  ❌ Failed Review (<" + threshold + "/10): " + std::to_string(verdicts.failed) + " issues",
+        log, AGENT);
+  Print("  📊 Total Reviewed: " + std::to_string(verdicts.reviewed) + " issues", log, AGENT);
+}
+
 }  // namespace
 
 ordered_json ReviewScore(const ordered_json& answer) {
@@ -131,13 +177,8 @@ Task<std::optional<ReviewedIssues>> IssueReviewer::ReviewIssues(
 
   std::size_t count = all_issues.size();
   if (max_issues > 0) count = std::min(count, static_cast<std::size_t>(max_issues));
-  AsyncSemaphore semaphore(MAX_CONCURRENT_REVIEWS);
-  CountingPrint progress(log_, static_cast<int>(count), AGENT);
   std::vector<std::string> failures(count);
-  progress.ShowOn(CurrentProgress(), "reviews");
-  auto reviews = co_await FanOut<std::optional<ReviewResult>>(count, semaphore, [&](std::size_t i) {
-    return ReviewSingleIssue(all_issues[i], full_screenshot, progress, &failures[i]);
-  });
+  auto reviews = co_await ReviewFirst(count, all_issues, full_screenshot, failures);
 
   RequestTally tally({"review", "reviews"});
   for (std::size_t i = 0; i < count; ++i) {
@@ -149,49 +190,21 @@ Task<std::optional<ReviewedIssues>> IssueReviewer::ReviewIssues(
   }
   tally.RaiseWhenAllFailed();
 
-  std::vector<PassedIssue> passed;
-  int reviewed = 0, failed = 0;
-  for (auto& review : reviews) {
-    if (!review) continue;
-    ++reviewed;
-    double score = review->confidence_score.get<double>();
-    if (score >= confidence_threshold) {
-      Print("✅ Issue PASSED review (confidence: " + ValueText(review->confidence_score) + "/10)",
-            log_, AGENT);
-      passed.push_back({.issue = std::move(review->original_issue),
-                        .review = std::move(review->review_data),
-                        .confidence_score = review->confidence_score,
-                        .is_real_bug = review->is_real_bug,
-                        .recommendation = review->recommendation});
-    } else {
-      ++failed;
-      Print("❌ Issue FAILED review (confidence: " + ValueText(review->confidence_score) +
-                "/10, threshold: " + threshold + "/10)",
-            log_, AGENT);
-    }
-  }
-
-  PrintHeading("🎯 REVIEW SUMMARY", log_, AGENT);
-  Print("📊 Issues processed: " + std::to_string(count), log_, AGENT);
-  Print("\n📋 CONFIDENCE FILTERING RESULTS:", log_, AGENT);
-  Print("  ✅ Passed Review (≥" + threshold + "/10): " + std::to_string(passed.size()) + " issues",
-        log_, AGENT);
-  Print("  ❌ Failed Review (<" + threshold + "/10): " + std::to_string(failed) + " issues", log_,
-        AGENT);
-  Print("  📊 Total Reviewed: " + std::to_string(reviewed) + " issues", log_, AGENT);
+  Verdicts verdicts = Filter(reviews, confidence_threshold, log_);
+  PrintReviewSummary(count, verdicts, threshold, log_);
   tally.WarnWhenSomeFailed(log_ ? *log_ : Log::Silent());
 
-  const bool none_passed = passed.empty();
+  const bool none_passed = verdicts.passed.empty();
   std::optional<ReviewedIssues> record;
   if (!none_passed || tally.failed() > 0) {
-    const auto passed_count = static_cast<std::int64_t>(passed.size());
+    const auto passed_count = static_cast<std::int64_t>(verdicts.passed.size());
     record = ReviewedIssues{.review_metadata = {.timestamp = LocalTimestamp(),
                                                 .confidence_threshold = confidence_threshold,
-                                                .total_issues_reviewed = reviewed,
+                                                .total_issues_reviewed = verdicts.reviewed,
                                                 .issues_passed = passed_count,
-                                                .issues_failed = failed,
+                                                .issues_failed = verdicts.failed,
                                                 .failed_reviews = tally.failed()},
-                            .passed_issues = std::move(passed)};
+                            .passed_issues = std::move(verdicts.passed)};
   }
   if (none_passed) {
     Print("\n⚠️  No issues passed the confidence threshold of " + threshold + "/10", log_,
@@ -201,6 +214,17 @@ Task<std::optional<ReviewedIssues>> IssueReviewer::ReviewIssues(
   Print("   - Issues with confidence ≥" + threshold + ": Passed review", log_, AGENT);
   Print("   - Issues with confidence <" + threshold + ": Failed review", log_, AGENT);
   co_return record;
+}
+
+Task<std::vector<std::optional<ReviewResult>>> IssueReviewer::ReviewFirst(
+    std::size_t count, std::vector<Issue>& all_issues,
+    const std::optional<std::string>& full_screenshot, std::vector<std::string>& failures) {
+  AsyncSemaphore semaphore(MAX_CONCURRENT_REVIEWS);
+  CountingPrint progress(log_, static_cast<int>(count), AGENT);
+  progress.ShowOn(CurrentProgress(), "reviews");
+  co_return co_await FanOut<std::optional<ReviewResult>>(count, semaphore, [&](std::size_t i) {
+    return ReviewSingleIssue(all_issues[i], full_screenshot, progress, &failures[i]);
+  });
 }
 
 }  // namespace vantrel

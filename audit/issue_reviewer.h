@@ -54,6 +54,10 @@ class IssueReviewer {
       CountingPrint& print_on_complete, std::string* why_failed = nullptr);
 
  private:
+  // Reviews the first count issues concurrently; failures[i] receives why review i failed.
+  Task<std::vector<std::optional<ReviewResult>>> ReviewFirst(
+      std::size_t count, std::vector<Issue>& all_issues,
+      const std::optional<std::string>& full_screenshot, std::vector<std::string>& failures);
   void LogIssue(const Issue& issue) const;
   void LogReview(const ordered_json& review) const;
 

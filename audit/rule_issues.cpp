@@ -61,17 +61,31 @@ std::vector<RuleElement> Elements(const ordered_json& nodes) {
   return elements;
 }
 
+// The level names of the tags that name one, in their order.
+std::vector<std::string> LevelNames(const ordered_json& tags) {
+  std::vector<std::string> levels;
+  for (const auto& tag : tags) {
+    const std::string level = tag.is_string() ? LevelName(tag.get<std::string>()) : "";
+    if (!level.empty()) levels.push_back(level);
+  }
+  return levels;
+}
+
+std::string WhyFix(const std::vector<std::string>& criteria,
+                   const std::vector<std::string>& levels) {
+  return criteria.empty()
+             ? "An accessibility best practice that assistive technology relies on."
+             : "Required by " + (levels.empty() ? std::string("WCAG") : levels.front()) +
+                   ", success criterion " + Joined(criteria, ", ") + ".";
+}
+
 RuleIssue Issue(const ordered_json& violation, std::size_t index, const std::string& engine,
                 const RulePage& page) {
   const std::string rule_id = FieldText(violation, "id", "unknown-rule");
   const std::string impact = FieldText(violation, "impact", "");
   const ordered_json& tags = ArrayField(violation, "tags");
   const std::vector<std::string> criteria = WcagCriteria(tags);
-  std::vector<std::string> levels;
-  for (const auto& tag : tags) {
-    const std::string level = tag.is_string() ? LevelName(tag.get<std::string>()) : "";
-    if (!level.empty()) levels.push_back(level);
-  }
+  const std::vector<std::string> levels = LevelNames(tags);
   const ordered_json& nodes = ArrayField(violation, "nodes");
   std::vector<RuleElement> elements = Elements(nodes);
   std::vector<std::string> element_lines;
@@ -80,10 +94,7 @@ RuleIssue Issue(const ordered_json& violation, std::size_t index, const std::str
   const std::string help = FieldText(violation, "help", rule_id);
   const std::string count =
       std::to_string(nodes.size()) + (nodes.size() == 1 ? " element" : " elements");
-  const std::string why_fix =
-      criteria.empty() ? "An accessibility best practice that assistive technology relies on."
-                       : "Required by " + (levels.empty() ? std::string("WCAG") : levels.front()) +
-                             ", success criterion " + Joined(criteria, ", ") + ".";
+  const std::string why_fix = WhyFix(criteria, levels);
   const std::string suggested = elements.empty() ? help : elements.front().failure_summary;
 
   std::vector<std::string> types = {"Accessibility"};

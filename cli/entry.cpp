@@ -134,6 +134,105 @@ std::optional<std::string> CredentialRefusal() {
   return client ? client->credential_refusal() : std::nullopt;
 }
 
+// Fills the registry with every module's commands and returns the words to
+// parse; nothing when the words name an unknown command or setting up failed
+// (both told already).
+std::optional<std::vector<std::string>> RegisterCommands(const std::vector<std::string>& words,
+                                                         const std::vector<CommandModule>& modules,
+                                                         const Branding& branding, CLI::App& root,
+                                                         CommandLine& line, Registry& registry) {
+  try {
+    for (const auto& module : modules) {
+      for (const auto& name : module.parser(root, line)) registry[name] = module.process;
+    }
+    if (auto unknown = UnknownCommand(words, registry)) {
+      std::cerr << *unknown << "\nRun 'vantrel -h' for the list of commands." << std::endl;
+      return std::nullopt;
+    }
+    return WithDefaultCommand(WithAliases(words), registry);
+  } catch (const std::exception& failure) {
+    PrintSetupFailure(branding, failure, true);
+    return std::nullopt;
+  }
+}
+
+// The exit code when parsing ends the run (help, a usage error).
+std::optional<int> Parse(CLI::App& root, const std::vector<std::string>& command_line) {
+  try {
+    std::vector<std::string> reversed(command_line.rbegin(), command_line.rend());
+    root.parse(reversed);
+  } catch (const CLI::CallForHelp& help) {
+    return root.exit(help);
+  } catch (const CLI::CallForAllHelp& help) {
+    return root.exit(help);
+  } catch (const CLI::ExtrasError& usage_error) {
+    root.exit(usage_error);
+    if (auto meant = MistypedOption(*SelectedLevel(root, command_line), command_line)) {
+      std::cerr << "Did you mean '" << *meant << "'?" << std::endl;
+    }
+    return EXIT_SETUP_FAILED;
+  } catch (const CLI::ParseError& usage_error) {
+    root.exit(usage_error);
+    return EXIT_SETUP_FAILED;
+  }
+  return std::nullopt;
+}
+
+// The configuration file's warnings; nothing when the file cannot be read (told already).
+std::optional<std::vector<std::string>> UnknownConfigurationKeys(const CommandLine& line,
+                                                                 const Branding& branding,
+                                                                 bool debug) {
+  try {
+    return Configuration(base_group::Extract(line).cfg).UnknownKeys(line.known);
+  } catch (const std::exception& failure) {
+    PrintSetupFailure(branding, failure, debug);
+    return std::nullopt;
+  }
+}
+
+// Runs the selected command; its exit code.
+int Execute(const Registry& registry, const std::string& command, const CommandLine& line,
+            const Branding& branding) {
+  const bool debug = line.base.debug.On();
+  int result = EXIT_SUCCESS_CODE;
+  try {
+    registry.at(command)(command, line);
+  } catch (const GateFailure& gate) {
+    std::cerr << gate.what() << std::endl;
+    result = EXIT_GATE_FAILED;
+  } catch (const ConfigError& usage_error) {
+    // A refused setting is a usage error, told like the parser's own.
+    std::cerr << "ERROR: " << usage_error.what() << "\nRun 'vantrel " << command
+              << " -h' for its options." << std::endl;
+    if (debug) OnError(std::nullopt, true, nullptr, nullptr, TraceOf(usage_error));
+    result = EXIT_SETUP_FAILED;
+  } catch (const std::exception& failure) {
+    if (!CredentialRefusal()) {
+      OnError("ERROR: Executing command " + command, true, &branding, &failure,
+              TraceToPrint(failure, debug));
+    }
+    result = EXIT_COMMAND_FAILED;
+  }
+  return result;
+}
+
+// The exit code once a refused key or a spent budget is accounted for.
+int WithStopNoticed(int result) {
+  // A refused key ends the command as failed, whatever its callers made of
+  // the failed requests: one line, no trace, nothing to retry.
+  if (auto refusal = CredentialRefusal()) {
+    std::cerr << "ERROR: " << *refusal << std::endl;
+    result = EXIT_COMMAND_FAILED;
+  } else if (const auto& stop = TheUsageLedger().budget_stop();
+             stop && result == EXIT_SUCCESS_CODE) {
+    // A caller turned the stopped request into a skipped item; the command
+    // still stopped short of its work.
+    std::cerr << "ERROR: " << TokenBudgetExhausted(*stop).what() << std::endl;
+    result = EXIT_COMMAND_FAILED;
+  }
+  return result;
+}
+
 }  // namespace
 
 void PrintIntro(const Branding& branding) {
@@ -155,84 +254,21 @@ int Run(const std::vector<std::string>& words, const std::vector<CommandModule>&
   root.require_subcommand(1);
   CommandLine line;
   Registry registry;
-  std::vector<std::string> command_line;
-  try {
-    for (const auto& module : modules) {
-      for (const auto& name : module.parser(root, line)) registry[name] = module.process;
-    }
-    if (auto unknown = UnknownCommand(words, registry)) {
-      std::cerr << *unknown << "\nRun 'vantrel -h' for the list of commands." << std::endl;
-      return EXIT_SETUP_FAILED;
-    }
-    command_line = WithDefaultCommand(WithAliases(words), registry);
-  } catch (const std::exception& failure) {
-    PrintSetupFailure(*branding, failure, true);
-    return EXIT_SETUP_FAILED;
-  }
-
-  try {
-    std::vector<std::string> reversed(command_line.rbegin(), command_line.rend());
-    root.parse(reversed);
-  } catch (const CLI::CallForHelp& help) {
-    return root.exit(help);
-  } catch (const CLI::CallForAllHelp& help) {
-    return root.exit(help);
-  } catch (const CLI::ExtrasError& usage_error) {
-    root.exit(usage_error);
-    if (auto meant = MistypedOption(*SelectedLevel(root, command_line), command_line)) {
-      std::cerr << "Did you mean '" << *meant << "'?" << std::endl;
-    }
-    return EXIT_SETUP_FAILED;
-  } catch (const CLI::ParseError& usage_error) {
-    root.exit(usage_error);
-    return EXIT_SETUP_FAILED;
-  }
+  const auto command_line = RegisterCommands(words, modules, *branding, root, line, registry);
+  if (!command_line) return EXIT_SETUP_FAILED;
+  if (auto parse_exit = Parse(root, *command_line)) return *parse_exit;
   line.commands = SelectedCommands(root);
   const std::string& command = line.commands.front();
 
   const bool debug = line.base.debug.On();
-  std::vector<std::string> unknown_keys;
-  try {
-    unknown_keys = Configuration(base_group::Extract(line).cfg).UnknownKeys(line.known);
-  } catch (const std::exception& failure) {
-    PrintSetupFailure(*branding, failure, debug);
-    return EXIT_SETUP_FAILED;
-  }
+  const auto unknown_keys = UnknownConfigurationKeys(line, *branding, debug);
+  if (!unknown_keys) return EXIT_SETUP_FAILED;
 
   if (command != "version") PrintIntro(*branding);
-  for (const std::string& warning : unknown_keys) std::cerr << warning << std::endl;
+  for (const std::string& warning : *unknown_keys) std::cerr << warning << std::endl;
   TheUsageLedger().SetFallbackPhase(command);
-  int result = EXIT_SUCCESS_CODE;
-  try {
-    registry.at(command)(command, line);
-  } catch (const GateFailure& gate) {
-    std::cerr << gate.what() << std::endl;
-    result = EXIT_GATE_FAILED;
-  } catch (const ConfigError& usage_error) {
-    // A refused setting is a usage error, told like the parser's own.
-    std::cerr << "ERROR: " << usage_error.what() << "\nRun 'vantrel " << command
-              << " -h' for its options." << std::endl;
-    if (debug) OnError(std::nullopt, true, nullptr, nullptr, TraceOf(usage_error));
-    result = EXIT_SETUP_FAILED;
-  } catch (const std::exception& failure) {
-    if (!CredentialRefusal()) {
-      OnError("ERROR: Executing command " + command, true, branding, &failure,
-              TraceToPrint(failure, debug));
-    }
-    result = EXIT_COMMAND_FAILED;
-  }
-  // A refused key ends the command as failed, whatever its callers made of
-  // the failed requests: one line, no trace, nothing to retry.
-  if (auto refusal = CredentialRefusal()) {
-    std::cerr << "ERROR: " << *refusal << std::endl;
-    result = EXIT_COMMAND_FAILED;
-  } else if (const auto& stop = TheUsageLedger().budget_stop();
-             stop && result == EXIT_SUCCESS_CODE) {
-    // A caller turned the stopped request into a skipped item; the command
-    // still stopped short of its work.
-    std::cerr << "ERROR: " << TokenBudgetExhausted(*stop).what() << std::endl;
-    result = EXIT_COMMAND_FAILED;
-  }
+  int result = Execute(registry, command, line, *branding);
+  result = WithStopNoticed(result);
   PrintAiStats(line);
   return result;
 }

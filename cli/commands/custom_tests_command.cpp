@@ -91,6 +91,22 @@ ordered_json LoadTests(const fs::path& path) {
   }
 }
 
+TestPhaseOptions PhaseOptions(const BrowserOptions& browser_cfg, const RunOptions& run_cfg,
+                              const fs::path& run_dir, int max_actions, int workers,
+                              const SetupSource& setup) {
+  return {.worker = {.browser = browser_cfg,
+                     .out_dir = run_dir,
+                     .app_name = run_cfg.app_name,
+                     .team = run_cfg.team,
+                     .label = run_cfg.label,
+                     .max_actions = max_actions,
+                     .workers = workers},
+          .setup_script_prompt = setup.prompt,
+          .setup_script_file_path = setup.file_path,
+          .custom_prompt = run_cfg.custom_prompt,
+          .global_prompt = run_cfg.global_prompt};
+}
+
 void Process(const std::string& command, const CommandLine& line) {
   CheckCommand(command, COMMANDS);
   command_prologue::Announce("custom tests process");
@@ -125,17 +141,8 @@ void Process(const std::string& command, const CommandLine& line) {
   {
     FileLog log(run_dir / custom_tests::LOG_FILE,
                 command_prologue::CommandLog(base, ai_opts.ai_debug));
-    TestPhaseOptions exec{.worker = {.browser = browser_cfg,
-                                     .out_dir = run_dir,
-                                     .app_name = run_cfg.app_name,
-                                     .team = run_cfg.team,
-                                     .label = run_cfg.label,
-                                     .max_actions = max_actions,
-                                     .workers = workers},
-                          .setup_script_prompt = setup.prompt,
-                          .setup_script_file_path = setup.file_path,
-                          .custom_prompt = run_cfg.custom_prompt,
-                          .global_prompt = run_cfg.global_prompt};
+    TestPhaseOptions exec =
+        PhaseOptions(browser_cfg, run_cfg, run_dir, max_actions, workers, setup);
     if (replay) exec.worker.recordings = custom_tests::KeptRecordings(tests_path, keys, tests, log);
     RunToCompletion(custom_tests::ExecTests(std::move(exec), tests, log));
     custom_tests::KeepRecordings(tests_path, keys, tests, run_dir, log);

@@ -49,8 +49,17 @@ std::vector<std::string> Parser(CLI::App& root, CommandLine& line) {
   return COMMANDS;
 }
 
-void Process(const std::string& command, const CommandLine& line) {
-  CheckCommand(command, COMMANDS);
+// The option groups of one sc run.
+struct ScSettings {
+  BaseOptions base;
+  AiOptions ai;
+  BrowserOptions browser;
+  RunOptions run;
+  ScOptions sc;
+  CiResultsOptions ci;
+};
+
+ScSettings Settings(const CommandLine& line) {
   BaseOptions base = base_group::Extract(line);
   const Configuration config(base.cfg);
   sc_group::TargetUrl(line.sc, config);  // no URL: the short help, before anything else
@@ -61,22 +70,24 @@ void Process(const std::string& command, const CommandLine& line) {
   const CiResultsOptions ci = ci_results_group::Extract(line.ci, config, CI_RESULTS);
   if (const auto& from = line.sc.replay_from.given; from && !from->empty())
     sc_cfg.replay_from = RunFolderToReplay(*from, run_cfg.data_dir);
-  const std::string url = sc_cfg.url;
+  return {.base = std::move(base),
+          .ai = std::move(ai_opts),
+          .browser = std::move(browser_cfg),
+          .run = std::move(run_cfg),
+          .sc = std::move(sc_cfg),
+          .ci = ci};
+}
 
-  std::filesystem::create_directories(run_cfg.data_dir);
-  // The AI client first: a missing key must leave no run folder behind.
-  AutoPick(ai_opts, base.debug);
-  const std::filesystem::path run_dir = ScRunDirectory(run_cfg, LocalFileTimestamp());
-  // Two runs started in the same second must not share a folder.
-  CreateNewRunDirectory(run_dir);
-  UsageFile usage_file(run_dir);
-
-  CommandProgress display(base.quiet);
+// The checks' outcome; when they raise, the display ends and the folder
+// that keeps their log is named before the failure goes on.
+StandardChecksOutcome RunChecks(ScSettings& settings, const std::filesystem::path& run_dir,
+                                CommandProgress& display) {
+  const BaseOptions& base = settings.base;
   std::optional<StandardChecksOutcome> outcome;
   try {
-    outcome = RunToCompletion(StandardChecks({.browser = browser_cfg,
-                                              .run = run_cfg,
-                                              .sc = std::move(sc_cfg),
+    outcome = RunToCompletion(StandardChecks({.browser = settings.browser,
+                                              .run = settings.run,
+                                              .sc = std::move(settings.sc),
                                               .out_dir = run_dir,
                                               .debug = base.debug,
                                               .include_console = base.print}));
@@ -88,9 +99,12 @@ void Process(const std::string& command, const CommandLine& line) {
     throw;
   }
   display.progress().Finish();
-  std::cout << "Report: " << outcome->report_address.value_or("(not written)") << std::endl;
-  const std::vector<ordered_json> test_cases =
-      run_summary::TestCasesIn(run_dir / GENERATED_TESTS_FILE);
+  return std::move(*outcome);
+}
+
+// The folder's files and figures, after the report's address.
+void PrintRunSummary(const std::filesystem::path& run_dir, const StandardChecksOutcome& outcome,
+                     const std::vector<ordered_json>& test_cases) {
   const std::optional<DriftTotals> replay = run_summary::ReplayTotals(run_dir, test_cases);
   if (replay) TheUsageLedger().RecordReplay(DriftTotalsJson(*replay));
   run_summary::Print({run_summary::FolderLine(run_dir),
@@ -102,20 +116,44 @@ void Process(const std::string& command, const CommandLine& line) {
                       run_summary::FeedbackLine(run_dir),
                       run_summary::TestsLine(run_dir, test_cases), run_summary::ReplayLine(replay),
                       run_summary::FailedTestsLines(run_dir, test_cases),
-                      outcome->failed_phase ? "Failed phase: " + *outcome->failed_phase : ""});
+                      outcome.failed_phase ? "Failed phase: " + *outcome.failed_phase : ""});
+}
+
+void Process(const std::string& command, const CommandLine& line) {
+  CheckCommand(command, COMMANDS);
+  ScSettings settings = Settings(line);
+  const BaseOptions& base = settings.base;
+  const RunOptions& run_cfg = settings.run;
+  const std::string url = settings.sc.url;
+
+  std::filesystem::create_directories(run_cfg.data_dir);
+  // The AI client first: a missing key must leave no run folder behind.
+  AutoPick(settings.ai, base.debug);
+  const std::filesystem::path run_dir = ScRunDirectory(run_cfg, LocalFileTimestamp());
+  // Two runs started in the same second must not share a folder.
+  CreateNewRunDirectory(run_dir);
+  UsageFile usage_file(run_dir);
+
+  CommandProgress display(base.quiet);
+  const StandardChecksOutcome outcome = RunChecks(settings, run_dir, display);
+  std::cout << "Report: " << outcome.report_address.value_or("(not written)") << std::endl;
+  const std::vector<ordered_json> test_cases =
+      run_summary::TestCasesIn(run_dir / GENERATED_TESTS_FILE);
+  PrintRunSummary(run_dir, outcome, test_cases);
   const RunResults results{.command = command,
                            .run_dir = run_dir,
                            .page_url = url,
                            .test_cases = test_cases,
                            .reviewed_issues = true};
-  if (!outcome->failure) {
-    PublishCiResults(ci, results);
+  if (!outcome.failure) {
+    PublishCiResults(settings.ci, results);
     return;
   }
   // The CI job gets what was done and the gates' verdict on it; the failed
   // phase decides the exit code.
-  for (const std::string& gate : DeliverCiResults(ci, results)) std::cerr << gate << std::endl;
-  std::rethrow_exception(outcome->failure);
+  for (const std::string& gate : DeliverCiResults(settings.ci, results))
+    std::cerr << gate << std::endl;
+  std::rethrow_exception(outcome.failure);
 }
 
 }  // namespace
