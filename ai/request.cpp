@@ -171,14 +171,14 @@ Task<AttemptOutcome> Attempt(Client& client, const AiPrompt& prompt, AnswerForm 
 // The back-off before retry number `retry`. The wait suspends this request
 // only; its caller's slot stays held. A wait the service asked for is
 // honoured up to the back-off's longest.
-Task<void> WaitToRetry(RetryNotice notice, std::optional<double> asked_wait, int retry,
-                       int max_retries) {
+Task<void> WaitToRetry(Progress& progress, RetryNotice notice, std::optional<double> asked_wait,
+                       int retry, int max_retries) {
   const double longest = std::pow(2.0, max_retries) + max_retries;
   const double wait = asked_wait ? std::min(*asked_wait, longest) : RetryBackoffSeconds(retry);
   notice.retry = retry;
   notice.max_retries = max_retries;
   notice.seconds = wait;
-  ShownRetryWait shown(CurrentProgress(), notice);
+  ShownRetryWait shown(progress, notice);
   co_await CurrentRetryWait()(wait);
 }
 
@@ -201,15 +201,16 @@ Task<std::optional<ordered_json>> Ask(std::optional<std::string> text_prompt,
 
   // Spend is counted here, once per request and attempt, under the phase in
   // which the request started; the budget is checked before every attempt.
+  Progress& progress = CurrentProgress();
   UsageLedger& ledger = TheUsageLedger();
-  ledger.CheckBudget();
-  UsageCounts& counts = ledger.CountsFor(client->model_name());
+  ledger.CheckBudget(progress);
+  UsageCounts& counts = ledger.CountsFor(client->model_name(), progress);
   ++counts.requests;
   FailedUnlessAnswered outcome(counts);
 
   for (int retries = 0;;) {
     if (retries > 0) {
-      ledger.CheckBudget();
+      ledger.CheckBudget(progress);
       ++counts.retries;
     }
     AttemptOutcome attempt = co_await Attempt(*client, prompt, form, options, counts, log);
@@ -222,7 +223,8 @@ Task<std::optional<ordered_json>> Ask(std::optional<std::string> text_prompt,
       last_failure = "no usable answer in " + std::to_string(retries) +
                      " attempts (the last: " + last_failure + ")";
     } else if (attempt.retry) {
-      co_await WaitToRetry(attempt.notice, attempt.asked_wait, retries, options.num_retries);
+      co_await WaitToRetry(progress, attempt.notice, attempt.asked_wait, retries,
+                           options.num_retries);
       continue;
     }
     client->CountExtractFailed();

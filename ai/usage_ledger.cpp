@@ -1,7 +1,5 @@
 #include "ai/usage_ledger.h"
 
-#include "support/command_progress.h"
-
 namespace vantrel {
 
 void UsageCounts::Add(const UsageCounts& other) {
@@ -48,24 +46,24 @@ void UsageLedger::Reset(UsageLedgerOptions settings) {
   replay_ = nullptr;
 }
 
-std::string UsageLedger::CurrentPhase() const {
-  std::string phase = CurrentProgress().PhaseName();
+std::string UsageLedger::PhaseOf(const Progress& progress) const {
+  std::string phase = progress.PhaseName();
   return phase.empty() ? fallback_phase_ : phase;
 }
 
-UsageCounts& UsageLedger::CountsFor(const std::string& model) {
-  const std::string phase = CurrentPhase();
+UsageCounts& UsageLedger::CountsFor(const std::string& model, const Progress& progress) {
+  const std::string phase = PhaseOf(progress);
   for (UsageEntry& entry : entries_) {
     if (entry.phase == phase && entry.model == model) return entry.counts;
   }
   return entries_.emplace_back(UsageEntry{phase, model, {}}).counts;
 }
 
-void UsageLedger::CheckBudget() {
+void UsageLedger::CheckBudget(const Progress& progress) {
   if (!settings_.token_budget) return;
   const long long used = Totals().tokens();
   if (used < *settings_.token_budget) return;
-  if (!budget_stop_) budget_stop_ = BudgetStop{*settings_.token_budget, used, CurrentPhase()};
+  if (!budget_stop_) budget_stop_ = BudgetStop{*settings_.token_budget, used, PhaseOf(progress)};
   throw TokenBudgetExhausted(*budget_stop_);
 }
 

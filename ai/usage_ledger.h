@@ -1,8 +1,9 @@
 // The AI spend ledger of the running command: per phase and model, the
 // requests of the request layer with their retries, failures and tokens,
 // and the token budget that stops the command before it sends more. The
-// phase is the progress display's current phase (the command's name when
-// it shows none). One per process, used on the event loop's thread only.
+// phase is the current phase of the progress display the request reports
+// to (the command's name when it shows none). One per process, used on the
+// event loop's thread only.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +14,7 @@
 
 #include "ai/client.h"
 #include "ai/token_prices.h"
+#include "support/progress.h"
 
 namespace vantrel {
 
@@ -91,15 +93,14 @@ class UsageLedger {
   // The phase of requests made while the display shows none.
   void SetFallbackPhase(std::string phase) { fallback_phase_ = std::move(phase); }
 
-  // The counts of the current phase for model; the reference stays valid
-  // until the next Reset, so a request in flight keeps counting where it
-  // started.
-  UsageCounts& CountsFor(const std::string& model);
-  // Raises TokenBudgetExhausted (and remembers where) when the tokens used
-  // have reached the budget.
-  void CheckBudget();
+  // The counts for model of the phase progress shows; the reference stays
+  // valid until the next Reset, so a request in flight keeps counting where
+  // it started.
+  UsageCounts& CountsFor(const std::string& model, const Progress& progress);
+  // Raises TokenBudgetExhausted (and remembers where: the phase progress
+  // shows) when the tokens used have reached the budget.
+  void CheckBudget(const Progress& progress);
 
-  std::string CurrentPhase() const;
   const std::deque<UsageEntry>& entries() const { return entries_; }
   UsageCounts Totals() const;
   const UsageLedgerOptions& settings() const { return settings_; }
@@ -114,6 +115,8 @@ class UsageLedger {
   const ordered_json& replay() const { return replay_; }
 
  private:
+  std::string PhaseOf(const Progress& progress) const;
+
   UsageLedgerOptions settings_;
   std::string fallback_phase_;
   std::deque<UsageEntry> entries_;

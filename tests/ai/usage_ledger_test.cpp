@@ -278,20 +278,19 @@ class LedgerReportTest : public ::testing::Test {
   void SetUp() override {
     TheUsageLedger().Reset({.token_budget = 5000000, .prices = SmallTable()});
     progress_.BeginPhase("Static checks", 3, 7);
-    UsageCounts& priced = TheUsageLedger().CountsFor("gpt-4o-2024-08-06");
+    UsageCounts& priced = TheUsageLedger().CountsFor("gpt-4o-2024-08-06", progress_);
     priced = {.requests = 12,
               .retries = 2,
               .failed_requests = 1,
               .input_tokens = 1000000,
               .output_tokens = 250000};
     progress_.BeginPhase("Feedback", 4, 7);
-    UsageCounts& unpriced = TheUsageLedger().CountsFor("local-llm");
+    UsageCounts& unpriced = TheUsageLedger().CountsFor("local-llm", progress_);
     unpriced = {.requests = 3, .input_tokens = 900, .output_tokens = 100};
   }
   void TearDown() override { TheUsageLedger().Reset({}); }
 
   Progress progress_{ProgressOptions{}, std::cerr};
-  InstalledProgress installed_{progress_};
 };
 
 TEST_F(LedgerReportTest, TheRecordPricesEachEntryAndTotalsWhatIsPriced) {
