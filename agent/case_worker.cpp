@@ -301,11 +301,10 @@ std::optional<TestCaseFields> StartResultsFolder(const ordered_json& test_case,
   } catch (const Error& failure) {
     const std::string reason = CannotRun(test_case, failure);
     log.OnError({.msg = reason});
-    WriteJsonFile(
-        results_dir / TEST_RESULT_FILE,
-        TestResult{
-            .success = false, .reason = reason, .summary = "The test case cannot run as written."}
-            .ToJson());
+    WriteJsonFile(results_dir / TEST_RESULT_FILE,
+                  ToJson(TestResult{.success = false,
+                                    .reason = reason,
+                                    .summary = "The test case cannot run as written."}));
     return std::nullopt;
   }
 }
@@ -343,7 +342,7 @@ class TestCaseSession {
   Task<void> RunAndKeepResults() {
     co_await RunInSession();
     if (!result_) co_return;
-    WriteJsonFile(results_dir_ / TEST_RESULT_FILE, result_->ToJson());
+    WriteJsonFile(results_dir_ / TEST_RESULT_FILE, ToJson(*result_));
     if (broken_off_) co_return;
     WriteReplayScript(results_dir_, test_case_id_, fields_.test_def, log_);
     co_await CloseAndKeepVideo(session_, *session_.pages().front(), log_);
