@@ -14,7 +14,8 @@ bool IsPlaceholderStart(char c) {
 
 bool IsPlaceholderChar(char c) { return IsPlaceholderStart(c) || (c >= '0' && c <= '9'); }
 
-std::string ValueText(const ordered_json& value) {
+// A placeholder value as text: texts as they are, other values as prompt JSON.
+std::string ParameterText(const ordered_json& value) {
   return value.is_string() ? value.get<std::string>() : ToPromptJson(value);
 }
 
@@ -29,7 +30,7 @@ std::map<std::string, std::string> ParameterValues(const std::optional<ordered_j
     if (name == entry.end() || !name->is_string() || name->get_ref<const std::string&>().empty())
       continue;
     if (value == entry.end() || value->is_null()) continue;
-    collected[name->get<std::string>()] = ValueText(*value);
+    collected[name->get<std::string>()] = ParameterText(*value);
   }
   return collected;
 }
@@ -104,12 +105,6 @@ std::vector<std::string> Script::ExpandedSteps() const {
   expanded.reserve(steps.size());
   for (const auto& step : steps) expanded.push_back(Substitute(step, values));
   return expanded;
-}
-
-ordered_json TestResult::ToJson() const {
-  ordered_json json = {{"success", success}, {"reason", reason}, {"summary", summary}};
-  if (error) json["error"] = *error;
-  return json;
 }
 
 ExecutionError::ExecutionError(std::optional<int> step_num, std::optional<std::string> step_type,

@@ -1,6 +1,6 @@
 // What the executor runs and what it answers: the steps of a test with
-// their placeholder values, the test definition, the result, and the error
-// that ends an execution.
+// their placeholder values, the test definition, the result (a record of
+// its own), and the error that ends an execution.
 #pragma once
 
 #include <map>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "records/test_result.h"
 #include "support/errors.h"
 #include "support/json.h"
 
@@ -36,20 +37,6 @@ struct TestDefinition {
   std::optional<std::string> url;
   std::optional<std::string> validation_conditions;
   std::optional<ordered_json> setup_script;  // {steps, expected_test_input_parameters}
-};
-
-// The error of a result whose test could not run because the AI service
-// gave no answer: no verdict on the site under test.
-inline constexpr const char* AI_UNAVAILABLE_ERROR = "ai_unavailable";
-
-struct TestResult {
-  bool success = false;
-  std::string reason;
-  std::string summary;
-  std::optional<std::string> error;  // why the test could not run, e.g. AI_UNAVAILABLE_ERROR
-
-  // {success, reason, summary}, in this order, and error when there is one.
-  ordered_json ToJson() const;
 };
 
 // Ends an execution; callers turn it into a failed TestResult.

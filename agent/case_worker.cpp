@@ -18,6 +18,7 @@
 #include "browser/browser_session.h"
 #include "browser/driver/driver.h"
 #include "browser/profile_copy.h"
+#include "records/test_case.h"
 #include "support/blocking_job.h"
 #include "support/cleanup.h"
 #include "support/command_progress.h"
@@ -42,16 +43,13 @@ struct TestCaseFields {
   TestDefinition test_def;
 };
 
-// The value of key, or nothing when it is absent or null.
-const ordered_json* FindValue(const ordered_json& test_case, const char* key) {
-  const auto found = test_case.find(key);
-  if (found == test_case.end() || found->is_null()) return nullptr;
-  return &*found;
-}
-
-ordered_json ValueOr(const ordered_json& test_case, const char* key, ordered_json fallback) {
-  const ordered_json* value = FindValue(test_case, key);
-  return value ? *value : std::move(fallback);
+// The test case as a record; raises when it is no object.
+TestCase TestCaseRecord(const ordered_json& test_case) {
+  if (!test_case.is_object())
+    throw Error("A test case must be a JSON object; found: " + ToPromptJson(test_case));
+  TestCase record;
+  FromJson(test_case, record, JsonPath());
+  return record;
 }
 
 // Runs read, naming key in the error it raises.
@@ -64,32 +62,31 @@ auto NamingKey(const char* key, Read read) {
   }
 }
 
-std::optional<std::string> OptionalString(const ordered_json& test_case, const char* key) {
-  const ordered_json* value = FindValue(test_case, key);
-  if (!value) return std::nullopt;
-  if (!value->is_string()) {
+std::optional<std::string> OptionalString(const TestCase& test_case, const char* key) {
+  const ordered_json& value = test_case.Field(key);
+  if (value.is_null()) return std::nullopt;
+  if (!value.is_string()) {
     throw Error(std::string("Test case key '") + key +
-                "' must be a string; found: " + ToPromptJson(*value));
+                "' must be a string; found: " + ToPromptJson(value));
   }
-  return value->get<std::string>();
+  return value.get<std::string>();
 }
 
-std::string RequiredString(const ordered_json& test_case, const char* key) {
-  if (!test_case.is_object())
-    throw Error("A test case must be a JSON object; found: " + ToPromptJson(test_case));
+std::string RequiredString(const TestCase& test_case, const char* key) {
   std::optional<std::string> value = OptionalString(test_case, key);
   if (!value) throw Error(std::string("Test case lacks the required key '") + key + "'.");
   return *value;
 }
 
-TestCaseFields ReadTestCase(const ordered_json& test_case,
+TestCaseFields ReadTestCase(const TestCase& test_case,
                             const std::optional<ordered_json>& setup_script) {
   TestCaseFields fields;
   fields.description = RequiredString(test_case, "overall_description");
   fields.url = RequiredString(test_case, "url");
   fields.title = OptionalString(test_case, "title").value_or("Untitled");
-  const ordered_json steps = ValueOr(test_case, "test_steps", ordered_json::array());
-  const ordered_json parameters = ValueOr(test_case, "expected_test_input_parameters", nullptr);
+  const ordered_json& given_steps = test_case.Field("test_steps");
+  const ordered_json steps = given_steps.is_null() ? ordered_json::array() : given_steps;
+  const ordered_json& parameters = test_case.Field("expected_test_input_parameters");
   NamingKey("test_steps", [&] { Script::FromJson(steps, nullptr); });
   fields.test_def.script = NamingKey("expected_test_input_parameters",
                                      [&] { return Script::FromJson(steps, parameters); });
@@ -287,11 +284,11 @@ const char* OutcomeText(Outcome outcome) {
 // Starts the test case's results folder with test_info.json; when the test
 // case cannot run as written, none, with the reason logged and written as
 // its result.
-std::optional<TestCaseFields> StartResultsFolder(const ordered_json& test_case,
+std::optional<TestCaseFields> StartResultsFolder(const TestCase& test_case,
                                                  const std::filesystem::path& results_dir,
                                                  const TestWorkerOptions& run, Log& log) {
   std::filesystem::create_directories(results_dir);
-  ordered_json info = {{"test_case", test_case},
+  ordered_json info = {{"test_case", ToJson(test_case)},
                        {"app_name", run.app_name},
                        {"label", run.label},
                        {"team", run.team}};
@@ -299,13 +296,12 @@ std::optional<TestCaseFields> StartResultsFolder(const ordered_json& test_case,
   try {
     return ReadTestCase(test_case, run.setup_script);
   } catch (const Error& failure) {
-    const std::string reason = CannotRun(test_case, failure);
+    const std::string reason = CannotRun(ToJson(test_case), failure);
     log.OnError({.msg = reason});
-    WriteJsonFile(
-        results_dir / TEST_RESULT_FILE,
-        TestResult{
-            .success = false, .reason = reason, .summary = "The test case cannot run as written."}
-            .ToJson());
+    WriteJsonFile(results_dir / TEST_RESULT_FILE,
+                  ToJson(TestResult{.success = false,
+                                    .reason = reason,
+                                    .summary = "The test case cannot run as written."}));
     return std::nullopt;
   }
 }
@@ -343,7 +339,7 @@ class TestCaseSession {
   Task<void> RunAndKeepResults() {
     co_await RunInSession();
     if (!result_) co_return;
-    WriteJsonFile(results_dir_ / TEST_RESULT_FILE, result_->ToJson());
+    WriteJsonFile(results_dir_ / TEST_RESULT_FILE, ToJson(*result_));
     if (broken_off_) co_return;
     WriteReplayScript(results_dir_, test_case_id_, fields_.test_def, log_);
     co_await CloseAndKeepVideo(session_, *session_.pages().front(), log_);
@@ -421,9 +417,11 @@ class TestCaseSession {
 // share a folder wait for each other.
 Task<Outcome> RunTestCase(const ordered_json& test_case, const TestWorkerOptions& run,
                           BatchBrowser& batch, FolderLocks& folders, Log& log) {
+  TestCase record;
   std::string test_case_id;
   try {
-    test_case_id = RequiredString(test_case, "test_case_id");
+    record = TestCaseRecord(test_case);
+    test_case_id = RequiredString(record, "test_case_id");
   } catch (const Error& failure) {
     log.OnError({.msg = CannotRun(test_case, failure)});
     co_return Outcome::kNotRun;
@@ -431,7 +429,7 @@ Task<Outcome> RunTestCase(const ordered_json& test_case, const TestWorkerOptions
   const std::filesystem::path results_dir = TestCaseResultsDir(run.out_dir, test_case_id);
   const AsyncSemaphore::Permit folder = co_await folders.Acquire(results_dir);
   if (!ClearResultsDir(results_dir, log)) co_return Outcome::kNotRun;
-  const std::optional<TestCaseFields> fields = StartResultsFolder(test_case, results_dir, run, log);
+  const std::optional<TestCaseFields> fields = StartResultsFolder(record, results_dir, run, log);
   if (!fields) co_return Outcome::kFailed;
   TestCaseSession session(test_case, test_case_id, *fields, results_dir, run, batch, log);
   co_return co_await session.Run();
@@ -440,8 +438,9 @@ Task<Outcome> RunTestCase(const ordered_json& test_case, const TestWorkerOptions
 }  // namespace
 
 void CheckTestCase(const ordered_json& test_case) {
-  RequiredString(test_case, "test_case_id");
-  ReadTestCase(test_case, std::nullopt);
+  const TestCase record = TestCaseRecord(test_case);
+  RequiredString(record, "test_case_id");
+  ReadTestCase(record, std::nullopt);
 }
 
 Task<void> RunTestCases(const std::vector<ordered_json>& test_cases,

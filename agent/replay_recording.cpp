@@ -108,7 +108,7 @@ ordered_json Recording::ToJson() const {
     for (const auto& action : step.actions) actions.push_back(ActionJson(action));
     steps_json.push_back({{"text", step.text}, {"summary", step.summary}, {"actions", actions}});
   }
-  const ordered_json result_json = result.ToJson();
+  const ordered_json result_json = vantrel::ToJson(result);
   return {{"program", PROGRAM},
           {"version", VERSION},
           {"format", REPLAY_FORMAT},

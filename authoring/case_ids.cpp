@@ -13,9 +13,8 @@ std::string CutToCharacters(const std::string& text, std::size_t max_chars) {
   return text;
 }
 
-void TestCaseIds::Assign(ordered_json& test_case) {
-  ordered_json given = nullptr;
-  if (auto found = test_case.find("test_case_id"); found != test_case.end()) given = *found;
+void TestCaseIds::Assign(TestCase& test_case) {
+  const ordered_json given = test_case.Field("test_case_id");
   std::string id;
   if (given.is_string()) {
     id = given.get<std::string>();
@@ -29,8 +28,8 @@ void TestCaseIds::Assign(ordered_json& test_case) {
   for (int suffix = 1; used_.count(unique) > 0; ++suffix)
     unique = id + "_" + std::to_string(suffix);
   used_.insert(unique);
-  test_case["test_case_id"] = unique;
-  test_case["tc_case_id_ai"] = given;
+  test_case.Set("test_case_id", unique);
+  test_case.Set("tc_case_id_ai", given);
 }
 
 }  // namespace vantrel

@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "support/json.h"
+#include "records/test_case.h"
 
 namespace vantrel {
 
@@ -22,7 +22,7 @@ class TestCaseIds {
  public:
   // Sets test_case_id (normalised; later uses of an identifier get "_1",
   // "_2", ...) and tc_case_id_ai (the AI's value, null when it gave none).
-  void Assign(ordered_json& test_case);
+  void Assign(TestCase& test_case);
 
  private:
   std::set<std::string> used_;

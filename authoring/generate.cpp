@@ -79,13 +79,16 @@ Task<std::vector<ordered_json>> Generate(Log& log, const PageData& page_data, in
                                         .num_tests = max_tests,
                                         .manager_prompt = custom_prompt});
   TestCaseIds ids;
-  for (auto& test_case : test_cases) {
+  for (std::size_t i = 0; i < test_cases.size(); ++i) {
+    TestCase test_case;
+    FromJson(test_cases[i], test_case, JsonPath("answer").Index(i));  // objects only, as kept
     ids.Assign(test_case);
-    test_case["key"] = NewShortId();
-    test_case["url"] = url ? ordered_json(*url) : ordered_json(nullptr);
-    test_case["website_type"] = website_type;
-    test_case["page_type"] = page_type;
-    test_case["test_type"] = test_type;
+    test_case.Set("key", NewShortId());
+    test_case.Set("url", url ? ordered_json(*url) : ordered_json(nullptr));
+    test_case.Set("website_type", website_type);
+    test_case.Set("page_type", page_type);
+    test_case.Set("test_type", test_type);
+    test_cases[i] = ToJson(test_case);
   }
   co_return test_cases;
 }

@@ -62,30 +62,31 @@ Task<ordered_json> ImportTestCase(std::string prompt_template, std::string test_
       co_await RequestJson(prompt, std::nullopt, std::nullopt,
                            {.log = &log, .required_keys = {"test_steps", "validation_conditions"}});
   if (!IsUsableAnswer(answer)) throw Error(INVALID_ANSWER);
-  ordered_json test_case = std::move(*answer);
+  TestCase test_case;
+  FromJson(*answer, test_case, JsonPath("answer"));
 
-  ordered_json data = test_case.contains("data") ? test_case["data"] : ordered_json(nullptr);
+  ordered_json data = test_case.Field("data");
   if (IsEmptyValue(data)) data = ordered_json::object();
   if (!data.is_object() || (data.contains("expected_test_input_parameters") &&
                             !data["expected_test_input_parameters"].is_object())) {
-    throw Error(std::string(INVALID_ANSWER) + "\nResponse " + ToPromptJson(test_case));
+    throw Error(std::string(INVALID_ANSWER) + "\nResponse " + ToPromptJson(*answer));
   }
 
   TestCaseIds().Assign(test_case);
-  test_case["key"] = NewShortId();
+  test_case.Set("key", NewShortId());
   for (const char* key : TEXT_KEYS) {
-    if (!test_case.contains(key) || IsEmptyValue(test_case[key])) test_case[key] = "";
+    if (IsEmptyValue(test_case.Field(key))) test_case.Set(key, "");
   }
   // The worker reads steps as text: a step the AI wrote as an object is kept
   // as its JSON text rather than stopping the batch later.
   ordered_json steps = ordered_json::array();
-  for (const auto& step : test_case["test_steps"]) steps.push_back(ImportText(step));
-  test_case["test_steps"] = std::move(steps);
-  test_case["data"] = std::move(data);
+  for (const auto& step : test_case.Field("test_steps")) steps.push_back(ImportText(step));
+  test_case.Set("test_steps", std::move(steps));
+  test_case.Set("data", std::move(data));
   if (options.metadata.is_object()) {
-    for (const auto& [key, value] : options.metadata.items()) test_case[key] = value;
+    for (const auto& [key, value] : options.metadata.items()) test_case.Set(key, value);
   }
-  co_return test_case;
+  co_return ToJson(test_case);
 }
 
 Task<std::vector<ordered_json>> Import(std::filesystem::path prompt_path,

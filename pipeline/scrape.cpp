@@ -77,7 +77,7 @@ Task<void> RunSetupScript(PageSession& page, TestDefinition setup, ExecuteOption
     result = FailedResult(failure);
   }
   fs::create_directories(folder);
-  WriteJsonFile(folder / TEST_RESULT_FILE, result.ToJson());
+  WriteJsonFile(folder / TEST_RESULT_FILE, ToJson(result));
   if (!result.success) {
     log.Write(SETUP_FAILED_MESSAGE);
     throw Error(SETUP_FAILED_MESSAGE);

@@ -70,7 +70,7 @@ TEST(ScriptTest, RefusesStepsAndParametersOfTheWrongType) {
 
 TEST(TestResultTest, WritesItsKeysInOrderAndMapsExecErrors) {
   const TestResult result{.success = false, .reason = "r", .summary = "s"};
-  EXPECT_EQ(ToPromptJson(result.ToJson()), R"({"success": false, "reason": "r", "summary": "s"})");
+  EXPECT_EQ(ToPromptJson(ToJson(result)), R"({"success": false, "reason": "r", "summary": "s"})");
 
   const TestResult failed =
       FailedResult(ExecutionError(4, "setup", 7, "Exceeded max number of actions."));
@@ -88,7 +88,7 @@ TEST(TestResultTest, WritesItsKeysInOrderAndMapsExecErrors) {
   EXPECT_EQ(unanswered.summary, "Test failed to execute -> step: 2");
   EXPECT_EQ(unanswered.reason, "The test could not run: the AI service gave no answer.");
   EXPECT_EQ(
-      ToPromptJson(unanswered.ToJson()),
+      ToPromptJson(ToJson(unanswered)),
       R"({"success": false, "reason": "The test could not run: the AI service gave no )"
       R"(answer.", "summary": "Test failed to execute -> step: 2", "error": "ai_unavailable"})");
 }

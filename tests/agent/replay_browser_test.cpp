@@ -60,7 +60,7 @@ Recording Recorded(const std::filesystem::path& dir, const std::string& url) {
 }
 
 void WriteResult(const std::filesystem::path& dir, const TestResult& result) {
-  WriteJsonFile(dir / "results.json", result.ToJson());
+  WriteJsonFile(dir / "results.json", ToJson(result));
 }
 
 TEST(ReplayTest, ReplaysWithoutTheAiHealsARenamedButtonAndFailsWithoutOne) {

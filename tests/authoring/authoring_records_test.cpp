@@ -53,10 +53,11 @@ std::vector<ordered_json> AssignAll(const std::vector<ordered_json>& given) {
   TestCaseIds ids;
   std::vector<ordered_json> test_cases;
   for (const auto& id : given) {
-    ordered_json test_case = {{"test_case_name", "n"}};
-    if (!id.is_discarded()) test_case["test_case_id"] = id;
+    TestCase test_case;
+    test_case.Set("test_case_name", "n");
+    if (!id.is_discarded()) test_case.Set("test_case_id", id);
     ids.Assign(test_case);
-    test_cases.push_back(test_case);
+    test_cases.push_back(ToJson(test_case));
   }
   return test_cases;
 }

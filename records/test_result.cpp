@@ -1,0 +1,20 @@
+#include "records/test_result.h"
+
+namespace vantrel {
+
+void FromJson(const ordered_json& value, TestResult& out, const JsonPath& path) {
+  ObjectAt(value, path);
+  ReadField(value, "success", out.success, path);
+  ReadField(value, "reason", out.reason, path);
+  ReadField(value, "summary", out.summary, path);
+  ReadField(value, "error", out.error, path);
+}
+
+ordered_json ToJson(const TestResult& result) {
+  ordered_json json = {
+      {"success", result.success}, {"reason", result.reason}, {"summary", result.summary}};
+  if (result.error) json["error"] = *result.error;
+  return json;
+}
+
+}  // namespace vantrel
