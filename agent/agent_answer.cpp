@@ -15,17 +15,13 @@ bool HasKeys(const ordered_json& answer, std::initializer_list<const char*> keys
   return true;
 }
 
-std::string Text(const ordered_json& value) {
-  return value.is_string() ? value.get<std::string>() : ToPromptJson(value);
-}
-
 }  // namespace
 
 bool ActionAnswer::IsValid() const {
   return HasKeys(answer_, {"action_name", "params", "reason"}) && answer_["params"].is_object();
 }
 
-std::string ActionAnswer::ActionName() const { return Text(answer_.at("action_name")); }
+std::string ActionAnswer::ActionName() const { return PromptText(answer_.at("action_name")); }
 
 const ordered_json* ActionAnswer::Index() const {
   const ordered_json& params = Params();
@@ -49,7 +45,7 @@ bool StepAnswer::StepComplete() const {
 }
 
 std::string StepAnswer::StepSummary() const {
-  return Text(answer_.value("step_summary", ordered_json("")));
+  return PromptText(answer_.value("step_summary", ordered_json("")));
 }
 
 ordered_json StepAnswer::Skipped(const std::string& reason, const std::string& summary) {
@@ -61,8 +57,10 @@ bool ValidationAnswer::IsValid() const {
          answer_["goal_met"].is_boolean();
 }
 
-std::string ValidationAnswer::Reason() const { return Text(answer_.at("reason")); }
+std::string ValidationAnswer::Reason() const { return PromptText(answer_.at("reason")); }
 
-std::string ValidationAnswer::FinalSummary() const { return Text(answer_.at("final_summary")); }
+std::string ValidationAnswer::FinalSummary() const {
+  return PromptText(answer_.at("final_summary"));
+}
 
 }  // namespace vantrel

@@ -22,10 +22,6 @@ struct RecordKind {
   std::vector<const char*> optional_texts;  // "" when absent
 };
 
-std::string TextOf(const ordered_json& value) {
-  return value.is_string() ? value.get<std::string>() : ToPromptJson(value);
-}
-
 bool IsPresent(const ordered_json& record, const char* key) {
   auto found = record.find(key);
   return found != record.end() && !found->is_null() && !(found->is_string() && found->empty());
@@ -56,20 +52,20 @@ Task<ordered_json> Generate(const RecordKind& kind, const RecordRequest& request
   ordered_json record = std::move(*answer);
 
   record["key"] = NewShortId();
-  record["name"] = IsPresent(record, "name") ? TextOf(record["name"]) : kind.default_name;
+  record["name"] = IsPresent(record, "name") ? PromptText(record["name"]) : kind.default_name;
   for (const char* key : kind.optional_texts) {
     if (!IsPresent(record, key)) {
       record[key] = "";
     } else if (std::string(key) != "age") {  // the age stays as the AI gave it
-      record[key] = TextOf(record[key]);
+      record[key] = PromptText(record[key]);
     }
   }
   ordered_json list = ordered_json::array();
-  for (const auto& element : record[kind.list_key]) list.push_back(TextOf(element));
+  for (const auto& element : record[kind.list_key]) list.push_back(PromptText(element));
   record[kind.list_key] = std::move(list);
   // Only a picture the program offered: the name becomes a path in the report.
   const std::string image =
-      IsPresent(record, "profile_image") ? TextOf(record["profile_image"]) : "";
+      IsPresent(record, "profile_image") ? PromptText(record["profile_image"]) : "";
   const bool offered = std::find(request.profile_names.begin(), request.profile_names.end(),
                                  image) != request.profile_names.end();
   record["profile_image"] = std::string("images/") + (offered ? image : kind.default_image);

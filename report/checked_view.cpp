@@ -17,16 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-ordered_json ReadOptional(const fs::path& path) {
-  std::error_code error;
-  if (!fs::is_regular_file(path, error)) return nullptr;
-  try {
-    return ReadJsonFile(path);
-  } catch (const std::exception&) {
-    return nullptr;  // a damaged record only costs its line
-  }
-}
-
 std::string Grouped(long long number) {
   std::string digits = std::to_string(number);
   for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(at, ",");
@@ -48,7 +38,7 @@ std::string SecondsText(double seconds) {
 // runs (sc renders its report before it ends), it is not written yet and
 // that command's ledger holds the spend so far.
 ordered_json SpendRecord(const fs::path& out_dir) {
-  ordered_json record = ReadOptional(out_dir / USAGE_FILE);
+  ordered_json record = ReadJsonFileOrNull(out_dir / USAGE_FILE);
   const UsageLedger& ledger = TheUsageLedger();
   if (record.is_null() && !ledger.entries().empty()) {
     record = UsageRecord(ledger, RunEnd::kCompleted);
@@ -169,13 +159,13 @@ ordered_json CheckedView(const fs::path& out_dir) {
   ordered_json view = ordered_json::object();
   AddSpend(SpendRecord(out_dir), view);
   const RunFolder run(out_dir);
-  AddBrowser(ReadOptional(run.Browser()), view);
-  const ordered_json audits = Audits(ReadOptional(run.CheckSummary()));
+  AddBrowser(ReadJsonFileOrNull(run.Browser()), view);
+  const ordered_json audits = Audits(ReadJsonFileOrNull(run.CheckSummary()));
   view["audits"] = audits;
   view["has_audits"] = !audits.empty();
   view["audit_count"] = audits.size();
   std::string total;
-  const ordered_json phases = Phases(ReadOptional(run.Meta()), total);
+  const ordered_json phases = Phases(ReadJsonFileOrNull(run.Meta()), total);
   view["phases"] = phases;
   view["has_phases"] = !phases.empty();
   view["total_duration"] = total;

@@ -23,29 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A test's own record that is missing or unreadable counts as absent, so one
-// damaged folder never hides the rest of the report.
-ordered_json ReadOptionalJson(const fs::path& path) {
-  std::error_code error;
-  if (!fs::is_regular_file(path, error)) return nullptr;
-  try {
-    return ReadJsonFile(path);
-  } catch (const std::exception&) {
-    return nullptr;
-  }
-}
-
-// The value of key, or fallback when object is no object or the key is missing or null.
-ordered_json ValueOf(const ordered_json& object, const char* key, const ordered_json& fallback) {
-  if (!object.is_object()) return fallback;
-  auto found = object.find(key);
-  return found == object.end() || found->is_null() ? fallback : *found;
-}
-
-std::string Text(const ordered_json& value) {
-  return value.is_string() ? value.get<std::string>() : value.is_null() ? "" : value.dump();
-}
-
 ordered_json RankedIssues(const ordered_json& issues_reviewed, const std::string& screenshot_url) {
   std::vector<ordered_json> issues;
   if (issues_reviewed.is_object() && issues_reviewed.contains("passed_issues") &&
@@ -85,20 +62,20 @@ std::string ExistingFile(const fs::path& path) {
 
 ordered_json StepEntry(const fs::path& step_dir, const std::string& folder_name, bool passed,
                        const std::optional<TestTimes::Seconds>& took) {
-  const ordered_json info = ReadOptionalJson(step_dir / ACTION_INFO_FILE);
-  const ordered_json conversation = ValueOf(info, "generation_conversation", nullptr);
+  const ordered_json info = ReadJsonFileOrNull(step_dir / ACTION_INFO_FILE);
+  const ordered_json conversation = ValueOr(info, "generation_conversation", nullptr);
   ordered_json reasoning = ordered_json::object();
   if (conversation.is_object()) {
-    reasoning["action"] = ValueOf(conversation, "action_name", "Unknown");
-    reasoning["reason"] = ValueOf(conversation, "reason", "");
+    reasoning["action"] = ValueOr(conversation, "action_name", "Unknown");
+    reasoning["reason"] = ValueOr(conversation, "reason", "");
   } else {
     reasoning["action"] = "Error loading";
     reasoning["reason"] = "Error loading";
   }
-  const std::string type = Text(ValueOf(info, "step_type", "test"));
-  std::string step = Text(ValueOf(info, "step_num", folder_name)) + ". ";
+  const std::string type = FieldText(info, "step_type", "test");
+  std::string step = FieldText(info, "step_num", folder_name) + ". ";
   if (type != "test") step += "(" + type + ") ";
-  step += Text(ValueOf(info, "step_text", ""));
+  step += FieldText(info, "step_text", "");
   reasoning["test_step"] = step;
   reasoning["result"] = passed ? "Success" : "Failed";
   ordered_json entry = ordered_json::object();
@@ -123,17 +100,17 @@ ordered_json StepEntries(const std::vector<fs::path>& folders, bool passed,
 }
 
 ordered_json TestEntry(const fs::path& test_dir, const TestTimes& times, bool& passed) {
-  const ordered_json result = ReadOptionalJson(test_dir / TEST_RESULT_FILE);
-  const ordered_json info = ReadOptionalJson(test_dir / TEST_INFO_FILE);
+  const ordered_json result = ReadJsonFileOrNull(test_dir / TEST_RESULT_FILE);
+  const ordered_json info = ReadJsonFileOrNull(test_dir / TEST_INFO_FILE);
   passed = result.is_object() && result.contains("success") && result["success"] == true;
-  const ordered_json test_case = ValueOf(info, "test_case", ordered_json::object());
+  const ordered_json test_case = ValueOr(info, "test_case", ordered_json::object());
   const std::vector<fs::path> folders = ActionFolders(test_dir);
   ordered_json entry = ordered_json::object();
   entry["test_passed"] = passed;
   // The AI gave no answer: no verdict on the site either way.
-  entry["test_could_not_run"] = !passed && ValueOf(result, "error", "") == AI_UNAVAILABLE_ERROR;
-  entry["test_name"] = ValueOf(test_case, "test_case_name", "");
-  entry["test_description"] = ValueOf(test_case, "overall_description", "");
+  entry["test_could_not_run"] = !passed && ValueOr(result, "error", "") == AI_UNAVAILABLE_ERROR;
+  entry["test_name"] = ValueOr(test_case, "test_case_name", "");
+  entry["test_description"] = ValueOr(test_case, "overall_description", "");
   entry["test_case_info"] = info;
   entry["test_result"] = result;
   entry["area"] = DYNAMIC_AREA;
@@ -151,7 +128,7 @@ ordered_json TestEntry(const fs::path& test_dir, const TestTimes& times, bool& p
 ordered_json RuleIssuesOfRun(const fs::path& run_dir, const std::string& page_screenshot) {
   ordered_json issues = ordered_json::array();
   for (ordered_json issue : ReadRuleIssues(run_dir)) {
-    const ordered_json own = ValueOf(issue, "screenshot", "");
+    const ordered_json own = ValueOr(issue, "screenshot", "");
     const bool has_own = own.is_string() && !own.get_ref<const std::string&>().empty();
     issue["screenshot_url"] =
         has_own ? fs::absolute(run_dir / own.get<std::string>()).string() : page_screenshot;

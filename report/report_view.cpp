@@ -24,21 +24,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Text(const ordered_json& value) {
-  if (value.is_string()) return value.get<std::string>();
-  if (value.is_null()) return "";
-  return value.dump();
-}
-
-std::string TextOf(const ordered_json& object, const char* key) {
-  return Text(Member(object, key));
-}
-
 // A list of texts as section items {text}; a single text is one item.
 ordered_json TextItems(const ordered_json& value) {
   ordered_json items = ordered_json::array();
   auto add = [&](const ordered_json& item) {
-    std::string text = Text(item);
+    std::string text = TextOrEmpty(item);
     if (!text.empty()) items.push_back({{"text", text}});
   };
   if (value.is_array()) {
@@ -98,7 +88,7 @@ ordered_json ScoreBars(const ordered_json& object, const std::string& prefix) {
 ordered_json Comments(const ordered_json& object, const std::string& prefix) {
   ordered_json comments = ordered_json::array();
   for (const Aspect& aspect : ASPECTS) {
-    std::string text = TextOf(object, (prefix + "_" + aspect.name + "_comments").c_str());
+    std::string text = FieldText(object, prefix + "_" + aspect.name + "_comments", "");
     if (!text.empty()) comments.push_back({{"aspect", aspect.label}, {"text", text}});
   }
   return comments;
@@ -150,8 +140,8 @@ std::string Lower(const std::string& text) {
 std::vector<std::string> PortraitCandidates(const ordered_json& entry) {
   static const std::vector<std::string> RACES = {"white",    "black",  "asian",
                                                  "hispanic", "indian", "arabic"};
-  const std::string gender = Lower(Text(Member(entry, "gender")));
-  std::string race = Lower(Text(Member(entry, "race")));
+  const std::string gender = Lower(TextOrEmpty(Member(entry, "gender")));
+  std::string race = Lower(TextOrEmpty(Member(entry, "race")));
   if (race == "african") race = "black";
   const std::optional<double> age = Score(Member(entry, "age"));
   const std::string band = !age ? "" : *age < 35 ? "young_" : *age >= 55 ? "older_" : "";
@@ -181,7 +171,7 @@ std::string PersonaPicture(const ordered_json& entry, const fs::path& out_dir,
     used.push_back(name);
     return "images/" + name;
   };
-  const std::string own = ShippedPicture(TextOf(entry, "image_url"), out_dir);
+  const std::string own = ShippedPicture(FieldText(entry, "image_url", ""), out_dir);
   const bool shared_default = "images/" + own == feedback::PANEL_DEFAULT_IMAGE;
   if (!own.empty() && !shared_default && std::find(used.begin(), used.end(), own) == used.end()) {
     return take(own);
@@ -307,7 +297,7 @@ ordered_json IssueDetails(const ordered_json& issue) {
   };
   ordered_json details = ordered_json::array();
   for (const auto& [label, key] : DETAILS) {
-    std::string text = TextOf(issue, key);
+    std::string text = FieldText(issue, key, "");
     if (!text.empty()) details.push_back({{"label", label}, {"text", text}});
   }
   return details;
@@ -327,7 +317,7 @@ ordered_json Issues(const ordered_json& issues, const fs::path& out_dir, ordered
     }
     const IssueTypes types = TypesOf(view, seen_types, type_options);
     const ordered_json details = IssueDetails(issue);
-    const std::string url = TextOf(issue, "url");
+    const std::string url = FieldText(issue, "url", "");
     list.push_back(
         {{"rank", ++rank},
          {"title", view.Text(IssueField::kTitle)},
@@ -339,11 +329,11 @@ ordered_json Issues(const ordered_json& issues, const fs::path& out_dir, ordered
          {"band_name", band.name},
          {"confidence",
           Score(view.Field(IssueField::kConfidence)) ? view.Text(IssueField::kConfidence) : "–"},
-         {"tester", TextOf(issue, "tester")},
-         {"audit", TextOf(issue, "audit")},
-         {"tester_image", Picture(TextOf(issue, "image_url"), out_dir)},
+         {"tester", FieldText(issue, "tester", "")},
+         {"audit", FieldText(issue, "audit", "")},
+         {"tester_image", Picture(FieldText(issue, "image_url", ""), out_dir)},
          {"reasoning", view.Text(IssueField::kWhyABug)},
-         {"fix", TextOf(issue, "suggested_fix")},
+         {"fix", FieldText(issue, "suggested_fix", "")},
          {"details", details},
          {"has_details", !details.empty()},
          {"url_text", url},
@@ -354,17 +344,17 @@ ordered_json Issues(const ordered_json& issues, const fs::path& out_dir, ordered
 
 ordered_json Persona(const ordered_json& entry, const fs::path& out_dir,
                      std::vector<std::string>& used_pictures) {
-  const std::string key = TextOf(entry, "key");
-  const std::string age = TextOf(entry, "age");
-  std::string name = TextOf(entry, "name");
+  const std::string key = FieldText(entry, "key", "");
+  const std::string age = FieldText(entry, "age", "");
+  std::string name = FieldText(entry, "name", "");
   if (name.empty()) name = "Unnamed persona";
   return {{"name", name},
           {"age", age},
           {"has_age", !age.empty()},
           {"custom", key != "GENERAL"},
           {"image", PersonaPicture(entry, out_dir, used_pictures)},
-          {"biography", TextOf(entry, "biography")},
-          {"summary", TextOf(entry, "persona_feedback_summary")},
+          {"biography", FieldText(entry, "biography", "")},
+          {"summary", FieldText(entry, "persona_feedback_summary", "")},
           {"overall", ScoreBar("Overall", Member(entry, "persona_score"))},
           {"nps", ScoreBar("Would recommend", Member(entry, "persona_net_promoter_score"))},
           {"scores", ScoreBars(entry, "persona")},
@@ -383,8 +373,8 @@ ordered_json FeedbackView(const ordered_json& feedback, const fs::path& out_dir)
   ordered_json overall = {
       {"score", ScoreBar("Overall", Member(feedback, "overall_score"))},
       {"nps", ScoreBar("Net promoter", Member(feedback, "overall_net_promoter_score"))},
-      {"purpose", TextOf(feedback, "overall_purpose_of_page")},
-      {"summary", TextOf(feedback, "overall_feedback_summary")},
+      {"purpose", FieldText(feedback, "overall_purpose_of_page", "")},
+      {"summary", FieldText(feedback, "overall_feedback_summary", "")},
       {"scores", ScoreBars(feedback, "overall")},
       {"comments", Comments(feedback, "overall")},
       {"suggestions", TextItems(Member(feedback, "overall_suggestions"))},
@@ -416,12 +406,12 @@ std::string RelativeToRun(const std::string& path, const fs::path& out_dir) {
 
 ordered_json StepView(const ordered_json& step, int number, bool failing, const fs::path& out_dir) {
   const ordered_json& reasoning = Member(step, "step_reasoning");
-  const std::string image = RunFileAddress(TextOf(step, "step_image_path"), out_dir);
-  const std::string after = RunFileAddress(TextOf(step, "step_after_image_path"), out_dir);
+  const std::string image = RunFileAddress(FieldText(step, "step_image_path", ""), out_dir);
+  const std::string after = RunFileAddress(FieldText(step, "step_after_image_path", ""), out_dir);
   return {{"number", number},
-          {"step", TextOf(reasoning, "test_step")},
-          {"action", TextOf(reasoning, "action")},
-          {"reason", TextOf(reasoning, "reason")},
+          {"step", FieldText(reasoning, "test_step", "")},
+          {"action", FieldText(reasoning, "action", "")},
+          {"reason", FieldText(reasoning, "reason", "")},
           {"failing", failing},
           {"duration", DurationText(Member(step, "duration_seconds"))},
           {"image", image},
@@ -446,18 +436,18 @@ ordered_json TestView(const ordered_json& test, const fs::path& out_dir) {
         StepView(step, number, !passed && number == static_cast<int>(entries.size()), out_dir));
   }
   const ordered_json& result = Member(test, "test_result");
-  std::string name = TextOf(test, "test_name");
+  std::string name = FieldText(test, "test_name", "");
   if (name.empty()) name = "Unnamed test";
-  const std::string final_page = RunFileAddress(TextOf(test, "final_image_path"), out_dir);
+  const std::string final_page = RunFileAddress(FieldText(test, "final_image_path", ""), out_dir);
   return {{"name", name},
-          {"description", TextOf(test, "test_description")},
+          {"description", FieldText(test, "test_description", "")},
           {"passed", passed},
           {"badge", badge},
           {"outcome", outcome},
-          {"reason", TextOf(result, "reason")},
-          {"summary", TextOf(result, "summary")},
+          {"reason", FieldText(result, "reason", "")},
+          {"summary", FieldText(result, "summary", "")},
           {"duration", DurationText(Member(test, "duration_seconds"))},
-          {"video", RelativeToRun(TextOf(test, "video_path"), out_dir)},
+          {"video", RelativeToRun(FieldText(test, "video_path", ""), out_dir)},
           {"final_image", final_page},
           {"has_final_image", !final_page.empty()},
           {"steps", steps},
@@ -509,30 +499,31 @@ void AddTextFlags(ordered_json& value) {
 // The head of the page: the brand, the target, and the page that was checked.
 ordered_json HeaderView(const ordered_json& report_info, const fs::path& out_dir) {
   const ordered_json& page = Member(report_info, "page_data_per_page");
-  const std::string target_name = TextOf(report_info, "target_name");
-  const std::string target_icon = TextOf(report_info, "target_icon_url");
-  const std::string page_url = TextOf(page, "url");
+  const std::string target_name = FieldText(report_info, "target_name", "");
+  const std::string target_icon = FieldText(report_info, "target_icon_url", "");
+  const std::string page_url = FieldText(page, "url", "");
   const ordered_json load_time = Member(page, "load_time");
   return {
       {"interactive", true},
       {"linked_pictures", false},
-      {"brand_name", TextOf(report_info, "brand_name")},
-      {"brand_link", SafeLink(TextOf(report_info, "brand_url"))},
-      {"brand_icon_link", SafeLink(TextOf(report_info, "brand_icon"))},
-      {"headline", TextOf(report_info, "brand_report_headline")},
+      {"brand_name", FieldText(report_info, "brand_name", "")},
+      {"brand_link", SafeLink(FieldText(report_info, "brand_url", ""))},
+      {"brand_icon_link", SafeLink(FieldText(report_info, "brand_icon", ""))},
+      {"headline", FieldText(report_info, "brand_report_headline", "")},
       {"has_target", !target_name.empty()},
       {"target_name", target_name},
-      {"target_initial", Initial(target_name.empty() ? TextOf(report_info, "label") : target_name)},
+      {"target_initial",
+       Initial(target_name.empty() ? FieldText(report_info, "label", "") : target_name)},
       // A local icon is the user's own file; an http(s) icon is never fetched.
       {"target_icon", SafeLink(target_icon).empty() ? target_icon : ""},
       {"target_icon_link", SafeLink(target_icon)},
-      {"label", TextOf(report_info, "label")},
+      {"label", FieldText(report_info, "label", "")},
       {"url_text", page_url},
       {"url_link", SafeLink(page_url)},
       {"load_time",
        Score(load_time) ? NumberText(std::round(*Score(load_time) * 100) / 100) + " s" : "–"},
       {"run_date", RunDate(out_dir)},
-      {"version", TextOf(report_info, "version")},
+      {"version", FieldText(report_info, "version", "")},
   };
 }
 
@@ -556,7 +547,7 @@ IssuesView IssuesOf(const ordered_json& report_info, const fs::path& out_dir) {
 
 // The grade and the summary's texts, with what was checked.
 ordered_json VerdictView(const ordered_json& summary, int critical, const fs::path& out_dir) {
-  const std::string grade = TextOf(summary, "letter_grade");
+  const std::string grade = FieldText(summary, "letter_grade", "");
   return {
       {"has_summary", summary.is_object() && !summary.empty()},
       {"grade", grade.empty() ? "–" : grade},
@@ -564,8 +555,8 @@ ordered_json VerdictView(const ordered_json& summary, int critical, const fs::pa
       {"critical_count", critical},
       {"has_critical", critical > 0},
       {"checked", CheckedView(out_dir)},
-      {"overview", TextOf(summary, "quality_overview_sentance")},
-      {"overview_paragraph", TextOf(summary, "quality_overview_paragraph")},
+      {"overview", FieldText(summary, "quality_overview_sentance", "")},
+      {"overview_paragraph", FieldText(summary, "quality_overview_paragraph", "")},
       {"best_aspects", TextItems(Member(summary, "best_aspects"))},
       {"worst_aspects", TextItems(Member(summary, "worst_aspects"))},
       {"suggestions", TextItems(Member(summary, "suggestions"))},
@@ -624,8 +615,8 @@ ordered_json TemplateData(const ordered_json& report_info, const ordered_json& s
   view["issues"] = issues.cards;
   view["type_options"] = issues.type_options;
   view.update(TestsSectionView(report_info, out_dir));
-  const std::string screenshot =
-      RunFileAddress(TextOf(Member(report_info, "page_data_per_page"), "screenshot_url"), out_dir);
+  const std::string screenshot = RunFileAddress(
+      FieldText(Member(report_info, "page_data_per_page"), "screenshot_url", ""), out_dir);
   view["screenshot"] = screenshot;
   view["has_screenshot"] = !screenshot.empty();
   view["feedback"] = FeedbackView(Member(report_info, "user_feedback_per_page"), out_dir);

@@ -120,6 +120,10 @@ std::string ValueText(const ordered_json& value) {
   return value.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
 }
 
+std::string TextOrEmpty(const ordered_json& value) {
+  return value.is_null() ? "" : ValueText(value);
+}
+
 std::string FieldText(const ordered_json& object, std::string_view key,
                       const std::string& fallback) {
   const ordered_json* value = Find(object, key);

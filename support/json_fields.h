@@ -122,6 +122,9 @@ const ordered_json& Member(const ordered_json& object, std::string_view key);
 // A value as display text: texts as they are, other values as JSON.
 std::string ValueText(const ordered_json& value);
 
+// ValueText, with null as the empty text.
+std::string TextOrEmpty(const ordered_json& value);
+
 // The value of key as display text (texts as they are, other values as
 // JSON), or fallback when the key is missing or null.
 std::string FieldText(const ordered_json& object, std::string_view key,

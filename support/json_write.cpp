@@ -52,6 +52,10 @@ std::string ToPromptJson(const ordered_json& value, bool sort_keys) {
   return out;
 }
 
+std::string PromptText(const ordered_json& value) {
+  return value.is_string() ? value.get<std::string>() : ToPromptJson(value);
+}
+
 void WriteJsonFile(const std::filesystem::path& path, const ordered_json& value) {
   WriteFileAtomically(path, ToFileJson(value));
 }
@@ -71,6 +75,16 @@ ordered_json ReadJsonFile(const std::filesystem::path& path) {
       if (auto end = detail.find("] "); end != std::string::npos) detail.erase(0, end + 2);
     }
     throw JsonFileError(path, std::move(detail));
+  }
+}
+
+ordered_json ReadJsonFileOrNull(const std::filesystem::path& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return nullptr;
+  try {
+    return ReadJsonFile(path);
+  } catch (const std::exception&) {
+    return nullptr;
   }
 }
 

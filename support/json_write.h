@@ -14,6 +14,9 @@ namespace vantrel {
 std::string ToFileJson(const ordered_json& value);
 std::string ToPromptJson(const ordered_json& value, bool sort_keys = false);
 
+// A text as it is, any other value as prompt JSON.
+std::string PromptText(const ordered_json& value);
+
 // Writes ToFileJson(value) to path (UTF-8, replacing any existing file).
 void WriteJsonFile(const std::filesystem::path& path, const ordered_json& value);
 
@@ -34,5 +37,9 @@ class JsonFileError : public Error {
 // when it cannot be opened, and JsonFileError when it does not hold one JSON
 // value (a run file cut short, for instance).
 ordered_json ReadJsonFile(const std::filesystem::path& path);
+
+// The file's JSON value, or null when there is no such file or it does not
+// hold one: for records whose loss costs only their part of a page.
+ordered_json ReadJsonFileOrNull(const std::filesystem::path& path);
 
 }  // namespace vantrel
