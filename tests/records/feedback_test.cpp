@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/json_write.h"
+#include "tests/records/field_error_cases.h"
 #include "tests/records/fixture_text.h"
 
 namespace vantrel {
@@ -29,37 +30,18 @@ TEST(FeedbackTest, ReadsAndWritesTheFileAsItWas) {
 
 TEST(FeedbackTest, AWrongTypedOrMissingFieldNamesItsPath) {
   const ordered_json good = ordered_json::parse(testing::RecordFixtureText("feedback.json"));
-  struct Case {
-    const char* pointer;
-    std::optional<ordered_json> value;  // none: the key is removed
-    const char* message;
-  };
-  const std::vector<Case> cases = {
-      {"/user_persona_feedback/2", "Olu",
-       "feedback.json.user_persona_feedback[2]: expected an object, not a text"},
-      {"/user_persona_feedback", ordered_json::object(),
-       "feedback.json.user_persona_feedback: expected a list, not an object"},
-      {"/failed_feedback_requests", 1.5,
-       "feedback.json.failed_feedback_requests: expected a whole number, not a number"},
-      {"/user_persona_feedback", std::nullopt, "feedback.json.user_persona_feedback: missing"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.pointer);
-    ordered_json broken = good;
-    const ordered_json::json_pointer pointer(c.pointer);
-    if (c.value) {
-      broken[pointer] = *c.value;
-    } else {
-      broken[pointer.parent_pointer()].erase(pointer.back());
-    }
-    Feedback feedback;
-    try {
-      FromJson(broken, feedback, JsonPath("feedback.json"));
-      ADD_FAILURE() << "read without an error";
-    } catch (const JsonFieldError& error) {
-      EXPECT_STREQ(error.what(), c.message);
-    }
-  }
+  testing::ExpectFieldErrors<Feedback>(
+      good,
+      {
+          {"/user_persona_feedback/2", "Olu",
+           "feedback.json.user_persona_feedback[2]: expected an object, not a text"},
+          {"/user_persona_feedback", ordered_json::object(),
+           "feedback.json.user_persona_feedback: expected a list, not an object"},
+          {"/failed_feedback_requests", 1.5,
+           "feedback.json.failed_feedback_requests: expected a whole number, not a number"},
+          {"/user_persona_feedback", std::nullopt, "feedback.json.user_persona_feedback: missing"},
+      },
+      "feedback.json");
 }
 
 TEST(FeedbackTest, WithoutAPanelTheEntriesAndTheFailuresFollowInThatOrder) {

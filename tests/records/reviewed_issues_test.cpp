@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/json_write.h"
+#include "tests/records/field_error_cases.h"
 #include "tests/records/fixture_text.h"
 
 namespace vantrel {
@@ -32,42 +33,24 @@ TEST(ReviewedIssuesTest, ReadsAndWritesTheFileAsItWas) {
 
 TEST(ReviewedIssuesTest, AWrongTypedOrMissingFieldNamesItsPath) {
   const ordered_json good = ordered_json::parse(testing::RecordFixtureText("issues_reviewed.json"));
-  struct Case {
-    const char* pointer;
-    std::optional<ordered_json> value;  // none: the key is removed
-    const char* message;
-  };
-  const std::vector<Case> cases = {
-      {"/review_metadata/issues_passed", "2",
-       "issues_reviewed.json.review_metadata.issues_passed: expected a whole number, not a text"},
-      {"/passed_issues/1/is_real_bug", 0,
-       "issues_reviewed.json.passed_issues[1].is_real_bug: expected a boolean, not a number"},
-      {"/passed_issues/0/confidence_score", "9",
-       "issues_reviewed.json.passed_issues[0].confidence_score: expected a number, not a text"},
-      {"/passed_issues/0/issue", ordered_json::array(),
-       "issues_reviewed.json.passed_issues[0].issue: expected an object, not a list"},
-      {"/passed_issues", ordered_json::object(),
-       "issues_reviewed.json.passed_issues: expected a list, not an object"},
-      {"/passed_issues/0/recommendation", std::nullopt,
-       "issues_reviewed.json.passed_issues[0].recommendation: missing"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.pointer);
-    ordered_json broken = good;
-    const ordered_json::json_pointer pointer(c.pointer);
-    if (c.value) {
-      broken[pointer] = *c.value;
-    } else {
-      broken[pointer.parent_pointer()].erase(pointer.back());
-    }
-    ReviewedIssues record;
-    try {
-      FromJson(broken, record, JsonPath("issues_reviewed.json"));
-      ADD_FAILURE() << "read without an error";
-    } catch (const JsonFieldError& error) {
-      EXPECT_STREQ(error.what(), c.message);
-    }
-  }
+  testing::ExpectFieldErrors<ReviewedIssues>(
+      good,
+      {
+          {"/review_metadata/issues_passed", "2",
+           "issues_reviewed.json.review_metadata.issues_passed: expected a whole number, not a "
+           "text"},
+          {"/passed_issues/1/is_real_bug", 0,
+           "issues_reviewed.json.passed_issues[1].is_real_bug: expected a boolean, not a number"},
+          {"/passed_issues/0/confidence_score", "9",
+           "issues_reviewed.json.passed_issues[0].confidence_score: expected a number, not a text"},
+          {"/passed_issues/0/issue", ordered_json::array(),
+           "issues_reviewed.json.passed_issues[0].issue: expected an object, not a list"},
+          {"/passed_issues", ordered_json::object(),
+           "issues_reviewed.json.passed_issues: expected a list, not an object"},
+          {"/passed_issues/0/recommendation", std::nullopt,
+           "issues_reviewed.json.passed_issues[0].recommendation: missing"},
+      },
+      "issues_reviewed.json");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/json_write.h"
+#include "tests/records/field_error_cases.h"
 #include "tests/records/fixture_text.h"
 
 namespace vantrel {
@@ -35,36 +36,17 @@ TEST(TestResultTest, WithoutAnErrorTheResultHasNoErrorKey) {
 
 TEST(TestResultTest, AWrongTypedOrMissingFieldNamesItsPath) {
   const ordered_json good = ordered_json::parse(testing::RecordFixtureText("results.json"));
-  struct Case {
-    const char* pointer;
-    std::optional<ordered_json> value;  // none: the key is removed
-    const char* message;
-  };
-  const std::vector<Case> cases = {
-      {"/success", "false", "results.json.success: expected a boolean, not a text"},
-      {"/reason", 3, "results.json.reason: expected a text, not a number"},
-      {"/summary", ordered_json::array(), "results.json.summary: expected a text, not a list"},
-      {"/error", true, "results.json.error: expected a text, not a boolean"},
-      {"/success", std::nullopt, "results.json.success: missing"},
-      {"/summary", std::nullopt, "results.json.summary: missing"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.pointer);
-    ordered_json broken = good;
-    const ordered_json::json_pointer pointer(c.pointer);
-    if (c.value) {
-      broken[pointer] = *c.value;
-    } else {
-      broken[pointer.parent_pointer()].erase(pointer.back());
-    }
-    TestResult result;
-    try {
-      FromJson(broken, result, JsonPath("results.json"));
-      ADD_FAILURE() << "read without an error";
-    } catch (const JsonFieldError& error) {
-      EXPECT_STREQ(error.what(), c.message);
-    }
-  }
+  testing::ExpectFieldErrors<TestResult>(
+      good,
+      {
+          {"/success", "false", "results.json.success: expected a boolean, not a text"},
+          {"/reason", 3, "results.json.reason: expected a text, not a number"},
+          {"/summary", ordered_json::array(), "results.json.summary: expected a text, not a list"},
+          {"/error", true, "results.json.error: expected a text, not a boolean"},
+          {"/success", std::nullopt, "results.json.success: missing"},
+          {"/summary", std::nullopt, "results.json.summary: missing"},
+      },
+      "results.json");
 }
 
 }  // namespace
