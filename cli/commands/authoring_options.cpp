@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "authoring/generate.h"
+#include "authoring/persona_filter.h"
 #include "support/errors.h"
 #include "support/json_write.h"
 #include "support/paths.h"
@@ -55,6 +56,13 @@ std::string TextSetting(const Option<std::string>& option, const Configuration& 
                         const std::string& default_value) {
   auto value = OptionalText(Choose(option, config));
   return value && !value->empty() ? *value : default_value;
+}
+
+RecordContext RecordContextOf(const RunArgs& given, const Configuration& config) {
+  return {.app_name = TextSetting(given.app_name, config, NOT_SET),
+          .label = TextSetting(given.label, config, NOT_SET),
+          .custom_prompt = OptionalText(Choose(given.custom_prompt, config)),
+          .global_prompt = OptionalText(Choose(given.global_prompt, config))};
 }
 
 fs::path DataDir(const RunArgs& given, const Configuration& config) {

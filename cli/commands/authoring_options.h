@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "cli/command_line.h"
@@ -29,6 +30,17 @@ CLI::Option* AddMaxTestsOption(OptionBinder& options, ScArgs& sc);
 // default_value (also for an empty text).
 std::string TextSetting(const Option<std::string>& option, const Configuration& config,
                         const std::string& default_value);
+
+// What a generated or imported record is filed under (--app-name and
+// --label; "not-set" when neither gives one) and the prompt pair its
+// request carries.
+struct RecordContext {
+  std::string app_name;
+  std::string label;
+  std::optional<std::string> custom_prompt;
+  std::optional<std::string> global_prompt;
+};
+RecordContext RecordContextOf(const RunArgs& given, const Configuration& config);
 
 // --data-dir (absolute) or the default data folder. Raises "Data dir
 // already exists and is not a directory: <path>".

@@ -5,7 +5,6 @@
 
 #include "ai/auto_pick.h"
 #include "authoring/keyed_records.h"
-#include "authoring/persona_filter.h"
 #include "authoring/profile_images.h"
 #include "authoring/prompt_template.h"
 #include "authoring/record_generation.h"
@@ -74,10 +73,8 @@ void Process(const std::string& command_name, const CommandLine& line) {
   BaseOptions base = base_group::Extract(line);
   const Configuration config(base.cfg);
   AiOptions ai_opts = ai_group::Extract(line.ai, config);
-  const std::string app_name = authoring_options::TextSetting(line.run.app_name, config, NOT_SET);
-  const std::string label = authoring_options::TextSetting(line.run.label, config, NOT_SET);
-  auto custom_prompt = OptionalText(Choose(line.run.custom_prompt, config));
-  auto global_prompt = OptionalText(Choose(line.run.global_prompt, config));
+  auto [app_name, label, custom_prompt, global_prompt] =
+      authoring_options::RecordContextOf(line.run, config);
   AutoPick(ai_opts, base.debug);
 
   const auto& prompt = line.authoring.prompt.given;
