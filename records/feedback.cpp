@@ -8,14 +8,6 @@ constexpr const char* FAILED_REQUESTS_KEY = "failed_feedback_requests";
 
 }  // namespace
 
-void PersonaFeedback::Set(std::string_view key, ordered_json value) {
-  fields_[std::string(key)] = std::move(value);
-}
-
-void FromJson(const ordered_json& value, PersonaFeedback& out, const JsonPath& path) {
-  out.fields_ = ObjectAt(value, path);
-}
-
 void FromJson(const ordered_json& value, Feedback& out, const JsonPath& path) {
   out.answer = ObjectAt(value, path);
   ReadField(out.answer, ENTRIES_KEY, out.entries, path);

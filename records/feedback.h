@@ -8,27 +8,15 @@
 
 #include <cstdint>
 #include <optional>
-#include <string_view>
 #include <vector>
 
+#include "records/kept_fields.h"
 #include "support/json.h"
 #include "support/json_fields.h"
 
 namespace vantrel {
 
-class PersonaFeedback {
- public:
-  // The value of key; null when it is missing.
-  const ordered_json& Field(std::string_view key) const { return Member(fields_, key); }
-  // The value in place of the stored one, or appended when there is none.
-  void Set(std::string_view key, ordered_json value);
-
-  friend void FromJson(const ordered_json& value, PersonaFeedback& out, const JsonPath& path);
-  friend ordered_json ToJson(const PersonaFeedback& entry) { return entry.fields_; }
-
- private:
-  ordered_json fields_ = ordered_json::object();
-};
+class PersonaFeedback : public KeptFields {};
 
 struct Feedback {
   // The panel's answer as given; its user_persona_feedback (when it has
@@ -38,8 +26,6 @@ struct Feedback {
   std::optional<std::int64_t> failed_requests;
 };
 
-// An object of any keys; other values raise JsonFieldError.
-void FromJson(const ordered_json& value, PersonaFeedback& out, const JsonPath& path);
 void FromJson(const ordered_json& value, Feedback& out, const JsonPath& path);
 
 ordered_json ToJson(const Feedback& feedback);
