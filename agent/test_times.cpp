@@ -2,7 +2,7 @@
 
 #include "agent/action_record.h"
 #include "agent/case_folder.h"
-#include "support/errors.h"
+#include "support/json_fields.h"
 #include "support/json_write.h"
 
 namespace vantrel {
@@ -27,28 +27,16 @@ std::optional<Seconds> Between(const fs::path& earlier, const fs::path& later) {
   return Seconds(*end - *start);
 }
 
-std::optional<Seconds> SecondsOf(const ordered_json& value, const std::string& path) {
+// Seconds read back: nothing for null, JsonFieldError for what is no number.
+std::optional<Seconds> SecondsOf(const ordered_json& value, const JsonPath& path) {
   if (value.is_null()) return std::nullopt;
-  if (!value.is_number()) throw Error(path + ": a number of seconds or null was expected");
-  return Seconds(value.get<double>());
+  return Seconds(NumberAt(value, path).get<double>());
 }
 
 // test_times.json as an object, or null when the run has none or it is damaged.
 ordered_json ReadRecorded(const RunFolder& run) {
-  std::error_code error;
-  if (!fs::is_regular_file(run.TestTimes(), error)) return nullptr;
-  try {
-    ordered_json recorded = ReadJsonFile(run.TestTimes());
-    if (recorded.is_object()) return recorded;
-  } catch (const std::exception&) {
-  }
-  return nullptr;
-}
-
-const ordered_json& Member(const ordered_json& json, const char* key) {
-  static const ordered_json NONE;
-  const auto found = json.find(key);
-  return found == json.end() ? NONE : *found;
+  ordered_json recorded = ReadJsonFileOrNull(run.TestTimes());
+  return recorded.is_object() ? recorded : nullptr;
 }
 
 }  // namespace
@@ -57,31 +45,30 @@ ordered_json SecondsJson(const std::optional<Seconds>& seconds) {
   return seconds ? ordered_json(seconds->count()) : ordered_json(nullptr);
 }
 
-ordered_json TestTimes::ToJson() const {
+ordered_json ToJson(const TestTimes& times) {
   ordered_json steps_json = ordered_json::array();
-  for (const auto& step : steps) steps_json.push_back(SecondsJson(step));
+  for (const auto& step : times.steps) steps_json.push_back(SecondsJson(step));
   const std::optional<Seconds> since_epoch =
-      started ? std::optional<Seconds>(started->time_since_epoch()) : std::nullopt;
+      times.started ? std::optional<Seconds>(times.started->time_since_epoch()) : std::nullopt;
   return {{"started", SecondsJson(since_epoch)},
-          {"seconds", SecondsJson(took)},
+          {"seconds", SecondsJson(times.took)},
           {"step_seconds", std::move(steps_json)}};
 }
 
-TestTimes TestTimes::FromJson(const ordered_json& json, const std::string& path) {
-  if (!json.is_object()) throw Error(path + ": an object was expected");
-  TestTimes times;
-  if (const auto since_epoch = SecondsOf(Member(json, "started"), path + ".started")) {
-    times.started = std::chrono::system_clock::time_point(
+void FromJson(const ordered_json& value, TestTimes& out, const JsonPath& path) {
+  const ordered_json& object = ObjectAt(value, path);
+  out = {};
+  if (const auto since_epoch = SecondsOf(Member(object, "started"), path.Key("started"))) {
+    out.started = std::chrono::system_clock::time_point(
         std::chrono::duration_cast<std::chrono::system_clock::duration>(*since_epoch));
   }
-  times.took = SecondsOf(Member(json, "seconds"), path + ".seconds");
-  const ordered_json& steps = Member(json, "step_seconds");
-  if (!steps.is_null() && !steps.is_array())
-    throw Error(path + ".step_seconds: a list was expected");
-  for (std::size_t i = 0; i < steps.size(); ++i) {
-    times.steps.push_back(SecondsOf(steps[i], path + ".step_seconds[" + std::to_string(i) + "]"));
-  }
-  return times;
+  out.took = SecondsOf(Member(object, "seconds"), path.Key("seconds"));
+  const ordered_json& steps = Member(object, "step_seconds");
+  if (steps.is_null()) return;
+  const JsonPath steps_path = path.Key("step_seconds");
+  ArrayAt(steps, steps_path);
+  for (std::size_t i = 0; i < steps.size(); ++i)
+    out.steps.push_back(SecondsOf(steps[i], steps_path.Index(i)));
 }
 
 TestTimes MeasuredTestTimes(const fs::path& test_dir) {
@@ -107,7 +94,7 @@ void RecordTestTimes(const RunFolder& run, const std::vector<ordered_json>& test
     const fs::path test_dir = TestCaseResultsDir(run.root(), id->get<std::string>());
     std::error_code error;
     if (!fs::is_regular_file(test_dir / TEST_INFO_FILE, error)) continue;
-    recorded[test_dir.filename().string()] = MeasuredTestTimes(test_dir).ToJson();
+    recorded[test_dir.filename().string()] = ToJson(MeasuredTestTimes(test_dir));
   }
   try {
     WriteJsonFile(run.TestTimes(), recorded);
@@ -122,9 +109,10 @@ TestTimes RunTestTimes::Of(const fs::path& test_dir) const {
   const std::string name = test_dir.filename().string();
   if (recorded_.is_object() && recorded_.contains(name)) {
     try {
-      return TestTimes::FromJson(recorded_[name],
-                                 std::string(TEST_TIMES_FILE) + "[\"" + name + "\"]");
-    } catch (const Error&) {
+      TestTimes times;
+      FromJson(recorded_[name], times, JsonPath(TEST_TIMES_FILE).Key(name));
+      return times;
+    } catch (const JsonFieldError&) {
       // A damaged record costs only its times' accuracy: the files still hold some.
     }
   }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/json.h"
+#include "support/json_fields.h"
 #include "support/log.h"
 #include "support/run_folder.h"
 
@@ -26,12 +27,12 @@ struct TestTimes {
   // One per action folder after the first (the page before any action): the
   // time since the action before.
   std::vector<std::optional<Seconds>> steps;
-
-  // {"started": UTC seconds, "seconds", "step_seconds": [...]}, null for what is unknown.
-  ordered_json ToJson() const;
-  // Raises Error naming path and the key of a value of the wrong type.
-  static TestTimes FromJson(const ordered_json& json, const std::string& path);
 };
+
+// {"started": UTC seconds, "seconds", "step_seconds": [...]}, null for what is unknown.
+ordered_json ToJson(const TestTimes& times);
+// Raises JsonFieldError naming the path of a value of the wrong type.
+void FromJson(const ordered_json& value, TestTimes& out, const JsonPath& path);
 
 // Seconds as the files hold them: a number, or null when unknown.
 ordered_json SecondsJson(const std::optional<TestTimes::Seconds>& seconds);
