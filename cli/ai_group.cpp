@@ -5,6 +5,7 @@
 
 #include "ai/client.h"
 #include "support/errors.h"
+#include "support/json_fields.h"
 
 namespace vantrel::ai_group {
 namespace {
@@ -41,16 +42,8 @@ std::string HelpOf(const Credential& credential, const OptionKey& key) {
 
 // A number, or a text that holds one (configuration files may quote it).
 double TemperatureOf(const ordered_json& value) {
-  if (value.is_number()) return value.get<double>();
-  std::string text = OptionalText(value).value_or("");
-  try {
-    std::size_t used = 0;
-    double number = std::stod(text, &used);
-    if (used == text.size()) return number;
-  } catch (const std::exception&) {
-    // Not a number: refused just below.
-  }
-  throw ConfigError("Invalid AI temperature: " + text);
+  if (auto number = NumberOf(value, NumberLeniency::kTrimmed)) return *number;
+  throw ConfigError("Invalid AI temperature: " + OptionalText(value).value_or(""));
 }
 
 // Where a credential's value came from, by the precedence rule's order.
@@ -61,13 +54,9 @@ std::string SourceOf(const Option<std::string>& option, const Configuration& con
   return std::string("the environment variable ") + (option.key.env ? option.key.env : "");
 }
 
-// Seconds, as a number or a text that holds one; more than zero.
+// Seconds, as a number or a text that starts with one; more than zero.
 std::chrono::milliseconds TimeoutOf(const ordered_json& value) {
-  double seconds = 0;
-  try {
-    seconds = value.is_number() ? value.get<double>() : std::stod(OptionalText(value).value_or(""));
-  } catch (const std::exception&) {
-  }
+  const double seconds = NumberOf(value, NumberLeniency::kLeading).value_or(0);
   if (!(seconds > 0))
     throw ConfigError("Invalid AI time-out (seconds, more than 0): " + value.dump());
   return std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
@@ -75,19 +64,7 @@ std::chrono::milliseconds TimeoutOf(const ordered_json& value) {
 
 // A whole number of tokens above 0, as a number or a text that holds one.
 long long TokenBudgetOf(const ordered_json& value) {
-  long long tokens = 0;
-  if (value.is_number_integer()) {
-    tokens = value.get<long long>();
-  } else if (value.is_string()) {
-    const std::string& text = value.get_ref<const std::string&>();
-    try {
-      std::size_t used = 0;
-      tokens = std::stoll(text, &used);
-      if (used != text.size()) tokens = 0;
-    } catch (const std::exception&) {
-      tokens = 0;
-    }
-  }
+  const std::int64_t tokens = WholeNumberOf(value, NumberLeniency::kTrimmed).value_or(0);
   if (tokens <= 0) {
     throw ConfigError("Invalid AI token budget (a whole number of tokens, more than 0): " +
                       (value.is_string() ? value.get<std::string>() : value.dump()));
@@ -95,14 +72,9 @@ long long TokenBudgetOf(const ordered_json& value) {
   return tokens;
 }
 
-// Pictures per request: a whole number from 1 to 20.
+// Pictures per request: a whole number from 1 to 20, or a text that starts with one.
 int ImageTilesOf(const ordered_json& value) {
-  long long tiles = 0;
-  try {
-    tiles = value.is_number_integer() ? value.get<long long>()
-                                      : std::stoll(OptionalText(value).value_or(""));
-  } catch (const std::exception&) {
-  }
+  const std::int64_t tiles = WholeNumberOf(value, NumberLeniency::kLeading).value_or(0);
   if (tiles < 1 || tiles > 20)
     throw ConfigError("Invalid number of AI image tiles (a whole number from 1 to 20): " +
                       value.dump());

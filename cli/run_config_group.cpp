@@ -6,6 +6,7 @@
 
 #include "agent/case_worker.h"
 #include "support/errors.h"
+#include "support/json_fields.h"
 #include "support/run_directory.h"
 
 namespace vantrel::run_config_group {
@@ -46,18 +47,7 @@ void AddWorkersOption(CLI::App& command, CommandLine& line) {
 int Workers(const RunArgs& given, const Configuration& config) {
   const ordered_json value = Choose(given.workers, config);
   if (value.is_null()) return DEFAULT_TEST_WORKERS;
-  std::optional<long long> count;
-  if (value.is_number_integer()) count = value.get<long long>();
-  if (value.is_string()) {
-    const std::string text = value.get<std::string>();
-    std::size_t used = 0;
-    try {
-      count = std::stoll(text, &used);
-    } catch (const std::exception&) {
-      // Not a number: refused below.
-    }
-    if (used != text.size()) count.reset();
-  }
+  const std::optional<std::int64_t> count = WholeNumberOf(value, NumberLeniency::kTrimmed);
   if (!count || *count < 1 || *count > MAX_TEST_WORKERS) {
     throw Error("Workers must be an integer from 1 to " + std::to_string(MAX_TEST_WORKERS) +
                 "; found: " + value.dump());

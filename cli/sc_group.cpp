@@ -15,6 +15,7 @@
 #include "feedback/feedback.h"
 #include "support/errors.h"
 #include "support/file_url.h"
+#include "support/json_fields.h"
 #include "support/url_validation.h"
 
 namespace vantrel::sc_group {
@@ -46,17 +47,7 @@ std::string Shown(const ordered_json& value) {
 // An integer setting: a JSON integer or a text that is one; null gives fallback.
 long long Integer(const ordered_json& value, long long fallback, const std::string& name) {
   if (value.is_null()) return fallback;
-  if (value.is_number_integer()) return value.get<long long>();
-  if (value.is_string()) {
-    const std::string text = value.get<std::string>();
-    std::size_t used = 0;
-    try {
-      const long long parsed = std::stoll(text, &used);
-      if (used == text.size()) return parsed;
-    } catch (const std::exception&) {
-      // Not a number: refused below.
-    }
-  }
+  if (auto number = WholeNumberOf(value, NumberLeniency::kTrimmed)) return *number;
   throw ConfigError("Invalid " + name + " (" + Shown(value) + "); must be an integer.");
 }
 

@@ -108,6 +108,12 @@ std::optional<double> NumberOf(const ordered_json& value, NumberLeniency lenienc
   return std::nullopt;
 }
 
+std::optional<std::int64_t> WholeNumberOf(const ordered_json& value, NumberLeniency leniency) {
+  if (value.is_number_integer()) return value.get<std::int64_t>();
+  if (value.is_string()) return WholeNumberInText(value.get_ref<const std::string&>(), leniency);
+  return std::nullopt;
+}
+
 const ordered_json& Member(const ordered_json& object, std::string_view key) {
   static const ordered_json NONE;
   if (!object.is_object()) return NONE;

@@ -116,6 +116,10 @@ std::optional<std::int64_t> WholeNumberInText(std::string_view text, NumberLenie
 // A number as it is, a text as NumberInText reads it; nothing for other values.
 std::optional<double> NumberOf(const ordered_json& value, NumberLeniency leniency);
 
+// A whole number as it is, a text as WholeNumberInText reads it; nothing for
+// other values (a number with a fraction too).
+std::optional<std::int64_t> WholeNumberOf(const ordered_json& value, NumberLeniency leniency);
+
 // The value of key; null when it is missing or object is no object.
 const ordered_json& Member(const ordered_json& object, std::string_view key);
 

@@ -19,6 +19,7 @@
 #include "page/page_data.h"
 #include "support/command_progress.h"
 #include "support/errors.h"
+#include "support/json_fields.h"
 #include "support/paths.h"
 #include "support/printing_log.h"
 
@@ -48,15 +49,10 @@ int PanelSize(const ordered_json& value) {
   if (value.is_number()) {
     // Clamped first: a cast of a double beyond long long is undefined.
     size = static_cast<long long>(std::clamp(value.get<double>(), -1.0, 1e12));
+  } else if (auto number = WholeNumberOf(value, NumberLeniency::kTrimmed)) {
+    size = *number;
   } else {
-    const std::string text = value.is_string() ? value.get<std::string>() : value.dump();
-    std::size_t used = 0;
-    try {
-      size = std::stoll(text, &used);
-    } catch (const std::exception&) {
-      used = 0;
-    }
-    if (used == 0 || used != text.size()) throw Error("Invalid num-feedback provided: " + text);
+    throw Error("Invalid num-feedback provided: " + OptionalText(value).value_or(""));
   }
   if (size > std::numeric_limits<int>::max()) {
     throw Error("Invalid num-feedback provided: " +

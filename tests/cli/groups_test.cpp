@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
+#include "agent/case_worker.h"
 #include "cli/ai_group.h"
 #include "cli/base_group.h"
 #include "cli/configuration.h"
@@ -161,6 +163,57 @@ TEST(AiGroupTest, TokenBudgetIsAPositiveWholeNumber) {
     EXPECT_STREQ(e.what(), "Invalid AI token budget (a whole number of tokens, more than 0): -5");
   } catch (const CLI::ParseError&) {
     // The parser may take "-5" for an option: a usage error is as clear.
+  }
+}
+
+// Number settings take a number or a text holding one, each with the
+// leniency it has always had; anything else is refused with the setting named.
+TEST(AiGroupTest, NumberSettingsTakeNumbersOrTextsHoldingThem) {
+  using Read = std::function<std::string(const AiOptions&)>;
+  const Read timeout = [](const AiOptions& o) {
+    return std::to_string(o.ai_timeout ? o.ai_timeout->count() : -1);
+  };
+  const Read tiles = [](const AiOptions& o) {
+    return std::to_string(o.ai_image_tiles.value_or(-1));
+  };
+  struct Case {
+    const char* key;
+    ordered_json value;
+    Read read;
+    std::string expected;  // the value read, or the start of the error
+  };
+  const Case cases[] = {
+      {"ai_timeout", 2.5, timeout, "2500"},
+      {"ai_timeout", "30s", timeout, "30000"},
+      {"ai_timeout", " 4", timeout, "4000"},
+      {"ai_timeout", "soon", timeout, "Invalid AI time-out"},
+      {"ai_timeout", 0, timeout, "Invalid AI time-out"},
+      {"ai_image_tiles", 6, tiles, "6"},
+      {"ai_image_tiles", "3 tiles", tiles, "3"},
+      {"ai_image_tiles", 21, tiles, "Invalid number of AI image tiles"},
+      {"ai_image_tiles", "many", tiles, "Invalid number of AI image tiles"},
+      {"ai_image_tiles", 2.5, tiles, "Invalid number of AI image tiles"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " = " + c.value.dump());
+    try {
+      EXPECT_EQ(c.read(AiFrom({}, {{"ai", {{c.key, c.value}}}})), c.expected);
+    } catch (const ConfigError& e) {
+      EXPECT_THAT(e.what(), ::testing::StartsWith(c.expected));
+    }
+  }
+}
+
+TEST(RunConfigGroupTest, WorkersAreAWholeNumberInRange) {
+  const auto workers = [](const ordered_json& value) {
+    return run_config_group::Workers(Parse({})->run, Configuration({{"workers", value}}));
+  };
+  EXPECT_EQ(workers(nullptr), DEFAULT_TEST_WORKERS);
+  EXPECT_EQ(workers(3), 3);
+  EXPECT_EQ(workers(" 5 "), 5);
+  for (const ordered_json& refused : {ordered_json(0), ordered_json(17), ordered_json("2x"),
+                                      ordered_json(1.5), ordered_json(true)}) {
+    EXPECT_THROW(workers(refused), Error) << refused.dump();
   }
 }
 
