@@ -27,8 +27,8 @@ ordered_json CheckedType(const OptionKey& key, const ordered_json& value) {
   auto fail = [&](const std::string& expected) {
     const std::string type = value.type_name();
     const std::string article = type == "array" || type == "object" ? "an " : "a ";
-    throw ConfigError("Configuration key \"" + std::string(key.name) + "\" must be " + expected +
-                      ", not " + article + type + ".");
+    throw ConfigError("Configuration key \"" + key.Path() + "\" must be " + expected + ", not " +
+                      article + type + ".");
   };
   switch (key.kind) {
     case ValueKind::kText:

@@ -68,7 +68,7 @@ TEST(ConfigurationTest, AValueOfTheWrongTypeNamesItsKey) {
       {{{"quiet", "yes"}}, "Configuration key \"quiet\" must be true or false, not a string."},
       {{{"team", 5}}, "Configuration key \"team\" must be a string, not a number."},
       {{{"ai", {{"ai_model", {"a"}}}}},
-       "Configuration key \"ai_model\" must be a string, not an array."},
+       "Configuration key \"ai.ai_model\" must be a string, not an array."},
       {{{"ai", "gpt"}}, "Configuration key \"ai\" must be a JSON object."},
   };
   for (const Case& c : cases) {

@@ -88,9 +88,9 @@ TEST(ConfigTypesTest, TextAndSwitchSettingsMustHaveTheirType) {
       {{{"data_dir", 5}}, "Configuration key \"data_dir\" must be a string, not a number."},
       {{{"run_id", {{"id", 1}}}}, "Configuration key \"run_id\" must be a string, not an object."},
       {{{"ai", {{"anthropic_key", 12345678}}}},
-       "Configuration key \"anthropic_key\" must be a string, not a number."},
+       "Configuration key \"ai.anthropic_key\" must be a string, not a number."},
       {{{"ai", {{"print_ai_stats", "yes"}}}},
-       "Configuration key \"print_ai_stats\" must be true or false, not a string."},
+       "Configuration key \"ai.print_ai_stats\" must be true or false, not a string."},
   };
   for (const auto& c : cases) {
     try {
