@@ -21,10 +21,10 @@ std::string ParameterText(const ordered_json& value) {
 
 }  // namespace
 
-std::map<std::string, std::string> ParameterValues(const std::optional<ordered_json>& parameters) {
+std::map<std::string, std::string> ParameterValues(const ordered_json& parameters) {
   std::map<std::string, std::string> collected;
-  if (!parameters || !parameters->is_array()) return collected;
-  for (const auto& entry : *parameters) {
+  if (!parameters.is_array()) return collected;
+  for (const auto& entry : parameters) {
     const auto name = entry.find("name");
     const auto value = entry.find("value");
     if (name == entry.end() || !name->is_string() || name->get_ref<const std::string&>().empty())
@@ -93,17 +93,16 @@ Script Script::FromJson(const ordered_json& steps,
                     ToPromptJson(entry));
       }
     }
-    script.expected_test_input_parameters = expected_test_input_parameters;
+    script.parameters = ParameterValues(expected_test_input_parameters);
   }
   return script;
 }
 
 std::vector<std::string> Script::ExpandedSteps() const {
-  const auto values = ParameterValues(expected_test_input_parameters);
-  if (values.empty()) return steps;
+  if (parameters.empty()) return steps;
   std::vector<std::string> expanded;
   expanded.reserve(steps.size());
-  for (const auto& step : steps) expanded.push_back(Substitute(step, values));
+  for (const auto& step : steps) expanded.push_back(Substitute(step, parameters));
   return expanded;
 }
 

@@ -17,8 +17,8 @@ namespace vantrel {
 // The steps of a test and the values of their dollar placeholders.
 struct Script {
   std::vector<std::string> steps;
-  // Objects with `name` and `value` (other keys ignored), or none.
-  std::optional<ordered_json> expected_test_input_parameters;
+  // Placeholder names to their texts (ParameterValues of the test's list).
+  std::map<std::string, std::string> parameters;
 
   // Raises Error when steps is not a list of strings or the parameters are
   // neither null nor a list of objects.
@@ -29,8 +29,9 @@ struct Script {
 };
 
 // Placeholder names to their texts, from a list of {name, value} objects:
-// entries with a non-empty name and a value; later entries win.
-std::map<std::string, std::string> ParameterValues(const std::optional<ordered_json>& parameters);
+// entries with a non-empty name and a value; later entries win. None for a
+// value that is no list.
+std::map<std::string, std::string> ParameterValues(const ordered_json& parameters);
 
 struct TestDefinition {
   std::optional<Script> script;

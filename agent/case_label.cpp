@@ -2,13 +2,10 @@
 
 namespace vantrel {
 
-std::string TestCaseLabel(const ordered_json& test_case) {
-  if (!test_case.is_object()) return "Untitled";
+std::string TestCaseLabel(const TestCase& test_case) {
   for (const char* key : {"test_case_name", "title", "test_case_id"}) {
-    const auto value = test_case.find(key);
-    if (value != test_case.end() && value->is_string() && !value->get<std::string>().empty()) {
-      return value->get<std::string>();
-    }
+    const ordered_json& value = test_case.Field(key);
+    if (value.is_string() && !value.get<std::string>().empty()) return value.get<std::string>();
   }
   return "Untitled";
 }

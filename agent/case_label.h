@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "support/json.h"
+#include "records/test_case.h"
 
 namespace vantrel {
 
 // Its name as generation and import write it, else its title, else its
 // identifier, else "Untitled".
-std::string TestCaseLabel(const ordered_json& test_case);
+std::string TestCaseLabel(const TestCase& test_case);
 
 }  // namespace vantrel

@@ -7,21 +7,20 @@
 #include <optional>
 #include <vector>
 
-#include "support/json.h"
+#include "records/test_case.h"
+#include "records/test_result.h"
 
 namespace vantrel {
 
 // One test case's result as its folder holds it.
 struct TestCaseResult {
   std::optional<std::filesystem::path> folder;  // none: the test case has no identifier
-  std::optional<bool> success;                  // none: no usable results.json
-  ordered_json result;                          // results.json, or null
+  std::optional<TestResult> result;             // none: no usable results.json
 };
 
-// Reads <out_dir>/ai_exec_results/<test case>/results.json; a missing or
-// unreadable file, or one without a boolean "success", gives no success.
-TestCaseResult ReadTestCaseResult(const std::filesystem::path& out_dir,
-                                  const ordered_json& test_case);
+// Reads <out_dir>/ai_exec_results/<test case>/results.json (ResultReadBack);
+// a missing or unreadable file gives no result.
+TestCaseResult ReadTestCaseResult(const std::filesystem::path& out_dir, const TestCase& test_case);
 
 struct TestTally {
   int passed = 0;
@@ -32,12 +31,12 @@ struct TestTally {
 
 // The results of each test case, counted.
 TestTally TallyTestResults(const std::filesystem::path& out_dir,
-                           const std::vector<ordered_json>& test_cases);
+                           const std::vector<TestCase>& test_cases);
 
 // Raises Error "all <n> tests could not run for want of an answer from the
 // AI; the first: <its reason>" when there were tests and none could run for
 // want of an answer: an outage of the AI is no verdict on the site.
 void RaiseWhenNoTestCouldRun(const std::filesystem::path& out_dir,
-                             const std::vector<ordered_json>& test_cases);
+                             const std::vector<TestCase>& test_cases);
 
 }  // namespace vantrel

@@ -43,15 +43,6 @@ struct TestCaseFields {
   TestDefinition test_def;
 };
 
-// The test case as a record; raises when it is no object.
-TestCase TestCaseRecord(const ordered_json& test_case) {
-  if (!test_case.is_object())
-    throw Error("A test case must be a JSON object; found: " + ToPromptJson(test_case));
-  TestCase record;
-  FromJson(test_case, record, JsonPath());
-  return record;
-}
-
 // Runs read, naming key in the error it raises.
 template <typename Read>
 auto NamingKey(const char* key, Read read) {
@@ -185,9 +176,9 @@ class FolderLocks {
 };
 
 // How a test case is named in the messages about it.
-std::string Quoted(const ordered_json& test_case) { return "\"" + TestCaseLabel(test_case) + "\""; }
+std::string Quoted(const TestCase& test_case) { return "\"" + TestCaseLabel(test_case) + "\""; }
 
-std::string CannotRun(const ordered_json& test_case, const std::exception& failure) {
+std::string CannotRun(const TestCase& test_case, const std::exception& failure) {
   return "Test case " + Quoted(test_case) + " cannot run: " + failure.what();
 }
 
@@ -296,7 +287,7 @@ std::optional<TestCaseFields> StartResultsFolder(const TestCase& test_case,
   try {
     return ReadTestCase(test_case, run.setup_script);
   } catch (const Error& failure) {
-    const std::string reason = CannotRun(ToJson(test_case), failure);
+    const std::string reason = CannotRun(test_case, failure);
     log.OnError({.msg = reason});
     WriteJsonFile(results_dir / TEST_RESULT_FILE,
                   ToJson(TestResult{.success = false,
@@ -312,7 +303,7 @@ std::optional<TestCaseFields> StartResultsFolder(const TestCase& test_case,
 // this test case's result.
 class TestCaseSession {
  public:
-  TestCaseSession(const ordered_json& test_case, const std::string& test_case_id,
+  TestCaseSession(const TestCase& test_case, const std::string& test_case_id,
                   const TestCaseFields& fields, const std::filesystem::path& results_dir,
                   const TestWorkerOptions& run, BatchBrowser& batch, Log& log)
       : test_case_(test_case),
@@ -395,7 +386,7 @@ class TestCaseSession {
     }
   }
 
-  const ordered_json& test_case_;
+  const TestCase& test_case_;
   const std::string& test_case_id_;
   const TestCaseFields& fields_;
   const std::filesystem::path& results_dir_;
@@ -415,13 +406,11 @@ class TestCaseSession {
 
 // One test case from its folder to its closed session; test cases that
 // share a folder wait for each other.
-Task<Outcome> RunTestCase(const ordered_json& test_case, const TestWorkerOptions& run,
+Task<Outcome> RunTestCase(const TestCase& test_case, const TestWorkerOptions& run,
                           BatchBrowser& batch, FolderLocks& folders, Log& log) {
-  TestCase record;
   std::string test_case_id;
   try {
-    record = TestCaseRecord(test_case);
-    test_case_id = RequiredString(record, "test_case_id");
+    test_case_id = RequiredString(test_case, "test_case_id");
   } catch (const Error& failure) {
     log.OnError({.msg = CannotRun(test_case, failure)});
     co_return Outcome::kNotRun;
@@ -429,7 +418,7 @@ Task<Outcome> RunTestCase(const ordered_json& test_case, const TestWorkerOptions
   const std::filesystem::path results_dir = TestCaseResultsDir(run.out_dir, test_case_id);
   const AsyncSemaphore::Permit folder = co_await folders.Acquire(results_dir);
   if (!ClearResultsDir(results_dir, log)) co_return Outcome::kNotRun;
-  const std::optional<TestCaseFields> fields = StartResultsFolder(record, results_dir, run, log);
+  const std::optional<TestCaseFields> fields = StartResultsFolder(test_case, results_dir, run, log);
   if (!fields) co_return Outcome::kFailed;
   TestCaseSession session(test_case, test_case_id, *fields, results_dir, run, batch, log);
   co_return co_await session.Run();
@@ -437,14 +426,13 @@ Task<Outcome> RunTestCase(const ordered_json& test_case, const TestWorkerOptions
 
 }  // namespace
 
-void CheckTestCase(const ordered_json& test_case) {
-  const TestCase record = TestCaseRecord(test_case);
-  RequiredString(record, "test_case_id");
-  ReadTestCase(record, std::nullopt);
+void CheckTestCase(const TestCase& test_case) {
+  RequiredString(test_case, "test_case_id");
+  ReadTestCase(test_case, std::nullopt);
 }
 
-Task<void> RunTestCases(const std::vector<ordered_json>& test_cases,
-                        const TestWorkerOptions& options, Log& log) {
+Task<void> RunTestCases(const std::vector<TestCase>& test_cases, const TestWorkerOptions& options,
+                        Log& log) {
   Progress& progress = CurrentProgress();
   progress.BeginSteps("test", static_cast<int>(test_cases.size()), "tests");
   BatchBrowser batch(options.browser, log);
@@ -454,7 +442,7 @@ Task<void> RunTestCases(const std::vector<ordered_json>& test_cases,
       [&]() -> Task<void> {
         co_await FanOut<Outcome>(
             test_cases.size(), workers, [&](std::size_t index) -> Task<Outcome> {
-              const ordered_json& test_case = test_cases[index];
+              const TestCase& test_case = test_cases[index];
               const std::string label = TestCaseLabel(test_case);
               progress.StepStarted(label);
               const Outcome outcome = co_await RunTestCase(test_case, options, batch, folders, log);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "browser/browser_options.h"
+#include "records/test_case.h"
 #include "support/json.h"
 #include "support/log.h"
 #include "support/options.h"
@@ -41,14 +42,13 @@ struct TestWorkerOptions {
   std::map<std::string, ordered_json> recordings;
 };
 
-// Raises the error the worker would raise for a test case it cannot run (not
-// an object, test_case_id, url or overall_description missing, steps or
-// parameters malformed), so a caller can refuse it before a browser starts.
-void CheckTestCase(const ordered_json& test_case);
+// Raises the error the worker would raise for a test case it cannot run
+// (test_case_id, url or overall_description missing, steps or parameters
+// malformed), so a caller can refuse it before a browser starts.
+void CheckTestCase(const TestCase& test_case);
 
-// test_cases: TestCase objects (test_case_id, url and overall_description
-// required). Each executed test leaves its replay script beside its
-// results; one with a usable recording in options is replayed (one that
+// test_cases: test_case_id, url and overall_description required. Each executed test leaves its
+// replay script beside its results; one with a usable recording in options is replayed (one that
 // cannot be used is named in a line of the log and the test runs with the
 // agent). Results are on disk, the same whatever the order in which the
 // tests end. A test case whose folder cannot be cleared or whose
@@ -57,7 +57,7 @@ void CheckTestCase(const ordered_json& test_case);
 // gets a failed result with the reason, and the others go on (a dead
 // browser is launched again, a dead driver started again once). Only a
 // stopped command (a refused AI key, a spent token budget) ends the batch.
-Task<void> RunTestCases(const std::vector<ordered_json>& test_cases,
-                        const TestWorkerOptions& options, Log& log);
+Task<void> RunTestCases(const std::vector<TestCase>& test_cases, const TestWorkerOptions& options,
+                        Log& log);
 
 }  // namespace vantrel

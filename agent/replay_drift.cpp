@@ -58,7 +58,7 @@ ordered_json Drift::ToJson() const {
           {"ai_requests", ai_requests},
           {"ai_requests_saved", ai_saved},
           {"recorded_validation", recorded_validation},
-          {"seconds", seconds},
+          {"seconds", took.count()},
           {"steps", steps_json}};
 }
 
@@ -66,7 +66,7 @@ Drift Drift::FromJson(const ordered_json& json) {
   Drift drift{.ai_requests = IntField(json, "ai_requests"),
               .ai_saved = IntField(json, "ai_requests_saved"),
               .recorded_validation = json.value("recorded_validation", false),
-              .seconds = NumberField(json, "seconds")};
+              .took = std::chrono::duration<double>(NumberField(json, "seconds"))};
   for (const auto& step : ValueOr(json, "steps", ordered_json::array())) {
     if (!step.is_object()) continue;
     drift.steps.push_back({.step_num = IntField(step, "step_num"),

@@ -5,6 +5,7 @@
 // and read back by the run's summary lines, the report and the CI files.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -34,8 +35,8 @@ struct Drift {
   std::vector<StepDrift> steps;
   int ai_requests = 0;
   int ai_saved = 0;
-  bool recorded_validation = false;  // every step matched: the recorded verdict stands
-  double seconds = 0;
+  bool recorded_validation = false;       // every step matched: the recorded verdict stands
+  std::chrono::duration<double> took{0};  // the replay, written as "seconds"
 
   int Count(StepOutcome outcome) const;
   ordered_json ToJson() const;

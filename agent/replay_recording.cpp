@@ -153,8 +153,7 @@ TestValues ValuesOf(const TestDefinition& test_def) {
         ParameterValues(ValueOr(*test_def.setup_script, "expected_test_input_parameters", nullptr));
   }
   if (test_def.script) {
-    for (auto& [name, value] : ParameterValues(test_def.script->expected_test_input_parameters))
-      values.parameters[name] = value;
+    for (const auto& [name, value] : test_def.script->parameters) values.parameters[name] = value;
   }
   return values;
 }

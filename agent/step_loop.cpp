@@ -589,8 +589,7 @@ Task<TestResult> Execute(PageSession& page, const TestDefinition& test_def, Exec
   const auto started = std::chrono::steady_clock::now();
   const auto write_drift = [&] {
     Drift& drift = execution.drift();
-    drift.seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    drift.took = std::chrono::steady_clock::now() - started;
     WriteJsonFile(*out_dir / DRIFT_FILE, drift.ToJson());
   };
   try {

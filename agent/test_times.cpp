@@ -85,13 +85,13 @@ TestTimes MeasuredTestTimes(const fs::path& test_dir) {
   return times;
 }
 
-void RecordTestTimes(const RunFolder& run, const std::vector<ordered_json>& test_cases, Log& log) {
+void RecordTestTimes(const RunFolder& run, const std::vector<TestCase>& test_cases, Log& log) {
   ordered_json recorded = ReadRecorded(run);
   if (recorded.is_null()) recorded = ordered_json::object();
-  for (const ordered_json& test_case : test_cases) {
-    const auto id = test_case.is_object() ? test_case.find("test_case_id") : test_case.end();
-    if (id == test_case.end() || !id->is_string()) continue;
-    const fs::path test_dir = TestCaseResultsDir(run.root(), id->get<std::string>());
+  for (const TestCase& test_case : test_cases) {
+    const ordered_json& id = test_case.Field("test_case_id");
+    if (!id.is_string()) continue;
+    const fs::path test_dir = TestCaseResultsDir(run.root(), id.get<std::string>());
     std::error_code error;
     if (!fs::is_regular_file(test_dir / TEST_INFO_FILE, error)) continue;
     recorded[test_dir.filename().string()] = ToJson(MeasuredTestTimes(test_dir));

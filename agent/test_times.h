@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "records/test_case.h"
 #include "support/json.h"
 #include "support/json_fields.h"
 #include "support/log.h"
@@ -43,7 +44,7 @@ TestTimes MeasuredTestTimes(const std::filesystem::path& test_dir);
 // Records in the run's test_times.json the times of each test case's
 // results folder that the worker left, beside those recorded before. A file
 // that cannot be written costs a warning: the times are bookkeeping.
-void RecordTestTimes(const RunFolder& run, const std::vector<ordered_json>& test_cases, Log& log);
+void RecordTestTimes(const RunFolder& run, const std::vector<TestCase>& test_cases, Log& log);
 
 // The times of a run's tests: those recorded, else measured.
 class RunTestTimes {

@@ -36,8 +36,7 @@ Task<std::pair<std::string, std::string>> ClassifyWebsiteAndPage(
   co_return std::pair{TypeOf(answer, "website_type"), TypeOf(answer, "page_type")};
 }
 
-Task<std::vector<ordered_json>> GenerateGuided(std::optional<std::string> img_b64,
-                                               SuiteRequest suite) {
+Task<std::vector<TestCase>> GenerateGuided(std::optional<std::string> img_b64, SuiteRequest suite) {
   if (suite.num_tests < 0)
     throw Error("Invalid number of max tests to generate: " + std::to_string(suite.num_tests));
   if (suite.num_tests == 0) suite.num_tests = DEFAULT_MAX_TESTS;
@@ -50,18 +49,20 @@ Task<std::vector<ordered_json>> GenerateGuided(std::optional<std::string> img_b6
   if (!answer)
     throw Error("Failed to generate tests: the test generation request failed: " + why_nothing);
   if (!answer->is_array()) throw Error("Failed to generate tests.");
-  std::vector<ordered_json> kept;
+  std::vector<TestCase> kept;
   for (const auto& entry : *answer) {
     if (kept.size() == static_cast<std::size_t>(max_tests)) break;
     if (!entry.is_object())
       throw Error("Generated test case is not a JSON object: " + entry.dump());
-    kept.push_back(entry);
+    TestCase test_case;
+    FromJson(entry, test_case, JsonPath("answer").Index(kept.size()));
+    kept.push_back(std::move(test_case));
   }
   co_return kept;
 }
 
-Task<std::vector<ordered_json>> Generate(Log& log, const PageData& page_data, int max_tests,
-                                         std::optional<std::string> custom_prompt) {
+Task<std::vector<TestCase>> Generate(Log& log, const PageData& page_data, int max_tests,
+                                     std::optional<std::string> custom_prompt) {
   const std::string test_type = "positive";
   const std::optional<std::string> img_b64 = TextField(page_data, "imgB64");
   const std::optional<std::string> url = TextField(page_data, "url");
@@ -71,7 +72,7 @@ Task<std::vector<ordered_json>> Generate(Log& log, const PageData& page_data, in
   Print("Website type: " + website_type, &log, GENERATION_AGENT);
   Print("Page type: " + page_type, &log, GENERATION_AGENT);
   CurrentProgress().Activity("writing test cases");
-  std::vector<ordered_json> test_cases =
+  std::vector<TestCase> test_cases =
       co_await GenerateGuided(img_b64, {.url = url,
                                         .website_type = website_type,
                                         .page_type = page_type,
@@ -79,16 +80,13 @@ Task<std::vector<ordered_json>> Generate(Log& log, const PageData& page_data, in
                                         .num_tests = max_tests,
                                         .manager_prompt = custom_prompt});
   TestCaseIds ids;
-  for (std::size_t i = 0; i < test_cases.size(); ++i) {
-    TestCase test_case;
-    FromJson(test_cases[i], test_case, JsonPath("answer").Index(i));  // objects only, as kept
+  for (TestCase& test_case : test_cases) {
     ids.Assign(test_case);
     test_case.Set("key", NewShortId());
     test_case.Set("url", url ? ordered_json(*url) : ordered_json(nullptr));
     test_case.Set("website_type", website_type);
     test_case.Set("page_type", page_type);
     test_case.Set("test_type", test_type);
-    test_cases[i] = ToJson(test_case);
   }
   co_return test_cases;
 }

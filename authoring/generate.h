@@ -10,6 +10,7 @@
 
 #include "authoring/generation_prompts.h"
 #include "page/page_data.h"
+#include "records/test_case.h"
 #include "support/json.h"
 #include "support/log.h"
 #include "support/task.h"
@@ -29,13 +30,12 @@ Task<std::pair<std::string, std::string>> ClassifyWebsiteAndPage(
 // tests." when the answer is no list ("Failed to generate tests: the test
 // generation request failed: <reason>" when the request gave none), and
 // for a kept entry that is not an object.
-Task<std::vector<ordered_json>> GenerateGuided(std::optional<std::string> img_b64,
-                                               SuiteRequest suite);
+Task<std::vector<TestCase>> GenerateGuided(std::optional<std::string> img_b64, SuiteRequest suite);
 
 // The generated TestCases: identifiers normalised, a fresh key, the page's
 // url and the classification added; the AI's other keys unchanged.
-Task<std::vector<ordered_json>> Generate(Log& log, const PageData& page_data,
-                                         int max_tests = DEFAULT_MAX_TESTS,
-                                         std::optional<std::string> custom_prompt = std::nullopt);
+Task<std::vector<TestCase>> Generate(Log& log, const PageData& page_data,
+                                     int max_tests = DEFAULT_MAX_TESTS,
+                                     std::optional<std::string> custom_prompt = std::nullopt);
 
 }  // namespace vantrel

@@ -39,7 +39,7 @@ bool IsUsableAnswer(const std::optional<ordered_json>& answer) {
 struct ImportBatch {
   explicit ImportBatch(std::size_t count, Log& log)
       : results(count), progress(&log, static_cast<int>(count)) {}
-  std::vector<std::optional<ordered_json>> results;
+  std::vector<std::optional<TestCase>> results;
   std::exception_ptr failure;
   CountingPrint progress;
   std::size_t remaining = 0;
@@ -51,8 +51,8 @@ std::string ImportText(const ordered_json& element) {
   return element.is_string() ? element.get<std::string>() : ToPromptJson(element);
 }
 
-Task<ordered_json> ImportTestCase(std::string prompt_template, std::string test_case_text,
-                                  const ImportOptions& options, Log& log) {
+Task<TestCase> ImportTestCase(std::string prompt_template, std::string test_case_text,
+                              const ImportOptions& options, Log& log) {
   if (test_case_text.empty()) throw Error("Invalid test case text provided for import.");
   const std::string prompt = FillPromptTemplate(
       prompt_template, {{"USER_TC_TEXT", test_case_text},
@@ -86,14 +86,14 @@ Task<ordered_json> ImportTestCase(std::string prompt_template, std::string test_
   if (options.metadata.is_object()) {
     for (const auto& [key, value] : options.metadata.items()) test_case.Set(key, value);
   }
-  co_return ToJson(test_case);
+  co_return test_case;
 }
 
-Task<std::vector<ordered_json>> Import(std::filesystem::path prompt_path,
-                                       std::vector<std::string> test_cases_text,
-                                       ImportOptions options, Log& log) {
+Task<std::vector<TestCase>> Import(std::filesystem::path prompt_path,
+                                   std::vector<std::string> test_cases_text, ImportOptions options,
+                                   Log& log) {
   const std::string prompt_template = ReadPromptTemplate(prompt_path);
-  if (test_cases_text.empty()) co_return std::vector<ordered_json>{};
+  if (test_cases_text.empty()) co_return std::vector<TestCase>{};
 
   auto executor = co_await asio::this_coro::executor;
   AsyncSemaphore slots(MAX_IMPORTS_IN_FLIGHT);
@@ -106,7 +106,7 @@ Task<std::vector<ordered_json>> Import(std::filesystem::path prompt_path,
     auto permit = co_await slots.Acquire();
     if (batch.failure) co_return;  // an earlier conversion failed: never sent
     try {
-      ordered_json test_case =
+      TestCase test_case =
           co_await ImportTestCase(prompt_template, test_cases_text[index], options, log);
       if (batch.failure) co_return;
       batch.results[index] = std::move(test_case);
@@ -124,7 +124,7 @@ Task<std::vector<ordered_json>> Import(std::filesystem::path prompt_path,
   boost::system::error_code woken;  // the wake-up is the cancelled timer
   co_await all_done.async_wait(asio::redirect_error(asio::use_awaitable, woken));
   if (batch.failure) std::rethrow_exception(batch.failure);
-  std::vector<ordered_json> results;
+  std::vector<TestCase> results;
   results.reserve(batch.results.size());
   for (auto& result : batch.results) results.push_back(std::move(*result));
   co_return results;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "records/test_case.h"
 #include "support/json.h"
 #include "support/log.h"
 #include "support/task.h"
@@ -33,14 +34,14 @@ struct ImportOptions {
 // Raises "Invalid test case text provided for import." for an empty text
 // and "AI failed to generate a valid test case." for an unusable answer.
 // The steps are stored as text.
-Task<ordered_json> ImportTestCase(std::string prompt_template, std::string test_case_text,
-                                  const ImportOptions& options, Log& log);
+Task<TestCase> ImportTestCase(std::string prompt_template, std::string test_case_text,
+                              const ImportOptions& options, Log& log);
 
 // The TestCases of test_cases_text in input order. Progress lines
 // "<k> / <n> - success" come in completion order; the first failure stops
 // every conversion not yet sent and is raised once those in flight ended.
-Task<std::vector<ordered_json>> Import(std::filesystem::path prompt_path,
-                                       std::vector<std::string> test_cases_text,
-                                       ImportOptions options, Log& log);
+Task<std::vector<TestCase>> Import(std::filesystem::path prompt_path,
+                                   std::vector<std::string> test_cases_text, ImportOptions options,
+                                   Log& log);
 
 }  // namespace vantrel

@@ -38,7 +38,7 @@ std::optional<std::string> AddUnderFreshKey(ordered_json& records, ordered_json 
 }
 
 std::vector<std::optional<std::string>> AddToRecordsFile(const std::filesystem::path& path,
-                                                         std::vector<ordered_json> records,
+                                                         ordered_json records,
                                                          const std::string& what) {
   const FileLock lock = FileLock::Wait(LockFileOf(path));
   ordered_json file = LoadKeyedRecords(path, what);

@@ -25,13 +25,13 @@ ordered_json LoadKeyedRecords(const std::filesystem::path& path,
 // key used, or nothing when every draw was taken (records unchanged).
 std::optional<std::string> AddUnderFreshKey(ordered_json& records, ordered_json record);
 
-// Adds records to the file (AddUnderFreshKey each) under a lock held while
+// Adds records (a JSON list) to the file (AddUnderFreshKey each) under a lock held while
 // it is read and written again, so that commands adding to one file at once
 // keep every record: the file is read here afresh (a command checks it
 // early with LoadKeyedRecords). The key of each record, in order; nothing
 // for one whose every key draw was taken.
 std::vector<std::optional<std::string>> AddToRecordsFile(const std::filesystem::path& path,
-                                                         std::vector<ordered_json> records,
+                                                         ordered_json records,
                                                          const std::string& what);
 
 }  // namespace vantrel

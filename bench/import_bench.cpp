@@ -65,8 +65,8 @@ double TimeFanOutImport() {
   const std::vector<std::string> texts = Texts();
   AsyncSemaphore slots(MAX_IMPORTS_IN_FLIGHT);
   const auto start = Clock::now();
-  const auto results = RunToCompletion(FanOut<nlohmann::ordered_json>(
-      texts.size(), slots, [&](std::size_t i) -> Task<nlohmann::ordered_json> {
+  const auto results =
+      RunToCompletion(FanOut<TestCase>(texts.size(), slots, [&](std::size_t i) -> Task<TestCase> {
         co_return co_await ImportTestCase(prompt_template, texts[i], {}, Log::Silent());
       }));
   const double seconds = SecondsSince(start);

@@ -21,8 +21,8 @@ std::string Shown(const fs::path& path) { return fs::absolute(path).lexically_no
 }  // namespace
 
 std::vector<std::string> DeliverCiResults(const CiResultsOptions& settings, const RunResults& run) {
-  const std::vector<ordered_json> no_tests;
-  const std::vector<ordered_json>& test_cases = run.test_cases ? *run.test_cases : no_tests;
+  const std::vector<TestCase> no_tests;
+  const std::vector<TestCase>& test_cases = run.test_cases ? *run.test_cases : no_tests;
   if (settings.junit_file && run.test_cases) {
     WriteJUnitReport(*settings.junit_file,
                      {.name = run.page_url.empty() ? run.run_dir.filename().string() : run.page_url,

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "support/json.h"
+#include "records/test_case.h"
 
 namespace vantrel {
 
@@ -24,9 +24,9 @@ struct CiResultsOptions {
 struct RunResults {
   std::string command;  // e.g. "sc"
   std::filesystem::path run_dir;
-  std::string page_url;                                 // "" when not known
-  std::optional<std::vector<ordered_json>> test_cases;  // none: the command runs no tests
-  bool reviewed_issues = false;                         // the command reviews issues
+  std::string page_url;                             // "" when not known
+  std::optional<std::vector<TestCase>> test_cases;  // none: the command runs no tests
+  bool reviewed_issues = false;                     // the command reviews issues
 };
 
 // Writes the JUnit file (tests) and the SARIF file (reviewed issues) asked

@@ -4,7 +4,6 @@
 #include "agent/case_label.h"
 #include "agent/case_tally.h"
 #include "agent/test_times.h"
-#include "support/json_fields.h"
 
 namespace vantrel {
 namespace {
@@ -12,7 +11,7 @@ namespace {
 namespace fs = std::filesystem;
 
 ExecutedTest ReadExecutedTest(const fs::path& run_dir, const RunTestTimes& times,
-                              const ordered_json& test_case) {
+                              const TestCase& test_case) {
   const TestCaseResult read = ReadTestCaseResult(run_dir, test_case);
   ExecutedTest test{.name = TestCaseLabel(test_case), .folder = read.folder};
   if (read.folder) {
@@ -20,12 +19,12 @@ ExecutedTest ReadExecutedTest(const fs::path& run_dir, const RunTestTimes& times
     test.started = test_times.started;
     if (test_times.took) test.seconds = test_times.took->count();
   }
-  if (read.success) {
-    test.outcome = *read.success                                 ? TestOutcome::kPassed
-                   : FieldText(read.result, "error", "").empty() ? TestOutcome::kFailed
-                                                                 : TestOutcome::kError;
-    const std::string reason = FieldText(read.result, "reason", "");
-    const std::string summary = FieldText(read.result, "summary", "");
+  if (read.result) {
+    test.outcome = read.result->success                      ? TestOutcome::kPassed
+                   : read.result->error.value_or("").empty() ? TestOutcome::kFailed
+                                                             : TestOutcome::kError;
+    const std::string& reason = read.result->reason;
+    const std::string& summary = read.result->summary;
     test.message = reason.empty() ? summary : reason;
     test.details = summary.empty() || summary == reason ? reason : summary + "\n" + reason;
   } else if (test.started) {
@@ -43,10 +42,10 @@ ExecutedTest ReadExecutedTest(const fs::path& run_dir, const RunTestTimes& times
 }  // namespace
 
 std::vector<ExecutedTest> ReadExecutedTests(const fs::path& run_dir,
-                                            const std::vector<ordered_json>& test_cases) {
+                                            const std::vector<TestCase>& test_cases) {
   const RunTestTimes times{RunFolder(run_dir)};
   std::vector<ExecutedTest> tests;
-  for (const ordered_json& test_case : test_cases) {
+  for (const TestCase& test_case : test_cases) {
     tests.push_back(ReadExecutedTest(run_dir, times, test_case));
   }
   return tests;

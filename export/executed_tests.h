@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "support/json.h"
+#include "records/test_case.h"
 
 namespace vantrel {
 
@@ -29,6 +29,6 @@ struct ExecutedTest {
 // One entry per test case, in their order, with the times the run recorded
 // (agent/test_times.h).
 std::vector<ExecutedTest> ReadExecutedTests(const std::filesystem::path& run_dir,
-                                            const std::vector<ordered_json>& test_cases);
+                                            const std::vector<TestCase>& test_cases);
 
 }  // namespace vantrel

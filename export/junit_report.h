@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "support/json.h"
+#include "records/test_case.h"
 
 namespace vantrel {
 
@@ -18,7 +18,7 @@ struct JUnitSuite {
   std::string name;       // what was tested: the page URL, else the run folder's name
   std::string classname;  // the command that ran the tests, e.g. "vantrel.sc"
   std::filesystem::path run_dir;
-  std::vector<ordered_json> test_cases;  // in the order they ran
+  std::vector<TestCase> test_cases;  // in the order they ran
 };
 
 // Reads each test case's results folder under run_dir.

@@ -15,22 +15,23 @@ std::vector<std::string> SelectedKeys(const ordered_json& tests_file,
   return keys;
 }
 
-std::vector<ordered_json> SelectTests(const ordered_json& tests_file,
-                                      const std::optional<std::string>& test_key,
-                                      const std::string& url,
-                                      const std::filesystem::path& tests_path) {
+std::vector<TestCase> SelectTests(const ordered_json& tests_file,
+                                  const std::optional<std::string>& test_key,
+                                  const std::string& url, const std::filesystem::path& tests_path) {
   if (!tests_file.is_object()) {
     throw Error("Tests file does not hold a JSON object of key to test case: " +
                 tests_path.string());
   }
   if (test_key && !tests_file.contains(*test_key))
     throw Error("Test key provided but not found in provided tests file: " + *test_key);
-  std::vector<ordered_json> tests;
+  std::vector<TestCase> tests;
   for (const std::string& key : SelectedKeys(tests_file, test_key)) {
-    ordered_json test_case = tests_file.at(key);
-    if (!test_case.is_object())
+    const ordered_json& entry = tests_file.at(key);
+    if (!entry.is_object())
       throw Error("Test case \"" + key + "\" of the tests file is not a JSON object.");
-    test_case["url"] = url;
+    TestCase test_case;
+    FromJson(entry, test_case, JsonPath(tests_path.string()).Key(key));
+    test_case.Set("url", url);
     try {
       CheckTestCase(test_case);
     } catch (const Error& failure) {
@@ -41,8 +42,8 @@ std::vector<ordered_json> SelectTests(const ordered_json& tests_file,
   return tests;
 }
 
-Task<void> ExecTests(TestPhaseOptions options, std::vector<ordered_json> tests, Log& log) {
-  auto source = [&]() -> Task<std::vector<ordered_json>> {
+Task<void> ExecTests(TestPhaseOptions options, std::vector<TestCase> tests, Log& log) {
+  auto source = [&]() -> Task<std::vector<TestCase>> {
     log.Write("Begin custom tests.");
     log.Write("Total custom tests: " + std::to_string(tests.size()));
     co_return tests;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pipeline/execution_phase.h"
+#include "records/test_case.h"
 #include "support/json.h"
 #include "support/log.h"
 #include "support/options.h"
@@ -27,14 +28,13 @@ inline constexpr const char* LOG_FILE = "custom_tests.log";
 std::vector<std::string> SelectedKeys(const ordered_json& tests_file,
                                       const std::optional<std::string>& test_key);
 
-std::vector<ordered_json> SelectTests(const ordered_json& tests_file,
-                                      const std::optional<std::string>& test_key,
-                                      const std::string& url,
-                                      const std::filesystem::path& tests_path);
+std::vector<TestCase> SelectTests(const ordered_json& tests_file,
+                                  const std::optional<std::string>& test_key,
+                                  const std::string& url, const std::filesystem::path& tests_path);
 
 // Runs tests with the worker into the run folder; stamps custom_tests_time
 // into an existing meta.json. The run's scratch folder is removed
 // afterwards, on failure too, unless it existed before.
-Task<void> ExecTests(TestPhaseOptions options, std::vector<ordered_json> tests, Log& log);
+Task<void> ExecTests(TestPhaseOptions options, std::vector<TestCase> tests, Log& log);
 
 }  // namespace vantrel::custom_tests

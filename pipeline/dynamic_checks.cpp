@@ -6,26 +6,23 @@
 
 namespace vantrel::dynamic_checks {
 
-Task<std::vector<ordered_json>> GenerateForRun(const PageData& page_data,
-                                               const TestPhaseOptions& options, int max_tests,
-                                               Log& log) {
-  std::vector<ordered_json> test_cases =
+Task<std::vector<TestCase>> GenerateForRun(const PageData& page_data,
+                                           const TestPhaseOptions& options, int max_tests,
+                                           Log& log) {
+  std::vector<TestCase> test_cases =
       co_await Generate(log, page_data, max_tests, options.custom_prompt);
-  for (auto& test_case : test_cases) {
-    test_case["app_name"] = options.worker.app_name;
-    test_case["label"] = options.worker.label;
+  for (TestCase& test_case : test_cases) {
+    test_case.Set("app_name", options.worker.app_name);
+    test_case.Set("label", options.worker.label);
   }
-  ordered_json listed = ordered_json::array();
-  for (const auto& test_case : test_cases) listed.push_back(test_case);
-  WriteJsonFile(RunFolder(options.worker.out_dir).GeneratedTests(), listed);
+  WriteJsonFile(RunFolder(options.worker.out_dir).GeneratedTests(), ToJson(test_cases));
   co_return test_cases;
 }
 
 Task<void> RunDynamicChecks(TestPhaseOptions options, PageData page_data, int max_tests, Log& log) {
-  auto generate = [&]() -> Task<std::vector<ordered_json>> {
+  auto generate = [&]() -> Task<std::vector<TestCase>> {
     log.Write("Begin dynamic checks.");
-    std::vector<ordered_json> test_cases =
-        co_await GenerateForRun(page_data, options, max_tests, log);
+    std::vector<TestCase> test_cases = co_await GenerateForRun(page_data, options, max_tests, log);
     log.Write("Total dynamic checks: " + std::to_string(test_cases.size()));
     co_return test_cases;
   };

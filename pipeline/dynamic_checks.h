@@ -9,6 +9,7 @@
 
 #include "page/page_data.h"
 #include "pipeline/execution_phase.h"
+#include "records/test_case.h"
 #include "support/log.h"
 #include "support/task.h"
 
@@ -18,9 +19,9 @@ inline constexpr const char* LOG_FILE = "dynamic_checks.log";
 
 // The generated test cases of the page, tied to the run's application and
 // label (the worker's), also written as the run's ai_gen_dynamic_checks.json.
-Task<std::vector<ordered_json>> GenerateForRun(const PageData& page_data,
-                                               const TestPhaseOptions& options, int max_tests,
-                                               Log& log);
+Task<std::vector<TestCase>> GenerateForRun(const PageData& page_data,
+                                           const TestPhaseOptions& options, int max_tests,
+                                           Log& log);
 
 // Stamps dynamic_time into an existing meta.json of the run; its scratch
 // folder is removed afterwards, on failure too, unless it existed before.

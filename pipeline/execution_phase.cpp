@@ -19,7 +19,7 @@ Task<void> RunTestPhase(TestPhaseOptions options, std::string meta_time_key, Tes
         std::move(options.setup_script_prompt), std::move(options.setup_script_file_path),
         std::move(options.custom_prompt), std::move(options.global_prompt), log);
   }
-  std::vector<ordered_json> test_cases = co_await source();
+  std::vector<TestCase> test_cases = co_await source();
   co_await RunTestCases(test_cases, worker, log);
   RecordTestTimes(run, test_cases, log);
   RaiseWhenNoTestCouldRun(run.root(), test_cases);

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "agent/case_worker.h"
-#include "support/json.h"
+#include "records/test_case.h"
 #include "support/log.h"
 #include "support/task.h"
 
@@ -31,7 +31,7 @@ struct TestPhaseOptions {
 
 // The test cases of one phase: built once the setup script is ready (the
 // dynamic checks generate theirs there), then run.
-using TestCaseSource = std::function<Task<std::vector<ordered_json>>()>;
+using TestCaseSource = std::function<Task<std::vector<TestCase>>()>;
 
 // Creates the run's scratch folder unless it exists (and removes it again on
 // every path when it did not), prepares the setup script, runs the worker on

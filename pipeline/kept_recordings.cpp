@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 constexpr const char* KEPT_SUFFIX = ".replays.json";
 constexpr const char* UNREADABLE_SUFFIX = ".unreadable";
 
-std::string TestCaseId(const ordered_json& test) { return FieldText(test, "test_case_id", ""); }
+std::string TestCaseId(const TestCase& test) { return TextOrEmpty(test.Field("test_case_id")); }
 
 bool Passed(const fs::path& test_dir) {
   try {
@@ -31,8 +31,7 @@ fs::path KeptRecordingsPath(const fs::path& tests_path) {
 
 std::map<std::string, ordered_json> KeptRecordings(const fs::path& tests_path,
                                                    const std::vector<std::string>& keys,
-                                                   const std::vector<ordered_json>& tests,
-                                                   Log& log) {
+                                                   const std::vector<TestCase>& tests, Log& log) {
   std::map<std::string, ordered_json> recordings;
   const fs::path path = KeptRecordingsPath(tests_path);
   std::error_code error;
@@ -61,7 +60,7 @@ std::map<std::string, ordered_json> KeptRecordings(const fs::path& tests_path,
 }
 
 void KeepRecordings(const fs::path& tests_path, const std::vector<std::string>& keys,
-                    const std::vector<ordered_json>& tests, const fs::path& run_dir, Log& log) {
+                    const std::vector<TestCase>& tests, const fs::path& run_dir, Log& log) {
   const fs::path path = KeptRecordingsPath(tests_path);
   ordered_json kept = ordered_json::object();
   std::error_code error;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "records/test_case.h"
 #include "support/json.h"
 #include "support/log.h"
 
@@ -21,14 +22,13 @@ std::filesystem::path KeptRecordingsPath(const std::filesystem::path& tests_path
 // line saying so: the tests run with the agent.
 std::map<std::string, ordered_json> KeptRecordings(const std::filesystem::path& tests_path,
                                                    const std::vector<std::string>& keys,
-                                                   const std::vector<ordered_json>& tests,
-                                                   Log& log);
+                                                   const std::vector<TestCase>& tests, Log& log);
 
 // Replaces the kept recording of each test that passed in run_dir with its
 // new one; the others stay. An unreadable file is moved aside first, not
 // overwritten.
 void KeepRecordings(const std::filesystem::path& tests_path, const std::vector<std::string>& keys,
-                    const std::vector<ordered_json>& tests, const std::filesystem::path& run_dir,
+                    const std::vector<TestCase>& tests, const std::filesystem::path& run_dir,
                     Log& log);
 
 }  // namespace vantrel::custom_tests

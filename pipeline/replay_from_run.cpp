@@ -15,21 +15,22 @@ namespace fs = std::filesystem;
 constexpr const char* SETUP_SCRIPT_FILE = "setup_script.json";
 
 // The values the earlier run's recording refers to: its URL and parameters.
-TestValues EarlierValues(const ordered_json& test_case, const fs::path& test_dir) {
-  TestDefinition test_def{.url = FieldText(test_case, "url", "")};
-  test_def.script = Script::FromJson(ValueOr(test_case, "test_steps", ordered_json::array()),
-                                     ValueOr(test_case, "expected_test_input_parameters", nullptr));
+TestValues EarlierValues(const TestCase& test_case, const fs::path& test_dir) {
+  TestDefinition test_def{.url = TextOrEmpty(test_case.Field("url"))};
+  const ordered_json& steps = test_case.Field("test_steps");
+  test_def.script = Script::FromJson(steps.is_null() ? ordered_json::array() : steps,
+                                     test_case.Field("expected_test_input_parameters"));
   std::error_code error;
   if (fs::is_regular_file(test_dir / SETUP_SCRIPT_FILE, error))
     test_def.setup_script = ReadJsonFile(test_dir / SETUP_SCRIPT_FILE);
   return ValuesOf(test_def);
 }
 
-ordered_json RecordingJson(const ordered_json& test_case, const fs::path& test_dir) {
+ordered_json RecordingJson(const TestCase& test_case, const fs::path& test_dir) {
   std::error_code error;
   if (fs::is_regular_file(test_dir / REPLAY_SCRIPT_FILE, error))
     return ReadJsonFile(test_dir / REPLAY_SCRIPT_FILE);
-  const std::string id = FieldText(test_case, "test_case_id", "");
+  const std::string id = TextOrEmpty(test_case.Field("test_case_id"));
   return RecordingOf(test_dir, id, EarlierValues(test_case, test_dir)).ToJson();
 }
 
@@ -50,8 +51,10 @@ RunToReplay TestsToReplay(const fs::path& run_dir, const std::string& url, Log& 
     throw Error("The tests of the run to replay are not a list: " +
                 (run_dir / GENERATED_TESTS_FILE).string());
   RunToReplay replay;
-  for (const ordered_json& test_case : generated) {
-    const std::string id = FieldText(test_case, "test_case_id", "");
+  for (std::size_t i = 0; i < generated.size(); ++i) {
+    TestCase test_case;
+    FromJson(generated[i], test_case, JsonPath(GENERATED_TESTS_FILE).Index(i));
+    const std::string id = TextOrEmpty(test_case.Field("test_case_id"));
     const fs::path test_dir = TestCaseResultsDir(run_dir, id);
     try {
       replay.recordings[id] = RecordingJson(test_case, test_dir);
@@ -59,9 +62,8 @@ RunToReplay TestsToReplay(const fs::path& run_dir, const std::string& url, Log& 
       log.Write("Test " + id + " has no recording to replay (" + failure.what() +
                 "); it runs with the agent.");
     }
-    ordered_json pointed = test_case;
-    pointed["url"] = url;
-    replay.test_cases.push_back(std::move(pointed));
+    test_case.Set("url", url);
+    replay.test_cases.push_back(std::move(test_case));
   }
   return replay;
 }

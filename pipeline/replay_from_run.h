@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "records/test_case.h"
 #include "support/json.h"
 #include "support/log.h"
 
 namespace vantrel {
 
 struct RunToReplay {
-  std::vector<ordered_json> test_cases;
+  std::vector<TestCase> test_cases;
   std::map<std::string, ordered_json> recordings;  // by test_case_id
 };
 

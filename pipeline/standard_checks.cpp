@@ -218,16 +218,16 @@ class Pipeline {
                                       .workers = options_.sc.workers},
                            .custom_prompt = options_.run.custom_prompt,
                            .global_prompt = options_.run.global_prompt};
-    std::vector<ordered_json> replayed;
+    std::vector<TestCase> replayed;
     if (options_.sc.replay_from) {
       RunToReplay tests = TestsToReplay(*options_.sc.replay_from, options_.sc.url, log_);
-      WriteJsonFile(run_.GeneratedTests(), ordered_json(tests.test_cases));
+      WriteJsonFile(run_.GeneratedTests(), ToJson(tests.test_cases));
       announcer_.Say("Replaying the tests of " + options_.sc.replay_from->string() + ".");
       phase.worker.recordings = std::move(tests.recordings);
       replayed = std::move(tests.test_cases);
     }
-    auto tests = [&]() -> Task<std::vector<ordered_json>> {
-      std::vector<ordered_json> test_cases = std::move(replayed);
+    auto tests = [&]() -> Task<std::vector<TestCase>> {
+      std::vector<TestCase> test_cases = std::move(replayed);
       if (!options_.sc.replay_from) {
         test_cases =
             co_await dynamic_checks::GenerateForRun(page_data, phase, options_.sc.max_tests, log_);

@@ -8,10 +8,18 @@
 // keeps its fields as they came.
 #pragma once
 
+#include <vector>
+
 #include "records/kept_fields.h"
+#include "support/json.h"
 
 namespace vantrel {
 
 class TestCase : public KeptFields {};
+
+// The test cases of a run's list read back to count and report how they
+// ended: a value that is no list holds none, and an entry that is no object
+// stands for a test case without any key (no identifier, no name).
+std::vector<TestCase> TestCasesReadBack(const ordered_json& list);
 
 }  // namespace vantrel

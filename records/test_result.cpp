@@ -17,4 +17,13 @@ ordered_json ToJson(const TestResult& result) {
   return json;
 }
 
+std::optional<TestResult> ResultReadBack(const ordered_json& value) {
+  if (!Member(value, "success").is_boolean()) return std::nullopt;
+  TestResult result{.success = Member(value, "success").get<bool>(),
+                    .reason = FieldText(value, "reason", ""),
+                    .summary = FieldText(value, "summary", "")};
+  if (value.contains("error")) result.error = FieldText(value, "error", "");
+  return result;
+}
+
 }  // namespace vantrel

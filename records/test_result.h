@@ -28,4 +28,11 @@ void FromJson(const ordered_json& value, TestResult& out, const JsonPath& path);
 
 ordered_json ToJson(const TestResult& result);
 
+// A results.json read back to count and report how its test ended, as
+// leniently as hand-edited and older files need: none unless it is an object
+// with a boolean success; reason and summary as display texts ("" when
+// missing or null); an error whenever the file has the key (its display
+// text, "" for null).
+std::optional<TestResult> ResultReadBack(const ordered_json& value);
+
 }  // namespace vantrel

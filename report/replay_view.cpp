@@ -30,7 +30,7 @@ ordered_json ReplayView(const ordered_json& replay) {
                        {"found", FingerprintText(step.found)}});
   }
   char seconds[32];
-  std::snprintf(seconds, sizeof seconds, "%.1f s", drift.seconds);
+  std::snprintf(seconds, sizeof seconds, "%.1f s", drift.took.count());
   return {{"badge", failed > 0   ? "Drift: failed"
                     : healed > 0 ? "Healed"
                                  : "Replayed"},

@@ -124,8 +124,7 @@ void Process(const std::string& command, const CommandLine& line) {
   const fs::path tests_path = TestsFile(line.authoring);
   const auto& test_key = line.own.test_key.given;
   const ordered_json tests_file = LoadTests(tests_path);
-  std::vector<ordered_json> tests =
-      custom_tests::SelectTests(tests_file, test_key, url, tests_path);
+  std::vector<TestCase> tests = custom_tests::SelectTests(tests_file, test_key, url, tests_path);
   const std::vector<std::string> keys = custom_tests::SelectedKeys(tests_file, test_key);
   std::cout << "Tests loaded: " << tests.size() << std::endl;
   const SetupSource setup = SetupSourceOf(line.sc, config);

@@ -93,8 +93,7 @@ void Process(const std::string& command, const CommandLine& line) {
   }
   display.progress().Finish();
   std::cout << "Process complete." << std::endl;
-  const std::vector<ordered_json> test_cases =
-      run_summary::TestCasesIn(run_dir / GENERATED_TESTS_FILE);
+  const std::vector<TestCase> test_cases = run_summary::TestCasesIn(run_dir / GENERATED_TESTS_FILE);
   run_summary::Print({run_summary::FolderLine(run_dir),
                       run_summary::FilesLine(run_dir, {GENERATED_TESTS_FILE, AI_EXEC_RESULTS_DIR,
                                                        dynamic_checks::LOG_FILE}),

@@ -70,10 +70,10 @@ void Process(const std::string& command, const CommandLine& line) {
   PageData page_data = page_data::Load(run_dir);
   std::cout << "Running ..." << std::endl;
   ConsoleLog log({.debug = base.debug, .ai_debug = ai_opts.ai_debug});
-  std::vector<ordered_json> generated =
+  std::vector<TestCase> generated =
       RunToCompletion(Generate(log, page_data, max_tests, run_cfg.custom_prompt));
   fs::create_directories(tests_file.parent_path());
-  for (const auto& key : AddToRecordsFile(tests_file, std::move(generated), "Tests file")) {
+  for (const auto& key : AddToRecordsFile(tests_file, ToJson(generated), "Tests file")) {
     if (!key) {
       log.Write(
           "[ERROR]: AI test case generated but could not create a unique key after 50 attempts ... "

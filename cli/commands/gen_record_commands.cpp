@@ -99,10 +99,8 @@ void Process(const std::string& command_name, const CommandLine& line) {
                                                           .custom_prompt = custom_prompt,
                                                           .global_prompt = global_prompt},
                                                          log));
-  std::vector<ordered_json> added;
-  added.push_back(std::move(record));
   const std::optional<std::string> key =
-      AddToRecordsFile(out_file, std::move(added), "Output file").front();
+      AddToRecordsFile(out_file, ordered_json::array({std::move(record)}), "Output file").front();
   if (!key) {
     throw Error(std::string(command.title) +
                 " generated but could not create a unique key after 50 attempts.");

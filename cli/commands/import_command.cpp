@@ -100,7 +100,7 @@ void Process(const std::string& command, const CommandLine& line) {
   ConsoleLog log({.debug = base.debug, .ai_debug = ai_opts.ai_debug});
   CommandProgress display(base.quiet);
   display.progress().BeginPhase("Import");
-  std::vector<ordered_json> imported =
+  std::vector<TestCase> imported =
       RunToCompletion(Import(template_path, texts,
                              {.metadata = metadata,
                               .custom_prompt = std::move(custom_prompt),
@@ -108,7 +108,7 @@ void Process(const std::string& command, const CommandLine& line) {
                              log));
   display.progress().Finish();
   const std::size_t total = imported.size();
-  for (const auto& key : AddToRecordsFile(out_file, std::move(imported), "Output file")) {
+  for (const auto& key : AddToRecordsFile(out_file, ToJson(imported), "Output file")) {
     if (!key) {
       throw Error("Test case imported but could not create a unique key after 50 attempts.");
     }

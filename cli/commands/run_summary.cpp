@@ -77,13 +77,11 @@ std::string IssuesLine(const fs::path& run_dir) {
   return line;
 }
 
-std::vector<ordered_json> TestCasesIn(const fs::path& file) {
-  const ordered_json listed = ReadResult(file);
-  if (!listed.is_array()) return {};
-  return {listed.begin(), listed.end()};
+std::vector<TestCase> TestCasesIn(const fs::path& file) {
+  return TestCasesReadBack(ReadResult(file));
 }
 
-std::string TestsLine(const fs::path& run_dir, const std::vector<ordered_json>& test_cases) {
+std::string TestsLine(const fs::path& run_dir, const std::vector<TestCase>& test_cases) {
   const TestTally tally = TallyTestResults(run_dir, test_cases);
   std::string line = "Tests: " + std::to_string(tally.passed) + " passed, " +
                      std::to_string(tally.failed) + " failed";
@@ -97,10 +95,10 @@ std::string TestsLine(const fs::path& run_dir, const std::vector<ordered_json>& 
 }
 
 std::optional<DriftTotals> ReplayTotals(const fs::path& run_dir,
-                                        const std::vector<ordered_json>& test_cases) {
+                                        const std::vector<TestCase>& test_cases) {
   std::vector<fs::path> folders;
-  for (const ordered_json& test_case : test_cases) {
-    if (const auto id = NonEmptyText(test_case, "test_case_id"))
+  for (const TestCase& test_case : test_cases) {
+    if (const auto id = NonEmptyText(ToJson(test_case), "test_case_id"))
       folders.push_back(TestCaseResultsDir(run_dir, *id));
   }
   const DriftTotals totals = TotalDrift(folders);
@@ -112,13 +110,15 @@ std::string ReplayLine(const std::optional<DriftTotals>& totals) {
   return totals ? DriftLine(*totals) : "";
 }
 
-std::string FailedTestsLines(const fs::path& run_dir, const std::vector<ordered_json>& test_cases) {
+std::string FailedTestsLines(const fs::path& run_dir, const std::vector<TestCase>& test_cases) {
   std::string lines;
-  for (const ordered_json& test_case : test_cases) {
-    if (ReadTestCaseResult(run_dir, test_case).success != false) continue;
-    const ordered_json name = test_case.value("test_case_name", ordered_json());
+  for (const TestCase& test_case : test_cases) {
+    const std::optional<TestResult> result = ReadTestCaseResult(run_dir, test_case).result;
+    if (!result || result->success) continue;
+    // A test with a result has a text for its identifier.
+    const ordered_json& name = test_case.Field("test_case_name");
     lines += (lines.empty() ? "" : "\n") + std::string("Failed: ") +
-             (name.is_string() ? name.get<std::string>() : test_case.value("test_case_id", "?"));
+             (name.is_string() ? name : test_case.Field("test_case_id")).get<std::string>();
   }
   return lines;
 }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "agent/replay_drift.h"
-#include "support/json.h"
+#include "records/test_case.h"
 
 namespace vantrel::run_summary {
 
@@ -29,17 +29,17 @@ std::string IssuesLine(const std::filesystem::path& run_dir);
 
 // The test cases listed in a JSON file (ai_gen_dynamic_checks.json); none
 // when it is missing or no list.
-std::vector<ordered_json> TestCasesIn(const std::filesystem::path& file);
+std::vector<TestCase> TestCasesIn(const std::filesystem::path& file);
 
 // "Tests: 3 passed, 1 failed" (", 2 could not run (the AI gave no answer)"
 // and ", 1 without a result" when there are such)
 std::string TestsLine(const std::filesystem::path& run_dir,
-                      const std::vector<ordered_json>& test_cases);
+                      const std::vector<TestCase>& test_cases);
 
 // The drift of the replayed tests among test_cases; none when none was
 // replayed.
 std::optional<DriftTotals> ReplayTotals(const std::filesystem::path& run_dir,
-                                        const std::vector<ordered_json>& test_cases);
+                                        const std::vector<TestCase>& test_cases);
 
 // "Tests: 18 replayed, 2 healed, 0 failed; AI requests: 9 (saved 131)"; ""
 // when none was replayed.
@@ -48,7 +48,7 @@ std::string ReplayLine(const std::optional<DriftTotals>& totals);
 // One "Failed: <test case name>" line per executed test that failed, as a
 // test runner names its failures; "" when none did.
 std::string FailedTestsLines(const std::filesystem::path& run_dir,
-                             const std::vector<ordered_json>& test_cases);
+                             const std::vector<TestCase>& test_cases);
 
 // "Grade: B-", the summary's letter grade; "" when summary.json has none.
 std::string GradeLine(const std::filesystem::path& run_dir);

@@ -104,7 +104,7 @@ StandardChecksOutcome RunChecks(ScSettings& settings, const std::filesystem::pat
 
 // The folder's files and figures, after the report's address.
 void PrintRunSummary(const std::filesystem::path& run_dir, const StandardChecksOutcome& outcome,
-                     const std::vector<ordered_json>& test_cases) {
+                     const std::vector<TestCase>& test_cases) {
   const std::optional<DriftTotals> replay = run_summary::ReplayTotals(run_dir, test_cases);
   if (replay) TheUsageLedger().RecordReplay(DriftTotalsJson(*replay));
   run_summary::Print({run_summary::FolderLine(run_dir),
@@ -137,8 +137,7 @@ void Process(const std::string& command, const CommandLine& line) {
   CommandProgress display(base.quiet);
   const StandardChecksOutcome outcome = RunChecks(settings, run_dir, display);
   std::cout << "Report: " << outcome.report_address.value_or("(not written)") << std::endl;
-  const std::vector<ordered_json> test_cases =
-      run_summary::TestCasesIn(run_dir / GENERATED_TESTS_FILE);
+  const std::vector<TestCase> test_cases = run_summary::TestCasesIn(run_dir / GENERATED_TESTS_FILE);
   PrintRunSummary(run_dir, outcome, test_cases);
   const RunResults results{.command = command,
                            .run_dir = run_dir,

@@ -23,13 +23,13 @@ TEST(TestTallyTest, PassedFailedAndTestsWithoutAUsableResult) {
   result("garbled", "{not json");
   result("no verdict", R"({"success": "yes"})");
   std::filesystem::create_directories(TestCaseResultsDir(run.path(), "skipped"));
-  const std::vector<ordered_json> test_cases = {
+  const ordered_json test_cases = {
       {{"test_case_id", "passed"}},     {{"test_case_id", "also passed"}},
       {{"test_case_id", "failed"}},     {{"test_case_id", "garbled"}},
       {{"test_case_id", "no verdict"}}, {{"test_case_id", "skipped"}},
       {{"test_case_id", "never run"}},  {{"title", "no identifier"}},
       ordered_json("not a test case")};
-  const TestTally tally = TallyTestResults(run.path(), test_cases);
+  const TestTally tally = TallyTestResults(run.path(), TestCasesReadBack(test_cases));
   EXPECT_EQ(tally.passed, 2);
   EXPECT_EQ(tally.failed, 1);
   EXPECT_EQ(tally.without_result, 6);

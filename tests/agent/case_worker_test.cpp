@@ -83,7 +83,7 @@ class TestWorkerTest : public ::testing::Test {
     run.browser = config;
     run.scratch_dir = scratch_.path();
     run.out_dir = out_.path();
-    RunToCompletion(vantrel::RunTestCases(test_cases, run, log_));
+    RunToCompletion(vantrel::RunTestCases(TestCasesReadBack(ordered_json(test_cases)), run, log_));
   }
 
   std::filesystem::path ResultsDir(const std::string& id) const {
@@ -258,7 +258,7 @@ TEST_F(TestWorkerTest, ParallelTestsLeaveTheResultsOfTheSequentialRun) {
     run.out_dir = out.path();
     run.browser = testing::TestBrowserOptions();
     run.scratch_dir = scratch_.path();
-    RunToCompletion(vantrel::RunTestCases(batch, run, log_));
+    RunToCompletion(vantrel::RunTestCases(TestCasesReadBack(ordered_json(batch)), run, log_));
     for (const auto& entry :
          std::filesystem::directory_iterator(out.path() / AI_EXEC_RESULTS_DIR)) {
       results[workers][entry.path().filename().string()] = ReadFile(entry.path() / "results.json");
@@ -373,8 +373,10 @@ TEST_F(TestWorkerTest, ADeadBrowserOrDriverFailsItsTestAndTheNextOneRuns) {
     run.scratch_dir = scratch_.path();
     std::thread killer(KillWhenTestRuns, TestCaseResultsDir(out.path(), "victim") / "exec.log",
                        c.victim);
-    RunToCompletion(
-        vantrel::RunTestCases({StepCase("victim", url), StepCase("survivor", url)}, run, log_));
+    RunToCompletion(vantrel::RunTestCases(
+        TestCasesReadBack(
+            ordered_json::array({StepCase("victim", url), StepCase("survivor", url)})),
+        run, log_));
     killer.join();
 
     const ordered_json victim =

@@ -63,7 +63,8 @@ TEST(Generate, ClassifiesThenKeepsTheFirstTestsWithNormalisedIds) {
       {Rule(CLASSIFY, {{"website_type", "e-commerce"}, {"page_type", "product listing"}}),
        Rule(GENERATE, answer)});
   RecordingLog log;
-  auto tests = RunToCompletion(Generate(log, PAGE, 20, std::string("Only the cart.")));
+  const ordered_json tests =
+      ToJson(RunToCompletion(Generate(log, PAGE, 20, std::string("Only the cart."))));
   ASSERT_EQ(tests.size(), 20u);
   EXPECT_EQ(tests[0]["test_case_id"], "t0");
   EXPECT_EQ(tests[1]["test_case_id"], "t0_1");
@@ -99,7 +100,7 @@ TEST(Generate, AnUnusableClassificationGivesUnknownAndBadListsFail) {
   {
     FakeAiClient ai({Rule(CLASSIFY, "not an object"), Rule(GENERATE, Generated(2, "a"))});
     RecordingLog log;
-    auto tests = RunToCompletion(Generate(log, PAGE, 0));
+    const ordered_json tests = ToJson(RunToCompletion(Generate(log, PAGE, 0)));
     EXPECT_EQ(tests.size(), 2u);
     EXPECT_EQ(tests[0]["website_type"], "unknown");
     EXPECT_EQ(tests[0]["page_type"], "unknown");
@@ -152,9 +153,9 @@ TEST(ImportTestCase, NormalisesTheAnswerAndStoresStepsAsText) {
   RecordingLog log;
   ordered_json metadata = {
       {"app_name", "shop"}, {"probable_cause", "meta wins"}, {"create_at", 5.0}};
-  ordered_json test_case = RunToCompletion(ImportTestCase(
+  ordered_json test_case = ToJson(RunToCompletion(ImportTestCase(
       ImportTemplate(), "open my cart",
-      {.metadata = metadata, .custom_prompt = "CUSTOM-P", .global_prompt = "GLOBAL-P"}, log));
+      {.metadata = metadata, .custom_prompt = "CUSTOM-P", .global_prompt = "GLOBAL-P"}, log)));
   EXPECT_EQ(test_case["test_steps"],
             ordered_json({"Open the cart", "{\"action\": \"click\", \"target\": \"Pay\"}", "3"}));
   EXPECT_EQ(test_case["test_case_id"], "cart_open");
@@ -171,7 +172,9 @@ TEST(ImportTestCase, NormalisesTheAnswerAndStoresStepsAsText) {
   // The worker accepts the record once it has a url.
   test_case["url"] = "http://127.0.0.1:9/";
   test_case["overall_description"] = "Opens the cart";
-  EXPECT_NO_THROW(CheckTestCase(test_case));
+  TestCase record;
+  FromJson(test_case, record, JsonPath());
+  EXPECT_NO_THROW(CheckTestCase(record));
   const std::string prompt = ai.Requests().at(0)["prompt"];
   EXPECT_THAT(prompt, HasSubstr("open my cart"));
   EXPECT_THAT(prompt, HasSubstr("GLOBAL-P\nCUSTOM-P"));
@@ -229,8 +232,8 @@ TEST(Import, KeepsInputOrderAndBoundsTheRequestsInFlight) {
   }
   FakeAiClient ai(rules);
   RecordingLog log;
-  auto results = RunToCompletion(
-      Import(PromptTemplatePath(IMPORT_TEMPLATE), texts, {.metadata = {{"label", "cart"}}}, log));
+  const ordered_json results = ToJson(RunToCompletion(
+      Import(PromptTemplatePath(IMPORT_TEMPLATE), texts, {.metadata = {{"label", "cart"}}}, log)));
   ASSERT_EQ(results.size(), static_cast<std::size_t>(COUNT));
   for (int i = 0; i < COUNT; ++i) {
     EXPECT_EQ(results[i]["test_case_id"], "id_" + std::to_string(i));

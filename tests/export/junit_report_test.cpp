@@ -25,9 +25,10 @@ class JUnitReportTest : public ::testing::Test {
  protected:
   fs::path Write(const std::vector<ordered_json>& test_cases, const std::string& name = "suite") {
     const fs::path file = dir_.path() / "out" / "junit.xml";
-    WriteJUnitReport(
-        file,
-        {.name = name, .classname = "vantrel.sc", .run_dir = run(), .test_cases = test_cases});
+    WriteJUnitReport(file, {.name = name,
+                            .classname = "vantrel.sc",
+                            .run_dir = run(),
+                            .test_cases = TestCasesReadBack(ordered_json(test_cases))});
     const ProgramResult valid = ValidateJUnit(file);
     EXPECT_EQ(valid.status, 0) << valid.out << valid.err << ReadFile(file);
     return file;
@@ -134,7 +135,7 @@ TEST_F(JUnitReportTest, ACopiedRunFolderKeepsItsTestTimes) {
       run(),
       {.id = "passed", .results = R"({"success": true})", .took = std::chrono::milliseconds(2500)});
   const std::vector<ordered_json> test_cases = {Case("passed", "Login - valid")};
-  RecordTestTimes(RunFolder(run()), test_cases, Log::Silent());
+  RecordTestTimes(RunFolder(run()), TestCasesReadBack(ordered_json(test_cases)), Log::Silent());
   const std::string timestamp = XPath(Write(test_cases), "string(//testsuite/@timestamp)");
 
   const fs::path copy = dir_.path() / "copy";

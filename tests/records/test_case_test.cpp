@@ -56,5 +56,19 @@ TEST(TestCaseTest, AValueThatIsNoObjectNamesItsPath) {
   }
 }
 
+TEST(TestCaseTest, AListReadBackKeepsEveryEntryAndEmptiesThoseThatAreNoObject) {
+  const ordered_json list = ordered_json::parse(
+      R"([{"test_case_id": "a", "n": 1}, "not a test case", null, {"title": "b"}])");
+  const std::vector<TestCase> test_cases = TestCasesReadBack(list);
+  ASSERT_EQ(test_cases.size(), 4u);
+  EXPECT_EQ(ToJson(test_cases[0]), list[0]);
+  EXPECT_EQ(ToJson(test_cases[1]), ordered_json::object());
+  EXPECT_EQ(ToJson(test_cases[2]), ordered_json::object());
+  EXPECT_EQ(ToJson(test_cases[3]), list[3]);
+  for (const char* not_a_list : {R"({"test_case_id": "a"})", "null", "\"a\""}) {
+    EXPECT_TRUE(TestCasesReadBack(ordered_json::parse(not_a_list)).empty()) << not_a_list;
+  }
+}
+
 }  // namespace
 }  // namespace vantrel

@@ -49,5 +49,37 @@ TEST(TestResultTest, AWrongTypedOrMissingFieldNamesItsPath) {
       "results.json");
 }
 
+// Counting and reporting read hand-edited and older files too: only a
+// boolean success is needed, other values are shown as they are.
+TEST(TestResultTest, ReadBackKeepsAnyFileWithAVerdict) {
+  struct Case {
+    const char* text;
+    std::optional<TestResult> expected;
+  };
+  const std::vector<Case> cases = {
+      {R"({"success": true})", TestResult{.success = true}},
+      {R"({"success": false, "reason": 3, "summary": null, "error": null})",
+       TestResult{.success = false, .reason = "3", .error = ""}},
+      {R"({"success": false, "reason": "r", "summary": "s", "error": "ai_unavailable"})",
+       TestResult{.success = false, .reason = "r", .summary = "s", .error = AI_UNAVAILABLE_ERROR}},
+      {R"({"success": false, "summary": ["a", 1]})",
+       TestResult{.success = false, .summary = R"(["a",1])"}},
+      {R"({"success": "yes", "reason": "r"})", std::nullopt},
+      {R"({"reason": "r", "error": "ai_unavailable"})", std::nullopt},
+      {R"([true])", std::nullopt},
+      {"null", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::optional<TestResult> read = ResultReadBack(ordered_json::parse(c.text));
+    ASSERT_EQ(read.has_value(), c.expected.has_value());
+    if (!read) continue;
+    EXPECT_EQ(read->success, c.expected->success);
+    EXPECT_EQ(read->reason, c.expected->reason);
+    EXPECT_EQ(read->summary, c.expected->summary);
+    EXPECT_EQ(read->error, c.expected->error);
+  }
+}
+
 }  // namespace
 }  // namespace vantrel

@@ -184,7 +184,9 @@ TEST(ReportRecordTest, ACopiedRunFolderKeepsTheDurationsItsTestPhaseRecorded) {
       {test_dir / "steps" / "2" / "action_info.json", std::chrono::milliseconds(5500)},
       {test_dir / "results.json", std::chrono::milliseconds(7000)}};
   for (const auto& [file, after] : WRITES) fs::last_write_time(file, start + after);
-  RecordTestTimes(RunFolder(run), {{{"test_case_id", "sign-in"}}}, Log::Silent());
+  RecordTestTimes(RunFolder(run),
+                  TestCasesReadBack(ordered_json::array({{{"test_case_id", "sign-in"}}})),
+                  Log::Silent());
 
   const fs::path copy = dir.path() / "copy";
   fs::copy(run, copy, fs::copy_options::recursive);

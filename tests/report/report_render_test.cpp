@@ -155,7 +155,7 @@ TEST(ReportRenderTest, AReplayedTestShowsItsBadgeFiguresAndDriftedSteps) {
   WriteSavedPage(run, "https://shop.test/");
   const auto healed =
       WriteTestFolder(run, "healed", "Sign in", true, {{0, "test", "start", nullptr}});
-  Drift drift{.ai_requests = 3, .ai_saved = 6, .seconds = 2.5};
+  Drift drift{.ai_requests = 3, .ai_saved = 6, .took = std::chrono::duration<double>(2.5)};
   drift.steps = {{.step_num = 1, .step_text = "Open the page"},
                  {.step_num = 2,
                   .step_text = "Sign in",
