@@ -1,0 +1,461 @@
+#include "support/json_repair_reader.h"
+
+#include <cctype>
+
+#include "support/json_repair.h"
+
+namespace vantrel::json_repair {
+namespace {
+
+bool EndsItem(char c) { return c == ',' || c == '}' || c == ']'; }
+
+bool IsIdentifierChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Words that stand for a missing value in JavaScript and in number dumps.
+bool IsNullWord(std::string_view word) {
+  return word == "undefined" || word == "NaN" || word == "Infinity" || word == "-Infinity";
+}
+
+// A number cut off after its point, exponent or sign (`2.`, `2e`, `2e-`, `-`).
+std::optional<ordered_json> TruncatedNumber(std::string_view word) {
+  if (word.empty() || std::string_view(".eE+-").find(word.back()) == std::string_view::npos)
+    return std::nullopt;
+  return Scalar(std::string(word) + "0");
+}
+
+}  // namespace
+
+std::optional<ordered_json> Scalar(std::string_view word) {
+  if (word == "true" || word == "True") return true;
+  if (word == "false" || word == "False") return false;
+  if (word == "null" || word == "None") return nullptr;
+  if (word.empty() || !(word[0] == '-' || (word[0] >= '0' && word[0] <= '9'))) return std::nullopt;
+  ordered_json number = ordered_json::parse(word, nullptr, false);
+  if (number.is_discarded() || !number.is_number()) return std::nullopt;
+  return number;
+}
+
+ordered_json LenientReader::Value(int depth, Inside inside) {
+  if (depth > MAX_JSON_REPAIR_DEPTH)
+    throw JsonRepairError("The JSON in the answer nests deeper than " +
+                          std::to_string(MAX_JSON_REPAIR_DEPTH) + " levels.");
+  SkipBlanks();
+  if (AtEnd()) {
+    closed_ = false;
+    return nullptr;
+  }
+  char c = text_[pos_];
+  if (c == '{') return Object(depth, inside);
+  if (c == '[') return Array(depth);
+  if (OpeningQuoteAt(text_, pos_)) return StringValue();
+  return Bare(inside);
+}
+
+// `// ...`, or `# ...` as Python writes it; `#fff` stays a value.
+bool LenientReader::IsLineComment(size_t at) const {
+  if (text_.substr(at, 2) == "//") return true;
+  return text_[at] == '#' && (at + 1 == text_.size() || IsAsciiSpace(text_[at + 1]));
+}
+
+// The position after the spaces and comments at `at`.
+size_t LenientReader::BlanksEnd(size_t at) const {
+  while (at < text_.size()) {
+    if (size_t space = SpaceLength(text_, at)) {
+      at += space;
+    } else if (IsLineComment(at)) {
+      size_t end = text_.find('\n', at);
+      at = end == std::string_view::npos ? text_.size() : end + 1;
+    } else if (text_.substr(at, 2) == "/*") {
+      size_t end = text_.find("*/", at + 2);
+      at = end == std::string_view::npos ? text_.size() : end + 2;
+    } else {
+      break;
+    }
+  }
+  return at;
+}
+
+// `...` standing for more items, as in `[1, 2, ...]`: no item at all.
+bool LenientReader::SkipEllipsis() {
+  if (text_.substr(pos_, 3) != "...") return false;
+  size_t after = BlanksEnd(pos_ + 3);
+  if (after < text_.size() && !EndsItem(text_[after])) return false;
+  pos_ += 3;
+  return true;
+}
+
+ordered_json LenientReader::Object(int depth, Inside inside) {
+  ++pos_;
+  ordered_json object = ordered_json::object();
+  while (true) {
+    SkipBlanks();
+    if (AtEnd()) {
+      closed_ = false;
+      return object;
+    }
+    char c = Peek();
+    if (c == '}' || c == ']') {
+      // A ']' here is a slip for '}'.
+      closed_ = closed_ && c == '}';
+      ++pos_;
+      return object;
+    }
+    if (c == ',') {
+      ++pos_;
+      continue;
+    }
+    if (SkipEllipsis()) continue;
+    // An array's next object where a key should be: this one lacks its '}'.
+    if (c == '{' && inside == Inside::ARRAY) return object;
+    Member(object, depth);
+  }
+}
+
+// One `key: value` of an object; a key without a value gets null.
+void LenientReader::Member(ordered_json& object, int depth) {
+  bool quoted = OpeningQuoteAt(text_, pos_).has_value();
+  std::string key = quoted ? QuotedText() : BareKey();
+  if (key.empty() && !quoted) {
+    ++pos_;  // a stray character that can start neither key nor value
+    return;
+  }
+  SkipBlanks();
+  ordered_json value = nullptr;
+  if (Peek() == ':' || Peek() == '=') {
+    ++pos_;
+    SkipBlanks();
+    if (!AtEnd() && !EndsItem(Peek())) value = Value(depth + 1, Inside::OBJECT);
+  } else if (std::optional<ordered_json> found = ValueWithoutColon(depth)) {
+    value = std::move(*found);
+  }
+  object[key] = std::move(value);
+}
+
+// The value after a key whose colon is missing (`{"a" "b"}`, `{"a" 2}`), or
+// nothing when what follows is the next key.
+std::optional<ordered_json> LenientReader::ValueWithoutColon(int depth) {
+  if (AtEnd() || EndsItem(Peek())) return std::nullopt;
+  size_t start = pos_;
+  bool was_closed = closed_;
+  std::optional<ordered_json> value;
+  if (OpeningQuoteAt(text_, pos_)) {
+    value = StringValue();
+  } else if (Peek() == '{' || Peek() == '[') {
+    value = Value(depth + 1, Inside::OBJECT);
+  } else {
+    size_t end = WordEnd(pos_, Inside::OBJECT);
+    value = Scalar(text_.substr(pos_, end - pos_));
+    pos_ = end;
+  }
+  size_t after = BlanksEnd(pos_);
+  bool is_key = after < text_.size() && (text_[after] == ':' || text_[after] == '=');
+  if (value && !is_key) return value;
+  pos_ = start;
+  closed_ = was_closed;
+  return std::nullopt;
+}
+
+ordered_json LenientReader::Array(int depth) {
+  ++pos_;
+  ordered_json array = ordered_json::array();
+  while (true) {
+    SkipBlanks();
+    char c = Peek();
+    if (AtEnd()) {
+      closed_ = false;
+      return array;
+    }
+    if (c == ']') {
+      ++pos_;
+      return array;
+    }
+    if (c == '}') {
+      // Left for the enclosing object, whose closing it probably is.
+      closed_ = false;
+      return array;
+    }
+    if (c == ',') {
+      ++pos_;
+      continue;
+    }
+    if (SkipEllipsis()) continue;
+    array.push_back(Value(depth + 1, Inside::ARRAY));
+  }
+}
+
+// A quoted text, joined to the quoted texts that follow it with `+`.
+std::string LenientReader::StringValue() {
+  std::string text = QuotedText();
+  while (true) {
+    size_t plus = BlanksEnd(pos_);
+    if (plus >= text_.size() || text_[plus] != '+') return text;
+    size_t next = BlanksEnd(plus + 1);
+    if (!OpeningQuoteAt(text_, next)) return text;
+    pos_ = next;
+    text += QuotedText();
+  }
+}
+
+std::string LenientReader::QuotedText() {
+  QuoteMark quote = *OpeningQuoteAt(text_, pos_);
+  size_t start = pos_ + quote.length;
+  StringEnd end = ScanString(start, quote);
+  if (end.cut_off) closed_ = false;
+  std::string text = Decoded(start, end.text_end);
+  pos_ = end.resume;
+  return text;
+}
+
+// A quote closes the string when what follows it says so (see the header).
+// A quote that does not, after a comma, is the next string's opening one
+// when that string closes (`"a, "b"]`): this string's closing quote is
+// missing before the comma. A string that never closes that way closes at
+// its first inner quote.
+LenientReader::StringEnd LenientReader::ScanString(size_t start, QuoteMark quote) const {
+  std::optional<size_t> first_inner;
+  std::optional<size_t> comma;
+  size_t first_inner_length = 0;
+  size_t at = start;
+  while (at < text_.size()) {
+    if (text_[at] == '\\') {
+      at += 2;
+      continue;
+    }
+    if (size_t close = ClosingQuoteLength(text_, at, quote.quote)) {
+      if (ClosesString(at + close)) return {at, at + close, false};
+      if (comma && NextStringCloses(at, quote)) return {*comma, *comma, false};
+      if (!first_inner) {
+        first_inner = at;
+        first_inner_length = close;
+      }
+      comma.reset();
+      at += close;
+      continue;
+    }
+    if (text_[at] == ',')
+      comma = at;
+    else if (!IsAsciiSpace(text_[at]))
+      comma.reset();
+    ++at;
+  }
+  if (first_inner) return {*first_inner, *first_inner + first_inner_length, true};
+  return UnclosedStringEnd(start);
+}
+
+// A string without any closing quote ends at a line break that the answer's
+// structure follows (`["abc\n]`), or else at the end of the text; closing
+// brackets it swallowed at its end are left to their containers
+// (`{"url": "https://x/}`).
+LenientReader::StringEnd LenientReader::UnclosedStringEnd(size_t start) const {
+  size_t end = text_.size();
+  size_t line_break = text_.find_first_of("\r\n", start);
+  if (line_break != std::string_view::npos) {
+    size_t next = BlanksEnd(line_break);
+    if (next >= text_.size() ||
+        std::string_view("{}[]").find(text_[next]) != std::string_view::npos ||
+        IsQuoteMarkAt(text_, next))
+      end = line_break;
+  }
+  size_t text_end = end;
+  while (text_end > start && IsAsciiSpace(text_[text_end - 1])) --text_end;
+  if (text_end == start || (text_[text_end - 1] != '}' && text_[text_end - 1] != ']'))
+    return {end, end, end == text_.size()};
+  while (text_end > start && (IsAsciiSpace(text_[text_end - 1]) || text_[text_end - 1] == '}' ||
+                              text_[text_end - 1] == ']'))
+    --text_end;
+  size_t resume = text_end;
+  while (resume < end && IsAsciiSpace(text_[resume])) ++resume;
+  return {text_end, resume, end == text_.size()};
+}
+
+bool LenientReader::ClosesString(size_t after) const {
+  for (size_t i = after; i < text_.size(); ++i) {
+    char c = text_[i];
+    if (c == '\n' || c == '\r') return true;
+    if (IsAsciiSpace(c)) continue;
+    if (c == '+') return OpeningQuoteAt(text_, BlanksEnd(i + 1)).has_value();
+    return c == ',' || c == ':' || c == '}' || c == ']' || IsQuoteMarkAt(text_, i);
+  }
+  return true;
+}
+
+// Whether the string opened by the quote at `quote_at` closes by the rule
+// of the header.
+bool LenientReader::NextStringCloses(size_t quote_at, QuoteMark quote) const {
+  for (size_t at = quote_at + 1; at < text_.size(); ++at) {
+    if (text_[at] == '\\') {
+      ++at;
+    } else if (size_t close = ClosingQuoteLength(text_, at, quote.quote)) {
+      return ClosesString(at + close);
+    }
+  }
+  return false;
+}
+
+// The text of [start, end) with its escapes decoded, as valid UTF-8.
+std::string LenientReader::Decoded(size_t start, size_t end) {
+  std::string text;
+  pos_ = start;
+  while (pos_ < end) {
+    if (text_[pos_] == '\\' && pos_ + 1 < end) {
+      Escape(text, end);
+    } else {
+      text += text_[pos_++];
+    }
+  }
+  return ValidUtf8(std::move(text));
+}
+
+void LenientReader::Escape(std::string& text, size_t end) {
+  char c = text_[pos_ + 1];
+  pos_ += 2;
+  switch (c) {
+    case 'n':
+      text += '\n';
+      return;
+    case 't':
+      text += '\t';
+      return;
+    case 'r':
+      text += '\r';
+      return;
+    case 'b':
+      text += '\b';
+      return;
+    case 'f':
+      text += '\f';
+      return;
+    case 'u':
+      break;
+    default:
+      text += c;
+      return;  // \" \' \\ \/ and unknown escapes keep the character
+  }
+  std::optional<unsigned> code = Hex4(pos_);
+  if (!code) {
+    // `\u20` cut off by the end of the answer says nothing; else keep the u.
+    size_t digits = pos_;
+    while (digits < end && std::isxdigit(static_cast<unsigned char>(text_[digits]))) ++digits;
+    if (digits == text_.size())
+      pos_ = digits;
+    else
+      text += 'u';
+    return;
+  }
+  pos_ += 4;
+  if (*code >= 0xD800 && *code <= 0xDBFF && text_.substr(pos_, 2) == "\\u") {
+    std::optional<unsigned> low = Hex4(pos_ + 2);
+    if (low && *low >= 0xDC00 && *low <= 0xDFFF) {
+      pos_ += 6;
+      AppendUtf8(text, 0x10000 + ((*code - 0xD800) << 10) + (*low - 0xDC00));
+      return;
+    }
+  }
+  AppendUtf8(text, *code >= 0xD800 && *code <= 0xDFFF ? 0xFFFD : *code);
+}
+
+std::optional<unsigned> LenientReader::Hex4(size_t at) const {
+  if (at + 4 > text_.size()) return std::nullopt;
+  unsigned value = 0;
+  for (size_t i = at; i < at + 4; ++i) {
+    char h = text_[i];
+    int digit = h >= '0' && h <= '9'   ? h - '0'
+                : h >= 'a' && h <= 'f' ? h - 'a' + 10
+                : h >= 'A' && h <= 'F' ? h - 'A' + 10
+                                       : -1;
+    if (digit < 0) return std::nullopt;
+    value = value * 16 + static_cast<unsigned>(digit);
+  }
+  return value;
+}
+
+// An unquoted key; a quote right before its colon is a closing one whose
+// opening quote is missing (`{a": 1}`).
+std::string LenientReader::BareKey() {
+  size_t start = pos_;
+  while (!AtEnd()) {
+    char c = text_[pos_];
+    if (SpaceLength(text_, pos_) || c == ':' || c == '=' || c == ',' || c == '{' || c == '}' ||
+        c == '[' || c == ']' || IsQuoteMarkAt(text_, pos_))
+      break;
+    ++pos_;
+  }
+  std::string key = ValidUtf8(std::string(text_.substr(start, pos_ - start)));
+  if (!key.empty() && Peek() == '"' && text_.substr(pos_ + 1, 1) == ":") ++pos_;
+  return key;
+}
+
+// The end of the first word of an unquoted value: a literal or a number
+// ends at a space, a separator, a bracket or a comment.
+size_t LenientReader::WordEnd(size_t start, Inside inside) const {
+  size_t end = start;
+  while (end < text_.size()) {
+    char c = text_[end];
+    if (IsAsciiSpace(c) || c == '\n' || c == '{' || c == '[' || text_.substr(end, 2) == "/*" ||
+        (inside != Inside::NOTHING && EndsItem(c)))
+      break;
+    ++end;
+  }
+  return end;
+}
+
+// An unquoted value: a literal, a number (mended when cut off) or a wrapped
+// one (`ObjectId("x")`) when its first word is one, else a text that runs
+// to the next separator or the end of the line. A quote at the end of the
+// text is a closing one whose opening quote is missing.
+ordered_json LenientReader::Bare(Inside inside) {
+  size_t start = pos_;
+  size_t word_end = WordEnd(start, inside);
+  std::string_view word = text_.substr(start, word_end - start);
+  if (word.size() > 1 && word.back() == '"') word.remove_suffix(1);
+  std::optional<ordered_json> scalar = Scalar(word);
+  if (!scalar && IsNullWord(word)) scalar = nullptr;
+  if (!scalar) scalar = TruncatedNumber(word);
+  if (!scalar) scalar = Wrapped(word_end);
+  if (scalar) {
+    if (pos_ == start) pos_ = word_end;
+    return *scalar;
+  }
+  auto ends_value = [&](char c) {
+    return c == '\n' || c == '\r' || (inside != Inside::NOTHING && EndsItem(c));
+  };
+  while (!AtEnd() && !ends_value(text_[pos_])) ++pos_;
+  std::string_view text = text_.substr(start, pos_ - start);
+  while (!text.empty() && IsAsciiSpace(text.back())) text.remove_suffix(1);
+  if (text.size() > 1 && text.back() == '"' && text.find('"') == text.size() - 1)
+    text.remove_suffix(1);
+  return ValidUtf8(std::string(text));
+}
+
+// The string or number inside a type wrapper such as Mongo shells print
+// (`ObjectId("x")`, `NumberLong(2)`, `ISODate("...")`); moves past the
+// wrapper when there is one.
+std::optional<ordered_json> LenientReader::Wrapped(size_t word_end) {
+  size_t open = pos_;
+  while (open < word_end && IsIdentifierChar(text_[open])) ++open;
+  if (open == pos_ || open >= text_.size() || text_[open] != '(') return std::nullopt;
+  size_t start = pos_;
+  bool was_closed = closed_;
+  pos_ = BlanksEnd(open + 1);
+  std::optional<ordered_json> inner;
+  if (OpeningQuoteAt(text_, pos_)) {
+    inner = QuotedText();
+  } else {
+    size_t end = pos_;
+    while (end < text_.size() && text_[end] != ')' && !SpaceLength(text_, end)) ++end;
+    inner = Scalar(text_.substr(pos_, end - pos_));
+    pos_ = end;
+  }
+  SkipBlanks();
+  if (inner && Peek() == ')') {
+    ++pos_;
+    return inner;
+  }
+  pos_ = start;
+  closed_ = was_closed;
+  return std::nullopt;
+}
+
+}  // namespace vantrel::json_repair
