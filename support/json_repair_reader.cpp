@@ -77,6 +77,22 @@ size_t LenientReader::BlanksEnd(size_t at) const {
   return at;
 }
 
+// Where the spaces and block comments that end at `at` start, going back
+// no further than `limit`.
+size_t LenientReader::BlanksStart(size_t at, size_t limit) const {
+  while (at > limit) {
+    if (IsAsciiSpace(text_[at - 1])) {
+      --at;
+      continue;
+    }
+    size_t open = at - limit >= 4 && text_.substr(at - 2, 2) == "*/" ? text_.rfind("/*", at - 4)
+                                                                     : std::string_view::npos;
+    if (open == std::string_view::npos || open < limit) break;
+    at = open;
+  }
+  return at;
+}
+
 // `...` standing for more items, as in `[1, 2, ...]`: no item at all.
 bool LenientReader::SkipEllipsis() {
   if (text_.substr(pos_, 3) != "...") return false;
@@ -209,13 +225,9 @@ std::string LenientReader::QuotedText() {
 }
 
 // A quote closes the string when what follows it says so (see the header).
-// A quote that does not, after a comma, is the next string's opening one
-// when that string closes (`"a, "b"]`): this string's closing quote is
-// missing before the comma. A string that never closes that way closes at
-// its first inner quote.
+// A string that never closes that way closes at its first inner quote.
 LenientReader::StringEnd LenientReader::ScanString(size_t start, QuoteMark quote) const {
   std::optional<size_t> first_inner;
-  std::optional<size_t> comma;
   size_t first_inner_length = 0;
   size_t at = start;
   while (at < text_.size()) {
@@ -225,29 +237,38 @@ LenientReader::StringEnd LenientReader::ScanString(size_t start, QuoteMark quote
     }
     if (size_t close = ClosingQuoteLength(text_, at, quote.quote)) {
       if (ClosesString(at + close)) return {at, at + close, false};
-      if (comma && NextStringCloses(at, quote)) return {*comma, *comma, false};
+      if (std::optional<StringEnd> end = EndBeforeNextString(start, at, quote)) return *end;
       if (!first_inner) {
         first_inner = at;
         first_inner_length = close;
       }
-      comma.reset();
       at += close;
-      continue;
+    } else {
+      ++at;
     }
-    if (text_[at] == ',')
-      comma = at;
-    else if (!IsAsciiSpace(text_[at]))
-      comma.reset();
-    ++at;
   }
   if (first_inner) return {*first_inner, *first_inner + first_inner_length, true};
   return UnclosedStringEnd(start);
 }
 
+// A quote that does not close the string, after a `,` or a `+`, opens the
+// next string when that string closes (`"a, "b"]`, `"a+"b"`): this
+// string's closing quote is missing before the separator.
+std::optional<LenientReader::StringEnd> LenientReader::EndBeforeNextString(size_t start,
+                                                                           size_t quote_at,
+                                                                           QuoteMark quote) const {
+  size_t before = BlanksStart(quote_at, start);
+  if (before == start || (text_[before - 1] != ',' && text_[before - 1] != '+') ||
+      !NextStringCloses(quote_at, quote))
+    return std::nullopt;
+  size_t separator = before - 1;
+  return StringEnd{BlanksStart(separator, start), separator, false};
+}
+
 // A string without any closing quote ends at a line break that the answer's
-// structure follows (`["abc\n]`), or else at the end of the text; closing
+// structure follows (`["abc\n]`), or else at the end of the text. Closing
 // brackets it swallowed at its end are left to their containers
-// (`{"url": "https://x/}`).
+// (`{"url": "https://x/}`), and a `+` there is a join cut off.
 LenientReader::StringEnd LenientReader::UnclosedStringEnd(size_t start) const {
   size_t end = text_.size();
   size_t line_break = text_.find_first_of("\r\n", start);
@@ -259,14 +280,21 @@ LenientReader::StringEnd LenientReader::UnclosedStringEnd(size_t start) const {
       end = line_break;
   }
   size_t text_end = end;
-  while (text_end > start && IsAsciiSpace(text_[text_end - 1])) --text_end;
-  if (text_end == start || (text_[text_end - 1] != '}' && text_[text_end - 1] != ']'))
-    return {end, end, end == text_.size()};
-  while (text_end > start && (IsAsciiSpace(text_[text_end - 1]) || text_[text_end - 1] == '}' ||
-                              text_[text_end - 1] == ']'))
+  auto back_over = [&](std::string_view chars) {
+    while (text_end > start && chars.find(text_[text_end - 1]) != std::string_view::npos)
+      --text_end;
+  };
+  back_over(" \t");
+  bool mended = text_end > start && (text_[text_end - 1] == '}' || text_[text_end - 1] == ']');
+  if (mended) back_over(" \t}]");
+  if (text_end > start && text_[text_end - 1] == '+') {
+    mended = true;
     --text_end;
+    back_over(" \t");
+  }
+  if (!mended) return {end, end, end == text_.size()};
   size_t resume = text_end;
-  while (resume < end && IsAsciiSpace(text_[resume])) ++resume;
+  while (resume < end && (IsAsciiSpace(text_[resume]) || text_[resume] == '+')) ++resume;
   return {text_end, resume, end == text_.size()};
 }
 
@@ -276,6 +304,7 @@ bool LenientReader::ClosesString(size_t after) const {
     if (c == '\n' || c == '\r') return true;
     if (IsAsciiSpace(c)) continue;
     if (c == '+') return OpeningQuoteAt(text_, BlanksEnd(i + 1)).has_value();
+    if (c == ')' && in_wrapper_) return true;
     return c == ',' || c == ':' || c == '}' || c == ']' || IsQuoteMarkAt(text_, i);
   }
   return true;
@@ -441,7 +470,9 @@ std::optional<ordered_json> LenientReader::Wrapped(size_t word_end) {
   pos_ = BlanksEnd(open + 1);
   std::optional<ordered_json> inner;
   if (OpeningQuoteAt(text_, pos_)) {
+    in_wrapper_ = true;
     inner = QuotedText();
+    in_wrapper_ = false;
   } else {
     size_t end = pos_;
     while (end < text_.size() && text_[end] != ')' && !SpaceLength(text_, end)) ++end;

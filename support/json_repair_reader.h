@@ -39,6 +39,7 @@ class LenientReader {
   char Peek() const { return AtEnd() ? '\0' : text_[pos_]; }
   bool IsLineComment(size_t at) const;
   size_t BlanksEnd(size_t at) const;
+  size_t BlanksStart(size_t at, size_t limit) const;
   void SkipBlanks() { pos_ = BlanksEnd(pos_); }
   bool SkipEllipsis();
 
@@ -50,6 +51,8 @@ class LenientReader {
   std::string StringValue();
   std::string QuotedText();
   StringEnd ScanString(size_t start, QuoteMark quote) const;
+  std::optional<StringEnd> EndBeforeNextString(size_t start, size_t quote_at,
+                                               QuoteMark quote) const;
   StringEnd UnclosedStringEnd(size_t start) const;
   bool ClosesString(size_t after) const;
   bool NextStringCloses(size_t quote_at, QuoteMark quote) const;
@@ -65,6 +68,7 @@ class LenientReader {
   std::string_view text_;
   size_t pos_;
   bool closed_ = true;
+  bool in_wrapper_ = false;  // a `)` closes strings too
 };
 
 // A literal or a number written as JSON or Python writes it.
