@@ -248,7 +248,7 @@ LenientReader::StringEnd LenientReader::ScanString(size_t start, QuoteMark quote
     }
   }
   if (first_inner) return {*first_inner, *first_inner + first_inner_length, true};
-  return UnclosedStringEnd(start);
+  return UnclosedStringEnd(start, text_.size());
 }
 
 // A quote that does not close the string, after a `,` or a `+`, opens the
@@ -262,23 +262,31 @@ std::optional<LenientReader::StringEnd> LenientReader::EndBeforeNextString(size_
       !NextStringCloses(quote_at, quote))
     return std::nullopt;
   size_t separator = before - 1;
-  return StringEnd{BlanksStart(separator, start), separator, false};
+  size_t limit = BlanksStart(separator, start);
+  StringEnd end = UnclosedStringEnd(start, limit);
+  if (end.resume == limit) end.resume = separator;
+  return end;
 }
 
-// A string without any closing quote ends at a line break that the answer's
-// structure follows (`["abc\n]`), or else at the end of the text. Closing
+// The end of a string whose closing quote is missing before `limit` (the
+// end of the text or the next string): a line break that the answer's
+// structure follows (`["abc\n]`), or else `limit`. Closing
 // brackets it swallowed at its end are left to their containers
 // (`{"url": "https://x/}`), and a `+` there is a join cut off.
-LenientReader::StringEnd LenientReader::UnclosedStringEnd(size_t start) const {
-  size_t end = text_.size();
-  size_t line_break = text_.find_first_of("\r\n", start);
-  if (line_break != std::string_view::npos) {
+LenientReader::StringEnd LenientReader::UnclosedStringEnd(size_t start, size_t limit) const {
+  size_t end = limit;
+  for (size_t line_break = text_.find_first_of("\r\n", start); line_break < limit;
+       line_break = text_.find_first_of("\r\n", line_break + 1)) {
     size_t next = BlanksEnd(line_break);
     if (next >= text_.size() ||
         std::string_view("{}[]").find(text_[next]) != std::string_view::npos ||
-        IsQuoteMarkAt(text_, next))
+        IsQuoteMarkAt(text_, next)) {
       end = line_break;
+      break;
+    }
   }
+  bool cut_off = end == text_.size();
+  if (end == limit && !cut_off) return {end, end, false};
   size_t text_end = end;
   auto back_over = [&](std::string_view chars) {
     while (text_end > start && chars.find(text_[text_end - 1]) != std::string_view::npos)
@@ -292,10 +300,10 @@ LenientReader::StringEnd LenientReader::UnclosedStringEnd(size_t start) const {
     --text_end;
     back_over(" \t");
   }
-  if (!mended) return {end, end, end == text_.size()};
+  if (!mended) return {end, end, cut_off};
   size_t resume = text_end;
   while (resume < end && (IsAsciiSpace(text_[resume]) || text_[resume] == '+')) ++resume;
-  return {text_end, resume, end == text_.size()};
+  return {text_end, resume, cut_off};
 }
 
 bool LenientReader::ClosesString(size_t after) const {

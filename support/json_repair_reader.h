@@ -53,7 +53,7 @@ class LenientReader {
   StringEnd ScanString(size_t start, QuoteMark quote) const;
   std::optional<StringEnd> EndBeforeNextString(size_t start, size_t quote_at,
                                                QuoteMark quote) const;
-  StringEnd UnclosedStringEnd(size_t start) const;
+  StringEnd UnclosedStringEnd(size_t start, size_t limit) const;
   bool ClosesString(size_t after) const;
   bool NextStringCloses(size_t quote_at, QuoteMark quote) const;
   std::string Decoded(size_t start, size_t end);
