@@ -48,7 +48,7 @@ ordered_json LenientReader::Value(int depth, Inside inside) {
   }
   char c = text_[pos_];
   if (c == '{') return Object(depth, inside);
-  if (c == '[') return Array(depth);
+  if (c == '[') return Array(depth, inside);
   if (OpeningQuoteAt(text_, pos_)) return StringValue();
   return Bare(inside);
 }
@@ -125,8 +125,21 @@ ordered_json LenientReader::Object(int depth, Inside inside) {
     if (SkipEllipsis()) continue;
     // An array's next object where a key should be: this one lacks its '}'.
     if (c == '{' && inside == Inside::ARRAY) return object;
-    Member(object, depth);
+    if (c == '[')
+      ArrayContinued(object, depth);
+    else
+      Member(object, depth);
   }
+}
+
+// An array where a key should be continues the array of the member before
+// it, whose `]` came too early (`{"a": [1], [2]}`); else it is dropped.
+void LenientReader::ArrayContinued(ordered_json& object, int depth) {
+  ordered_json items = Array(depth + 1, Inside::OBJECT);
+  if (object.empty()) return;
+  ordered_json& last = std::prev(object.end()).value();
+  if (!last.is_array()) return;
+  for (ordered_json& item : items) last.push_back(std::move(item));
 }
 
 // One `key: value` of an object; a key without a value gets null.
@@ -173,7 +186,7 @@ std::optional<ordered_json> LenientReader::ValueWithoutColon(int depth) {
   return std::nullopt;
 }
 
-ordered_json LenientReader::Array(int depth) {
+ordered_json LenientReader::Array(int depth, Inside inside) {
   ++pos_;
   ordered_json array = ordered_json::array();
   while (true) {
@@ -197,8 +210,18 @@ ordered_json LenientReader::Array(int depth) {
       continue;
     }
     if (SkipEllipsis()) continue;
+    if (inside == Inside::OBJECT && AtMemberKey()) return array;
     array.push_back(Value(depth + 1, Inside::ARRAY));
   }
+}
+
+// Whether a quoted key and its colon are next, as when an array inside an
+// object lacks its `]` (`{"a": [1, 2, "b": 3}`).
+bool LenientReader::AtMemberKey() const {
+  std::optional<QuoteMark> quote = OpeningQuoteAt(text_, pos_);
+  if (!quote) return false;
+  size_t after = BlanksEnd(ScanString(pos_ + quote->length, *quote).resume);
+  return after < text_.size() && text_[after] == ':';
 }
 
 // A quoted text, joined to the quoted texts that follow it with `+`.
@@ -309,8 +332,12 @@ LenientReader::StringEnd LenientReader::UnclosedStringEnd(size_t start, size_t l
 bool LenientReader::ClosesString(size_t after) const {
   for (size_t i = after; i < text_.size(); ++i) {
     char c = text_[i];
-    if (c == '\n' || c == '\r') return true;
+    if (c == '\n' || c == '\r' || IsLineComment(i)) return true;
     if (IsAsciiSpace(c)) continue;
+    if (text_.substr(i, 2) == "/*") {
+      i = BlanksEnd(i) - 1;
+      continue;
+    }
     if (c == '+') return OpeningQuoteAt(text_, BlanksEnd(i + 1)).has_value();
     if (c == ')' && in_wrapper_) return true;
     return c == ',' || c == ':' || c == '}' || c == ']' || IsQuoteMarkAt(text_, i);

@@ -46,7 +46,9 @@ class LenientReader {
   ordered_json Object(int depth, Inside inside);
   void Member(ordered_json& object, int depth);
   std::optional<ordered_json> ValueWithoutColon(int depth);
-  ordered_json Array(int depth);
+  void ArrayContinued(ordered_json& object, int depth);
+  ordered_json Array(int depth, Inside inside);
+  bool AtMemberKey() const;
 
   std::string StringValue();
   std::string QuotedText();
