@@ -10,7 +10,8 @@
 //   (`{"a" "b"}`), a missing `}` before an array's next object
 //   (`[{"i":1{"i":2}]`), a missing `]` before an object's next member
 //   (`{"a": [1, "b": 2}`), a `]` too early (`{"a": [1], [2]}`: one array),
-//   missing closing brackets, `]` for `}`;
+//   missing closing brackets, `]` for `}` and `}` for `]` before the next
+//   member (`{"a": [1}, "b": 2}`), a stray `}` in a top-level array;
 // - values: Python's True/False/None, `undefined` and NaN-like words as null,
 //   numbers and `\u` escapes cut off (`2.`, `2e`, `-`, `"\u20`), strings
 //   joined with `+`, type wrappers (`ObjectId("x")`, `NumberLong(2)`), an

@@ -201,8 +201,15 @@ ordered_json LenientReader::Array(int depth, Inside inside) {
       return array;
     }
     if (c == '}') {
-      // Left for the enclosing object, whose closing it probably is.
       closed_ = false;
+      if (inside == Inside::NOTHING) {
+        ++pos_;  // a stray '}': no object encloses the array
+        continue;
+      }
+      // A slip for ']' when the object's next member follows
+      // (`{"a": [1}, "b": 2}`), else left for the enclosing object, whose
+      // closing it probably is.
+      if (inside == Inside::OBJECT && AtNextMember(pos_ + 1)) ++pos_;
       return array;
     }
     if (c == ',') {
@@ -210,18 +217,24 @@ ordered_json LenientReader::Array(int depth, Inside inside) {
       continue;
     }
     if (SkipEllipsis()) continue;
-    if (inside == Inside::OBJECT && AtMemberKey()) return array;
+    if (inside == Inside::OBJECT && AtMemberKey(pos_)) return array;
     array.push_back(Value(depth + 1, Inside::ARRAY));
   }
 }
 
-// Whether a quoted key and its colon are next, as when an array inside an
-// object lacks its `]` (`{"a": [1, 2, "b": 3}`).
-bool LenientReader::AtMemberKey() const {
-  std::optional<QuoteMark> quote = OpeningQuoteAt(text_, pos_);
+// Whether a quoted key and its colon are at `at`, as when an array inside
+// an object lacks its `]` (`{"a": [1, 2, "b": 3}`).
+bool LenientReader::AtMemberKey(size_t at) const {
+  std::optional<QuoteMark> quote = OpeningQuoteAt(text_, at);
   if (!quote) return false;
-  size_t after = BlanksEnd(ScanString(pos_ + quote->length, *quote).resume);
+  size_t after = BlanksEnd(ScanString(at + quote->length, *quote).resume);
   return after < text_.size() && text_[after] == ':';
+}
+
+// Whether a comma and a member key follow `at`.
+bool LenientReader::AtNextMember(size_t at) const {
+  size_t comma = BlanksEnd(at);
+  return comma < text_.size() && text_[comma] == ',' && AtMemberKey(BlanksEnd(comma + 1));
 }
 
 // A quoted text, joined to the quoted texts that follow it with `+`.

@@ -48,7 +48,8 @@ class LenientReader {
   std::optional<ordered_json> ValueWithoutColon(int depth);
   void ArrayContinued(ordered_json& object, int depth);
   ordered_json Array(int depth, Inside inside);
-  bool AtMemberKey() const;
+  bool AtMemberKey(size_t at) const;
+  bool AtNextMember(size_t at) const;
 
   std::string StringValue();
   std::string QuotedText();
