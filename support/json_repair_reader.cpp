@@ -1,5 +1,6 @@
 #include "support/json_repair_reader.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "support/json_repair.h"
@@ -133,13 +134,15 @@ ordered_json LenientReader::Object(int depth, Inside inside) {
 }
 
 // An array where a key should be continues the array of the member before
-// it, whose `]` came too early (`{"a": [1], [2]}`); else it is dropped.
+// it, whose `]` came too early (`{"a": [1], [2]}`). Without such a member,
+// its `[` is a stray character.
 void LenientReader::ArrayContinued(ordered_json& object, int depth) {
-  ordered_json items = Array(depth + 1, Inside::OBJECT);
-  if (object.empty()) return;
+  if (object.empty() || !std::prev(object.end()).value().is_array()) {
+    ++pos_;
+    return;
+  }
   ordered_json& last = std::prev(object.end()).value();
-  if (!last.is_array()) return;
-  for (ordered_json& item : items) last.push_back(std::move(item));
+  for (ordered_json& item : Array(depth + 1, Inside::OBJECT)) last.push_back(std::move(item));
 }
 
 // One `key: value` of an object; a key without a value gets null.
@@ -263,6 +266,8 @@ std::string LenientReader::QuotedText() {
 // A quote closes the string when what follows it says so (see the header).
 // A string that never closes that way closes at its first inner quote.
 LenientReader::StringEnd LenientReader::ScanString(size_t start, QuoteMark quote) const {
+  size_t& unclosed_from = unclosed_from_[static_cast<size_t>(quote.quote)];
+  bool known_unclosed = !in_wrapper_ && start >= unclosed_from;
   std::optional<size_t> first_inner;
   size_t first_inner_length = 0;
   size_t at = start;
@@ -271,18 +276,23 @@ LenientReader::StringEnd LenientReader::ScanString(size_t start, QuoteMark quote
       at += 2;
       continue;
     }
-    if (size_t close = ClosingQuoteLength(text_, at, quote.quote)) {
+    size_t close = ClosingQuoteLength(text_, at, quote.quote);
+    if (close == 0) {
+      ++at;
+      continue;
+    }
+    if (!known_unclosed) {
       if (ClosesString(at + close)) return {at, at + close, false};
       if (std::optional<StringEnd> end = EndBeforeNextString(start, at, quote)) return *end;
-      if (!first_inner) {
-        first_inner = at;
-        first_inner_length = close;
-      }
-      at += close;
-    } else {
-      ++at;
     }
+    if (!first_inner) {
+      first_inner = at;
+      first_inner_length = close;
+    }
+    if (known_unclosed) break;
+    at += close;
   }
+  if (!in_wrapper_) unclosed_from = std::min(unclosed_from, start);
   if (first_inner) return {*first_inner, *first_inner + first_inner_length, true};
   return UnclosedStringEnd(start, text_.size());
 }

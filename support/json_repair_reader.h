@@ -3,6 +3,7 @@
 // slips listed there as it goes.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -19,7 +20,9 @@ enum class Inside { NOTHING, ARRAY, OBJECT };
 
 class LenientReader {
  public:
-  LenientReader(std::string_view text, size_t start) : text_(text), pos_(start) {}
+  LenientReader(std::string_view text, size_t start) : text_(text), pos_(start) {
+    unclosed_from_.fill(std::string_view::npos);
+  }
 
   ordered_json Value(int depth, Inside inside);
 
@@ -72,6 +75,10 @@ class LenientReader {
   size_t pos_;
   bool closed_ = true;
   bool in_wrapper_ = false;  // a `)` closes strings too
+  // Per kind of quote, a position after which no quote of that kind closes
+  // a string (a scan from there met none): later strings of that kind close
+  // at their first inner quote without scanning the rest of the text again.
+  mutable std::array<size_t, QUOTE_KINDS> unclosed_from_;
 };
 
 // A literal or a number written as JSON or Python writes it.

@@ -25,6 +25,7 @@ size_t SpaceLength(std::string_view text, size_t at);
 // The kinds of string quotes: ASCII ones and the typographic ones word
 // processors and chat front ends substitute (“ ” ‘ ’ ` ´).
 enum class Quote { DOUBLE, SINGLE, CURLY_DOUBLE, CURLY_SINGLE, BACKTICK };
+inline constexpr size_t QUOTE_KINDS = 5;
 
 struct QuoteMark {
   Quote quote;

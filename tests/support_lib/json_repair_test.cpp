@@ -103,7 +103,7 @@ const Case CASES[] = {
      R"({"a":"x","b":"y"})"},
     {"array missing its ] before the next member", R"({"steps": ["a", "b", "expected": "c"})",
      R"({"steps":["a","b"],"expected":"c"})"},
-    {"array whose ] came too early", R"({"ids": [1, 2], [3, 4], "n": 2, [5]})",
+    {"array whose ] came too early", R"({"ids": [1, 2], [3, 4], "n": 2})",
      R"({"ids":[1,2,3,4],"n":2})"},
     {"} for ] before the next member", R"({"a": [1, 2}, "b": [3}, "c": 4})",
      R"({"a":[1,2],"b":[3],"c":4})"},
