@@ -480,7 +480,7 @@ size_t LenientReader::WordEnd(size_t start, Inside inside) const {
   size_t end = start;
   while (end < text_.size()) {
     char c = text_[end];
-    if (IsAsciiSpace(c) || c == '\n' || c == '{' || c == '[' || text_.substr(end, 2) == "/*" ||
+    if (SpaceLength(text_, end) || c == '{' || c == '[' || text_.substr(end, 2) == "/*" ||
         (inside != Inside::NOTHING && EndsItem(c)))
       break;
     ++end;
@@ -517,12 +517,14 @@ ordered_json LenientReader::Bare(Inside inside) {
 }
 
 // The string or number inside a type wrapper such as Mongo shells print
-// (`ObjectId("x")`, `NumberLong(2)`, `ISODate("...")`); moves past the
-// wrapper when there is one.
+// (`ObjectId("x")`, `NumberLong(2)`, `ISODate("...")`): a capitalised name,
+// unlike a formula's function (`f(2)`). Moves past the wrapper when there
+// is one.
 std::optional<ordered_json> LenientReader::Wrapped(size_t word_end) {
+  if (Peek() < 'A' || Peek() > 'Z') return std::nullopt;
   size_t open = pos_;
   while (open < word_end && IsIdentifierChar(text_[open])) ++open;
-  if (open == pos_ || open >= text_.size() || text_[open] != '(') return std::nullopt;
+  if (open >= text_.size() || text_[open] != '(') return std::nullopt;
   size_t start = pos_;
   bool was_closed = closed_;
   pos_ = BlanksEnd(open + 1);
