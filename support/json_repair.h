@@ -32,9 +32,9 @@
 // - A key without a value (`{"a"}`, `{"a": }`) gets null; a repeated key keeps
 //   its first position and its last value.
 // - Inside a string, a quote ends the string only when a separator (`,` `:`
-//   `}` `]`), another quote, a `+` and a quote, a line break or the end
-//   follows; other quotes are part of the text (`"He said "hi" to me"`), and
-//   so are typographic quotes inside an ASCII-quoted string.
+//   `}` `]`), another quote, a `+` and a quote, a comment, a line break or
+//   the end follows; other quotes are part of the text (`"He said "hi" to
+//   me"`), and so are typographic quotes inside an ASCII-quoted string.
 // - Text after the value is ignored.
 #pragma once
 
