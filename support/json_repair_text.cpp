@@ -87,6 +87,7 @@ bool IsAsciiSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\
 size_t SpaceLength(std::string_view text, size_t at) {
   if (at >= text.size()) return 0;
   if (IsAsciiSpace(text[at])) return 1;
+  if (static_cast<unsigned char>(text[at]) < 0x80) return 0;
   for (std::string_view space : UNICODE_SPACES) {
     if (MarkAt(text, at, space)) return space.size();
   }
