@@ -11,7 +11,7 @@ namespace {
 
 using json_repair::Inside;
 using json_repair::IsAsciiSpace;
-using json_repair::LenientReader;
+using json_repair::Reader;
 using json_repair::Scalar;
 
 constexpr size_t MAX_CANDIDATES = 64;
@@ -33,7 +33,7 @@ std::optional<Found> FindValue(std::string_view text) {
        at = text.find_first_of("{[", at + 1)) {
     if (at < covered_until) continue;
     ++tried;
-    LenientReader reader(text, at);
+    Reader reader(text, at);
     Found found{reader.Value(0, Inside::NOTHING), reader.closed(), reader.position() - at};
     // Brackets inside a value are part of it, closed or cut off (an answer
     // that hit the model's token limit): only top-level values compete.
@@ -95,7 +95,7 @@ std::string_view Trimmed(std::string_view text) {
 std::optional<ordered_json> ScalarText(std::string_view text) {
   text = Trimmed(text);
   if (text.size() >= 2 && (text[0] == '"' || text[0] == '\'') && text.back() == text[0]) {
-    LenientReader reader(text, 0);
+    Reader reader(text, 0);
     return reader.Value(0, Inside::NOTHING);
   }
   return Scalar(text);

@@ -38,7 +38,7 @@ std::optional<ordered_json> Scalar(std::string_view word) {
   return number;
 }
 
-ordered_json LenientReader::Value(int depth, Inside inside) {
+ordered_json Reader::Value(int depth, Inside inside) {
   if (depth > MAX_JSON_REPAIR_DEPTH)
     throw JsonRepairError("The JSON in the answer nests deeper than " +
                           std::to_string(MAX_JSON_REPAIR_DEPTH) + " levels.");
@@ -55,13 +55,13 @@ ordered_json LenientReader::Value(int depth, Inside inside) {
 }
 
 // `// ...`, or `# ...` as Python writes it; `#fff` stays a value.
-bool LenientReader::IsLineComment(size_t at) const {
+bool Reader::IsLineComment(size_t at) const {
   if (text_.substr(at, 2) == "//") return true;
   return text_[at] == '#' && (at + 1 == text_.size() || IsAsciiSpace(text_[at + 1]));
 }
 
 // The position after the spaces and comments at `at`.
-size_t LenientReader::BlanksEnd(size_t at) const {
+size_t Reader::BlanksEnd(size_t at) const {
   while (at < text_.size()) {
     if (size_t space = SpaceLength(text_, at)) {
       at += space;
@@ -80,7 +80,7 @@ size_t LenientReader::BlanksEnd(size_t at) const {
 
 // Where the spaces and block comments that end at `at` start, going back
 // no further than `limit`.
-size_t LenientReader::BlanksStart(size_t at, size_t limit) const {
+size_t Reader::BlanksStart(size_t at, size_t limit) const {
   while (at > limit) {
     if (IsAsciiSpace(text_[at - 1])) {
       --at;
@@ -95,7 +95,7 @@ size_t LenientReader::BlanksStart(size_t at, size_t limit) const {
 }
 
 // `...` standing for more items, as in `[1, 2, ...]`: no item at all.
-bool LenientReader::SkipEllipsis() {
+bool Reader::SkipEllipsis() {
   if (text_.substr(pos_, 3) != "...") return false;
   size_t after = BlanksEnd(pos_ + 3);
   if (after < text_.size() && !EndsItem(text_[after])) return false;
@@ -103,7 +103,7 @@ bool LenientReader::SkipEllipsis() {
   return true;
 }
 
-ordered_json LenientReader::Object(int depth, Inside inside) {
+ordered_json Reader::Object(int depth, Inside inside) {
   ++pos_;
   ordered_json object = ordered_json::object();
   while (true) {
@@ -136,7 +136,7 @@ ordered_json LenientReader::Object(int depth, Inside inside) {
 // An array where a key should be continues the array of the member before
 // it, whose `]` came too early (`{"a": [1], [2]}`). Without such a member,
 // its `[` is a stray character.
-void LenientReader::ArrayContinued(ordered_json& object, int depth) {
+void Reader::ArrayContinued(ordered_json& object, int depth) {
   if (object.empty() || !std::prev(object.end()).value().is_array()) {
     ++pos_;
     return;
@@ -146,7 +146,7 @@ void LenientReader::ArrayContinued(ordered_json& object, int depth) {
 }
 
 // One `key: value` of an object; a key without a value gets null.
-void LenientReader::Member(ordered_json& object, int depth) {
+void Reader::Member(ordered_json& object, int depth) {
   bool quoted = OpeningQuoteAt(text_, pos_).has_value();
   std::string key = quoted ? QuotedText() : BareKey();
   if (key.empty() && !quoted) {
@@ -167,7 +167,7 @@ void LenientReader::Member(ordered_json& object, int depth) {
 
 // The value after a key whose colon is missing (`{"a" "b"}`, `{"a" 2}`), or
 // nothing when what follows is the next key.
-std::optional<ordered_json> LenientReader::ValueWithoutColon(int depth) {
+std::optional<ordered_json> Reader::ValueWithoutColon(int depth) {
   if (AtEnd() || EndsItem(Peek())) return std::nullopt;
   size_t start = pos_;
   bool was_closed = closed_;
@@ -189,7 +189,7 @@ std::optional<ordered_json> LenientReader::ValueWithoutColon(int depth) {
   return std::nullopt;
 }
 
-ordered_json LenientReader::Array(int depth, Inside inside) {
+ordered_json Reader::Array(int depth, Inside inside) {
   ++pos_;
   ordered_json array = ordered_json::array();
   while (true) {
@@ -227,7 +227,7 @@ ordered_json LenientReader::Array(int depth, Inside inside) {
 
 // Whether a quoted key and its colon are at `at`, as when an array inside
 // an object lacks its `]` (`{"a": [1, 2, "b": 3}`).
-bool LenientReader::AtMemberKey(size_t at) const {
+bool Reader::AtMemberKey(size_t at) const {
   std::optional<QuoteMark> quote = OpeningQuoteAt(text_, at);
   if (!quote) return false;
   size_t after = BlanksEnd(ScanString(at + quote->length, *quote).resume);
@@ -235,13 +235,13 @@ bool LenientReader::AtMemberKey(size_t at) const {
 }
 
 // Whether a comma and a member key follow `at`.
-bool LenientReader::AtNextMember(size_t at) const {
+bool Reader::AtNextMember(size_t at) const {
   size_t comma = BlanksEnd(at);
   return comma < text_.size() && text_[comma] == ',' && AtMemberKey(BlanksEnd(comma + 1));
 }
 
 // A quoted text, joined to the quoted texts that follow it with `+`.
-std::string LenientReader::StringValue() {
+std::string Reader::StringValue() {
   std::string text = QuotedText();
   while (true) {
     size_t plus = BlanksEnd(pos_);
@@ -253,7 +253,7 @@ std::string LenientReader::StringValue() {
   }
 }
 
-std::string LenientReader::QuotedText() {
+std::string Reader::QuotedText() {
   QuoteMark quote = *OpeningQuoteAt(text_, pos_);
   size_t start = pos_ + quote.length;
   StringEnd end = ScanString(start, quote);
@@ -265,7 +265,7 @@ std::string LenientReader::QuotedText() {
 
 // A quote closes the string when what follows it says so (see the header).
 // A string that never closes that way closes at its first inner quote.
-LenientReader::StringEnd LenientReader::ScanString(size_t start, QuoteMark quote) const {
+Reader::StringEnd Reader::ScanString(size_t start, QuoteMark quote) const {
   size_t& unclosed_from = unclosed_from_[static_cast<size_t>(quote.quote)];
   bool known_unclosed = !in_wrapper_ && start >= unclosed_from;
   std::optional<size_t> first_inner;
@@ -300,9 +300,8 @@ LenientReader::StringEnd LenientReader::ScanString(size_t start, QuoteMark quote
 // A quote that does not close the string, after a `,` or a `+`, opens the
 // next string when that string closes (`"a, "b"]`, `"a+"b"`): this
 // string's closing quote is missing before the separator.
-std::optional<LenientReader::StringEnd> LenientReader::EndBeforeNextString(size_t start,
-                                                                           size_t quote_at,
-                                                                           QuoteMark quote) const {
+std::optional<Reader::StringEnd> Reader::EndBeforeNextString(size_t start, size_t quote_at,
+                                                             QuoteMark quote) const {
   size_t before = BlanksStart(quote_at, start);
   if (before == start || (text_[before - 1] != ',' && text_[before - 1] != '+') ||
       !NextStringCloses(quote_at, quote))
@@ -319,7 +318,7 @@ std::optional<LenientReader::StringEnd> LenientReader::EndBeforeNextString(size_
 // structure follows (`["abc\n]`), or else `limit`. Closing
 // brackets it swallowed at its end are left to their containers
 // (`{"url": "https://x/}`), and a `+` there is a join cut off.
-LenientReader::StringEnd LenientReader::UnclosedStringEnd(size_t start, size_t limit) const {
+Reader::StringEnd Reader::UnclosedStringEnd(size_t start, size_t limit) const {
   size_t end = limit;
   for (size_t line_break = text_.find_first_of("\r\n", start); line_break < limit;
        line_break = text_.find_first_of("\r\n", line_break + 1)) {
@@ -352,7 +351,7 @@ LenientReader::StringEnd LenientReader::UnclosedStringEnd(size_t start, size_t l
   return {text_end, resume, cut_off};
 }
 
-bool LenientReader::ClosesString(size_t after) const {
+bool Reader::ClosesString(size_t after) const {
   for (size_t i = after; i < text_.size(); ++i) {
     char c = text_[i];
     if (c == '\n' || c == '\r' || IsLineComment(i)) return true;
@@ -370,7 +369,7 @@ bool LenientReader::ClosesString(size_t after) const {
 
 // Whether the string opened by the quote at `quote_at` closes by the rule
 // of the header.
-bool LenientReader::NextStringCloses(size_t quote_at, QuoteMark quote) const {
+bool Reader::NextStringCloses(size_t quote_at, QuoteMark quote) const {
   for (size_t at = quote_at + 1; at < text_.size(); ++at) {
     if (text_[at] == '\\') {
       ++at;
@@ -382,7 +381,7 @@ bool LenientReader::NextStringCloses(size_t quote_at, QuoteMark quote) const {
 }
 
 // The text of [start, end) with its escapes decoded, as valid UTF-8.
-std::string LenientReader::Decoded(size_t start, size_t end) {
+std::string Reader::Decoded(size_t start, size_t end) {
   std::string text;
   pos_ = start;
   while (pos_ < end) {
@@ -395,7 +394,7 @@ std::string LenientReader::Decoded(size_t start, size_t end) {
   return ValidUtf8(std::move(text));
 }
 
-void LenientReader::Escape(std::string& text, size_t end) {
+void Reader::Escape(std::string& text, size_t end) {
   char c = text_[pos_ + 1];
   pos_ += 2;
   switch (c) {
@@ -443,7 +442,7 @@ void LenientReader::Escape(std::string& text, size_t end) {
   AppendUtf8(text, *code >= 0xD800 && *code <= 0xDFFF ? 0xFFFD : *code);
 }
 
-std::optional<unsigned> LenientReader::Hex4(size_t at) const {
+std::optional<unsigned> Reader::Hex4(size_t at) const {
   if (at + 4 > text_.size()) return std::nullopt;
   unsigned value = 0;
   for (size_t i = at; i < at + 4; ++i) {
@@ -460,7 +459,7 @@ std::optional<unsigned> LenientReader::Hex4(size_t at) const {
 
 // An unquoted key; a quote right before its colon is a closing one whose
 // opening quote is missing (`{a": 1}`).
-std::string LenientReader::BareKey() {
+std::string Reader::BareKey() {
   size_t start = pos_;
   while (!AtEnd()) {
     char c = text_[pos_];
@@ -476,7 +475,7 @@ std::string LenientReader::BareKey() {
 
 // The end of the first word of an unquoted value: a literal or a number
 // ends at a space, a separator, a bracket or a comment.
-size_t LenientReader::WordEnd(size_t start, Inside inside) const {
+size_t Reader::WordEnd(size_t start, Inside inside) const {
   size_t end = start;
   while (end < text_.size()) {
     char c = text_[end];
@@ -492,7 +491,7 @@ size_t LenientReader::WordEnd(size_t start, Inside inside) const {
 // one (`ObjectId("x")`) when its first word is one, else a text that runs
 // to the next separator or the end of the line. A quote at the end of the
 // text is a closing one whose opening quote is missing.
-ordered_json LenientReader::Bare(Inside inside) {
+ordered_json Reader::Bare(Inside inside) {
   size_t start = pos_;
   size_t word_end = WordEnd(start, inside);
   std::string_view word = text_.substr(start, word_end - start);
@@ -520,7 +519,7 @@ ordered_json LenientReader::Bare(Inside inside) {
 // (`ObjectId("x")`, `NumberLong(2)`, `ISODate("...")`): a capitalised name,
 // unlike a formula's function (`f(2)`). Moves past the wrapper when there
 // is one.
-std::optional<ordered_json> LenientReader::Wrapped(size_t word_end) {
+std::optional<ordered_json> Reader::Wrapped(size_t word_end) {
   if (Peek() < 'A' || Peek() > 'Z') return std::nullopt;
   size_t open = pos_;
   while (open < word_end && IsIdentifierChar(text_[open])) ++open;

@@ -18,9 +18,9 @@ namespace vantrel::json_repair {
 // inside a container.
 enum class Inside { NOTHING, ARRAY, OBJECT };
 
-class LenientReader {
+class Reader {
  public:
-  LenientReader(std::string_view text, size_t start) : text_(text), pos_(start) {
+  Reader(std::string_view text, size_t start) : text_(text), pos_(start) {
     unclosed_from_.fill(std::string_view::npos);
   }
 
