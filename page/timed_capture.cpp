@@ -8,7 +8,6 @@
 #include "page/cookie_acceptance.h"
 #include "page/dom_extraction.h"
 #include "page/loading_check.h"
-#include "support/json_fields.h"
 #include "support/text.h"
 #include "support/time_util.h"
 
@@ -69,11 +68,9 @@ Task<std::string> WaitWhileLoading(PageSession& page, std::string screenshot, Lo
 }
 
 void AddWindowRecords(const PageSession& page, WallTime t0, WallTime t1, PageData& page_data) {
-  page_data["console"] = page.ExtractConsole(t0, t1);
-  ordered_json errors = ordered_json::array();
-  for (const auto& [kind, message] : page.ExtractErrors(t0, t1)) errors.push_back({kind, message});
-  page_data["errors"] = std::move(errors);
-  page_data["network_traffic"] =
+  page_data.console = page.ExtractConsole(t0, t1);
+  page_data.errors = page.ExtractErrors(t0, t1);
+  page_data.network_traffic =
       WithoutOwnTraffic(page.ExtractNetwork(t0, t1), EXCLUDED_TRAFFIC_HOSTS);
 }
 
@@ -125,10 +122,7 @@ Task<PageData> ExtractContentWithTimingAndLogs(PageSession& page, const std::str
 
   PageData page_data =
       co_await ExtractContent(page, options.full_page, options.viewport_expansion, log);
-  const ordered_json navigation = record.ToJson();
-  for (const auto& [key, value] : navigation.items()) {
-    if (key != "action") page_data[key] = value;
-  }
+  page_data.navigation = std::move(record);
   AddWindowRecords(page, t0, t1, page_data);
   co_return page_data;
 }
@@ -145,7 +139,7 @@ Task<PageData> ExtractActionWithTimingAndLogs(PageSession& page, const std::stri
       co_await ExtractContent(page, options.full_page, options.viewport_expansion, log);
   // A navigation the action started (a form sent, a link followed) can
   // commit while the page is read: that capture shows the page being left.
-  if (page.Url() != FieldText(page_data, "url", "")) {
+  if (page.Url() != page_data.url) {
     try {
       co_await page.WaitForLoadState("load", NAVIGATION_SETTLE_TIMEOUT);
     } catch (const driver::DriverError& failure) {

@@ -24,14 +24,15 @@ std::string GradientPngBase64(int width, int height) {
 
 PageData SamplePageData() {
   PageData page_data;
-  page_data["create_time"] = "20250131_235959";
-  page_data["dom_content"] = {{"rootId", 1},
-                              {"map",
-                               {{"1", {{"tagName", "body"}, {"node_id", 1}, {"children", {2}}}},
-                                {"2", {{"tagName", "#text"}, {"direct_text", "Grüße"}}}}}};
-  page_data["imgB64"] = GradientPngBase64(16, 9);
-  page_data["full_imgB64"] = GradientPngBase64(16, 30);
-  page_data["url"] = "http://127.0.0.1/";
+  page_data.create_time = "20250131_235959";
+  page_data.dom_content =
+      ordered_json{{"rootId", 1},
+                   {"map",
+                    {{"1", {{"tagName", "body"}, {"node_id", 1}, {"children", {2}}}},
+                     {"2", {{"tagName", "#text"}, {"direct_text", "Grüße"}}}}}};
+  page_data.screenshot = GradientPngBase64(16, 9);
+  page_data.full_screenshot = GradientPngBase64(16, 30);
+  page_data.url = "http://127.0.0.1/";
   return page_data;
 }
 
@@ -55,23 +56,23 @@ TEST(PageDataTest, SavedSnapshotLoadsWithTheSameMapAndPixels) {
   EXPECT_NE(file.find("\n    \"dom_content\""), std::string::npos);
 
   const PageData loaded = page_data::Load(dir.path());
-  EXPECT_EQ(loaded["dom_content"], saved["dom_content"]);
-  EXPECT_EQ(loaded["url"], saved["url"]);
-  ExpectSamePixels(loaded["imgB64"], saved["imgB64"]);
-  ExpectSamePixels(loaded["full_imgB64"], saved["full_imgB64"]);
+  EXPECT_EQ(loaded.dom_content, saved.dom_content);
+  EXPECT_EQ(loaded.url, saved.url);
+  ExpectSamePixels(loaded.screenshot.value(), saved.screenshot.value());
+  ExpectSamePixels(loaded.full_screenshot.value(), saved.full_screenshot.value());
 }
 
 TEST(PageDataTest, MissingOrNullScreenshotsStayOutOfTheFolderAndTheLoadedData) {
   testing::TempDir dir;
   PageData saved = SamplePageData();
-  saved["full_imgB64"] = nullptr;
+  saved.full_screenshot.reset();
   page_data::Save(saved, dir.path());
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "screenshot.png"));
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "screenshot_full.png"));
 
   const PageData loaded = page_data::Load(dir.path());
-  EXPECT_TRUE(loaded.contains("imgB64"));
-  EXPECT_FALSE(loaded.contains("full_imgB64"));  // absent, not null
+  EXPECT_TRUE(loaded.screenshot);
+  EXPECT_FALSE(loaded.full_screenshot);
 }
 
 TEST(PageDataTest, LoadingAFolderWithoutPageDataFails) {
