@@ -53,15 +53,11 @@ Task<void> WaitOutMinimum(WallTime t0, std::chrono::duration<double> min_wait) {
 Task<std::string> WaitWhileLoading(PageSession& page, std::string screenshot, Log& log) {
   const auto start = std::chrono::steady_clock::now();
   while (std::chrono::steady_clock::now() - start < LOADING_WAIT_LIMIT) {
-    std::optional<ordered_json> answer = co_await CheckLoading(screenshot, log);
-    if (!answer) break;
-    const auto& is_loading = (*answer)["is_loading"];
-    if (!(is_loading.is_boolean() && is_loading.get<bool>())) break;
-    const std::chrono::duration<double> wait_time((*answer)["wait_time"].get<double>());
-    const auto& reason = (*answer)["reason"];
-    log.Write("Wait for page loading ... " + SecondsText(wait_time.count()) +
-              "s.  Reason: " + (reason.is_string() ? reason.get<std::string>() : reason.dump()));
-    co_await PauseFor(wait_time);
+    const std::optional<LoadingAnswer> answer = co_await CheckLoading(screenshot, log);
+    if (!answer || !answer->is_loading) break;
+    log.Write("Wait for page loading ... " + SecondsText(answer->wait_time.count()) +
+              "s.  Reason: " + answer->reason);
+    co_await PauseFor(answer->wait_time);
     screenshot = co_await page.Screenshot();
   }
   co_return screenshot;
