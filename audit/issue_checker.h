@@ -62,7 +62,7 @@ class IssueChecker {
   Flags flags_;
 };
 
-// The screenshot the audits see: full_imgB64 when non-empty, else imgB64.
+// The screenshot the audits see: the full page when non-empty, else the viewport.
 std::optional<std::string> MainScreenshot(const PageData& page_data);
 
 }  // namespace vantrel
