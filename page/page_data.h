@@ -29,8 +29,10 @@ struct PageData {
   // DOM map is read through NodeMap (page/dom_node.h) and handed to the
   // prompts as it came, so a typed copy would only repeat it.
   std::optional<ordered_json> dom_content;
-  // PNGs as base64 text; never part of page_data.json, which sits beside
-  // screenshot_full.png / screenshot.png. small is a phone-sized viewport.
+  // PNGs as base64 text. The full-page and viewport ones are never part of
+  // page_data.json but the files beside it (screenshot_full.png,
+  // screenshot.png); the phone-sized one, which no capture takes, stays in
+  // the file of a folder that has it.
   std::optional<std::string> full_screenshot;
   std::optional<std::string> screenshot;
   std::optional<std::string> small_screenshot;
@@ -46,7 +48,9 @@ struct PageData {
   // What the page wrapper saw during the capture window.
   std::optional<std::vector<std::string>> console;
   std::optional<std::vector<std::pair<std::string, std::string>>> errors;  // kind, message
-  std::optional<std::vector<ordered_json>> network_traffic;  // the driver's entries as they came
+  // The wrapper's entries (request, finished, failed) with the numbers the
+  // driver's timing gave, kept in their number forms.
+  std::optional<std::vector<ordered_json>> network_traffic;
   // Element texts some saved captures carry for the audits; entries that
   // are no text are passed over by their reader.
   std::optional<std::vector<ordered_json>> elems;
