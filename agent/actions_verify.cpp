@@ -28,7 +28,7 @@ std::string ReasonOf(const ordered_json& answer) {
 }
 
 std::optional<std::string> ViewportScreenshot(const PageData& page_data) {
-  return page_data::Snapshot(page_data).Screenshot();
+  return page_data.screenshot;
 }
 
 Task<ActionResult> Verify(const ordered_json& params, const ActionContext& ctx) {

@@ -216,10 +216,10 @@ std::string PagePrompt(const std::string& description, const PageData& page_data
   }
 
   std::vector<std::string> lines = BlockStart(Uppercase(description) + " PAGE DATA");
-  Append(lines, {"**URL**: " + PlainValue(page_data.at("url")),
-                 "**Pixels above**: " + PlainValue(page_data.at("pixels_above")),
-                 "**Pixels below**: " + PlainValue(page_data.at("pixels_below")),
-                 "**Current time**: " + PlainValue(page_data.at("create_time")), "",
+  Append(lines, {"**URL**: " + PlainValue(page_data.url.value()),
+                 "**Pixels above**: " + PlainValue(page_data.pixels_above.value()),
+                 "**Pixels below**: " + PlainValue(page_data.pixels_below.value()),
+                 "**Current time**: " + PlainValue(page_data.create_time.value()), "",
                  "**Interactive Elements**"});
   Append(lines, interactive);
   Append(lines, {"", "**Text and Structural Elements**"});

@@ -53,7 +53,7 @@ std::string Attribute(const DomElementNode& element, const char* name) {
 // An attribute the node map leaves out of its element records (href), read
 // from the capture's own entry.
 std::string RawAttribute(const PageData& page_data, int node_id, const char* name) {
-  const auto& map = page_data.at("dom_content").at("map");
+  const auto& map = page_data.dom_content.value().at("map");
   const auto entry = map.find(std::to_string(node_id));
   if (entry == map.end() || !entry->is_object()) return "";
   const auto attributes = entry->find("attributes");
@@ -265,8 +265,8 @@ PageFingerprint PageFingerprintOf(const PageData& page_data, const NodeMap& node
     if (std::string label = PageLabel(FingerprintOf(*element, page_data)); !label.empty())
       labels.insert(std::move(label));
   }
-  return {.url = FieldText(page_data, "url", ""),
-          .title = FieldText(page_data, "title", ""),
+  return {.url = page_data.url.value_or(""),
+          .title = page_data.title.value_or(""),
           .labels = {labels.begin(), labels.end()}};
 }
 

@@ -95,8 +95,11 @@ std::optional<std::string> Resolved(std::string text, const TestValues& values) 
   return text;
 }
 
-ordered_json PageOf(const std::filesystem::path& folder) {
-  return ReadJsonFile(folder / page_data::PAGE_DATA_FILE);
+PageData PageOf(const std::filesystem::path& folder) {
+  PageData page;
+  FromJson(ReadJsonFile(folder / page_data::PAGE_DATA_FILE), page,
+           JsonPath(page_data::PAGE_DATA_FILE));
+  return page;
 }
 
 }  // namespace
@@ -197,12 +200,12 @@ Recording RecordingOf(const std::filesystem::path& test_dir, const std::string& 
                                  .summary = FieldText(result, "summary", "")}};
   const std::vector<std::filesystem::path> folders = ActionFolders(test_dir);
   if (folders.empty()) throw Error("no step folders in " + test_dir.string());
-  ordered_json before_page = PageOf(folders.front());
+  PageData before_page = PageOf(folders.front());
   NodeMap before_nodes = GetMapping(before_page);
   std::optional<int> step_num;
   for (std::size_t i = 1; i < folders.size(); ++i) {
     const ordered_json info = ReadJsonFile(folders[i] / ACTION_INFO_FILE);
-    const ordered_json after_page = PageOf(folders[i]);
+    const PageData after_page = PageOf(folders[i]);
     NodeMap after_nodes = GetMapping(after_page);
     const ordered_json& answer = info.at("generation_conversation");
     if (ActionAnswer(answer).IsValid()) {

@@ -473,7 +473,7 @@ class Execution {
   Task<void> AddTitle(PageData& page_data) {
     try {
       const json title = co_await page_.Evaluate("document.title");
-      if (title.is_string()) page_data["title"] = title.get<std::string>();
+      if (title.is_string()) page_data.title = title.get<std::string>();
     } catch (const Error&) {
     }
   }
@@ -526,7 +526,7 @@ class Execution {
   static bool IsOptional(const Step& step) { return step.text.starts_with(OPTIONAL_STEP_MARK); }
 
   static std::optional<std::string> Screenshot(const AgentActionRecord& record) {
-    return page_data::Snapshot(*record.page_data).Screenshot();
+    return record.page_data->screenshot;
   }
   std::optional<std::string> CurrentScreenshot() const { return Screenshot(current_); }
 

@@ -10,18 +10,17 @@ namespace {
 constexpr std::size_t MAX_ELEMENT_CHARS = 500;
 constexpr std::size_t ELEMENT_GROUP_SIZE = 10;
 
-bool HasItems(const ordered_json& page_data, const char* key) {
-  auto it = page_data.find(key);
-  return it != page_data.end() && it->is_array() && !it->empty();
+template <typename T>
+bool HasItems(const std::optional<std::vector<T>>& records) {
+  return records && !records->empty();
 }
 
 }  // namespace
 
-std::vector<ElementGroup> GenerateElementGroups(const ordered_json& page_data,
-                                                int max_element_groups, int max_dom_elems) {
+std::vector<ElementGroup> GenerateElementGroups(const PageData& page_data, int max_element_groups,
+                                                int max_dom_elems) {
   std::vector<std::string> elements;
-  auto elems = page_data.find("elems");
-  if (elems != page_data.end() && elems->is_array()) {
+  if (const auto& elems = page_data.elems) {
     for (const auto& element : *elems) {
       if (static_cast<int>(elements.size()) >= max_dom_elems) break;
       if (element.is_string() && element.get_ref<const std::string&>().size() < MAX_ELEMENT_CHARS) {
@@ -64,15 +63,14 @@ std::string PageTypeLabel(const std::string& key) {
   return label;
 }
 
-bool IncludeBasicAudit(const std::string& check, const Flags& flags,
-                       const ordered_json& page_data) {
+bool IncludeBasicAudit(const std::string& check, const Flags& flags, const PageData& page_data) {
   if (!flags.Enabled(check) || IsElementCheck(check)) return false;
-  if (check == "console-logs") return HasItems(page_data, "console");
-  if (check == "network-traffic") return HasItems(page_data, "network_traffic");
+  if (check == "console-logs") return HasItems(page_data.console);
+  if (check == "network-traffic") return HasItems(page_data.network_traffic);
   return true;
 }
 
-AuditSelection SelectAudits(const Flags& flags, const ordered_json& page_data,
+AuditSelection SelectAudits(const Flags& flags, const PageData& page_data,
                             const std::vector<std::string>& detected_kinds,
                             std::size_t element_groups) {
   AuditSelection selection;

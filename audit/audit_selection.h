@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "audit/flags.h"
+#include "page/page_data.h"
 #include "support/json.h"
 
 namespace vantrel {
@@ -17,8 +18,8 @@ using ElementGroup = std::vector<std::string>;
 // The element descriptions that are texts shorter than 500 characters, cut
 // to the first max_dom_elems, in groups of 10, of which the first
 // max_element_groups are kept.
-std::vector<ElementGroup> GenerateElementGroups(const ordered_json& page_data,
-                                                int max_element_groups, int max_dom_elems);
+std::vector<ElementGroup> GenerateElementGroups(const PageData& page_data, int max_element_groups,
+                                                int max_dom_elems);
 
 // True, a non-zero number, a non-empty text, list or object.
 bool IsTruthy(const ordered_json& value);
@@ -31,7 +32,7 @@ std::vector<std::string> DetectedPageKinds(const ordered_json& answer);
 std::string PageTypeLabel(const std::string& key);
 
 // Whether a top-level (non-element) basic check runs on this page.
-bool IncludeBasicAudit(const std::string& check, const Flags& flags, const ordered_json& page_data);
+bool IncludeBasicAudit(const std::string& check, const Flags& flags, const PageData& page_data);
 
 struct Shard {
   std::string audit;
@@ -45,7 +46,7 @@ struct AuditSelection {
   int page_type_audits = 0;
 };
 
-AuditSelection SelectAudits(const Flags& flags, const ordered_json& page_data,
+AuditSelection SelectAudits(const Flags& flags, const PageData& page_data,
                             const std::vector<std::string>& detected_kinds,
                             std::size_t element_groups);
 

@@ -31,7 +31,7 @@ bool IsElementAudit(const std::string& audit) { return audit.starts_with("Elemen
 ShardRequest BuildShardRequest(const Shard& shard, const AuditContext& context) {
   auto builder = AuditText(shard.audit);
   if (!builder) throw Error("No audit text for " + shard.audit);
-  const ordered_json& page_data = *context.page_data;
+  const PageData& page_data = *context.page_data;
   ShardRequest request;
   request.prompt = std::string((*builder)()) + "\n" + ManagerPrompt(context.manager_prompt) + "\n" +
                    JsonInstructions();
@@ -42,19 +42,19 @@ ShardRequest BuildShardRequest(const Shard& shard, const AuditContext& context) 
     request.tester = "Console Log Tester";
     request.image.reset();
     request.prompt += "\n\nCONSOLE LOGS TO ANALYZE:\n" +
-                      JoinLines(page_data.value("console", ordered_json::array()));
+                      JoinLines(page_data.console.value_or(std::vector<std::string>()));
   } else if (IsElementAudit(shard.audit)) {
     const ElementGroup& group =
         context.element_groups->at(static_cast<std::size_t>(shard.group - 1));
     request.prompt += "\n\nELEMENTS TO ANALYZE:\n" + IndentedPromptJson(ordered_json(group));
   } else if (shard.audit == "Mobile Audit") {
-    if (auto small = NonEmptyText(page_data, page_data::SMALL_SCREENSHOT_KEY))
-      request.image = small;
+    if (auto small = NonEmptyScreenshot(page_data.small_screenshot)) request.image = small;
   } else if (shard.audit == "Network Traffic Audit") {
     request.tester = "Network Traffic Tester";
     request.image.reset();
-    request.prompt += "\n\nNETWORK TRAFFIC LOGS TO ANALYZE:\n" +
-                      IndentedPromptJson(page_data.value("network_traffic", ordered_json::array()));
+    request.prompt +=
+        "\n\nNETWORK TRAFFIC LOGS TO ANALYZE:\n" +
+        IndentedPromptJson(page_data.network_traffic.value_or(std::vector<ordered_json>()));
   }
   return request;
 }

@@ -17,7 +17,7 @@ namespace vantrel {
 
 // What a shard reads of the page, shared read-only by all shards.
 struct AuditContext {
-  const ordered_json* page_data = nullptr;
+  const PageData* page_data = nullptr;
   std::optional<std::string> main_screenshot;  // full page when present, else viewport
   std::optional<std::string> manager_prompt;
   const std::vector<ElementGroup>* element_groups = nullptr;

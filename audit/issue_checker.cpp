@@ -143,9 +143,9 @@ void GatherShards(const Printer& print, std::vector<ShardResult>& shard_results,
 
 }  // namespace
 
-std::optional<std::string> MainScreenshot(const ordered_json& page_data) {
-  if (auto full = NonEmptyText(page_data, page_data::FULL_SCREENSHOT_KEY)) return full;
-  return NonEmptyText(page_data, page_data::SCREENSHOT_KEY);
+std::optional<std::string> MainScreenshot(const PageData& page_data) {
+  if (auto full = NonEmptyScreenshot(page_data.full_screenshot)) return full;
+  return NonEmptyScreenshot(page_data.screenshot);
 }
 
 IssueChecker::IssueChecker(Log* log, std::optional<std::string> manager_prompt,
@@ -167,11 +167,10 @@ Task<std::vector<std::string>> IssueChecker::DetectPageTypes(
   co_return DetectedPageKinds(*answer);
 }
 
-Task<CheckResult> IssueChecker::CheckIssues(const ordered_json& page_data) {
+Task<CheckResult> IssueChecker::CheckIssues(const PageData& page_data) {
   Printer print(log_);
   print("🔍 Checking for issues ...");
-  if (!NonEmptyText(page_data, page_data::SCREENSHOT_KEY) &&
-      !NonEmptyText(page_data, page_data::FULL_SCREENSHOT_KEY)) {
+  if (!NonEmptyScreenshot(page_data.screenshot) && !NonEmptyScreenshot(page_data.full_screenshot)) {
     throw Error("Static checks require a screenshot; not provided.  Exiting ...");
   }
   auto groups = GenerateElementGroups(page_data, max_element_groups_, max_dom_elems_);
@@ -202,22 +201,23 @@ Task<CheckResult> IssueChecker::CheckIssues(const ordered_json& page_data) {
   LogAllIssues(print, result.all_issues);
   result.check_summary["total_issues_found"] = result.all_issues.size();
 
-  auto viewport = NonEmptyText(page_data, page_data::SCREENSHOT_KEY);
+  auto viewport = NonEmptyScreenshot(page_data.screenshot);
   co_await Deduplicate(viewport, result);
   result.check_summary["failed_audits"] = audits.failed();
   co_await Summarise(viewport, warnings, result);
   co_return result;
 }
 
-AuditContext IssueChecker::PageContext(const ordered_json& page_data,
+AuditContext IssueChecker::PageContext(const PageData& page_data,
                                        const std::vector<ElementGroup>& groups) const {
   AuditContext context;
   context.page_data = &page_data;
   context.main_screenshot = MainScreenshot(page_data);
   context.manager_prompt = manager_prompt_;
   context.element_groups = &groups;
-  context.app_name = FieldText(page_data, "app_name", "Unknown App");
-  context.url = FieldText(page_data, "url", "Unknown URL");
+  const ordered_json& app_name = page_data.kept.Field("app_name");  // copied from the run's meta
+  context.app_name = app_name.is_null() ? "Unknown App" : ValueText(app_name);
+  context.url = page_data.url.value_or("Unknown URL");
   return context;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "audit/flags.h"
+#include "page/page_data.h"
 #include "records/issue.h"
 #include "support/json.h"
 #include "support/log.h"
@@ -39,13 +40,13 @@ class IssueChecker {
 
   // The page is read only during the call. Raises "Static checks require a screenshot; not
   // provided.  Exiting ..." when the page data has neither screenshot.
-  Task<CheckResult> CheckIssues(const ordered_json& page_data);
+  Task<CheckResult> CheckIssues(const PageData& page_data);
 
  private:
   Task<std::vector<std::string>> DetectPageTypes(const std::optional<std::string>& screenshot);
 
   // The steps of CheckIssues, in their order.
-  AuditContext PageContext(const ordered_json& page_data,
+  AuditContext PageContext(const PageData& page_data,
                            const std::vector<std::vector<std::string>>& groups) const;
   Task<std::vector<std::string>> DetectAndNotePageTypes(const AuditContext& context,
                                                         ordered_json& summary);
@@ -61,7 +62,7 @@ class IssueChecker {
   Flags flags_;
 };
 
-// The screenshot the audits see: full_imgB64 when non-empty, else imgB64.
-std::optional<std::string> MainScreenshot(const ordered_json& page_data);
+// The screenshot the audits see: the full page when non-empty, else the viewport.
+std::optional<std::string> MainScreenshot(const PageData& page_data);
 
 }  // namespace vantrel

@@ -14,12 +14,6 @@ namespace {
 constexpr const char* UNKNOWN = "unknown";
 constexpr const char* GENERATION_AGENT = "corwin";
 
-std::optional<std::string> TextField(const PageData& page_data, const char* key) {
-  auto found = page_data.find(key);
-  if (found == page_data.end() || !found->is_string()) return std::nullopt;
-  return found->get<std::string>();
-}
-
 std::string TypeOf(const std::optional<ordered_json>& answer, const char* key) {
   if (!answer || !answer->is_object()) return UNKNOWN;
   auto found = answer->find(key);
@@ -64,8 +58,8 @@ Task<std::vector<TestCase>> GenerateGuided(std::optional<std::string> img_b64, S
 Task<std::vector<TestCase>> Generate(Log& log, const PageData& page_data, int max_tests,
                                      std::optional<std::string> custom_prompt) {
   const std::string test_type = "positive";
-  const std::optional<std::string> img_b64 = TextField(page_data, "imgB64");
-  const std::optional<std::string> url = TextField(page_data, "url");
+  const std::optional<std::string>& img_b64 = page_data.screenshot;
+  const std::optional<std::string>& url = page_data.url;
   CurrentProgress().Activity("classifying the page");
   Print("Classifying website and page type...", &log, GENERATION_AGENT);
   auto [website_type, page_type] = co_await ClassifyWebsiteAndPage(img_b64, custom_prompt);

@@ -47,11 +47,12 @@ Task<Timings> Measure(PageSession& page, const std::string& url, int runs) {
     trivial.push_back(MillisSince(start));
 
     start = Clock::now();
-    ordered_json page_data;
-    page_data["dom_content"] = co_await ExtractDom(page, 0);
+    PageData page_data;
+    page_data.dom_content = co_await ExtractDom(page, 0);
     extract.push_back(MillisSince(start));
-    script.push_back(page_data["dom_content"]["counters"]["duration_ms"].get<double>());
-    timings.elements = page_data["dom_content"]["counters"]["elements"].get<int>();
+    const ordered_json& counters = page_data.dom_content->at("counters");
+    script.push_back(counters["duration_ms"].get<double>());
+    timings.elements = counters["elements"].get<int>();
 
     start = Clock::now();
     const NodeMap nodes = GetMapping(page_data);

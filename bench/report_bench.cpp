@@ -27,6 +27,7 @@
 #include "support/image.h"
 #include "support/json_write.h"
 #include "support/log.h"
+#include "tests/support/page_records.h"
 
 namespace vantrel {
 namespace {
@@ -65,8 +66,9 @@ Image Screenshot(int index) {
 
 std::vector<fs::path> MakeRun(const fs::path& run) {
   fs::create_directories(run);
-  page_data::Save(
-      {{"url", "http://127.0.0.1:9/"}, {"imgB64", Base64Encode(EncodePng(Screenshot(0)))}}, run);
+  page_data::Save(testing::PageDataOf({{"url", "http://127.0.0.1:9/"},
+                                       {"imgB64", Base64Encode(EncodePng(Screenshot(0)))}}),
+                  run);
   std::vector<fs::path> shots;
   for (int t = 0; t < TESTS; ++t) {
     const std::string id = "test_" + std::to_string(t);

@@ -18,6 +18,7 @@
 #include "support/fan_out.h"
 #include "support/image.h"
 #include "tests/support/fake_ai_process.h"
+#include "tests/support/page_records.h"
 #include "tests/support/static_check_fixtures.h"
 #include "tests/support/test_files.h"
 
@@ -97,8 +98,8 @@ int main() {
   SetSpacingObserver([&](double seconds) { pauses.push_back(seconds); });
   testing::TempDir dir;
   auto began = std::chrono::steady_clock::now();
-  RunToCompletion(
-      RunStaticChecks(BenchPage(), dir.path(), {.report_max = 0, .report_threshold = 9}, nullptr));
+  RunToCompletion(RunStaticChecks(testing::PageDataOf(BenchPage()), dir.path(),
+                                  {.report_max = 0, .report_threshold = 9}, nullptr));
   double measured = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   SetSpacingObserver({});
 

@@ -368,12 +368,9 @@ Task<std::string> PageSession::Screenshot(bool full_page) {
   }
 }
 
-Task<ordered_json> PageSession::ScreenshotWithInfo(bool full_page) {
-  ordered_json shot;
-  shot["image"] = co_await Screenshot(full_page);
-  const ScrollInfo scroll = co_await GetScrollInfo();
-  shot["pixels_above"] = scroll.pixels_above;
-  shot["pixels_below"] = scroll.pixels_below;
+Task<PageShot> PageSession::ScreenshotWithInfo(bool full_page) {
+  PageShot shot{.image = co_await Screenshot(full_page)};
+  shot.scroll = co_await GetScrollInfo();
   co_return shot;
 }
 

@@ -44,6 +44,12 @@ struct ScrollInfo {
   double pixels_below = 0;
 };
 
+// A screenshot (a PNG as base64 text) with the scroll offsets it was taken at.
+struct PageShot {
+  std::string image;
+  ScrollInfo scroll;
+};
+
 // Navigations and actions give up waiting after this long by default.
 inline constexpr std::chrono::milliseconds DEFAULT_ACTION_TIMEOUT = std::chrono::seconds(60);
 
@@ -85,8 +91,7 @@ class PageSession {
 
   // A PNG as base64 text.
   Task<std::string> Screenshot(bool full_page = false);
-  // {image, pixels_above, pixels_below}.
-  Task<ordered_json> ScreenshotWithInfo(bool full_page = false);
+  Task<PageShot> ScreenshotWithInfo(bool full_page = false);
   Task<ScrollInfo> GetScrollInfo();
   // [0, 0, viewport width, viewport height].
   Task<std::array<int, 4>> ViewportBox();

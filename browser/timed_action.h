@@ -8,6 +8,7 @@
 
 #include "browser/wall_time.h"
 #include "support/json.h"
+#include "support/json_fields.h"
 
 namespace vantrel {
 
@@ -33,5 +34,10 @@ struct TimedAction {
 
   ordered_json ToJson() const;
 };
+
+// The stored record without its action, as page snapshots keep the
+// navigation that opened the page, and its reader (action stays empty).
+ordered_json TimingsToJson(const TimedAction& record);
+void TimingsFromJson(const ordered_json& object, TimedAction& out, const JsonPath& path);
 
 }  // namespace vantrel

@@ -147,16 +147,16 @@ PromptContext BuildContext(const PageData& page_data,
                            const std::optional<std::string>& custom_prompt,
                            const std::optional<std::string>& global_prompt) {
   std::vector<std::string> elements = FitToLimit(ElementTexts(page_data));
-  std::string page_text = FieldText(page_data, "page_text", "");
+  std::string page_text = page_data.page_text.value_or("");
   PromptContext context;
   context.page = {
       .custom_prompt = CustomPrompt(custom_prompt),
       .global_prompt = global_prompt.value_or(""),
       .elements = "Page Elements:\n" + JoinLines(elements) + "\n",
       .page_text = "Page Text:\n" + FirstChars(page_text, MAX_CONTEXT_WINDOW_SIZE) + "\n",
-      .url = FieldText(page_data, "url", "")};
-  context.viewport = NonEmptyText(page_data, "imgB64");
-  context.full_page = NonEmptyText(page_data, "full_imgB64");
+      .url = page_data.url.value_or("")};
+  context.viewport = NonEmptyScreenshot(page_data.screenshot);
+  context.full_page = NonEmptyScreenshot(page_data.full_screenshot);
   return context;
 }
 

@@ -87,8 +87,8 @@ ordered_json ElementRecord(const ordered_json& entry) {
 
 std::vector<std::string> ElementTexts(const PageData& page_data) {
   std::vector<std::string> texts;
-  auto content = page_data.find("dom_content");
-  if (content == page_data.end() || !content->is_object()) return texts;
+  const std::optional<ordered_json>& content = page_data.dom_content;
+  if (!content || !content->is_object()) return texts;
   auto map = content->find("map");
   if (map == content->end() || !map->is_object()) return texts;
   for (const auto& [id, entry] : map->items()) {

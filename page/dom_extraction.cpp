@@ -78,17 +78,17 @@ Task<ordered_json> ExtractDom(PageSession& page, int viewport_expansion, Log& lo
 
 Task<PageData> ExtractContent(PageSession& page, bool full_page, int viewport_expansion, Log& log) {
   PageData page_data;
-  page_data["create_time"] = UtcFileTimestamp();
+  page_data.create_time = UtcFileTimestamp();
 
   ordered_json dom_content = co_await ExtractDom(page, viewport_expansion, log);
-  ordered_json page_text = "";
+  page_data.page_text = "";
   if (auto text = dom_content.find("page_text"); text != dom_content.end()) {
-    if (text->is_string()) page_text = *text;
+    if (text->is_string()) page_data.page_text = text->get<std::string>();
     dom_content.erase(text);
   }
-  ordered_json viewport = ordered_json::object();
+  page_data.viewport = ordered_json::object();
   if (auto found = dom_content.find("viewport"); found != dom_content.end()) {
-    if (!found->is_null()) viewport = *found;
+    if (!found->is_null()) page_data.viewport = *found;
     dom_content.erase(found);
   }
   std::string url;
@@ -99,18 +99,14 @@ Task<PageData> ExtractContent(PageSession& page, bool full_page, int viewport_ex
   }
   if (url.empty()) url = page.Url();
 
-  ordered_json shot = co_await page.ScreenshotWithInfo(false);
-  ordered_json full_image = nullptr;
-  if (full_page) full_image = co_await page.Screenshot(true);
+  const PageShot shot = co_await page.ScreenshotWithInfo(false);
+  if (full_page) page_data.full_screenshot = co_await page.Screenshot(true);
 
-  page_data["dom_content"] = std::move(dom_content);
-  page_data[page_data::FULL_SCREENSHOT_KEY] = std::move(full_image);
-  page_data[page_data::SCREENSHOT_KEY] = shot["image"];
-  page_data["page_text"] = std::move(page_text);
-  page_data["pixels_above"] = shot["pixels_above"];
-  page_data["pixels_below"] = shot["pixels_below"];
-  page_data["url"] = url;
-  page_data["viewport"] = std::move(viewport);
+  page_data.dom_content = std::move(dom_content);
+  page_data.screenshot = shot.image;
+  page_data.pixels_above = shot.scroll.pixels_above;
+  page_data.pixels_below = shot.scroll.pixels_below;
+  page_data.url = url;
   co_return page_data;
 }
 

@@ -152,9 +152,9 @@ bool HoldsFileInput(const DomNode& node, int level) {
 
 }  // namespace
 
-NodeMap GetMapping(const ordered_json& page_data) {
+NodeMap GetMapping(const PageData& page_data) {
   NodeMap nodes;
-  const auto& map = page_data.at("dom_content").at("map");
+  const auto& map = page_data.dom_content.value().at("map");
   std::vector<std::pair<DomNode*, const ordered_json*>> linked;
   for (const auto& [key, entry] : map.items()) {
     if (entry.is_null()) continue;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "page/page_data.h"
 #include "support/json.h"
 
 namespace vantrel {
@@ -60,10 +61,10 @@ struct DomElementNode : DomNode {
 // One node per non-null entry of the DOM map, keyed by node id.
 using NodeMap = std::map<int, std::unique_ptr<DomNode>>;
 
-// Builds the NodeMap of page_data["dom_content"]["map"]. Raises Error when an
+// Builds the NodeMap of the capture's DOM map (dom_content.map). Raises Error when an
 // entry lacks a required key (tagName, is_really_visible, direct_text of a
 // text node, xpath_local of an element).
-NodeMap GetMapping(const ordered_json& page_data);
+NodeMap GetMapping(const PageData& page_data);
 
 // The node's rendering, or nothing when the node is not rendered.
 std::optional<std::string> ToStr(const DomNode& node);

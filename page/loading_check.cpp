@@ -35,7 +35,7 @@ std::chrono::duration<double> LoadingWaitTime(const ordered_json* wait_time) {
   return std::clamp(std::chrono::duration<double>(*seconds), LOADING_MIN_WAIT, LOADING_MAX_WAIT);
 }
 
-Task<std::optional<ordered_json>> CheckLoading(std::string screenshot, Log& log) {
+Task<std::optional<LoadingAnswer>> CheckLoading(std::string screenshot, Log& log) {
   try {
     log.Write("Attempting to check if the page is still loading...");
     std::string why_nothing;
@@ -45,11 +45,13 @@ Task<std::optional<ordered_json>> CheckLoading(std::string screenshot, Log& log)
     if (!answer->contains("is_loading")) {
       throw Error("The loading check's answer has no is_loading.");
     }
-    if (!answer->contains("reason")) (*answer)["reason"] = "No reason provided.";
+    const ordered_json& is_loading = (*answer)["is_loading"];
+    auto reason = answer->find("reason");
     auto wait_time = answer->find("wait_time");
-    (*answer)["wait_time"] =
-        LoadingWaitTime(wait_time == answer->end() ? nullptr : &*wait_time).count();
-    co_return answer;
+    co_return LoadingAnswer{
+        .is_loading = is_loading.is_boolean() && is_loading.get<bool>(),
+        .reason = reason == answer->end() ? "No reason provided." : ValueText(*reason),
+        .wait_time = LoadingWaitTime(wait_time == answer->end() ? nullptr : &*wait_time)};
   } catch (const CommandStopped&) {
     throw;  // a refused key or a spent budget ends the command, it is no skipped check
   } catch (const std::exception& failure) {

@@ -16,10 +16,16 @@ inline constexpr std::chrono::duration<double> LOADING_DEFAULT_WAIT{0.25};
 inline constexpr std::chrono::duration<double> LOADING_MIN_WAIT{0.1};
 inline constexpr std::chrono::duration<double> LOADING_MAX_WAIT{3.0};
 
-// The answer {is_loading, reason, wait_time} with reason and wait_time made
-// usable (wait_time a number of seconds in [0.1, 3.0]); nothing when the
-// check failed, after a warning that names the reason. Never raises.
-Task<std::optional<ordered_json>> CheckLoading(std::string screenshot, Log& log = Log::Silent());
+// The AI's answer, made usable.
+struct LoadingAnswer {
+  bool is_loading = false;  // only a JSON true counts
+  std::string reason;       // the answer's reason as text, or "No reason provided."
+  std::chrono::duration<double> wait_time = LOADING_DEFAULT_WAIT;  // within [0.1, 3.0] s
+};
+
+// The answer; nothing when the check failed (no answer, or one without
+// is_loading), after a warning that names the reason. Never raises.
+Task<std::optional<LoadingAnswer>> CheckLoading(std::string screenshot, Log& log = Log::Silent());
 
 // The wait an answer's wait_time value asks for (seconds as a number, a
 // number written as text, or anything else), within [0.1, 3.0] s.

@@ -8,7 +8,6 @@
 #include "page/cookie_acceptance.h"
 #include "page/dom_extraction.h"
 #include "page/loading_check.h"
-#include "support/json_fields.h"
 #include "support/text.h"
 #include "support/time_util.h"
 
@@ -54,26 +53,20 @@ Task<void> WaitOutMinimum(WallTime t0, std::chrono::duration<double> min_wait) {
 Task<std::string> WaitWhileLoading(PageSession& page, std::string screenshot, Log& log) {
   const auto start = std::chrono::steady_clock::now();
   while (std::chrono::steady_clock::now() - start < LOADING_WAIT_LIMIT) {
-    std::optional<ordered_json> answer = co_await CheckLoading(screenshot, log);
-    if (!answer) break;
-    const auto& is_loading = (*answer)["is_loading"];
-    if (!(is_loading.is_boolean() && is_loading.get<bool>())) break;
-    const std::chrono::duration<double> wait_time((*answer)["wait_time"].get<double>());
-    const auto& reason = (*answer)["reason"];
-    log.Write("Wait for page loading ... " + SecondsText(wait_time.count()) +
-              "s.  Reason: " + (reason.is_string() ? reason.get<std::string>() : reason.dump()));
-    co_await PauseFor(wait_time);
+    const std::optional<LoadingAnswer> answer = co_await CheckLoading(screenshot, log);
+    if (!answer || !answer->is_loading) break;
+    log.Write("Wait for page loading ... " + SecondsText(answer->wait_time.count()) +
+              "s.  Reason: " + answer->reason);
+    co_await PauseFor(answer->wait_time);
     screenshot = co_await page.Screenshot();
   }
   co_return screenshot;
 }
 
 void AddWindowRecords(const PageSession& page, WallTime t0, WallTime t1, PageData& page_data) {
-  page_data["console"] = page.ExtractConsole(t0, t1);
-  ordered_json errors = ordered_json::array();
-  for (const auto& [kind, message] : page.ExtractErrors(t0, t1)) errors.push_back({kind, message});
-  page_data["errors"] = std::move(errors);
-  page_data["network_traffic"] =
+  page_data.console = page.ExtractConsole(t0, t1);
+  page_data.errors = page.ExtractErrors(t0, t1);
+  page_data.network_traffic =
       WithoutOwnTraffic(page.ExtractNetwork(t0, t1), EXCLUDED_TRAFFIC_HOSTS);
 }
 
@@ -125,10 +118,7 @@ Task<PageData> ExtractContentWithTimingAndLogs(PageSession& page, const std::str
 
   PageData page_data =
       co_await ExtractContent(page, options.full_page, options.viewport_expansion, log);
-  const ordered_json navigation = record.ToJson();
-  for (const auto& [key, value] : navigation.items()) {
-    if (key != "action") page_data[key] = value;
-  }
+  page_data.navigation = std::move(record);
   AddWindowRecords(page, t0, t1, page_data);
   co_return page_data;
 }
@@ -145,7 +135,7 @@ Task<PageData> ExtractActionWithTimingAndLogs(PageSession& page, const std::stri
       co_await ExtractContent(page, options.full_page, options.viewport_expansion, log);
   // A navigation the action started (a form sent, a link followed) can
   // commit while the page is read: that capture shows the page being left.
-  if (page.Url() != FieldText(page_data, "url", "")) {
+  if (page.Url() != page_data.url) {
     try {
       co_await page.WaitForLoadState("load", NAVIGATION_SETTLE_TIMEOUT);
     } catch (const driver::DriverError& failure) {

@@ -87,7 +87,7 @@ Task<void> RunSetupScript(PageSession& page, TestDefinition setup, ExecuteOption
 // Which browser captured the page, for the report's list of what was checked.
 void WriteBrowserRecord(const RunFolder& run, const BrowserOptions& config,
                         const PageData& page_data) {
-  const ordered_json viewport = page_data.value("viewport", ordered_json());
+  const ordered_json viewport = page_data.viewport.value_or(nullptr);
   WriteJsonFile(
       run.Browser(),
       {{"name", config.browser_name.value_or(std::string(DEFAULT_BROWSER))},
@@ -119,7 +119,7 @@ Task<PageData> CapturePage(PageSession& page, const ScrapePhaseOptions& options,
                                .check_loading = true};
   PageData page_data = co_await ExtractContentWithTimingAndLogs(page, options.url, capture, log);
   // Audits of a page whose elements could not be read would audit nothing.
-  if (auto why = DomExtractionFailure(page_data["dom_content"])) {
+  if (auto why = DomExtractionFailure(page_data.dom_content.value_or(nullptr))) {
     throw Error("The capture of " + options.url +
                 " failed: the page's elements could not "
                 "be read (" +
@@ -191,7 +191,7 @@ Task<PageData> RunScrapePhase(ScrapePhaseOptions options, Log& log) {
 
 void SaveCapture(const RunFolder& run, PageData& page_data, Log& log) {
   if (const std::optional<ordered_json> meta = run.Stamp(meta_stamp::SCRAPE, log)) {
-    for (const auto& field : meta->items()) page_data[field.key()] = field.value();
+    for (const auto& field : meta->items()) page_data.kept.Set(field.key(), field.value());
   }
   page_data::Save(page_data, run.root());
 }

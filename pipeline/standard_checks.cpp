@@ -243,13 +243,13 @@ class Pipeline {
   Task<void> Summary(const PageData& page_data) {
     announcer_.Say("Generating final report.");
     Phase(6, "Summary");
-    summary_ = co_await summary::Generate(
-        {.label = options_.run.label,
-         .domcontentloaded_timing = ValueOr(page_data, "domcontentloaded_timing", nullptr),
-         .issues_reviewed = issues_reviewed_,
-         .custom_prompt = options_.run.custom_prompt,
-         .global_prompt = options_.run.global_prompt},
-        &log_);
+    summary_ =
+        co_await summary::Generate({.label = options_.run.label,
+                                    .domcontentloaded_timing = DomContentLoadedSeconds(page_data),
+                                    .issues_reviewed = issues_reviewed_,
+                                    .custom_prompt = options_.run.custom_prompt,
+                                    .global_prompt = options_.run.global_prompt},
+                                   &log_);
     WriteJsonFile(run_.Summary(), summary_);
     run_.Stamp(meta_stamp::SUMMARY, log_);
   }

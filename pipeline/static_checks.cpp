@@ -21,8 +21,8 @@ void Note(Log* log, const std::string& line) {
 // whose audits fail still has them. A run without rule results (an older
 // capture, or checks turned off) gets no rule_issues.json, and none is left
 // from an earlier pass.
-void WriteRuleIssues(const ordered_json& page_data, const std::filesystem::path& out_dir,
-                     bool enabled, Log* log) {
+void WriteRuleIssues(const PageData& page_data, const std::filesystem::path& out_dir, bool enabled,
+                     Log* log) {
   const std::filesystem::path file = out_dir / RULE_ISSUES_FILE;
   std::error_code ignored;
   std::filesystem::remove(file, ignored);
@@ -30,9 +30,10 @@ void WriteRuleIssues(const ordered_json& page_data, const std::filesystem::path&
   if (!enabled || !std::filesystem::is_regular_file(results, ignored)) return;
   std::vector<RuleIssue> issues;
   try {
-    issues = RuleIssues(ReadJsonFile(results), {.app = FieldText(page_data, "app_name", ""),
-                                                .url = FieldText(page_data, "url", ""),
-                                                .run_dir = out_dir});
+    issues =
+        RuleIssues(ReadJsonFile(results), {.app = TextOrEmpty(page_data.kept.Field("app_name")),
+                                           .url = page_data.url.value_or(""),
+                                           .run_dir = out_dir});
   } catch (const std::exception& failure) {
     if (log) {
       log->Warn("WARNING: The accessibility rule results cannot be read (" +
@@ -46,7 +47,7 @@ void WriteRuleIssues(const ordered_json& page_data, const std::filesystem::path&
 
 }  // namespace
 
-Task<ordered_json> RunStaticChecks(ordered_json page_data, std::filesystem::path out_dir,
+Task<ordered_json> RunStaticChecks(PageData page_data, std::filesystem::path out_dir,
                                    StaticChecksOptions options, Log* log) {
   const RunFolder run(out_dir);
   Note(log, "Performing static checks.");
@@ -64,7 +65,7 @@ Task<ordered_json> RunStaticChecks(ordered_json page_data, std::filesystem::path
   // A review that fails must not leave an earlier run's result beside the new issues.
   std::error_code ignored;
   std::filesystem::remove(run.ReviewedIssues(), ignored);
-  std::optional<std::string> full = NonEmptyText(page_data, page_data::FULL_SCREENSHOT_KEY);
+  std::optional<std::string> full = NonEmptyScreenshot(page_data.full_screenshot);
   IssueReviewer reviewer(log);
   auto reviewed =
       co_await reviewer.ReviewIssues(result.check_summary, result.deduplicated_issues,

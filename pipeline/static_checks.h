@@ -10,6 +10,7 @@
 #include <string>
 
 #include "audit/flags.h"
+#include "page/page_data.h"
 #include "support/json.h"
 #include "support/log.h"
 #include "support/options.h"
@@ -36,7 +37,7 @@ struct StaticChecksOptions {
 // no issue passed), for the phases that follow in the same process.
 // Failures of the checker or the review propagate; the files already
 // written stay. log may be null.
-Task<ordered_json> RunStaticChecks(ordered_json page_data, std::filesystem::path out_dir,
+Task<ordered_json> RunStaticChecks(PageData page_data, std::filesystem::path out_dir,
                                    StaticChecksOptions options, Log* log);
 
 }  // namespace vantrel

@@ -144,8 +144,8 @@ ReportInputs InputsOf(const RunFolder& run, const std::string& label, const Page
   const Branding& branding = GetBrandingData();
   return {.label = label,
           .screenshot_path = run.root() / page_data::SCREENSHOT_FILE,
-          .domcontentloaded_timing = ValueOr(page_data, "domcontentloaded_timing", nullptr),
-          .url = FieldText(page_data, "url", ""),
+          .domcontentloaded_timing = DomContentLoadedSeconds(page_data),
+          .url = page_data.url.value_or(""),
           .issues_reviewed = std::move(issues_reviewed),
           .out_dir = run.root(),
           .brand_name = branding.vendor,

@@ -70,7 +70,7 @@ void Process(const std::string& command, const CommandLine& line) {
   UsageFile usage_file(run_dir);
   AutoPick(ai_opts, base.debug);
   PageData page_data = page_data::Load(run_dir);
-  const std::string url = FieldText(page_data, "url", "");
+  const std::string url = page_data.url.value_or("");
   std::cout << "Running ..." << std::endl;
   CommandProgress display(base.quiet);
   display.progress().BeginPhase("Dynamic checks");

@@ -319,7 +319,7 @@ TEST(ActionsTest, VerifyMapsTheAnswerToAStatus) {
   BrowserHarness::Get().Run([&](PageSession& page) -> Task<void> {
     co_await Open(page, "/actions/controls.html");
     const Snapshot snapshot = co_await Capture(page);
-    screenshot = snapshot.page_data["imgB64"].get<std::string>();
+    screenshot = snapshot.page_data.screenshot.value();
     const ActionInput prompts{.page = "PAGE-BLOCK",
                               .memory = "MEMORY-BLOCK",
                               .history = "HISTORY-BLOCK",

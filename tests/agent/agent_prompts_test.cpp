@@ -6,14 +6,13 @@ namespace vantrel {
 namespace {
 
 // A snapshot with the four printed keys and the given DOM map entries.
-PageData Snapshot(const char* map_json, ordered_json pixels_above = 0.0,
-                  ordered_json pixels_below = 0.0) {
+PageData Snapshot(const char* map_json, double pixels_above = 0.0, double pixels_below = 0.0) {
   PageData page_data;
-  page_data["url"] = "http://127.0.0.1:8000/login";
-  page_data["pixels_above"] = std::move(pixels_above);
-  page_data["pixels_below"] = std::move(pixels_below);
-  page_data["create_time"] = "20250131_235959";
-  page_data["dom_content"] = {{"map", ordered_json::parse(map_json)}};
+  page_data.url = "http://127.0.0.1:8000/login";
+  page_data.pixels_above = pixels_above;
+  page_data.pixels_below = pixels_below;
+  page_data.create_time = "20250131_235959";
+  page_data.dom_content = ordered_json{{"map", ordered_json::parse(map_json)}};
   return page_data;
 }
 

@@ -12,6 +12,7 @@
 #include "agent/action_history.h"
 #include "agent/action_record.h"
 #include "support/json_write.h"
+#include "tests/support/page_records.h"
 #include "tests/support/recording_log.h"
 #include "tests/support/test_files.h"
 
@@ -107,7 +108,7 @@ TEST(ActionHistoryTest, DescribesTheActionItsOutcomeAndElement) {
             {"children", {"33"}}}},
           {"33",
            {{"tagName", "#text"}, {"direct_text", "Sign in"}, {"is_really_visible", true}}}}}}}};
-  const NodeMap nodes = GetMapping(page_data);
+  const NodeMap nodes = GetMapping(testing::PageDataOf(page_data));
   const DomNode* button = nodes.at(32).get();
   ASSERT_TRUE(ToStr(*button).has_value());
 

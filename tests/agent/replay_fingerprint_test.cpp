@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/page_records.h"
+
 namespace vantrel {
 namespace {
 
@@ -48,9 +50,9 @@ PageData Page(const std::vector<Element>& elements, int first_id = 1) {
                                    {"is_really_visible", true},
                                    {"xpath_local", "/html/body"},
                                    {"children", children}};
-  return {{"url", "http://127.0.0.1:8000/form.html"},
-          {"title", "Form"},
-          {"dom_content", {{"rootId", first_id}, {"map", map}}}};
+  return testing::PageDataOf({{"url", "http://127.0.0.1:8000/form.html"},
+                              {"title", "Form"},
+                              {"dom_content", {{"rootId", first_id}, {"map", map}}}});
 }
 
 const Element EMAIL_LABEL{"label", {}, "Email", "/html/body/label", {10, 10, 80, 20}};

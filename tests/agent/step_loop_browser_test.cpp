@@ -13,6 +13,7 @@
 #include "support/json_write.h"
 #include "tests/support/browser_harness.h"
 #include "tests/support/fake_ai_client.h"
+#include "tests/support/page_records.h"
 #include "tests/support/test_files.h"
 
 namespace vantrel {
@@ -56,7 +57,7 @@ ordered_json ReadInfo(const std::filesystem::path& steps, int action) {
 // The view box of the first interactive element whose rendering contains
 // text, in the snapshot saved in folder.
 std::array<int, 4> ViewBoxOf(const std::filesystem::path& folder, const std::string& text) {
-  const NodeMap nodes = GetMapping(ReadJsonFile(folder / "page_data.json"));
+  const NodeMap nodes = GetMapping(testing::PageDataOf(ReadJsonFile(folder / "page_data.json")));
   for (const auto& [id, node] : nodes) {
     const auto line = ToStr(*node);
     if (node->is_interactive && line && line->find(text) != std::string::npos) {

@@ -3,18 +3,19 @@
 #include "audit/audit_shard.h"
 #include "audit/prompts/check_prompts.h"
 #include "tests/support/issue_fixtures.h"
+#include "tests/support/page_records.h"
 #include "tests/support/recording_log.h"
 
 namespace vantrel {
 namespace {
 
 struct PageFixture {
-  ordered_json page_data = {
-      {"imgB64", "VIEW"},
-      {"full_imgB64", "FULL"},
-      {"small_imgB64", "SMALL"},
-      {"console", {"first", "second"}},
-      {"network_traffic", {{{"url", "http://127.0.0.1/x"}, {"status", 200}}}}};
+  PageData page_data = testing::PageDataOf(
+      {{"imgB64", "VIEW"},
+       {"full_imgB64", "FULL"},
+       {"small_imgB64", "SMALL"},
+       {"console", {"first", "second"}},
+       {"network_traffic", {{{"url", "http://127.0.0.1/x"}, {"status", 200}}}}});
   std::vector<ElementGroup> groups = {{"<a>one</a>", "<b>two</b>"}};
   AuditContext context;
   PageFixture() {
@@ -104,7 +105,7 @@ TEST(AuditRequestTest, EachAuditGetsItsImageTesterAndData) {
     EXPECT_EQ(request.prompt.substr(request.prompt.size() - tail.size()), tail) << c.shard.audit;
     EXPECT_NE(request.prompt.find(ManagerPrompt("Focus on the checkout.")), std::string::npos);
   }
-  page.page_data["small_imgB64"] = "";
+  page.page_data.small_screenshot = "";
   EXPECT_EQ(BuildShardRequest({"Mobile Audit", 0}, page.context).image, "FULL");
 }
 

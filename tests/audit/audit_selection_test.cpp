@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/page_records.h"
+
 namespace vantrel {
 namespace {
 
@@ -20,11 +22,11 @@ const std::vector<std::string> ALWAYS_BASIC = {
 TEST(AuditSelectionTest, ConsoleAndTrafficAuditsNeedData) {
   ordered_json empty = {{"console", ordered_json::array()},
                         {"network_traffic", ordered_json::array()}};
-  EXPECT_EQ(Audits(SelectAudits(Flags(), empty, {}, 0)), ALWAYS_BASIC);
+  EXPECT_EQ(Audits(SelectAudits(Flags(), testing::PageDataOf(empty), {}, 0)), ALWAYS_BASIC);
 
   ordered_json with_data = {{"console", {"TypeError: x is undefined"}},
                             {"network_traffic", {{{"url", "http://127.0.0.1/a.js"}}}}};
-  auto selection = SelectAudits(Flags(), with_data, {}, 0);
+  auto selection = SelectAudits(Flags(), testing::PageDataOf(with_data), {}, 0);
   EXPECT_EQ(selection.basic_audits, 12);
   EXPECT_EQ(selection.shards[1].audit, "Console Log Audit");
   EXPECT_EQ(selection.shards[6].audit, "Network Traffic Audit");
@@ -38,8 +40,8 @@ TEST(AuditSelectionTest, UiOnlyRunsUiAndDetectedPageTypes) {
   EXPECT_EQ(ui_only.EnabledSet(), std::set<std::string>{"ui"});
   EXPECT_EQ(ui_only.DisabledSet().size(), 14u);
 
-  auto selection =
-      SelectAudits(ui_only, {{"console", {"warning"}}}, {"contains_pricing", "contains_form"}, 3);
+  auto selection = SelectAudits(ui_only, testing::PageDataOf({{"console", {"warning"}}}),
+                                {"contains_pricing", "contains_form"}, 3);
   // Page types launch in their fixed order, not the answer's.
   EXPECT_EQ(Audits(selection),
             (std::vector<std::string>{"UI Audit", "Form Audit", "Pricing Audit"}));
@@ -51,19 +53,21 @@ TEST(AuditSelectionTest, UiOnlyRunsUiAndDetectedPageTypes) {
 TEST(AuditSelectionTest, ElementGroupsFromShortTextsOnly) {
   ordered_json elems = ordered_json::array();
   for (int i = 0; i < 45; ++i) elems.push_back("<button>" + std::to_string(i) + "</button>");
-  auto groups = GenerateElementGroups({{"elems", elems}}, 3, 100);
+  auto groups = GenerateElementGroups(testing::PageDataOf({{"elems", elems}}), 3, 100);
   ASSERT_EQ(groups.size(), 3u);
   for (const auto& group : groups) EXPECT_EQ(group.size(), 10u);
   EXPECT_EQ(groups[0][0], "<button>0</button>");
   EXPECT_EQ(groups[2][9], "<button>29</button>");
 
   ordered_json mixed = {std::string(500, 'x'), 7, "<a>keep</a>", std::string(499, 'y'), nullptr};
-  auto kept = GenerateElementGroups({{"elems", mixed}}, 3, 100);
+  auto kept = GenerateElementGroups(testing::PageDataOf({{"elems", mixed}}), 3, 100);
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(kept[0], (ElementGroup{"<a>keep</a>", std::string(499, 'y')}));
 
-  EXPECT_TRUE(GenerateElementGroups({{"url", "http://127.0.0.1/"}}, 3, 100).empty());
-  EXPECT_EQ(GenerateElementGroups({{"elems", elems}}, 3, 15).size(), 2u);  // 15 kept: 10 + 5
+  EXPECT_TRUE(
+      GenerateElementGroups(testing::PageDataOf({{"url", "http://127.0.0.1/"}}), 3, 100).empty());
+  EXPECT_EQ(GenerateElementGroups(testing::PageDataOf({{"elems", elems}}), 3, 15).size(),
+            2u);  // 15 kept: 10 + 5
 }
 
 TEST(AuditSelectionTest, ElementShardsOnePerGroupPerEnabledElementAudit) {

@@ -14,6 +14,7 @@
 #include "support/image.h"
 #include "tests/support/fake_ai_client.h"
 #include "tests/support/no_retry_waits.h"
+#include "tests/support/page_records.h"
 #include "tests/support/recording_log.h"
 
 namespace vantrel {
@@ -53,7 +54,8 @@ std::string SmallPng() {
   return Base64Encode(EncodePng(image));
 }
 
-const PageData PAGE = {{"url", "http://127.0.0.1:9/shop"}, {"imgB64", SmallPng()}};
+const PageData PAGE =
+    testing::PageDataOf({{"url", "http://127.0.0.1:9/shop"}, {"imgB64", SmallPng()}});
 
 TEST(Generate, ClassifiesThenKeepsTheFirstTestsWithNormalisedIds) {
   ordered_json answer = Generated(25, "t");

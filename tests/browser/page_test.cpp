@@ -311,14 +311,14 @@ TEST_F(PageTest, ScreenshotsScrollInfoViewportEvaluationAndHistory) {
         const std::string png = Base64Decode(co_await page.Screenshot());
         EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
         const auto full = co_await page.ScreenshotWithInfo(true);
-        EXPECT_GT(Base64Decode(full["image"].get<std::string>()).size(), png.size() / 2);
-        EXPECT_EQ(full["pixels_above"], 0.0);
-        EXPECT_GT(full["pixels_below"].get<double>(), 0.0) << "the long page scrolls";
+        EXPECT_GT(Base64Decode(full.image).size(), png.size() / 2);
+        EXPECT_EQ(full.scroll.pixels_above, 0.0);
+        EXPECT_GT(full.scroll.pixels_below, 0.0) << "the long page scrolls";
 
         co_await page.Evaluate("window.scrollTo(0, 100)");
         const ScrollInfo scrolled = co_await page.GetScrollInfo();
         EXPECT_EQ(scrolled.pixels_above, 100);
-        EXPECT_EQ(scrolled.pixels_below, full["pixels_below"].get<double>() - 100);
+        EXPECT_EQ(scrolled.pixels_below, full.scroll.pixels_below - 100);
 
         EXPECT_EQ(co_await page.Evaluate("(arg) => arg.n + arg.list.length",
                                          json{{"n", 40}, {"list", {1, 2}}}),

@@ -8,6 +8,7 @@
 #include "support/json_write.h"
 #include "tests/export/result_validators.h"
 #include "tests/support/fake_ai_client.h"
+#include "tests/support/page_records.h"
 #include "tests/support/static_check_fixtures.h"
 
 namespace vantrel::testing {
@@ -33,10 +34,10 @@ class StaticChecksGateTest : public ::testing::Test {
   StaticChecksGateTest() : fake_(TwoIssues()) {
     run_ = data_.path() / RUN_ID;
     fs::create_directories(run_);
-    page_data::Save({{"url", "http://127.0.0.1:9/home"},
-                     {"app_name", "APP"},
-                     {"imgB64", PngBase64(40)},
-                     {"full_imgB64", PngBase64(50)}},
+    page_data::Save(testing::PageDataOf({{"url", "http://127.0.0.1:9/home"},
+                                         {"app_name", "APP"},
+                                         {"imgB64", PngBase64(40)},
+                                         {"full_imgB64", PngBase64(50)}}),
                     run_);
     WriteJsonFile(run_ / "meta.json", {{"app_name", "APP"}});
   }

@@ -5,6 +5,7 @@
 #include "page/page_data.h"
 #include "support/json_write.h"
 #include "tests/support/fake_ai_client.h"
+#include "tests/support/page_records.h"
 #include "tests/support/run_program.h"
 #include "tests/support/static_check_fixtures.h"
 #include "tests/support/test_files.h"
@@ -26,7 +27,8 @@ std::string Command(const FakeAiProcess& fake, const std::string& data_dir) {
 std::filesystem::path SavedRun(const TempDir& data) {
   auto run = data.path() / RUN_ID;
   std::filesystem::create_directories(run);
-  page_data::Save({{"url", "http://127.0.0.1:9/"}, {"imgB64", PngBase64(40)}}, run);
+  page_data::Save(testing::PageDataOf({{"url", "http://127.0.0.1:9/"}, {"imgB64", PngBase64(40)}}),
+                  run);
   WriteJsonFile(run / "meta.json", {{"app_name", "APP"}});
   return run;
 }

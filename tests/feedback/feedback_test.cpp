@@ -11,6 +11,7 @@
 #include "support/time_util.h"
 #include "tests/support/fake_ai_client.h"
 #include "tests/support/no_retry_waits.h"
+#include "tests/support/page_records.h"
 #include "tests/support/static_check_fixtures.h"
 #include "tests/support/test_files.h"
 
@@ -46,18 +47,19 @@ ordered_json Persona(const std::string& key, const std::string& name) {
 }
 
 PageData Page() {
-  return {{"url", "http://127.0.0.1:9/"},
-          {"page_text", "Welcome to the shop"},
-          {"imgB64", PngBase64(40)},
-          {"full_imgB64", PngBase64(50)},
-          {"dom_content",
-           {{"map",
-             {{"1", {{"tagName", "a"}, {"href", "/cart"}, {"inclusive_text", "Cart"}}},
-              {"2", {{"tagName", "div"}, {"inclusive_text", "not interesting"}}},
-              {"3",
-               {{"tagName", "button"},
-                {"attributes", {{"type", "submit"}}},
-                {"inclusive_text", "Buy"}}}}}}}};
+  return testing::PageDataOf(
+      {{"url", "http://127.0.0.1:9/"},
+       {"page_text", "Welcome to the shop"},
+       {"imgB64", PngBase64(40)},
+       {"full_imgB64", PngBase64(50)},
+       {"dom_content",
+        {{"map",
+          {{"1", {{"tagName", "a"}, {"href", "/cart"}, {"inclusive_text", "Cart"}}},
+           {"2", {{"tagName", "div"}, {"inclusive_text", "not interesting"}}},
+           {"3",
+            {{"tagName", "button"},
+             {"attributes", {{"type", "submit"}}},
+             {"inclusive_text", "Buy"}}}}}}}});
 }
 
 ordered_json RunExec(const TempDir& dir, int panel, std::vector<ordered_json> personas,
@@ -240,7 +242,7 @@ TEST(FeedbackExecTest, ThePageTextIsCutToTheLimit) {
   FakeAiClient ai({Rule(PANEL_PROMPT, PanelAnswer())});
   TempDir dir;
   PageData page = Page();
-  page["page_text"] = std::string(250000, 'p');
+  page.page_text = std::string(250000, 'p');
   RunToCompletion(feedback::RunFeedback(page, dir.path(), {.num_feedback = 1}, nullptr));
   auto requests = ai.Requests();
   ASSERT_EQ(requests.size(), 1u);

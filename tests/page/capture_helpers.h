@@ -10,8 +10,8 @@
 namespace vantrel::testing {
 
 inline Task<NodeMap> MapOfPage(PageSession& page, int viewport_expansion = -1) {
-  ordered_json page_data;
-  page_data["dom_content"] = co_await ExtractDom(page, viewport_expansion);
+  PageData page_data;
+  page_data.dom_content = co_await ExtractDom(page, viewport_expansion);
   co_return GetMapping(page_data);
 }
 

@@ -43,7 +43,8 @@ TEST(CaptureTest, UrlCaptureHasTimingsAndLeavesOutOwnServiceTraffic) {
     CaptureOptions options;
     options.min_wait = std::chrono::seconds(1);  // the page's requests end within the window
     RecordingLog log;
-    const PageData data = co_await ExtractContentWithTimingAndLogs(page, url, options, log);
+    const PageData captured = co_await ExtractContentWithTimingAndLogs(page, url, options, log);
+    const ordered_json data = ToJson(captured);  // as page_data.json keeps it
 
     EXPECT_EQ(data["url"], url);
     EXPECT_EQ(data["url_b"], url);
@@ -81,14 +82,14 @@ TEST(CaptureTest, TheMinimumWaitDecidesWhetherLateTrafficIsInTheWindow) {
       options.min_wait = std::chrono::duration<double>(min_wait);
       options.full_page = false;
       const PageData data = co_await ExtractContentWithTimingAndLogs(page, url, options);
-      EXPECT_TRUE(data["full_imgB64"].is_null());
-      EXPECT_TRUE(HasTrafficTo(data["network_traffic"], "/capture/late-request.html"));
+      EXPECT_FALSE(data.full_screenshot);
+      EXPECT_TRUE(HasTrafficTo(data.network_traffic.value(), "/capture/late-request.html"));
       // Wait until the page has made its late request, then compare.
       for (int i = 0; i < 50 && !HasTrafficTo(page.ExtractNetwork(WallTime{}), "late=1"); ++i) {
         co_await SleepFor(std::chrono::milliseconds(100));
       }
       EXPECT_TRUE(HasTrafficTo(page.ExtractNetwork(WallTime{}), "late=1"));
-      EXPECT_EQ(HasTrafficTo(data["network_traffic"], "late=1"), min_wait > 0);
+      EXPECT_EQ(HasTrafficTo(data.network_traffic.value(), "late=1"), min_wait > 0);
     });
   }
 }
@@ -102,8 +103,9 @@ TEST(CaptureTest, ActionCaptureReturnsTheResultAndTheWindowAfterIt) {
     auto operation = [&page, &result]() -> Task<void> {
       result = co_await page.Evaluate("console.log('acted'); 42");
     };
-    const PageData data =
+    const PageData captured =
         co_await ExtractActionWithTimingAndLogs(page, "probe", operation, NoWait());
+    const ordered_json data = ToJson(captured);
     EXPECT_EQ(result, json(42));
     EXPECT_EQ(data["console"], ordered_json::array({"acted"}));
     EXPECT_FALSE(data.contains("start_time"));  // the action record is not copied
@@ -127,7 +129,7 @@ TEST(CaptureTest, LoadingCheckWaitsWhileTheAiSeesALoadingPage) {
     options.check_loading = true;
     const PageData data = co_await ExtractContentWithTimingAndLogs(
         page, harness.site().Url127() + "/capture/visibility.html", options, log);
-    EXPECT_FALSE(data["dom_content"]["map"].empty());
+    EXPECT_FALSE(data.dom_content.value()["map"].empty());
   });
   SetRetryWait(previous);
   std::vector<std::string> waits;
@@ -154,11 +156,11 @@ TEST(CaptureTest, AScriptThatAlwaysFailsGivesTheFailureResultAfterFourTries) {
 
     // The snapshot goes on with an empty map.
     const PageData data = co_await ExtractContent(page, false, -1, log);
-    EXPECT_EQ(data["dom_content"]["counters"]["error"], "evaluate_failed");
-    EXPECT_EQ(data["page_text"], "");
-    EXPECT_EQ(data["viewport"], ordered_json::object());
-    EXPECT_EQ(data["url"], page.Url());
-    EXPECT_TRUE(data["imgB64"].is_string());
+    EXPECT_EQ(data.dom_content.value()["counters"]["error"], "evaluate_failed");
+    EXPECT_EQ(data.page_text, "");
+    EXPECT_EQ(data.viewport, ordered_json::object());
+    EXPECT_EQ(data.url, page.Url());
+    EXPECT_TRUE(data.screenshot);
   });
 }
 
@@ -169,9 +171,9 @@ TEST(CaptureTest, UnpairedSurrogatesInThePageTextArriveAsReplacementCharacters) 
     co_await page.GoTo(harness.site().Url127() + "/capture/lone-surrogate.html");
     RecordingLog log;
     const PageData data = co_await ExtractContent(page, false, -1, log);
-    EXPECT_EQ(DomExtractionFailure(data["dom_content"]), std::nullopt);
-    EXPECT_FALSE(data["dom_content"]["map"].empty());
-    const std::string text = data["page_text"].get<std::string>();
+    EXPECT_EQ(DomExtractionFailure(data.dom_content.value()), std::nullopt);
+    EXPECT_FALSE(data.dom_content.value()["map"].empty());
+    const std::string text = data.page_text.value();
     EXPECT_NE(text.find("Price \xEF\xBF\xBD cut"), std::string::npos) << text;
     EXPECT_NE(text.find("kept \xF0\x9F\x98\x80 whole"), std::string::npos) << text;
     // A value that crosses the driver by itself is replaced the same way.
@@ -189,12 +191,12 @@ TEST(CaptureTest, ASavedSnapshotReloadsWithTheSameMapAndPixels) {
     testing::TempDir dir;
     page_data::Save(data, dir.path());
     const PageData loaded = page_data::Load(dir.path());
-    EXPECT_EQ(loaded["dom_content"], data["dom_content"]);
-    EXPECT_EQ(loaded["page_text"], data["page_text"]);
-    for (const char* key : {"imgB64", "full_imgB64"}) {
-      SCOPED_TRACE(key);
-      const Image saved = Base64ToImage(data[key].get<std::string>());
-      const Image reloaded = Base64ToImage(loaded[key].get<std::string>());
+    EXPECT_EQ(loaded.dom_content, data.dom_content);
+    EXPECT_EQ(loaded.page_text, data.page_text);
+    for (auto screenshot : {&PageData::screenshot, &PageData::full_screenshot}) {
+      SCOPED_TRACE(screenshot == &PageData::screenshot ? "viewport" : "full page");
+      const Image saved = Base64ToImage((data.*screenshot).value());
+      const Image reloaded = Base64ToImage((loaded.*screenshot).value());
       EXPECT_EQ(saved.width, reloaded.width);
       EXPECT_EQ(saved.height, reloaded.height);
       EXPECT_EQ(saved.pixels, reloaded.pixels);

@@ -5,11 +5,14 @@
 #include "support/errors.h"
 #include "support/json_write.h"
 #include "tests/page/page_test_files.h"
+#include "tests/support/page_records.h"
 
 namespace vantrel {
 namespace {
 
-NodeMap LoadMapping(const char* name) { return GetMapping(ReadJsonFile(DomMapFixture(name))); }
+NodeMap LoadMapping(const char* name) {
+  return GetMapping(testing::PageDataOf(ReadJsonFile(DomMapFixture(name))));
+}
 
 TEST(ToStrTest, RendersEachKindOfNode) {
   const NodeMap nodes = LoadMapping("rendering.json");
@@ -65,7 +68,8 @@ TEST(GetMappingTest, FailsOnMissingRequiredKeys) {
   };
   for (const char* entry : broken) {
     SCOPED_TRACE(entry);
-    ordered_json page_data = {{"dom_content", {{"map", {{"1", ordered_json::parse(entry)}}}}}};
+    const PageData page_data{.dom_content =
+                                 ordered_json{{"map", {{"1", ordered_json::parse(entry)}}}}};
     EXPECT_THROW(GetMapping(page_data), Error);
   }
 }

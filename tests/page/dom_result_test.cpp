@@ -24,7 +24,7 @@ TEST(NormalizeDomResultTest, GivesIntegerIdsAndKeepsOnlyTextChildIds) {
   EXPECT_EQ(normalized["counters"], result["counters"]);  // other keys pass unchanged
 
   // A numeric child id was dropped, so the tree has no link to node 3.
-  const NodeMap nodes = GetMapping({{"dom_content", normalized}});
+  const NodeMap nodes = GetMapping({.dom_content = normalized});
   ASSERT_EQ(nodes.at(1)->children.size(), 1u);
   EXPECT_EQ(nodes.at(3)->parent, nullptr);
 }

@@ -49,15 +49,15 @@ TEST_F(CheckLoadingTest, WaitTimesAreMadeUsable) {
     SCOPED_TRACE(wait);
     auto answer = RunToCompletion(CheckLoading(SmallPng(), log));
     ASSERT_TRUE(answer.has_value());
-    EXPECT_EQ((*answer)["wait_time"], wait);
-    EXPECT_EQ((*answer)["reason"], "spinner");
+    EXPECT_EQ(answer->wait_time.count(), wait);
+    EXPECT_EQ(answer->reason, "spinner");
   }
   // Neither reason nor wait time: the defaults.
   auto answer = RunToCompletion(CheckLoading(SmallPng(), log));
   ASSERT_TRUE(answer.has_value());
-  EXPECT_EQ((*answer)["is_loading"], false);
-  EXPECT_EQ((*answer)["reason"], "No reason provided.");
-  EXPECT_EQ((*answer)["wait_time"], 0.25);
+  EXPECT_FALSE(answer->is_loading);
+  EXPECT_EQ(answer->reason, "No reason provided.");
+  EXPECT_EQ(answer->wait_time.count(), 0.25);
   EXPECT_TRUE(log.Wrote("Attempting to check if the page is still loading..."));
 
   const auto requests = ai.Requests();

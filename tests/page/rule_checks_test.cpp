@@ -143,8 +143,8 @@ TEST(RuleChecksTest, AnEngineThePageHidesGivesAWarningAndNoResults) {
     EXPECT_FALSE(co_await RunRuleChecks(page, out.path(), log));
     EXPECT_THAT(log.lines, ElementsAre("WARNING: The accessibility rule checks did not run: the "
                                        "page's own global `axe` hides the rule engine"));
-    EXPECT_FALSE(captured["imgB64"].get<std::string>().empty());
-    EXPECT_THAT(captured["page_text"].get<std::string>(), HasSubstr("Nothing to check"));
+    EXPECT_FALSE(captured.screenshot.value().empty());
+    EXPECT_THAT(captured.page_text.value(), HasSubstr("Nothing to check"));
   });
   EXPECT_THAT(testing::EntryNames(out.path()), IsEmpty());
 }

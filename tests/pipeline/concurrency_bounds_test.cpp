@@ -4,6 +4,7 @@
 
 #include "pipeline/static_checks.h"
 #include "tests/support/fake_ai_client.h"
+#include "tests/support/page_records.h"
 #include "tests/support/static_check_fixtures.h"
 #include "tests/support/test_files.h"
 
@@ -30,10 +31,11 @@ TEST(ConcurrencyBoundsTest, AtMostThirtyAuditsThenTwentyReviewsInFlight) {
       Rule(DEDUP_PROMPT, {{"unique_issues", unique}}),
       Rule(REVIEW_PROMPT, {{"confidence_score", 2}}, 3000),
   });
-  ordered_json page = {{"url", "http://127.0.0.1:9/"},
-                       {"imgB64", PngBase64(40)},
-                       {"console", {"warning"}},
-                       {"network_traffic", {{{"url", "http://127.0.0.1:9/a.js"}}}}};
+  PageData page =
+      testing::PageDataOf({{"url", "http://127.0.0.1:9/"},
+                           {"imgB64", PngBase64(40)},
+                           {"console", {"warning"}},
+                           {"network_traffic", {{{"url", "http://127.0.0.1:9/a.js"}}}}});
   testing::TempDir dir;
   RunToCompletion(
       RunStaticChecks(page, dir.path(), {.report_max = 0, .report_threshold = 9}, nullptr));

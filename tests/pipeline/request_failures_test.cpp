@@ -16,6 +16,7 @@
 #include "report/summary.h"
 #include "support/json_write.h"
 #include "tests/support/fake_ai_client.h"
+#include "tests/support/page_records.h"
 #include "tests/support/static_check_fixtures.h"
 #include "tests/support/test_files.h"
 
@@ -45,15 +46,16 @@ ordered_json Status(ordered_json match, int status) {
 }
 
 // Console and traffic entries: twelve basic audits run; no page type is detected.
-ordered_json CapturedPage() {
-  return {{"url", "http://127.0.0.1:9/shop"},
-          {"app_name", "Shop"},
-          {"label", "HOME"},
-          {"imgB64", PngBase64(40)},
-          {"full_imgB64", PngBase64(50)},
-          {"page_text", "Welcome"},
-          {"console", {"TypeError: total is undefined"}},
-          {"network_traffic", {{{"url", "http://127.0.0.1:9/app.js"}, {"status", 404}}}}};
+PageData CapturedPage() {
+  return testing::PageDataOf(
+      {{"url", "http://127.0.0.1:9/shop"},
+       {"app_name", "Shop"},
+       {"label", "HOME"},
+       {"imgB64", PngBase64(40)},
+       {"full_imgB64", PngBase64(50)},
+       {"page_text", "Welcome"},
+       {"console", {"TypeError: total is undefined"}},
+       {"network_traffic", {{{"url", "http://127.0.0.1:9/app.js"}, {"status", 404}}}}});
 }
 
 ordered_json Persona(const std::string& key) {

@@ -88,9 +88,9 @@ TEST(ScrapeBrowserTest, ExecCapturesOnACopyOfTheProfileAndKeepsTheVideo) {
       {.browser = config, .out_dir = run.path(), .scratch_dir = run.path() / "scratch", .url = url},
       log);
 
-  EXPECT_EQ(page_data["url"], url);
-  EXPECT_FALSE(page_data["imgB64"].get<std::string>().empty());
-  EXPECT_FALSE(page_data["full_imgB64"].get<std::string>().empty());
+  EXPECT_EQ(page_data.url, url);
+  EXPECT_FALSE(page_data.screenshot.value().empty());
+  EXPECT_FALSE(page_data.full_screenshot.value().empty());
   EXPECT_THAT(
       log.lines,
       ElementsAre("Creating copy of browser session data.", "Launching browser.",
@@ -155,8 +155,8 @@ TEST(ScrapeBrowserTest, RuleChecksFollowTheCaptureAndNeverCostIt) {
                                    .url = site.Url127() + c.path,
                                    .rule_checks = c.rule_checks},
                                   log);
-    EXPECT_FALSE(page_data["imgB64"].get<std::string>().empty());
-    EXPECT_FALSE(page_data["dom_content"]["map"].empty());
+    EXPECT_FALSE(page_data.screenshot.value().empty());
+    EXPECT_FALSE(page_data.dom_content.value()["map"].empty());
     EXPECT_EQ(fs::exists(run.path() / "axe_results.json"), c.results);
     EXPECT_EQ(Warnings(log.lines), c.warnings);
     EXPECT_TRUE(log.Wrote("Content extraction complete."));
@@ -228,8 +228,8 @@ TEST(ScrapeBrowserTest, ErrorPagesAndAiChecksThatCouldNotRunStillGiveACaptureWit
                                    .url = site.Url127() + c.path,
                                    .auto_accept_cookies = c.accept_cookies},
                                   log);
-    EXPECT_FALSE(page_data["imgB64"].get<std::string>().empty());
-    EXPECT_THAT(page_data["page_text"].get<std::string>(), HasSubstr(c.page_text));
+    EXPECT_FALSE(page_data.screenshot.value().empty());
+    EXPECT_THAT(page_data.page_text.value(), HasSubstr(c.page_text));
     const auto warnings = Warnings(log.lines);
     ASSERT_EQ(warnings.size(), c.warnings.size()) << ::testing::PrintToString(warnings);
     for (std::size_t i = 0; i < warnings.size(); ++i) {

@@ -10,6 +10,7 @@
 #include "page/rule_checks.h"
 #include "support/json_write.h"
 #include "tests/support/fake_ai_client.h"
+#include "tests/support/page_records.h"
 #include "tests/support/static_check_fixtures.h"
 #include "tests/support/test_files.h"
 
@@ -29,14 +30,15 @@ using testing::SUMMARY_PROMPT;
 
 constexpr int VIEWPORT = 40, FULL = 50, SMALL = 30;
 
-ordered_json CapturedPage() {
-  return {{"url", "http://127.0.0.1:9/shop"},
-          {"app_name", "Shop"},
-          {"imgB64", PngBase64(VIEWPORT)},
-          {"full_imgB64", PngBase64(FULL)},
-          {"small_imgB64", PngBase64(SMALL)},
-          {"console", {"TypeError: total is undefined"}},
-          {"network_traffic", {{{"url", "http://127.0.0.1:9/app.js"}, {"status", 404}}}}};
+PageData CapturedPage() {
+  return testing::PageDataOf(
+      {{"url", "http://127.0.0.1:9/shop"},
+       {"app_name", "Shop"},
+       {"imgB64", PngBase64(VIEWPORT)},
+       {"full_imgB64", PngBase64(FULL)},
+       {"small_imgB64", PngBase64(SMALL)},
+       {"console", {"TypeError: total is undefined"}},
+       {"network_traffic", {{{"url", "http://127.0.0.1:9/app.js"}, {"status", 404}}}}});
 }
 
 ordered_json Files(const std::filesystem::path& dir, const char* name) {
@@ -50,7 +52,7 @@ std::vector<std::string> Strings(const ordered_json& array) {
 }
 
 // Runs the phase against the fake on a fresh loop.
-void RunExec(const ordered_json& page_data, const std::filesystem::path& dir, Log* log,
+void RunExec(const PageData& page_data, const std::filesystem::path& dir, Log* log,
              int report_max = 0, int threshold = 9, std::optional<Flags> flags = std::nullopt) {
   RunToCompletion(RunStaticChecks(
       page_data, dir,
@@ -151,8 +153,8 @@ TEST(StaticChecksTest, WritesTheSixFilesAndSendsEachRequestItsImage) {
 TEST(StaticChecksTest, WithoutIssuesNoMergeOrSummaryRequestAndNullReview) {
   testing::FakeAiClient fake({Rule(AUDIT_PROMPT, ordered_json::array())});
   testing::TempDir dir;
-  ordered_json page = CapturedPage();
-  page.erase("full_imgB64");
+  PageData page = CapturedPage();
+  page.full_screenshot.reset();
   RecordingLog log;
   RunExec(page, dir.path(), &log);
   EXPECT_EQ(Files(dir.path(), "all_issues.json"), ordered_json::array());
@@ -306,7 +308,8 @@ TEST(IssueCheckerTest, PageWithoutScreenshotsRaises) {
   testing::FakeAiClient fake({});
   IssueChecker checker(nullptr, std::nullopt);
   try {
-    RunToCompletion(checker.CheckIssues({{"url", "http://127.0.0.1:9/"}, {"imgB64", ""}}));
+    RunToCompletion(
+        checker.CheckIssues(testing::PageDataOf({{"url", "http://127.0.0.1:9/"}, {"imgB64", ""}})));
     FAIL() << "no error";
   } catch (const std::exception& failure) {
     EXPECT_STREQ(failure.what(), "Static checks require a screenshot; not provided.  Exiting ...");
@@ -316,10 +319,10 @@ TEST(IssueCheckerTest, PageWithoutScreenshotsRaises) {
 
 TEST(IssueCheckerTest, ElementGroupsAreAuditedPerGroup) {
   testing::FakeAiClient fake({Rule(AUDIT_PROMPT, ordered_json::array())});
-  ordered_json page = CapturedPage();
-  ordered_json elems = ordered_json::array();
+  PageData page = CapturedPage();
+  std::vector<ordered_json> elems;
   for (int i = 0; i < 45; ++i) elems.push_back("<input id=\"f" + std::to_string(i) + "\">");
-  page["elems"] = elems;
+  page.elems = elems;
   RecordingLog log;
   IssueChecker checker(&log, std::nullopt);
   CheckResult result = RunToCompletion(checker.CheckIssues(page));

@@ -108,7 +108,7 @@ TEST(ReportCommandTest, BadRunsFailWithTheirMessages) {
   ReportRun run;
   const fs::path data = run.data_dir;
   fs::create_directories(data / "TEAM/noshot");
-  page_data::Save({{"url", "http://127.0.0.1:9/"}}, data / "TEAM/noshot");
+  page_data::Save(testing::PageDataOf({{"url", "http://127.0.0.1:9/"}}), data / "TEAM/noshot");
   fs::create_directories(data / "TEAM/dir/issues_reviewed.json");
   WriteSavedPage(data / "TEAM/dir", "http://127.0.0.1:9/");
   struct Case {

@@ -12,6 +12,7 @@
 #include "support/json_write.h"
 #include "tests/support/fake_ai_client.h"
 #include "tests/support/fake_ai_process.h"
+#include "tests/support/page_records.h"
 #include "tests/support/run_program.h"
 
 namespace vantrel::testing {
@@ -52,7 +53,9 @@ inline std::filesystem::path SavedRun(const std::filesystem::path& data_dir,
   auto run = data_dir / run_id;
   std::filesystem::create_directories(run);
   page_data::Save(
-      {{"url", url}, {"imgB64", ScreenshotBase64()}, {"full_imgB64", ScreenshotBase64()}}, run);
+      testing::PageDataOf(
+          {{"url", url}, {"imgB64", ScreenshotBase64()}, {"full_imgB64", ScreenshotBase64()}}),
+      run);
   WriteJsonFile(run / "meta.json", meta);
   return run;
 }

@@ -12,6 +12,7 @@
 #include "page/page_data.h"
 #include "support/image.h"
 #include "support/json_write.h"
+#include "tests/support/page_records.h"
 #include "tests/support/static_check_fixtures.h"
 
 namespace vantrel::testing {
@@ -90,10 +91,10 @@ inline ordered_json Action(const std::string& name, const std::string& reason) {
 // A saved page (page_data.json and screenshot.png) in run.
 inline void WriteSavedPage(const std::filesystem::path& run, const std::string& url) {
   std::filesystem::create_directories(run);
-  page_data::Save({{"url", url},
-                   {"domcontentloaded_timing", 0.42},
-                   {"imgB64", PngBase64(320, 200)},
-                   {"full_imgB64", PngBase64(320, 400)}},
+  page_data::Save(testing::PageDataOf({{"url", url},
+                                       {"domcontentloaded_timing", 0.42},
+                                       {"imgB64", PngBase64(320, 200)},
+                                       {"full_imgB64", PngBase64(320, 400)}}),
                   run);
 }
 

@@ -7,6 +7,7 @@
 #include "page/page_data.h"
 #include "support/json.h"
 #include "support/json_write.h"
+#include "tests/support/page_records.h"
 #include "tests/support/static_check_fixtures.h"
 
 namespace vantrel::testing {
@@ -16,10 +17,10 @@ namespace vantrel::testing {
 inline std::filesystem::path SaveCapturedRun(const std::filesystem::path& run,
                                              const ordered_json& meta = {{"app_name", "APP"}}) {
   std::filesystem::create_directories(run);
-  page_data::Save({{"url", "http://127.0.0.1:9/"},
-                   {"app_name", "APP"},
-                   {"imgB64", PngBase64(40)},
-                   {"full_imgB64", PngBase64(50)}},
+  page_data::Save(testing::PageDataOf({{"url", "http://127.0.0.1:9/"},
+                                       {"app_name", "APP"},
+                                       {"imgB64", PngBase64(40)},
+                                       {"full_imgB64", PngBase64(50)}}),
                   run);
   WriteJsonFile(run / "meta.json", meta);
   return run;
