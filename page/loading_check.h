@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "ai/ai_context.h"
 #include "support/json.h"
 #include "support/log.h"
 #include "support/task.h"
@@ -19,7 +20,8 @@ inline constexpr std::chrono::duration<double> LOADING_MAX_WAIT{3.0};
 // The answer {is_loading, reason, wait_time} with reason and wait_time made
 // usable (wait_time a number of seconds in [0.1, 3.0]); nothing when the
 // check failed, after a warning that names the reason. Never raises.
-Task<std::optional<ordered_json>> CheckLoading(std::string screenshot, Log& log = Log::Silent());
+Task<std::optional<ordered_json>> CheckLoading(AiContext ai, std::string screenshot,
+                                               Log& log = Log::Silent());
 
 // The wait an answer's wait_time value asks for (seconds as a number, a
 // number written as text, or anything else), within [0.1, 3.0] s.

@@ -10,7 +10,7 @@ Task<std::vector<ordered_json>> GenerateForRun(const PageData& page_data,
                                                const TestPhaseOptions& options, int max_tests,
                                                Log& log) {
   std::vector<ordered_json> test_cases =
-      co_await Generate(log, page_data, max_tests, options.custom_prompt);
+      co_await Generate(options.worker.ai, log, page_data, max_tests, options.custom_prompt);
   for (auto& test_case : test_cases) {
     test_case["app_name"] = options.worker.app_name;
     test_case["label"] = options.worker.label;

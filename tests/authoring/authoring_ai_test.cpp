@@ -13,16 +13,13 @@
 #include "support/errors.h"
 #include "support/image.h"
 #include "tests/support/fake_ai_client.h"
-#include "tests/support/no_retry_waits.h"
 #include "tests/support/recording_log.h"
 
 namespace vantrel {
 namespace {
 
-// Answers that lack what a prompt asks for are retried, here without waits.
-const ::testing::Environment* const NO_RETRY_WAITS =
-    ::testing::AddGlobalTestEnvironment(new testing::NoRetryWaits);
-
+// Answers that lack what a prompt asks for are retried; the fake's retries
+// do not wait.
 using testing::FakeAiClient;
 using ::testing::HasSubstr;
 using testing::RecordingLog;
@@ -63,7 +60,8 @@ TEST(Generate, ClassifiesThenKeepsTheFirstTestsWithNormalisedIds) {
       {Rule(CLASSIFY, {{"website_type", "e-commerce"}, {"page_type", "product listing"}}),
        Rule(GENERATE, answer)});
   RecordingLog log;
-  auto tests = RunToCompletion(Generate(log, PAGE, 20, std::string("Only the cart.")));
+  auto tests =
+      RunToCompletion(Generate(ai.Context(), log, PAGE, 20, std::string("Only the cart.")));
   ASSERT_EQ(tests.size(), 20u);
   EXPECT_EQ(tests[0]["test_case_id"], "t0");
   EXPECT_EQ(tests[1]["test_case_id"], "t0_1");
@@ -99,7 +97,7 @@ TEST(Generate, AnUnusableClassificationGivesUnknownAndBadListsFail) {
   {
     FakeAiClient ai({Rule(CLASSIFY, "not an object"), Rule(GENERATE, Generated(2, "a"))});
     RecordingLog log;
-    auto tests = RunToCompletion(Generate(log, PAGE, 0));
+    auto tests = RunToCompletion(Generate(ai.Context(), log, PAGE, 0));
     EXPECT_EQ(tests.size(), 2u);
     EXPECT_EQ(tests[0]["website_type"], "unknown");
     EXPECT_EQ(tests[0]["page_type"], "unknown");
@@ -127,7 +125,7 @@ TEST(Generate, AnUnusableClassificationGivesUnknownAndBadListsFail) {
     FakeAiClient ai({Rule(CLASSIFY, {{"website_type", "news"}}), Rule(GENERATE, test.answer)});
     RecordingLog log;
     try {
-      RunToCompletion(Generate(log, PAGE, test.max_tests));
+      RunToCompletion(Generate(ai.Context(), log, PAGE, test.max_tests));
       ADD_FAILURE() << test.message;
     } catch (const Error& failure) {
       EXPECT_EQ(std::string(failure.what()), test.message);
@@ -152,9 +150,12 @@ TEST(ImportTestCase, NormalisesTheAnswerAndStoresStepsAsText) {
   RecordingLog log;
   ordered_json metadata = {
       {"app_name", "shop"}, {"probable_cause", "meta wins"}, {"create_at", 5.0}};
-  ordered_json test_case = RunToCompletion(ImportTestCase(
-      ImportTemplate(), "open my cart",
-      {.metadata = metadata, .custom_prompt = "CUSTOM-P", .global_prompt = "GLOBAL-P"}, log));
+  ordered_json test_case = RunToCompletion(ImportTestCase(ImportTemplate(), "open my cart",
+                                                          {.metadata = metadata,
+                                                           .custom_prompt = "CUSTOM-P",
+                                                           .global_prompt = "GLOBAL-P",
+                                                           .ai = ai.Context()},
+                                                          log));
   EXPECT_EQ(test_case["test_steps"],
             ordered_json({"Open the cart", "{\"action\": \"click\", \"target\": \"Pay\"}", "3"}));
   EXPECT_EQ(test_case["test_case_id"], "cart_open");
@@ -202,14 +203,17 @@ TEST(ImportTestCase, RefusesEmptyTextsAndUnusableAnswers) {
   for (const auto& test : cases) {
     FakeAiClient ai({Rule(IMPORT, test.answer)});
     try {
-      RunToCompletion(ImportTestCase(ImportTemplate(), "text", {}, Log::Silent()));
+      RunToCompletion(
+          ImportTestCase(ImportTemplate(), "text", {.ai = ai.Context()}, Log::Silent()));
       ADD_FAILURE() << test.answer.dump();
     } catch (const Error& failure) {
       EXPECT_EQ(std::string(failure.what()), test.message);
     }
   }
   FakeAiClient ai({Rule(IMPORT, Imported("x"))});
-  EXPECT_THROW(RunToCompletion(ImportTestCase(ImportTemplate(), "", {}, Log::Silent())), Error);
+  EXPECT_THROW(
+      RunToCompletion(ImportTestCase(ImportTemplate(), "", {.ai = ai.Context()}, Log::Silent())),
+      Error);
   EXPECT_TRUE(ai.Requests().empty());
 }
 
@@ -229,8 +233,9 @@ TEST(Import, KeepsInputOrderAndBoundsTheRequestsInFlight) {
   }
   FakeAiClient ai(rules);
   RecordingLog log;
-  auto results = RunToCompletion(
-      Import(PromptTemplatePath(IMPORT_TEMPLATE), texts, {.metadata = {{"label", "cart"}}}, log));
+  auto results =
+      RunToCompletion(Import(PromptTemplatePath(IMPORT_TEMPLATE), texts,
+                             {.metadata = {{"label", "cart"}}, .ai = ai.Context()}, log));
   ASSERT_EQ(results.size(), static_cast<std::size_t>(COUNT));
   for (int i = 0; i < COUNT; ++i) {
     EXPECT_EQ(results[i]["test_case_id"], "id_" + std::to_string(i));
@@ -257,7 +262,7 @@ TEST(Import, TheFirstFailureStopsTheConversionsNotYetSent) {
   FakeAiClient ai(rules);
   RecordingLog log;
   try {
-    RunToCompletion(Import(PromptTemplatePath(IMPORT_TEMPLATE), texts, {}, log));
+    RunToCompletion(Import(PromptTemplatePath(IMPORT_TEMPLATE), texts, {.ai = ai.Context()}, log));
     FAIL() << "the import succeeded";
   } catch (const Error& failure) {
     EXPECT_EQ(std::string(failure.what()), "AI failed to generate a valid test case.");
@@ -274,8 +279,8 @@ TEST(Import, TheFirstFailureStopsTheConversionsNotYetSent) {
 
 TEST(Import, NothingToConvertSendsNothing) {
   FakeAiClient ai({});
-  auto results =
-      RunToCompletion(Import(PromptTemplatePath(IMPORT_TEMPLATE), {}, {}, Log::Silent()));
+  auto results = RunToCompletion(
+      Import(PromptTemplatePath(IMPORT_TEMPLATE), {}, {.ai = ai.Context()}, Log::Silent()));
   EXPECT_TRUE(results.empty());
   EXPECT_TRUE(ai.Requests().empty());
 }
@@ -325,7 +330,8 @@ TEST(GenPersona, ChecksAndNormalisesTheAnswer) {
                                 .user_prompt_text = "a chess player",
                                 .profile_names = {"a_rl.jpg", "b_rl.jpg"},
                                 .metadata = metadata,
-                                .custom_prompt = "CUSTOM"},
+                                .custom_prompt = "CUSTOM",
+                                .ai = ai.Context()},
                                Log::Silent());
     if (test.error) {
       try {
@@ -375,7 +381,8 @@ TEST(GenTester, ChecksAndNormalisesTheAnswer) {
     auto generate = GenTester({.prompt_path = PromptTemplatePath(GEN_TESTER_TEMPLATE),
                                .user_prompt_text = "a payments expert",
                                .profile_names = {"x.jpg"},
-                               .metadata = ordered_json::object()},
+                               .metadata = ordered_json::object(),
+                               .ai = ai.Context()},
                               Log::Silent());
     if (test.error) {
       EXPECT_THROW(RunToCompletion(std::move(generate)), Error) << test.name;
