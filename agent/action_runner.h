@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "agent/agent_prompts.h"
+#include "ai/ai_context.h"
 #include "browser/page_session.h"
 #include "page/dom_node.h"
 #include "page/page_data.h"
@@ -34,6 +35,7 @@ struct ActionContext {
   const NodeMap& node_map;
   const PageData& page_data;
   ActionInput prompt_input;  // what the verify action asks the AI about
+  AiContext ai;
 };
 
 // A parameter model: checks and normalises the AI's `params` object

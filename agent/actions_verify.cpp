@@ -36,7 +36,7 @@ Task<ActionResult> Verify(const ordered_json& params, const ActionContext& ctx) 
   if (text.empty()) co_return ActionResult{INTERACTION_RETRY, "No text provided for verification."};
   const std::string prompt = ActionVerifyPrompt(text, ctx.prompt_input);
   const std::optional<ordered_json> answer =
-      co_await RequestObject(prompt, ViewportScreenshot(ctx.page_data));
+      co_await RequestObject(ctx.ai, prompt, ViewportScreenshot(ctx.page_data));
   if (!answer || !IsVerdict(answer->value("status", ordered_json()))) {
     std::cout << "WHAT??? : " << (answer ? ToPromptJson(*answer) : "null") << std::endl;
     co_return ActionResult{INTERACTION_RETRY, "Verify failed due to invalid response data."};

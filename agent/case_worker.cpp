@@ -21,7 +21,6 @@
 #include "records/test_case.h"
 #include "support/blocking_job.h"
 #include "support/cleanup.h"
-#include "support/command_progress.h"
 #include "support/errors.h"
 #include "support/fan_out.h"
 #include "support/file_url.h"
@@ -248,7 +247,8 @@ Task<std::optional<TestResult>> RunInBrowser(BrowserSession& session, const Brow
     result = co_await Execute(*page, test.fields.test_def,
                               {.out_dir = test.results_dir,
                                .max_actions = run.max_actions,
-                               .replay = recording ? &*recording : nullptr},
+                               .replay = recording ? &*recording : nullptr,
+                               .ai = run.ai},
                               *test_log);
   } catch (const ExecutionError& failure) {
     result = FailedResult(failure);
@@ -433,7 +433,7 @@ void CheckTestCase(const TestCase& test_case) {
 
 Task<void> RunTestCases(const std::vector<TestCase>& test_cases, const TestWorkerOptions& options,
                         Log& log) {
-  Progress& progress = CurrentProgress();
+  Progress& progress = options.ai.progress;
   progress.BeginSteps("test", static_cast<int>(test_cases.size()), "tests");
   BatchBrowser batch(options.browser, log);
   FolderLocks folders;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai_context.h"
 #include "browser/browser_options.h"
 #include "records/test_case.h"
 #include "support/json.h"
@@ -40,6 +41,7 @@ struct TestWorkerOptions {
   int workers = 1;  // tests at once; below 1 counts as 1
   // Recordings (replay scripts) by test_case_id: those tests are replayed.
   std::map<std::string, ordered_json> recordings;
+  AiContext ai;
 };
 
 // Raises the error the worker would raise for a test case it cannot run

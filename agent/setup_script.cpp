@@ -3,7 +3,6 @@
 #include <iostream>
 
 #include "ai/request.h"
-#include "support/command_progress.h"
 #include "support/errors.h"
 #include "support/json_write.h"
 
@@ -50,14 +49,15 @@ bool IsValidSetupScript(const ordered_json& script) {
          IsList(script, "expected_test_input_parameters");
 }
 
-Task<std::optional<ordered_json>> Convert(std::optional<std::string> setup_prompt,
+Task<std::optional<ordered_json>> Convert(AiContext ai, std::optional<std::string> setup_prompt,
                                           std::optional<std::string> custom_prompt,
                                           std::optional<std::string> global_prompt, Log& log) {
   if (!setup_prompt) co_return std::nullopt;
   std::optional<ordered_json> answer;
   try {
-    answer = co_await RequestJson(SetupScriptPrompt(*setup_prompt, custom_prompt, global_prompt),
-                                  std::nullopt, std::nullopt, {.log = &log});
+    answer =
+        co_await RequestJson(ai, SetupScriptPrompt(*setup_prompt, custom_prompt, global_prompt),
+                             std::nullopt, std::nullopt, {.log = &log});
     co_return AcceptAnswer(answer, log);
   } catch (const std::exception&) {
     log.Write("Failed convert setup script to AI Test Format.");
@@ -65,14 +65,14 @@ Task<std::optional<ordered_json>> Convert(std::optional<std::string> setup_promp
   }
 }
 
-Task<std::optional<ordered_json>> Prepare(std::optional<std::string> prompt,
+Task<std::optional<ordered_json>> Prepare(AiContext ai, std::optional<std::string> prompt,
                                           std::optional<std::filesystem::path> file_path,
                                           std::optional<std::string> custom_prompt,
                                           std::optional<std::string> global_prompt, Log& log) {
   if (prompt) {
-    CurrentProgress().Activity("converting the setup prompt");
+    ai.progress.Activity("converting the setup prompt");
     log.Write("Converting setup script.");
-    auto script = co_await Convert(std::move(prompt), std::move(custom_prompt),
+    auto script = co_await Convert(ai, std::move(prompt), std::move(custom_prompt),
                                    std::move(global_prompt), log);
     log.Write("Conversion complete.");
     co_return script;

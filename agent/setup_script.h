@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "ai/ai_context.h"
 #include "support/json.h"
 #include "support/log.h"
 #include "support/task.h"
@@ -19,7 +20,7 @@ bool IsValidSetupScript(const ordered_json& script);
 
 // The prompt wins over the file; nothing when neither is given. Raises
 // "Setup script was loaded but not valid: <path>" for an invalid file.
-Task<std::optional<ordered_json>> Prepare(std::optional<std::string> prompt,
+Task<std::optional<ordered_json>> Prepare(AiContext ai, std::optional<std::string> prompt,
                                           std::optional<std::filesystem::path> file_path,
                                           std::optional<std::string> custom_prompt,
                                           std::optional<std::string> global_prompt,
@@ -27,7 +28,7 @@ Task<std::optional<ordered_json>> Prepare(std::optional<std::string> prompt,
 
 // The AI's script for setup_prompt, unchanged; nothing for no prompt.
 // Raises "Setup prompt conversion failed." when the answer is no script.
-Task<std::optional<ordered_json>> Convert(std::optional<std::string> setup_prompt,
+Task<std::optional<ordered_json>> Convert(AiContext ai, std::optional<std::string> setup_prompt,
                                           std::optional<std::string> custom_prompt,
                                           std::optional<std::string> global_prompt,
                                           Log& log = Log::Silent());

@@ -95,6 +95,7 @@ class Execution {
         system_message_(AgentSystemPrompt(controller_.registry().GetPromptDescription())),
         conclusion_block_(ConclusionPrompt(options.custom_prompt, options.global_prompt)),
         log_(log),
+        ai_(options.ai),
         replay_(options.replay),
         values_(ValuesOf(test_def)) {
     std::vector<std::string> texts;
@@ -242,7 +243,7 @@ class Execution {
     std::string why_nothing;
     ++requests_;
     std::optional<ordered_json> answer = co_await RequestJson(
-        prompt, CurrentScreenshot(), std::nullopt, {.log = &log_, .failure = &why_nothing});
+        ai_, prompt, CurrentScreenshot(), std::nullopt, {.log = &log_, .failure = &why_nothing});
     // Asking again in this attempt loop would only repeat the request
     // layer's retries: the test cannot run.
     if (!answer && !why_nothing.empty()) {
@@ -329,7 +330,8 @@ class Execution {
     return {.page = page_,
             .node_map = *current_.node_map,
             .page_data = *current_.page_data,
-            .prompt_input = std::move(input)};
+            .prompt_input = std::move(input),
+            .ai = ai_};
   }
 
   // The recorded actions of step index, each on the element that is the
@@ -458,7 +460,7 @@ class Execution {
                               .step_summaries = step_summaries_});
     ++requests_;
     std::optional<ordered_json> answer =
-        co_await RequestJson(prompt, CurrentScreenshot(), Screenshot(record), {.log = &log_});
+        co_await RequestJson(ai_, prompt, CurrentScreenshot(), Screenshot(record), {.log = &log_});
     record.step_done_convo = answer ? std::move(*answer) : ordered_json(nullptr);
     if (!StepAnswer(record.step_done_convo).IsValid()) {
       ReportInvalidAnswer("Invalid LLM step completion result ... retrying.",
@@ -489,7 +491,7 @@ class Execution {
                                   {*current_.page_data, *current_.node_map}, step_summaries_);
     ++requests_;
     std::optional<ordered_json> answer =
-        co_await RequestJson(prompt, CurrentScreenshot(), std::nullopt, {.log = &log_});
+        co_await RequestJson(ai_, prompt, CurrentScreenshot(), std::nullopt, {.log = &log_});
     if (!answer || !ValidationAnswer(*answer).IsValid()) {
       throw ExecutionError(static_cast<int>(steps_.size()), steps_.back().type, action_num_,
                            "Invalid LLM validate testcase result.");
@@ -542,6 +544,7 @@ class Execution {
   std::string script_block_;
   std::string test_def_block_;
   Log& log_;
+  const AiContext ai_;
 
   const Recording* const replay_;
   const TestValues values_;

@@ -12,6 +12,7 @@
 #include "agent/action_record.h"
 #include "agent/case_definition.h"
 #include "agent/replay_recording.h"
+#include "ai/ai_context.h"
 #include "browser/page_session.h"
 #include "support/log.h"
 #include "support/task.h"
@@ -29,6 +30,7 @@ struct ExecuteOptions {
   // Replayed where the page still matches it; the agent takes over each
   // step that drifted. What the replay found goes to out_dir/drift.json.
   const Recording* replay = nullptr;
+  AiContext ai;
 };
 
 // Runs test_def in page, recording into options.out_dir (with

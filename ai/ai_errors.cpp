@@ -2,7 +2,7 @@
 
 namespace vantrel {
 
-RetryCall::RetryCall(int code, std::optional<double> retry_after)
+RetryCall::RetryCall(int code, std::optional<std::chrono::milliseconds> retry_after)
     : Error("AI resource unavailable, please retry."), code_(code), retry_after_(retry_after) {}
 
 CallError::CallError(std::string cause)

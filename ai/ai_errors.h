@@ -3,6 +3,7 @@
 // request (a refused key or model), and any other failed call.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -15,13 +16,13 @@ namespace vantrel {
 // JSON answer or a time-out. retry_after is the wait the service asked for.
 class RetryCall : public Error {
  public:
-  explicit RetryCall(int code, std::optional<double> retry_after = std::nullopt);
+  explicit RetryCall(int code, std::optional<std::chrono::milliseconds> retry_after = std::nullopt);
   int code() const { return code_; }
-  std::optional<double> retry_after() const { return retry_after_; }
+  std::optional<std::chrono::milliseconds> retry_after() const { return retry_after_; }
 
  private:
   int code_;
-  std::optional<double> retry_after_;
+  std::optional<std::chrono::milliseconds> retry_after_;
 };
 
 // A failure after which the command sends no further AI request. Callers

@@ -66,7 +66,7 @@ class AnthropicProvider : public Provider {
     HttpResponse response = co_await http.Send(std::move(request));
     CheckCredentials(response, SERVICE, api_key_);
     if (IsRetryable(response.status)) {
-      throw RetryCall(static_cast<int>(response.status), RetryAfterSeconds(response));
+      throw RetryCall(static_cast<int>(response.status), RetryAfter(response));
     }
     if (!IsSuccess(response)) RaiseRefusal(response, SERVICE, api_key_, ModelMissing);
     co_return ReadAnswer(ParseAnswerBody(response, SERVICE));

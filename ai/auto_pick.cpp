@@ -105,20 +105,21 @@ ClientOptions PickOptions(const AiOptions& ai_opts) {
   return config;
 }
 
-std::pair<std::string, std::string> AutoPick(const AiOptions& ai_opts, bool debug,
-                                             HttpClientFactory http_factory) {
+Task<std::pair<std::string, std::string>> AutoPick(AiOptions ai_opts, bool debug,
+                                                   AiServices& services,
+                                                   HttpClientFactory http_factory) {
   // The command's spend starts here; a faulty price override fails first.
-  TheUsageLedger().Reset(
+  services.ledger.Reset(
       {.token_budget = ai_opts.ai_token_budget,
        .prices = PriceTable::Load(StaticPath() / AI_PRICES_FILE, ai_opts.ai_prices)});
   ClientOptions config = PickOptions(ai_opts);
   config.debug = debug;
   auto client = std::make_unique<Client>(std::move(config), std::move(http_factory));
-  RunToCompletion(client->ChooseListedModel());
+  co_await client->ChooseListedModel();
   std::pair<std::string, std::string> picked{ProviderKindName(client->key_type_used()),
                                              client->model_name()};
-  InstallClient(std::move(client));
-  return picked;
+  services.client = std::move(client);
+  co_return picked;
 }
 
 }  // namespace vantrel

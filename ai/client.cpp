@@ -119,11 +119,6 @@ std::string Masked(const std::string& key) {
   return std::string(key.size() - shown, '*') + key.substr(key.size() - shown);
 }
 
-std::map<std::string, std::unique_ptr<Client>>& Registry() {
-  static std::map<std::string, std::unique_ptr<Client>> clients;
-  return clients;
-}
-
 }  // namespace
 
 struct Client::CachedPictures {
@@ -451,16 +446,5 @@ void Client::PrintStats(std::ostream& out) const {
 }
 
 void Client::PrintStats() const { PrintStats(std::cout); }
-
-void InstallClient(std::unique_ptr<Client> client, const std::string& name) {
-  Registry()[name] = std::move(client);
-}
-
-Client* GetClient(const std::string& name) {
-  auto found = Registry().find(name);
-  return found == Registry().end() ? nullptr : found->second.get();
-}
-
-void ClearClients() { Registry().clear(); }
 
 }  // namespace vantrel

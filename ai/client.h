@@ -1,6 +1,7 @@
-// The AI provider client: one per command, installed under the name
-// "primary" in a process-wide registry, where the request layer and the
-// entry point find it. It sends one prompt (text and base64 pictures) to the
+// The AI provider client: one per command, owned by the command's AI
+// services (ai/ai_services.h) and handed to the request layer in its
+// context; the entry point reads its statistics and a refused key from
+// there. It sends one prompt (text and base64 pictures) to the
 // chosen service with the model options it was made with, classifies the
 // service's errors and counts usage. It lives on the command's event loop
 // thread; nothing here locks.
@@ -188,11 +189,5 @@ class Client {
   struct CachedPictures;
   std::vector<std::shared_ptr<CachedPictures>> pictures_;
 };
-
-// The registry. Installing replaces an earlier client of that name.
-void InstallClient(std::unique_ptr<Client> client, const std::string& name = "primary");
-Client* GetClient(const std::string& name = "primary");
-// Removes every client (tests start from an empty registry).
-void ClearClients();
 
 }  // namespace vantrel

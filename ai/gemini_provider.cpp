@@ -78,7 +78,7 @@ class GeminiProvider : public Provider {
     HttpResponse response = co_await http.Send(std::move(request));
     CheckCredentials(response, service(), Key());
     if (response.status == 429 || response.status == 503) {
-      throw RetryCall(static_cast<int>(response.status), RetryAfterSeconds(response));
+      throw RetryCall(static_cast<int>(response.status), RetryAfter(response));
     }
     if (!IsSuccess(response)) RaiseRefusal(response, service(), Key(), ModelMissing);
     co_return ReadAnswer(ParseAnswerBody(response, service()));

@@ -4,22 +4,12 @@
 #include <random>
 
 #include "ai/client.h"
+#include "ai/retry_clock.h"
 #include "ai/usage_ledger.h"
-#include "support/command_progress.h"
 #include "support/json_repair.h"
 
 namespace vantrel {
 namespace {
-
-Task<void> TimerWait(double seconds) {
-  co_await SleepFor(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-      std::chrono::duration<double>(seconds)));
-}
-
-RetryWait& CurrentRetryWait() {
-  static RetryWait wait = TimerWait;
-  return wait;
-}
 
 // How the progress display names a wait: status 0 is a time-out (an
 // unreadable answer is told apart by its caller).
@@ -64,15 +54,10 @@ class FailedUnlessAnswered {
 
 JsonError::JsonError() : Error("Failed to parse or repair JSON string.") {}
 
-double RetryBackoffSeconds(int n) {
+std::chrono::milliseconds RetryBackoff(int n) {
   std::uniform_real_distribution<double> jitter(-n, n);
-  return std::pow(2.0, n) + jitter(Random());
-}
-
-RetryWait SetRetryWait(RetryWait wait) {
-  RetryWait previous = std::move(CurrentRetryWait());
-  CurrentRetryWait() = wait ? std::move(wait) : RetryWait(TimerWait);
-  return previous;
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::duration<double>(std::pow(2.0, n) + jitter(Random())));
 }
 
 std::optional<ordered_json> ToJson(const std::optional<std::string>& content, Log& log) {
@@ -102,7 +87,7 @@ struct AttemptOutcome {
   std::string failure;
   // What the progress display says of the wait; the service's own wait.
   RetryNotice notice{.reason = RetryReason::kUnreadableAnswer};
-  std::optional<double> asked_wait;
+  std::optional<std::chrono::milliseconds> asked_wait;
 };
 
 AttemptOutcome Finished(std::optional<ordered_json> result) {
@@ -171,20 +156,23 @@ Task<AttemptOutcome> Attempt(Client& client, const AiPrompt& prompt, AnswerForm 
 // The back-off before retry number `retry`. The wait suspends this request
 // only; its caller's slot stays held. A wait the service asked for is
 // honoured up to the back-off's longest.
-Task<void> WaitToRetry(Progress& progress, RetryNotice notice, std::optional<double> asked_wait,
-                       int retry, int max_retries) {
-  const double longest = std::pow(2.0, max_retries) + max_retries;
-  const double wait = asked_wait ? std::min(*asked_wait, longest) : RetryBackoffSeconds(retry);
+Task<void> WaitToRetry(const AiContext& ai, RetryNotice notice,
+                       std::optional<std::chrono::milliseconds> asked_wait, int retry,
+                       int max_retries) {
+  const std::chrono::milliseconds longest =
+      std::chrono::seconds((1LL << max_retries) + max_retries);
+  const std::chrono::milliseconds wait =
+      asked_wait ? std::min(*asked_wait, longest) : RetryBackoff(retry);
   notice.retry = retry;
   notice.max_retries = max_retries;
-  notice.seconds = wait;
-  ShownRetryWait shown(progress, notice);
-  co_await CurrentRetryWait()(wait);
+  notice.wait = wait;
+  ShownRetryWait shown(ai.progress, notice);
+  co_await ai.retry_clock.Wait(wait);
 }
 
 // The request: its attempts, with the back-off between them, until one
 // gives the answer in form or the request gives up.
-Task<std::optional<ordered_json>> Ask(std::optional<std::string> text_prompt,
+Task<std::optional<ordered_json>> Ask(AiContext ai, std::optional<std::string> text_prompt,
                                       std::optional<std::string> base64_image1,
                                       std::optional<std::string> base64_image2,
                                       RequestOptions options, AnswerForm form) {
@@ -192,8 +180,7 @@ Task<std::optional<ordered_json>> Ask(std::optional<std::string> text_prompt,
     throw Error("Invalid number of retries provided for Request: " +
                 std::to_string(options.num_retries));
   }
-  Client* client = GetClient();
-  if (client == nullptr) throw Error("AI Engine client not initialized.");
+  Client& client = ai.client;
   Log& log = options.log != nullptr ? *options.log : Log::Silent();
   AiPrompt prompt{std::move(text_prompt), {}};
   for (auto* picture : {&base64_image1, &base64_image2})
@@ -201,10 +188,10 @@ Task<std::optional<ordered_json>> Ask(std::optional<std::string> text_prompt,
 
   // Spend is counted here, once per request and attempt, under the phase in
   // which the request started; the budget is checked before every attempt.
-  Progress& progress = CurrentProgress();
-  UsageLedger& ledger = TheUsageLedger();
+  Progress& progress = ai.progress;
+  UsageLedger& ledger = ai.ledger;
   ledger.CheckBudget(progress);
-  UsageCounts& counts = ledger.CountsFor(client->model_name(), progress);
+  UsageCounts& counts = ledger.CountsFor(client.model_name(), progress);
   ++counts.requests;
   FailedUnlessAnswered outcome(counts);
 
@@ -213,7 +200,7 @@ Task<std::optional<ordered_json>> Ask(std::optional<std::string> text_prompt,
       ledger.CheckBudget(progress);
       ++counts.retries;
     }
-    AttemptOutcome attempt = co_await Attempt(*client, prompt, form, options, counts, log);
+    AttemptOutcome attempt = co_await Attempt(client, prompt, form, options, counts, log);
     if (attempt.done) {
       if (attempt.result) outcome.Answered();
       co_return std::move(attempt.result);
@@ -223,11 +210,10 @@ Task<std::optional<ordered_json>> Ask(std::optional<std::string> text_prompt,
       last_failure = "no usable answer in " + std::to_string(retries) +
                      " attempts (the last: " + last_failure + ")";
     } else if (attempt.retry) {
-      co_await WaitToRetry(progress, attempt.notice, attempt.asked_wait, retries,
-                           options.num_retries);
+      co_await WaitToRetry(ai, attempt.notice, attempt.asked_wait, retries, options.num_retries);
       continue;
     }
-    client->CountExtractFailed();
+    client.CountExtractFailed();
     log.OnError({.msg = "Request failed to retrieve a valid JSON response."});
     Explain(options, std::move(last_failure));
     co_return std::nullopt;
@@ -236,20 +222,20 @@ Task<std::optional<ordered_json>> Ask(std::optional<std::string> text_prompt,
 
 }  // namespace
 
-Task<std::optional<ordered_json>> RequestJson(std::optional<std::string> text_prompt,
+Task<std::optional<ordered_json>> RequestJson(AiContext ai, std::optional<std::string> text_prompt,
                                               std::optional<std::string> base64_image1,
                                               std::optional<std::string> base64_image2,
                                               RequestOptions options) {
-  co_return co_await Ask(std::move(text_prompt), std::move(base64_image1), std::move(base64_image2),
-                         std::move(options), AnswerForm::kJson);
+  co_return co_await Ask(ai, std::move(text_prompt), std::move(base64_image1),
+                         std::move(base64_image2), std::move(options), AnswerForm::kJson);
 }
 
-Task<std::optional<std::string>> RequestText(std::optional<std::string> text_prompt,
+Task<std::optional<std::string>> RequestText(AiContext ai, std::optional<std::string> text_prompt,
                                              std::optional<std::string> base64_image1,
                                              std::optional<std::string> base64_image2,
                                              RequestOptions options) {
   std::optional<ordered_json> answer =
-      co_await Ask(std::move(text_prompt), std::move(base64_image1), std::move(base64_image2),
+      co_await Ask(ai, std::move(text_prompt), std::move(base64_image1), std::move(base64_image2),
                    std::move(options), AnswerForm::kText);
   if (!answer) co_return std::nullopt;
   co_return answer->get<std::string>();
@@ -275,12 +261,12 @@ std::optional<std::string> MissingKeys(const ordered_json& value,
   return std::nullopt;
 }
 
-Task<std::optional<ordered_json>> RequestObject(std::string prompt,
+Task<std::optional<ordered_json>> RequestObject(AiContext ai, std::string prompt,
                                                 std::optional<std::string> base64_image,
                                                 RequestOptions options) {
   std::string* failure = options.failure;
   std::optional<ordered_json> answer = co_await RequestJson(
-      std::move(prompt), std::move(base64_image), std::nullopt, std::move(options));
+      ai, std::move(prompt), std::move(base64_image), std::nullopt, std::move(options));
   if (!answer || !answer->is_object()) {
     if (answer && failure != nullptr) *failure = "the answer is not a JSON object";
     co_return std::nullopt;

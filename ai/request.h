@@ -1,5 +1,5 @@
 // The request layer: the one way to send a prompt (text and up to two base64
-// screenshots) to the primary AI client. It retries passing service errors
+// screenshots) to the AI client of the context (ai/ai_context.h). It retries passing service errors
 // and unreadable JSON with an exponential back-off, waits asynchronously
 // (other requests in flight go on; the waiting request keeps whatever slot
 // its caller holds), reads the answer leniently as JSON and, unless asked
@@ -7,15 +7,17 @@
 // The exceptions are a refused credential (AuthenticationError) and a spent
 // token budget (TokenBudgetExhausted, checked before every attempt), which
 // always propagate at once. Every request and attempt is counted in the
-// usage ledger (ai/usage_ledger.h). A service's Retry-After replaces the
-// back-off's wait, up to the longest wait of the back-off.
+// context's usage ledger (ai/usage_ledger.h). A service's Retry-After
+// replaces the back-off's wait, up to the longest wait of the back-off; the
+// waits pass on the context's retry clock.
 #pragma once
 
-#include <functional>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "ai/ai_context.h"
 #include "support/errors.h"
 #include "support/json.h"
 #include "support/log.h"
@@ -43,22 +45,24 @@ struct RequestOptions {
   std::vector<std::string> required_keys;
 };
 
-// The answer read leniently as JSON, or nothing. Raises for num_retries < 1
-// and when no primary client is installed, whatever should_raise says.
+// The answer read leniently as JSON, or nothing. Raises for num_retries < 1,
+// whatever should_raise says.
 Task<std::optional<ordered_json>> RequestJson(
-    std::optional<std::string> text_prompt, std::optional<std::string> base64_image1 = std::nullopt,
+    AiContext ai, std::optional<std::string> text_prompt,
+    std::optional<std::string> base64_image1 = std::nullopt,
     std::optional<std::string> base64_image2 = std::nullopt, RequestOptions options = {});
 
 // The answer text as the service gave it, or nothing; raises as RequestJson.
 Task<std::optional<std::string>> RequestText(
-    std::optional<std::string> text_prompt, std::optional<std::string> base64_image1 = std::nullopt,
+    AiContext ai, std::optional<std::string> text_prompt,
+    std::optional<std::string> base64_image1 = std::nullopt,
     std::optional<std::string> base64_image2 = std::nullopt, RequestOptions options = {});
 
 // The answer read as JSON when it is an object holding
 // options.required_keys; nothing when the request yields nothing or the
 // answer is some other value (options.failure, when given, then receives
 // why). Never raises for the answer itself (the request's own rules apply).
-Task<std::optional<ordered_json>> RequestObject(std::string prompt,
+Task<std::optional<ordered_json>> RequestObject(AiContext ai, std::string prompt,
                                                 std::optional<std::string> base64_image,
                                                 RequestOptions options = {});
 
@@ -73,13 +77,7 @@ std::optional<std::string> MissingKeys(const ordered_json& value,
 std::optional<ordered_json> ToJson(const std::optional<std::string>& content,
                                    Log& log = Log::Silent());
 
-// Seconds to wait before retry n: 2^n plus a uniform jitter in [-n, n].
-double RetryBackoffSeconds(int n);
-
-// How the back-off waits. The default is an asynchronous timer; tests and
-// benchmarks replace it (a scaled-down or recording wait). Returns the
-// previous one.
-using RetryWait = std::function<Task<void>(double seconds)>;
-RetryWait SetRetryWait(RetryWait wait);
+// The wait before retry n: 2^n seconds plus a uniform jitter in [-n, n] seconds.
+std::chrono::milliseconds RetryBackoff(int n);
 
 }  // namespace vantrel

@@ -49,7 +49,9 @@ std::string DescribeErrorStatus(const HttpResponse& response, const std::string&
   return text;
 }
 
-std::optional<double> RetryAfterSeconds(const HttpResponse& response) {
+std::optional<std::chrono::milliseconds> RetryAfter(const HttpResponse& response) {
+  using std::chrono::duration_cast;
+  using std::chrono::milliseconds;
   for (const auto& header : response.headers) {
     std::string name = header.name;
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -57,7 +59,8 @@ std::optional<double> RetryAfterSeconds(const HttpResponse& response) {
     try {
       std::size_t used = 0;
       const double seconds = std::stod(header.value, &used);
-      if (used == header.value.size() && seconds >= 0) return seconds;
+      if (used == header.value.size() && seconds >= 0)
+        return duration_cast<milliseconds>(std::chrono::duration<double>(seconds));
     } catch (const std::exception&) {
     }
     std::tm date{};
@@ -65,8 +68,8 @@ std::optional<double> RetryAfterSeconds(const HttpResponse& response) {
     text >> std::get_time(&date, "%a, %d %b %Y %H:%M:%S");
     if (text.fail()) return std::nullopt;
     const auto at = std::chrono::system_clock::from_time_t(timegm(&date));
-    const std::chrono::duration<double> wait = at - std::chrono::system_clock::now();
-    return std::max(0.0, wait.count());
+    return std::max(milliseconds(0),
+                    duration_cast<milliseconds>(at - std::chrono::system_clock::now()));
   }
   return std::nullopt;
 }

@@ -3,6 +3,7 @@
 // secret scrubbed out).
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -21,10 +22,10 @@ ordered_json ParseAnswerBody(const HttpResponse& response, const std::string& se
 std::string DescribeErrorStatus(const HttpResponse& response, const std::string& service,
                                 const std::string& secret);
 
-// The wait a Retry-After header asks for, in seconds: a number of seconds or
-// an HTTP date (then counted from now, never below 0); nothing without a
-// readable header.
-std::optional<double> RetryAfterSeconds(const HttpResponse& response);
+// The wait a Retry-After header asks for: a number of seconds or an HTTP
+// date (then counted from now, never below 0); nothing without a readable
+// header.
+std::optional<std::chrono::milliseconds> RetryAfter(const HttpResponse& response);
 
 // True for a refusal of the credentials: 401 and 403 from every service, and
 // Gemini's 400 for a key that is not valid.

@@ -8,9 +8,9 @@
 namespace vantrel {
 namespace {
 
-void Write(const std::filesystem::path& run_dir, RunEnd end) noexcept {
+void Write(const std::filesystem::path& run_dir, const UsageLedger& ledger, RunEnd end) noexcept {
   try {
-    WriteUsageFile(run_dir, TheUsageLedger(), end);
+    WriteUsageFile(run_dir, ledger, end);
   } catch (const std::exception& failure) {
     std::cerr << "WARNING: Failed to write " << (run_dir / USAGE_FILE).string() << ": "
               << failure.what() << std::endl;
@@ -28,19 +28,20 @@ FileLock RunLock(const std::filesystem::path& run_dir) {
 
 }  // namespace
 
-UsageFile::UsageFile(std::filesystem::path run_dir)
+UsageFile::UsageFile(std::filesystem::path run_dir, const UsageLedger& ledger)
     : run_dir_(std::move(run_dir)),
+      ledger_(ledger),
       run_lock_(RunLock(run_dir_)),
       lock_on_interrupt_(run_dir_ / RUN_LOCK_FILE),
       exceptions_at_start_(std::uncaught_exceptions()),
-      on_interrupt_([this] { Write(run_dir_, RunEnd::kInterrupted); }) {}
+      on_interrupt_([this] { Write(run_dir_, ledger_, RunEnd::kInterrupted); }) {}
 
 UsageFile::~UsageFile() {
   // A failed gate ends a command whose work completed: the record says so
   // and lists the gates.
   const bool failed =
-      std::uncaught_exceptions() > exceptions_at_start_ && TheUsageLedger().failed_gates().empty();
-  Write(run_dir_, failed ? RunEnd::kFailed : RunEnd::kCompleted);
+      std::uncaught_exceptions() > exceptions_at_start_ && ledger_.failed_gates().empty();
+  Write(run_dir_, ledger_, failed ? RunEnd::kFailed : RunEnd::kCompleted);
 }
 
 }  // namespace vantrel

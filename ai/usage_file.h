@@ -9,6 +9,7 @@
 
 #include <filesystem>
 
+#include "ai/usage_ledger.h"
 #include "support/file_lock.h"
 #include "support/interruption.h"
 
@@ -20,7 +21,7 @@ class UsageFile {
  public:
   // Raises Error "Another command is working on the run <run_dir>; ..." when
   // a live command holds the run.
-  explicit UsageFile(std::filesystem::path run_dir);
+  UsageFile(std::filesystem::path run_dir, const UsageLedger& ledger);
   // Writes usage.json; a failure to write is reported, never raised.
   ~UsageFile();
   UsageFile(const UsageFile&) = delete;
@@ -28,6 +29,7 @@ class UsageFile {
 
  private:
   std::filesystem::path run_dir_;
+  const UsageLedger& ledger_;
   FileLock run_lock_;
   interruption::RemovedOnInterrupt lock_on_interrupt_;
   int exceptions_at_start_;

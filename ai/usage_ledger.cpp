@@ -73,9 +73,4 @@ UsageCounts UsageLedger::Totals() const {
   return totals;
 }
 
-UsageLedger& TheUsageLedger() {
-  static UsageLedger ledger;
-  return ledger;
-}
-
 }  // namespace vantrel

@@ -125,6 +125,4 @@ class UsageLedger {
   ordered_json replay_;
 };
 
-UsageLedger& TheUsageLedger();
-
 }  // namespace vantrel

@@ -95,14 +95,14 @@ std::vector<Issue> BoundedIssues(std::vector<Issue> issues, const std::string& a
   return issues;
 }
 
-Task<ShardResult> RunAuditAnalysis(Shard shard, const AuditContext& context,
+Task<ShardResult> RunAuditAnalysis(AiContext ai, Shard shard, const AuditContext& context,
                                    CountingPrint& progress, Log* log) {
   ShardResult result{shard.audit, {}, std::nullopt};
   std::string outcome;
   try {
     ShardRequest request = BuildShardRequest(shard, context);
     std::string why_nothing;
-    auto answer = co_await RequestJson(request.prompt, request.image, std::nullopt,
+    auto answer = co_await RequestJson(ai, request.prompt, request.image, std::nullopt,
                                        {.log = log ? log : &Log::Silent(),
                                         .failure = &why_nothing,
                                         .required_keys = {IssueKey(IssueField::kTitle)}});

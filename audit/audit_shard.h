@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai_context.h"
 #include "audit/audit_selection.h"
 #include "records/issue.h"
 #include "support/json.h"
@@ -59,7 +60,7 @@ struct ShardResult {
 
 // Sends the shard's request and reports one progress line; never raises for
 // the shard's own failures (they give no issues and say why).
-Task<ShardResult> RunAuditAnalysis(Shard shard, const AuditContext& context,
+Task<ShardResult> RunAuditAnalysis(AiContext ai, Shard shard, const AuditContext& context,
                                    CountingPrint& progress, Log* log);
 
 }  // namespace vantrel

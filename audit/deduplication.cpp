@@ -63,7 +63,7 @@ DeduplicationResult ApplyDeduplication(const std::vector<Issue>& issues,
   return result;
 }
 
-Task<DeduplicationResult> DeduplicateIssues(const std::vector<Issue>& all_issues,
+Task<DeduplicationResult> DeduplicateIssues(AiContext ai, const std::vector<Issue>& all_issues,
                                             std::optional<std::string> screenshot,
                                             const std::optional<std::string>& manager_prompt,
                                             Log* log) {
@@ -77,7 +77,7 @@ Task<DeduplicationResult> DeduplicateIssues(const std::vector<Issue>& all_issues
     std::string prompt =
         DeduplicationPrompt(DescribeIssuesForDeduplication(all_issues), manager_prompt);
     std::string why_nothing;
-    auto answer = co_await RequestObject(std::move(prompt), screenshot,
+    auto answer = co_await RequestObject(ai, std::move(prompt), screenshot,
                                          {.log = log ? log : &Log::Silent(),
                                           .failure = &why_nothing,
                                           .required_keys = {"unique_issues"}});

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai_context.h"
 #include "records/issue.h"
 #include "support/json.h"
 #include "support/log.h"
@@ -29,7 +30,7 @@ DeduplicationResult ApplyDeduplication(const std::vector<Issue>& issues,
 
 // No request for no issues; on a failed or malformed answer all issues are
 // kept with no groups.
-Task<DeduplicationResult> DeduplicateIssues(const std::vector<Issue>& all_issues,
+Task<DeduplicationResult> DeduplicateIssues(AiContext ai, const std::vector<Issue>& all_issues,
                                             std::optional<std::string> screenshot,
                                             const std::optional<std::string>& manager_prompt,
                                             Log* log);

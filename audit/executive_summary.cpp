@@ -130,7 +130,7 @@ ordered_json DescribeIssuesForSummary(const std::vector<Issue>& issues) {
   return described;
 }
 
-Task<ordered_json> CreateExecutiveSummary(const std::vector<Issue>& issues,
+Task<ordered_json> CreateExecutiveSummary(AiContext ai, const std::vector<Issue>& issues,
                                           std::optional<std::string> screenshot,
                                           const std::optional<std::string>& manager_prompt,
                                           Log* log, std::string* why_failed) {
@@ -144,7 +144,7 @@ Task<ordered_json> CreateExecutiveSummary(const std::vector<Issue>& issues,
     std::string prompt = ExecutiveSummaryPrompt(DescribeIssuesForSummary(issues), manager_prompt);
     std::string why_nothing;
     auto answer =
-        co_await RequestObject(std::move(prompt), screenshot,
+        co_await RequestObject(ai, std::move(prompt), screenshot,
                                {.log = log ? log : &Log::Silent(), .failure = &why_nothing});
     if (!answer) {
       Print("❌ Executive summary", log, AGENT);

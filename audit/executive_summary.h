@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai_context.h"
 #include "records/issue.h"
 #include "support/json.h"
 #include "support/log.h"
@@ -44,7 +45,7 @@ ordered_json DescribeIssuesForSummary(const std::vector<Issue>& issues);
 
 // The AI's summary, or the fallback when its call failed; why_failed, when
 // given, then receives why.
-Task<ordered_json> CreateExecutiveSummary(const std::vector<Issue>& issues,
+Task<ordered_json> CreateExecutiveSummary(AiContext ai, const std::vector<Issue>& issues,
                                           std::optional<std::string> screenshot,
                                           const std::optional<std::string>& manager_prompt,
                                           Log* log, std::string* why_failed = nullptr);

@@ -10,7 +10,6 @@
 #include "page/page_data.h"
 #include "records/issue_view.h"
 #include "support/agent_mapping.h"
-#include "support/command_progress.h"
 #include "support/errors.h"
 #include "support/fan_out.h"
 #include "support/json_fields.h"
@@ -148,9 +147,10 @@ std::optional<std::string> MainScreenshot(const PageData& page_data) {
   return NonEmptyScreenshot(page_data.screenshot);
 }
 
-IssueChecker::IssueChecker(Log* log, std::optional<std::string> manager_prompt,
+IssueChecker::IssueChecker(AiContext ai, Log* log, std::optional<std::string> manager_prompt,
                            int max_element_groups, int max_dom_elems, std::optional<Flags> flags)
-    : log_(log),
+    : ai_(ai),
+      log_(log),
       manager_prompt_(std::move(manager_prompt)),
       max_element_groups_(max_element_groups),
       max_dom_elems_(max_dom_elems),
@@ -158,7 +158,7 @@ IssueChecker::IssueChecker(Log* log, std::optional<std::string> manager_prompt,
 
 Task<std::vector<std::string>> IssueChecker::DetectPageTypes(
     const std::optional<std::string>& screenshot) {
-  auto answer = co_await RequestObject(DetectPageTypesPrompt(manager_prompt_), screenshot,
+  auto answer = co_await RequestObject(ai_, DetectPageTypesPrompt(manager_prompt_), screenshot,
                                        {.log = log_ ? log_ : &Log::Silent()});
   if (!answer) {
     Print("❌ Page type detection failed.", log_, AGENT);
@@ -224,7 +224,7 @@ AuditContext IssueChecker::PageContext(const PageData& page_data,
 Task<std::vector<std::string>> IssueChecker::DetectAndNotePageTypes(const AuditContext& context,
                                                                     ordered_json& summary) {
   Printer print(log_);
-  CurrentProgress().Activity("detecting page types");
+  ai_.progress.Activity("detecting page types");
   print("\n🔍 Detecting page types for specialized audits...");
   auto detected = co_await DetectPageTypes(context.main_screenshot);
   std::vector<std::string> labels;
@@ -238,9 +238,9 @@ Task<std::vector<ShardResult>> IssueChecker::RunAudits(const AuditSelection& sel
                                                        const AuditContext& context) {
   AsyncSemaphore semaphore(MAX_CONCURRENT_AUDITS);
   CountingPrint progress(log_, static_cast<int>(selection.shards.size()), AGENT);
-  progress.ShowOn(CurrentProgress(), "audits");
+  progress.ShowOn(ai_.progress, "audits");
   co_return co_await FanOut<ShardResult>(selection.shards.size(), semaphore, [&](std::size_t i) {
-    return RunAuditAnalysis(selection.shards[i], context, progress, log_);
+    return RunAuditAnalysis(ai_, selection.shards[i], context, progress, log_);
   });
 }
 
@@ -249,9 +249,9 @@ Task<> IssueChecker::Deduplicate(const std::optional<std::string>& viewport, Che
   ordered_json& summary = result.check_summary;
   std::size_t total = result.all_issues.size();
   print.Heading("🔍 AI-POWERED ISSUE DEDUPLICATION");
-  CurrentProgress().Activity("deduplicating issues");
+  ai_.progress.Activity("deduplicating issues");
   auto deduplicated =
-      co_await DeduplicateIssues(result.all_issues, viewport, manager_prompt_, log_);
+      co_await DeduplicateIssues(ai_, result.all_issues, viewport, manager_prompt_, log_);
   result.deduplicated_issues = std::move(deduplicated.issues);
   result.duplicate_groups = std::move(deduplicated.groups);
   std::size_t kept = result.deduplicated_issues.size();
@@ -270,10 +270,10 @@ Task<> IssueChecker::Summarise(const std::optional<std::string>& viewport, Log& 
                                CheckResult& result) {
   Printer print(log_);
   print.Heading("📊 AI-POWERED EXECUTIVE SUMMARY");
-  CurrentProgress().Activity("writing the executive summary");
+  ai_.progress.Activity("writing the executive summary");
   std::string summary_failure;
   result.executive_summary = co_await CreateExecutiveSummary(
-      result.deduplicated_issues, viewport, manager_prompt_, log_, &summary_failure);
+      ai_, result.deduplicated_issues, viewport, manager_prompt_, log_, &summary_failure);
   // The computed stand-in reports the real issues; the reader learns it is one.
   result.check_summary["executive_summary_computed"] = !summary_failure.empty();
   if (!summary_failure.empty()) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai_context.h"
 #include "audit/flags.h"
 #include "page/page_data.h"
 #include "records/issue.h"
@@ -35,8 +36,9 @@ struct CheckResult {
 class IssueChecker {
  public:
   // log may be null (nothing is written); flags: all checks when none.
-  IssueChecker(Log* log, std::optional<std::string> manager_prompt, int max_element_groups = 3,
-               int max_dom_elems = 100, std::optional<Flags> flags = std::nullopt);
+  IssueChecker(AiContext ai, Log* log, std::optional<std::string> manager_prompt,
+               int max_element_groups = 3, int max_dom_elems = 100,
+               std::optional<Flags> flags = std::nullopt);
 
   // The page is read only during the call. Raises "Static checks require a screenshot; not
   // provided.  Exiting ..." when the page data has neither screenshot.
@@ -55,6 +57,7 @@ class IssueChecker {
   Task<> Deduplicate(const std::optional<std::string>& viewport, CheckResult& result);
   Task<> Summarise(const std::optional<std::string>& viewport, Log& warnings, CheckResult& result);
 
+  const AiContext ai_;
   Log* log_;
   std::optional<std::string> manager_prompt_;
   int max_element_groups_;

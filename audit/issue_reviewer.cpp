@@ -5,7 +5,6 @@
 #include "ai/request_tally.h"
 #include "audit/prompts/confidence_prompt.h"
 #include "records/issue_view.h"
-#include "support/command_progress.h"
 #include "support/fan_out.h"
 #include "support/json_fields.h"
 #include "support/time_util.h"
@@ -116,7 +115,7 @@ Task<std::optional<ReviewResult>> IssueReviewer::ReviewSingleIssue(
   try {
     LogIssue(issue);
     auto answer =
-        co_await RequestJson(ConfidenceEvaluationPrompt(issue), full_screenshot, std::nullopt,
+        co_await RequestJson(ai_, ConfidenceEvaluationPrompt(issue), full_screenshot, std::nullopt,
                              {.log = log_ ? log_ : &Log::Silent(),
                               .failure = &why_nothing,
                               .required_keys = {"confidence_score"}});
@@ -221,7 +220,7 @@ Task<std::vector<std::optional<ReviewResult>>> IssueReviewer::ReviewFirst(
     const std::optional<std::string>& full_screenshot, std::vector<std::string>& failures) {
   AsyncSemaphore semaphore(MAX_CONCURRENT_REVIEWS);
   CountingPrint progress(log_, static_cast<int>(count), AGENT);
-  progress.ShowOn(CurrentProgress(), "reviews");
+  progress.ShowOn(ai_.progress, "reviews");
   co_return co_await FanOut<std::optional<ReviewResult>>(count, semaphore, [&](std::size_t i) {
     return ReviewSingleIssue(all_issues[i], full_screenshot, progress, &failures[i]);
   });

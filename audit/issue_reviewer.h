@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai_context.h"
 #include "records/reviewed_issues.h"
 #include "support/json.h"
 #include "support/log.h"
@@ -33,7 +34,7 @@ ordered_json ReviewScore(const ordered_json& answer);
 
 class IssueReviewer {
  public:
-  explicit IssueReviewer(Log* log) : log_(log) {}
+  IssueReviewer(AiContext ai, Log* log) : ai_(ai), log_(log) {}
 
   // Reviews the first max_issues issues (all for 0); each reviewed issue's
   // bug_confidence becomes its score. Returns the record, or nothing when no
@@ -61,6 +62,7 @@ class IssueReviewer {
   void LogIssue(const Issue& issue) const;
   void LogReview(const ordered_json& review) const;
 
+  const AiContext ai_;
   Log* log_;
 };
 

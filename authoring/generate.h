@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "ai/ai_context.h"
 #include "authoring/generation_prompts.h"
 #include "page/page_data.h"
 #include "records/test_case.h"
@@ -22,7 +23,7 @@ inline constexpr int MAX_TESTS_CAP = 50;
 
 // (website type, page type); "unknown" for whatever the answer lacks.
 Task<std::pair<std::string, std::string>> ClassifyWebsiteAndPage(
-    std::optional<std::string> img_b64, std::optional<std::string> custom_prompt);
+    AiContext ai, std::optional<std::string> img_b64, std::optional<std::string> custom_prompt);
 
 // The AI's test cases for the page of the screenshot, at most
 // suite.num_tests (0 means 20) in its order. Raises "Invalid number of max
@@ -30,11 +31,12 @@ Task<std::pair<std::string, std::string>> ClassifyWebsiteAndPage(
 // tests." when the answer is no list ("Failed to generate tests: the test
 // generation request failed: <reason>" when the request gave none), and
 // for a kept entry that is not an object.
-Task<std::vector<TestCase>> GenerateGuided(std::optional<std::string> img_b64, SuiteRequest suite);
+Task<std::vector<TestCase>> GenerateGuided(AiContext ai, std::optional<std::string> img_b64,
+                                           SuiteRequest suite);
 
 // The generated TestCases: identifiers normalised, a fresh key, the page's
 // url and the classification added; the AI's other keys unchanged.
-Task<std::vector<TestCase>> Generate(Log& log, const PageData& page_data,
+Task<std::vector<TestCase>> Generate(AiContext ai, Log& log, const PageData& page_data,
                                      int max_tests = DEFAULT_MAX_TESTS,
                                      std::optional<std::string> custom_prompt = std::nullopt);
 

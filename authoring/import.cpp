@@ -7,7 +7,6 @@
 #include "authoring/case_ids.h"
 #include "authoring/prompt_template.h"
 #include "support/async_semaphore.h"
-#include "support/command_progress.h"
 #include "support/errors.h"
 #include "support/json_write.h"
 #include "support/print.h"
@@ -59,7 +58,7 @@ Task<TestCase> ImportTestCase(std::string prompt_template, std::string test_case
                         {"FINAL_GLOBAL_PROMPT", options.global_prompt.value_or("")},
                         {"FINAL_CUSTOM_PROMPT", options.custom_prompt.value_or("")}});
   std::optional<ordered_json> answer =
-      co_await RequestJson(prompt, std::nullopt, std::nullopt,
+      co_await RequestJson(options.ai, prompt, std::nullopt, std::nullopt,
                            {.log = &log, .required_keys = {"test_steps", "validation_conditions"}});
   if (!IsUsableAnswer(answer)) throw Error(INVALID_ANSWER);
   TestCase test_case;
@@ -98,7 +97,7 @@ Task<std::vector<TestCase>> Import(std::filesystem::path prompt_path,
   auto executor = co_await asio::this_coro::executor;
   AsyncSemaphore slots(MAX_IMPORTS_IN_FLIGHT);
   ImportBatch batch(test_cases_text.size(), log);
-  batch.progress.ShowOn(CurrentProgress(), "imports");
+  batch.progress.ShowOn(options.ai.progress, "imports");
   batch.remaining = test_cases_text.size();
   asio::steady_timer all_done(executor, asio::steady_timer::time_point::max());
 

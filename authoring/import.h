@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai_context.h"
 #include "records/test_case.h"
 #include "support/json.h"
 #include "support/log.h"
@@ -28,6 +29,7 @@ struct ImportOptions {
   ordered_json metadata = ordered_json::object();
   std::optional<std::string> custom_prompt;
   std::optional<std::string> global_prompt;
+  AiContext ai;
 };
 
 // One TestCase for test_case_text (prompt_template is the template's text).

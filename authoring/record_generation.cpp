@@ -46,7 +46,7 @@ Task<ordered_json> Generate(const RecordKind& kind, const RecordRequest& request
                           {"FINAL_GLOBAL_PROMPT", request.global_prompt.value_or("")},
                           {"FINAL_CUSTOM_PROMPT", request.custom_prompt.value_or("")}});
   std::optional<ordered_json> answer =
-      co_await RequestJson(prompt, std::nullopt, std::nullopt,
+      co_await RequestJson(request.ai, prompt, std::nullopt, std::nullopt,
                            {.log = &log, .required_keys = {kind.list_key, kind.text_key}});
   if (!IsUsable(answer, kind)) throw Error(kind.invalid_message);
   ordered_json record = std::move(*answer);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai_context.h"
 #include "support/json.h"
 #include "support/log.h"
 #include "support/task.h"
@@ -25,6 +26,7 @@ struct RecordRequest {
   ordered_json metadata;                   // merged into the record last
   std::optional<std::string> custom_prompt;
   std::optional<std::string> global_prompt;
+  AiContext ai;
 };
 
 // Raises "AI failed to generate a valid persona." unless the answer is an

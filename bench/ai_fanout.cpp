@@ -12,8 +12,11 @@
 
 #include "ai/client.h"
 #include "ai/request.h"
+#include "ai/retry_clock.h"
+#include "ai/usage_ledger.h"
 #include "support/async_semaphore.h"
 #include "support/http_client.h"
+#include "support/progress.h"
 #include "tests/support/fake_ai_process.h"
 
 namespace vantrel {
@@ -30,16 +33,16 @@ struct Batch {
   int answered = 0;
 };
 
-Task<void> OneRequest(AsyncSemaphore& slots, std::string prompt, Clock::time_point start,
-                      Batch& batch, int index) {
+Task<void> OneRequest(AiContext ai, AsyncSemaphore& slots, std::string prompt,
+                      Clock::time_point start, Batch& batch, int index) {
   auto permit = co_await slots.Acquire();
-  auto answer = co_await RequestJson(prompt);
+  auto answer = co_await RequestJson(ai, prompt);
   if (answer && answer->is_object()) ++batch.answered;
   batch.finished[index] = std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 // Launches the batch in order (no staggered pause) and runs it to the end.
-Batch RunBatch(const std::string& first_prompt) {
+Batch RunBatch(AiContext ai, const std::string& first_prompt) {
   asio::io_context loop;
   AsyncSemaphore slots(CONCURRENCY);
   Batch batch;
@@ -47,7 +50,7 @@ Batch RunBatch(const std::string& first_prompt) {
   auto start = Clock::now();
   for (int i = 0; i < REQUESTS; ++i) {
     std::string prompt = i == 0 ? first_prompt : "Request " + std::to_string(i) + ".";
-    asio::co_spawn(loop, OneRequest(slots, prompt, start, batch, i), asio::detached);
+    asio::co_spawn(loop, OneRequest(ai, slots, prompt, start, batch, i), asio::detached);
   }
   loop.run();
   return batch;
@@ -106,10 +109,14 @@ nlohmann::ordered_json Scenario() {
   return scenario;
 }
 
-Task<void> BlockingWait(double seconds) {
-  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-  co_return;
-}
+// A back-off that blocks the loop, to show what the asynchronous one saves.
+class BlockingRetryClock : public RetryClock {
+ public:
+  Task<void> Wait(std::chrono::milliseconds wait) override {
+    std::this_thread::sleep_for(wait);
+    co_return;
+  }
+};
 
 void Report(const char* label, double seconds, double ideal, int answered) {
   std::printf("  %-52s %5.2f s = %4.2f x ideal %.2f s (%d/%d answered)\n", label, seconds,
@@ -123,28 +130,31 @@ int Main() {
   config.kind = ProviderKind::kAnthropic;
   config.model_name = "claude-3-7-sonnet-latest";
   config.api_key = "bench-key";
-  InstallClient(std::make_unique<Client>(config));
+  Client client(config);
+  UsageLedger ledger;
+  QuietProgress progress;
+  TimerRetryClock timer;
+  BlockingRetryClock blocking_clock;
+  const AiContext ai{client, ledger, progress, timer};
 
   const double two_waves = 2 * ANSWER_SECONDS;
   const double three_waves = 3 * ANSWER_SECONDS;  // 59 requests on 29 free slots
   std::printf("AI fan-out: %d requests, %d at once, the fake answers after %.0f ms\n", REQUESTS,
               CONCURRENCY, ANSWER_SECONDS * 1000);
-  RunBatch("Warm-up.");  // connections and the fake's threads are ready afterwards
+  RunBatch(ai, "Warm-up.");  // connections and the fake's threads are ready afterwards
 
   Batch raw = RunRawBatch(fake.base_url());
   Report("HTTP client alone (the floor of this machine):", Latest(raw), two_waves, raw.answered);
-  Batch plain = RunBatch("Request 0.");
+  Batch plain = RunBatch(ai, "Request 0.");
   double plain_seconds = Latest(plain);
   Report("through the request layer:", plain_seconds, two_waves, plain.answered);
 
-  Batch async = RunBatch("FIRST-ASYNC");
+  Batch async = RunBatch(ai, "FIRST-ASYNC");
   Report("first answered 429 once, asynchronous back-off, other 59:", LatestOfTheOthers(async),
          three_waves, async.answered);
   std::printf("  %-52s %5.2f s\n", "  (the first, after its back-off)", async.finished[0]);
 
-  RetryWait previous = SetRetryWait(BlockingWait);
-  Batch blocking = RunBatch("FIRST-BLOCKING");
-  SetRetryWait(previous);
+  Batch blocking = RunBatch({client, ledger, progress, blocking_clock}, "FIRST-BLOCKING");
   Report("the same with a back-off that blocks the loop, other 59:", LatestOfTheOthers(blocking),
          three_waves, blocking.answered);
 

@@ -10,11 +10,14 @@
 #include <vector>
 
 #include "ai/client.h"
+#include "ai/retry_clock.h"
+#include "ai/usage_ledger.h"
 #include "authoring/import.h"
 #include "authoring/prompt_template.h"
 #include "support/async_semaphore.h"
 #include "support/fan_out.h"
 #include "support/http_client.h"
+#include "support/progress.h"
 #include "tests/support/fake_ai_process.h"
 
 namespace vantrel {
@@ -49,10 +52,10 @@ std::vector<std::string> Texts() {
   return texts;
 }
 
-double TimeImport() {
+double TimeImport(AiContext ai) {
   const auto start = Clock::now();
-  auto results =
-      RunToCompletion(Import(PromptTemplatePath(IMPORT_TEMPLATE), Texts(), {}, Log::Silent()));
+  auto results = RunToCompletion(
+      Import(PromptTemplatePath(IMPORT_TEMPLATE), Texts(), {.ai = ai}, Log::Silent()));
   const double seconds = SecondsSince(start);
   if (results.size() != static_cast<std::size_t>(TEXTS))
     std::fprintf(stderr, "import returned too few results\n");
@@ -60,14 +63,14 @@ double TimeImport() {
 }
 
 // The same conversions started through the shared fan-out.
-double TimeFanOutImport() {
+double TimeFanOutImport(AiContext ai) {
   const std::string prompt_template = ReadPromptTemplate(PromptTemplatePath(IMPORT_TEMPLATE));
   const std::vector<std::string> texts = Texts();
   AsyncSemaphore slots(MAX_IMPORTS_IN_FLIGHT);
   const auto start = Clock::now();
   const auto results =
       RunToCompletion(FanOut<TestCase>(texts.size(), slots, [&](std::size_t i) -> Task<TestCase> {
-        co_return co_await ImportTestCase(prompt_template, texts[i], {}, Log::Silent());
+        co_return co_await ImportTestCase(prompt_template, texts[i], {.ai = ai}, Log::Silent());
       }));
   const double seconds = SecondsSince(start);
   if (results.size() != texts.size()) std::fprintf(stderr, "the fan-out lost results\n");
@@ -110,15 +113,19 @@ int Main() {
   config.kind = ProviderKind::kAnthropic;
   config.model_name = "claude-3-7-sonnet-latest";
   config.api_key = "bench-key";
-  InstallClient(std::make_unique<Client>(config));
+  Client client(config);
+  UsageLedger ledger;
+  QuietProgress progress;
+  TimerRetryClock retry_clock;
+  const AiContext ai{client, ledger, progress, retry_clock};
 
   std::printf(
       "import: %d texts, at most %d at once, the fake answers after %.0f ms; ideal %.2f s\n", TEXTS,
       MAX_IMPORTS_IN_FLIGHT, ANSWER_SECONDS * 1000, IDEAL_SECONDS);
   TimeRawRequests(fake.base_url());  // warm-up: connections and the fake's threads
   const double raw = TimeRawRequests(fake.base_url());
-  const double import = TimeImport();
-  const double fan_out = TimeFanOutImport();
+  const double import = TimeImport(ai);
+  const double fan_out = TimeFanOutImport(ai);
   std::printf("  HTTP client alone:  %5.2f s = %4.2f x ideal\n", raw, raw / IDEAL_SECONDS);
   std::printf("  import:             %5.2f s = %4.2f x ideal\n", import, import / IDEAL_SECONDS);
   std::printf("  shared fan-out:     %5.2f s = %4.2f x ideal (%.2f x import)\n", fan_out,

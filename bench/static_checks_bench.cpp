@@ -17,6 +17,7 @@
 #include "support/base64.h"
 #include "support/fan_out.h"
 #include "support/image.h"
+#include "support/progress.h"
 #include "tests/support/fake_ai_process.h"
 #include "tests/support/page_records.h"
 #include "tests/support/static_check_fixtures.h"
@@ -92,14 +93,17 @@ int main() {
   setenv("ANTHROPIC_BASE_URL", fake.base_url().c_str(), 1);
   AiOptions options;
   options.anthropic_key = "sk-ant-bench";
-  AutoPick(options, false);
+  AiServices services;
+  RunToCompletion(AutoPick(options, false, services));
+  QuietProgress progress;
 
   std::vector<double> pauses;
   SetSpacingObserver([&](double seconds) { pauses.push_back(seconds); });
   testing::TempDir dir;
   auto began = std::chrono::steady_clock::now();
-  RunToCompletion(RunStaticChecks(testing::PageDataOf(BenchPage()), dir.path(),
-                                  {.report_max = 0, .report_threshold = 9}, nullptr));
+  RunToCompletion(RunStaticChecks(
+      testing::PageDataOf(BenchPage()), dir.path(),
+      {.report_max = 0, .report_threshold = 9, .ai = services.ContextFor(progress)}, nullptr));
   double measured = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   SetSpacingObserver({});
 

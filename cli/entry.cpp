@@ -4,6 +4,7 @@
 #include <iostream>
 #include <map>
 
+#include "ai/ai_services.h"
 #include "ai/client.h"
 #include "ai/usage_ledger.h"
 #include "ai/usage_report.h"
@@ -115,22 +116,22 @@ void PrintSetupFailure(const Branding& branding, const std::exception& failure, 
           TraceToPrint(failure, debug));
 }
 
-// After the command, whatever its outcome: the statistics of the primary AI
-// client and the usage ledger's spend table, when the command installed one.
-void PrintAiStats(const CommandLine& line) {
-  const Client* client = GetClient();
+// After the command, whatever its outcome: the statistics of the command's AI
+// client and the usage ledger's spend table, when the command created one.
+void PrintAiStats(const CommandLine& line, const AiServices& services) {
+  const Client* client = services.client.get();
   if (client == nullptr) return;
   try {
     // The spend table first: the client's statistics block stays the last output.
-    if (client->usage()) std::cout << UsageTable(TheUsageLedger()) << std::flush;
+    if (client->usage()) std::cout << UsageTable(services.ledger) << std::flush;
     client->PrintStats();
   } catch (const std::exception& failure) {
     OnError("Unable to print AI stats.", line.base.debug.On(), nullptr, &failure, TraceOf(failure));
   }
 }
 
-std::optional<std::string> CredentialRefusal() {
-  const Client* client = GetClient();
+std::optional<std::string> CredentialRefusal(const AiServices& services) {
+  const Client* client = services.client.get();
   return client ? client->credential_refusal() : std::nullopt;
 }
 
@@ -192,11 +193,11 @@ std::optional<std::vector<std::string>> UnknownConfigurationKeys(const CommandLi
 
 // Runs the selected command; its exit code.
 int Execute(const Registry& registry, const std::string& command, const CommandLine& line,
-            const Branding& branding) {
+            const Branding& branding, AiServices& services) {
   const bool debug = line.base.debug.On();
   int result = EXIT_SUCCESS_CODE;
   try {
-    registry.at(command)(command, line);
+    registry.at(command)(command, line, services);
   } catch (const GateFailure& gate) {
     std::cerr << gate.what() << std::endl;
     result = EXIT_GATE_FAILED;
@@ -207,7 +208,7 @@ int Execute(const Registry& registry, const std::string& command, const CommandL
     if (debug) OnError(std::nullopt, true, nullptr, nullptr, TraceOf(usage_error));
     result = EXIT_SETUP_FAILED;
   } catch (const std::exception& failure) {
-    if (!CredentialRefusal()) {
+    if (!CredentialRefusal(services)) {
       OnError("ERROR: Executing command " + command, true, &branding, &failure,
               TraceToPrint(failure, debug));
     }
@@ -217,13 +218,13 @@ int Execute(const Registry& registry, const std::string& command, const CommandL
 }
 
 // The exit code once a refused key or a spent budget is accounted for.
-int WithStopNoticed(int result) {
+int WithStopNoticed(int result, const AiServices& services) {
   // A refused key ends the command as failed, whatever its callers made of
   // the failed requests: one line, no trace, nothing to retry.
-  if (auto refusal = CredentialRefusal()) {
+  if (auto refusal = CredentialRefusal(services)) {
     std::cerr << "ERROR: " << *refusal << std::endl;
     result = EXIT_COMMAND_FAILED;
-  } else if (const auto& stop = TheUsageLedger().budget_stop();
+  } else if (const auto& stop = services.ledger.budget_stop();
              stop && result == EXIT_SUCCESS_CODE) {
     // A caller turned the stopped request into a skipped item; the command
     // still stopped short of its work.
@@ -266,10 +267,12 @@ int Run(const std::vector<std::string>& words, const std::vector<CommandModule>&
 
   if (command != "version") PrintIntro(*branding);
   for (const std::string& warning : *unknown_keys) std::cerr << warning << std::endl;
-  TheUsageLedger().SetFallbackPhase(command);
-  int result = Execute(registry, command, line, *branding);
-  result = WithStopNoticed(result);
-  PrintAiStats(line);
+  // The command's services outlive its work: what they hold is told after it.
+  AiServices services;
+  services.ledger.SetFallbackPhase(command);
+  int result = Execute(registry, command, line, *branding, services);
+  result = WithStopNoticed(result, services);
+  PrintAiStats(line, services);
   return result;
 }
 

@@ -60,10 +60,11 @@ std::vector<std::string> DeliverCiResults(const CiResultsOptions& settings, cons
   return failed;
 }
 
-void PublishCiResults(const CiResultsOptions& settings, const RunResults& run) {
+void PublishCiResults(const CiResultsOptions& settings, const RunResults& run,
+                      UsageLedger& ledger) {
   std::vector<std::string> failed = DeliverCiResults(settings, run);
   if (failed.empty()) return;
-  TheUsageLedger().RecordFailedGates(failed);
+  ledger.RecordFailedGates(failed);
   throw GateFailure(failed);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/usage_ledger.h"
 #include "records/test_case.h"
 
 namespace vantrel {
@@ -33,9 +34,9 @@ struct RunResults {
 // for, printing "JUnit results: <path>" / "SARIF results: <path>", then
 // raises GateFailure when a gate fails. Settings a command does not offer
 // are never set by its option group.
-// The failed gates are recorded in the AI usage ledger, whose usage.json
-// then says the work completed.
-void PublishCiResults(const CiResultsOptions& settings, const RunResults& run);
+// The failed gates are recorded in the command's AI usage ledger, whose
+// usage.json then says the work completed.
+void PublishCiResults(const CiResultsOptions& settings, const RunResults& run, UsageLedger& ledger);
 
 // The same files and lines, but returns the failed gates' lines instead
 // (for a command that fails for another reason after them).

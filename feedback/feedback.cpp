@@ -8,7 +8,6 @@
 #include "feedback/feedback_prompts.h"
 #include "records/feedback.h"
 #include "support/async_semaphore.h"
-#include "support/command_progress.h"
 #include "support/errors.h"
 #include "support/fan_out.h"
 #include "support/json_fields.h"
@@ -110,14 +109,14 @@ Feedback CheckedAnswer(std::optional<ordered_json> answer, const FeedbackTask& t
   return feedback;
 }
 
-Task<TaskOutcome> RunTask(const PromptContext& context, const FeedbackTask& task, int panel_size,
-                          CountingPrint& progress, Log* log) {
+Task<TaskOutcome> RunTask(AiContext ai, const PromptContext& context, const FeedbackTask& task,
+                          int panel_size, CountingPrint& progress, Log* log) {
   const std::string id = PersonaId(task);
   TaskOutcome outcome;
   std::string why_nothing;
   try {
     auto answer = co_await RequestJson(
-        Prompt(context, task, panel_size), context.viewport, context.full_page,
+        ai, Prompt(context, task, panel_size), context.viewport, context.full_page,
         {.log = log ? log : &Log::Silent(),
          .failure = &why_nothing,
          .required_keys = task.persona ? std::vector<std::string>{"persona_score"}
@@ -191,11 +190,11 @@ Task<void> RunFeedback(PageData page_data, std::filesystem::path out_dir, Feedba
     tasks.push_back({&options.custom_personas[i], i});
   // The total counts the prompts really sent, so the last line reads n / n.
   CountingPrint progress(log, static_cast<int>(tasks.size()));
-  progress.ShowOn(CurrentProgress(), "feedback");
+  progress.ShowOn(options.ai.progress, "feedback");
   AsyncSemaphore semaphore(MAX_FEEDBACK_IN_FLIGHT);
   std::vector<TaskOutcome> outcomes =
       co_await FanOut<TaskOutcome>(tasks.size(), semaphore, [&](std::size_t i) {
-        return RunTask(context, tasks[i], options.num_feedback, progress, log);
+        return RunTask(options.ai, context, tasks[i], options.num_feedback, progress, log);
       });
   Note(log, "Feedback tasks complete.");
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai_context.h"
 #include "page/page_data.h"
 #include "support/json.h"
 #include "support/log.h"
@@ -36,6 +37,7 @@ struct FeedbackOptions {
   std::vector<ordered_json> custom_personas;
   std::optional<std::string> custom_prompt;
   std::optional<std::string> global_prompt;
+  AiContext ai;
 };
 Task<void> RunFeedback(PageData page_data, std::filesystem::path out_dir, FeedbackOptions options,
                        Log* log);

@@ -44,12 +44,12 @@ Task<void> ClickFallbackSelector(PageSession& page) {
 
 }  // namespace
 
-Task<void> AcceptCookies(PageSession& page, std::string screenshot, Log& log) {
+Task<void> AcceptCookies(AiContext ai, PageSession& page, std::string screenshot, Log& log) {
   try {
     log.Write("Attempting to dismiss cookie dialog...");
     std::string why_nothing;
     std::optional<ordered_json> answer = co_await RequestObject(
-        CookiePrompt(), std::move(screenshot), {.log = &log, .failure = &why_nothing});
+        ai, CookiePrompt(), std::move(screenshot), {.log = &log, .failure = &why_nothing});
     if (!answer || !answer->contains("has_cookie_dialog") || !answer->contains("script")) {
       log.Write("Failed to process the LLM response for cookie dismissal ... skipping.");
       log.Warn(SKIPPED + (answer ? "the answer lacks has_cookie_dialog or script" : why_nothing));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai_context.h"
 #include "browser/page_session.h"
 #include "support/log.h"
 #include "support/task.h"
@@ -21,6 +22,7 @@ inline constexpr std::chrono::milliseconds COOKIE_SELECTOR_TIMEOUT = std::chrono
 
 // Never raises: a bad answer or any failure is logged, with a warning that
 // the acceptance was skipped and why, and the page is left as it is.
-Task<void> AcceptCookies(PageSession& page, std::string screenshot, Log& log = Log::Silent());
+Task<void> AcceptCookies(AiContext ai, PageSession& page, std::string screenshot,
+                         Log& log = Log::Silent());
 
 }  // namespace vantrel

@@ -35,12 +35,12 @@ std::chrono::duration<double> LoadingWaitTime(const ordered_json* wait_time) {
   return std::clamp(std::chrono::duration<double>(*seconds), LOADING_MIN_WAIT, LOADING_MAX_WAIT);
 }
 
-Task<std::optional<LoadingAnswer>> CheckLoading(std::string screenshot, Log& log) {
+Task<std::optional<LoadingAnswer>> CheckLoading(AiContext ai, std::string screenshot, Log& log) {
   try {
     log.Write("Attempting to check if the page is still loading...");
     std::string why_nothing;
     std::optional<ordered_json> answer = co_await RequestObject(
-        LoadingPrompt(), std::move(screenshot), {.log = &log, .failure = &why_nothing});
+        ai, LoadingPrompt(), std::move(screenshot), {.log = &log, .failure = &why_nothing});
     if (!answer) throw Error(why_nothing);
     if (!answer->contains("is_loading")) {
       throw Error("The loading check's answer has no is_loading.");

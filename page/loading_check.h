@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "ai/ai_context.h"
 #include "support/json.h"
 #include "support/log.h"
 #include "support/task.h"
@@ -25,7 +26,8 @@ struct LoadingAnswer {
 
 // The answer; nothing when the check failed (no answer, or one without
 // is_loading), after a warning that names the reason. Never raises.
-Task<std::optional<LoadingAnswer>> CheckLoading(std::string screenshot, Log& log = Log::Silent());
+Task<std::optional<LoadingAnswer>> CheckLoading(AiContext ai, std::string screenshot,
+                                                Log& log = Log::Silent());
 
 // The wait an answer's wait_time value asks for (seconds as a number, a
 // number written as text, or anything else), within [0.1, 3.0] s.

@@ -9,7 +9,6 @@
 #include "page/highlight.h"
 #include "page/page_script.h"
 #include "page/screenshot_file.h"
-#include "support/command_progress.h"
 #include "support/errors.h"
 #include "support/json_write.h"
 #include "support/paths.h"
@@ -167,8 +166,8 @@ Task<void> ShootViolations(PageSession& page, const ordered_json& results,
   }
 }
 
-Task<bool> RunRuleChecks(PageSession& page, const fs::path& out_dir, Log& log) {
-  CurrentProgress().Activity("checking accessibility rules");
+Task<bool> RunRuleChecks(Progress& progress, PageSession& page, const fs::path& out_dir, Log& log) {
+  progress.Activity("checking accessibility rules");
   ordered_json results;
   try {
     results = co_await RunAxe(page);

@@ -18,6 +18,7 @@
 #include "browser/page_session.h"
 #include "support/json.h"
 #include "support/log.h"
+#include "support/progress.h"
 #include "support/task.h"
 
 namespace vantrel {
@@ -56,8 +57,8 @@ Task<void> ShootViolations(PageSession& page, const ordered_json& results,
 // out_dir. Never fails the capture: when the engine cannot run it writes
 // nothing and warns "WARNING: The accessibility rule checks did not run:
 // <reason>"; screenshots that fail are warned about and skipped. Returns
-// whether the results were written.
-Task<bool> RunRuleChecks(PageSession& page, const std::filesystem::path& out_dir,
-                         Log& log = Log::Silent());
+// whether the results were written. progress shows the step.
+Task<bool> RunRuleChecks(Progress& progress, PageSession& page,
+                         const std::filesystem::path& out_dir, Log& log = Log::Silent());
 
 }  // namespace vantrel

@@ -50,10 +50,11 @@ Task<void> WaitOutMinimum(WallTime t0, std::chrono::duration<double> min_wait) {
 
 // Looks at the page until the AI no longer sees it loading, the check fails
 // or the limit passes; returns the latest screenshot.
-Task<std::string> WaitWhileLoading(PageSession& page, std::string screenshot, Log& log) {
+Task<std::string> WaitWhileLoading(AiContext ai, PageSession& page, std::string screenshot,
+                                   Log& log) {
   const auto start = std::chrono::steady_clock::now();
   while (std::chrono::steady_clock::now() - start < LOADING_WAIT_LIMIT) {
-    const std::optional<LoadingAnswer> answer = co_await CheckLoading(screenshot, log);
+    const std::optional<LoadingAnswer> answer = co_await CheckLoading(ai, screenshot, log);
     if (!answer || !answer->is_loading) break;
     log.Write("Wait for page loading ... " + SecondsText(answer->wait_time.count()) +
               "s.  Reason: " + answer->reason);
@@ -113,8 +114,8 @@ Task<PageData> ExtractContentWithTimingAndLogs(PageSession& page, const std::str
 
   std::string screenshot = co_await page.Screenshot();
   if (options.check_loading)
-    screenshot = co_await WaitWhileLoading(page, std::move(screenshot), log);
-  if (options.accept_cookies) co_await AcceptCookies(page, std::move(screenshot), log);
+    screenshot = co_await WaitWhileLoading(*options.ai, page, std::move(screenshot), log);
+  if (options.accept_cookies) co_await AcceptCookies(*options.ai, page, std::move(screenshot), log);
 
   PageData page_data =
       co_await ExtractContent(page, options.full_page, options.viewport_expansion, log);

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "ai/ai_context.h"
 #include "browser/page_session.h"
 #include "page/page_data.h"
 #include "support/log.h"
@@ -29,6 +30,7 @@ struct CaptureOptions {
   // while it sees a loading page.
   bool accept_cookies = false;
   bool check_loading = false;
+  const AiContext* ai = nullptr;  // the AI of either; required when one is set
 };
 
 // The traffic entries whose url contains none of the fragments.

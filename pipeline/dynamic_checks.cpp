@@ -10,7 +10,7 @@ Task<std::vector<TestCase>> GenerateForRun(const PageData& page_data,
                                            const TestPhaseOptions& options, int max_tests,
                                            Log& log) {
   std::vector<TestCase> test_cases =
-      co_await Generate(log, page_data, max_tests, options.custom_prompt);
+      co_await Generate(options.worker.ai, log, page_data, max_tests, options.custom_prompt);
   for (TestCase& test_case : test_cases) {
     test_case.Set("app_name", options.worker.app_name);
     test_case.Set("label", options.worker.label);

@@ -15,9 +15,10 @@ Task<void> RunTestPhase(TestPhaseOptions options, std::string meta_time_key, Tes
   TestWorkerOptions& worker = options.worker;
   worker.scratch_dir = scratch.path();
   if (!worker.setup_script) {
-    worker.setup_script = co_await Prepare(
-        std::move(options.setup_script_prompt), std::move(options.setup_script_file_path),
-        std::move(options.custom_prompt), std::move(options.global_prompt), log);
+    worker.setup_script =
+        co_await Prepare(worker.ai, std::move(options.setup_script_prompt),
+                         std::move(options.setup_script_file_path),
+                         std::move(options.custom_prompt), std::move(options.global_prompt), log);
   }
   std::vector<TestCase> test_cases = co_await source();
   co_await RunTestCases(test_cases, worker, log);

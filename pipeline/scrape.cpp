@@ -15,7 +15,6 @@
 #include "page/timed_capture.h"
 #include "support/blocking_job.h"
 #include "support/cleanup.h"
-#include "support/command_progress.h"
 #include "support/errors.h"
 #include "support/interruption.h"
 #include "support/json_write.h"
@@ -101,8 +100,9 @@ void WriteBrowserRecord(const RunFolder& run, const BrowserOptions& config,
 }
 
 // The browser works on a copy of the configured profile, which stays untouched.
-Task<void> UseProfileCopy(BrowserOptions& config, const fs::path& copy, Log& log) {
-  CurrentProgress().Activity("copying the browser profile");
+Task<void> UseProfileCopy(Progress& progress, BrowserOptions& config, const fs::path& copy,
+                          Log& log) {
+  progress.Activity("copying the browser profile");
   log.Write("Creating copy of browser session data.");
   co_await RunBlocking(
       [profile = *config.user_data_path, copy] { CopyBrowserProfile(profile, copy); });
@@ -110,13 +110,14 @@ Task<void> UseProfileCopy(BrowserOptions& config, const fs::path& copy, Log& log
 }
 
 Task<PageData> CapturePage(PageSession& page, const ScrapePhaseOptions& options, Log& log) {
-  CurrentProgress().Activity("capturing the page");
+  options.ai.progress.Activity("capturing the page");
   log.Write("Extracting page data.");
   const CaptureOptions capture{.full_page = true,
                                .min_wait = std::chrono::seconds(0),
                                .viewport_expansion = 0,
                                .accept_cookies = options.auto_accept_cookies,
-                               .check_loading = true};
+                               .check_loading = true,
+                               .ai = &options.ai};
   PageData page_data = co_await ExtractContentWithTimingAndLogs(page, options.url, capture, log);
   // Audits of a page whose elements could not be read would audit nothing.
   if (auto why = DomExtractionFailure(page_data.dom_content.value_or(nullptr))) {
@@ -144,9 +145,9 @@ Task<PageData> RunScrapePhase(ScrapePhaseOptions options, Log& log) {
       [&]() -> Task<PageData> {
         if (config.user_data_path) {
           profile_copy = options.scratch_dir / PROFILE_COPY_FOLDER;
-          co_await UseProfileCopy(config, *profile_copy, log);
+          co_await UseProfileCopy(options.ai.progress, config, *profile_copy, log);
         }
-        CurrentProgress().Activity("launching the browser");
+        options.ai.progress.Activity("launching the browser");
         log.Write("Launching browser.");
         co_await session.CreateContext(config);
         std::shared_ptr<PageSession> page = co_await session.NewPage();
@@ -157,17 +158,19 @@ Task<PageData> RunScrapePhase(ScrapePhaseOptions options, Log& log) {
           partial_video_path = *video;
         }
         if (options.setup_script) {
-          CurrentProgress().Activity("running the setup script");
+          options.ai.progress.Activity("running the setup script");
           co_await RunSetupScript(
               *page, {.url = options.url, .setup_script = std::move(*options.setup_script)},
               {.out_dir = options.out_dir / SETUP_SCRIPT_FOLDER,
                .max_actions = options.max_actions,
-               .custom_prompt = options.custom_prompt},
+               .custom_prompt = options.custom_prompt,
+               .ai = options.ai},
               log);
         }
         PageData page_data = co_await CapturePage(*page, options, log);
         WriteBrowserRecord(RunFolder(options.out_dir), config, page_data);
-        if (options.rule_checks) co_await RunRuleChecks(*page, options.out_dir, log);
+        if (options.rule_checks)
+          co_await RunRuleChecks(options.ai.progress, *page, options.out_dir, log);
         // The path is known from the start; the file is complete once the session closes.
         const std::optional<fs::path> video = session.VideoPath(*page);
         const bool closed = co_await CloseSession(session, log);
@@ -202,9 +205,9 @@ Task<void> Scrape(ScrapeOptions options) {
               {.lines = {.agent = DEFAULT_LOG_AGENT, .debug = options.debug},
                .include_console = options.include_console});
   run.StartMeta(options.run, options.team);
-  std::optional<ordered_json> setup_script =
-      co_await Prepare(std::move(options.setup_script_prompt), std::move(options.setup_script_file),
-                       options.run.custom_prompt, options.run.global_prompt, log);
+  std::optional<ordered_json> setup_script = co_await Prepare(
+      options.ai, std::move(options.setup_script_prompt), std::move(options.setup_script_file),
+      options.run.custom_prompt, options.run.global_prompt, log);
 
   const fs::path scratch = run.Scratch();
   const interruption::RemovedOnInterrupt scratch_on_interrupt(scratch);
@@ -221,7 +224,8 @@ Task<void> Scrape(ScrapeOptions options) {
                                        .custom_prompt = options.run.custom_prompt,
                                        .max_actions = options.max_actions,
                                        .setup_script = std::move(setup_script),
-                                       .rule_checks = options.rule_checks},
+                                       .rule_checks = options.rule_checks,
+                                       .ai = options.ai},
                                       log);
           SaveCapture(run, page_data, log);
         });

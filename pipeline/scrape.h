@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "ai/ai_context.h"
 #include "browser/browser_options.h"
 #include "page/page_data.h"
 #include "support/json.h"
@@ -36,6 +37,7 @@ struct ScrapePhaseOptions {
   int max_actions = DEFAULT_MAX_ACTIONS;
   std::optional<ordered_json> setup_script;
   bool rule_checks = true;  // run the accessibility rule checks after the capture
+  AiContext ai;
 };
 
 // The phase itself. The browser session and the profile copy
@@ -63,6 +65,7 @@ struct ScrapeOptions {
   bool debug = false;
   bool include_console = false;
   bool rule_checks = true;
+  AiContext ai;
 };
 
 // The body of the `scrape` command, into the existing folder out_dir:

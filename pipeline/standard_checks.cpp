@@ -23,7 +23,6 @@
 #include "report/summary.h"
 #include "support/branding.h"
 #include "support/cleanup.h"
-#include "support/command_progress.h"
 #include "support/interruption.h"
 #include "support/json_fields.h"
 #include "support/json_write.h"
@@ -98,7 +97,7 @@ class Pipeline {
     run_.StartMeta(options_.run, options_.run.team);
     Phase(1, "Setup script");
     std::optional<ordered_json> setup_script =
-        co_await Prepare(options_.sc.setup_prompt, options_.sc.setup_script_file_path,
+        co_await Prepare(options_.ai, options_.sc.setup_prompt, options_.sc.setup_script_file_path,
                          options_.run.custom_prompt, options_.run.global_prompt, log_);
 
     StandardChecksOutcome outcome;
@@ -141,7 +140,7 @@ class Pipeline {
  private:
   void Phase(int number, const char* name) {
     phase_ = name;
-    CurrentProgress().BeginPhase(name, number, PHASES);
+    options_.ai.progress.BeginPhase(name, number, PHASES);
   }
 
   // The report, also after a failed phase: then a failure of the report
@@ -171,7 +170,8 @@ class Pipeline {
                                  .custom_prompt = options_.run.custom_prompt,
                                  .max_actions = options_.sc.max_actions,
                                  .setup_script = setup_script,
-                                 .rule_checks = options_.sc.rule_checks},
+                                 .rule_checks = options_.sc.rule_checks,
+                                 .ai = options_.ai},
                                 log_);
     SaveCapture(run_, page_data, log_);
     announcer_.Say("Content extraction complete.");
@@ -187,7 +187,8 @@ class Pipeline {
                                                  .custom_prompt = options_.run.custom_prompt,
                                                  .global_prompt = options_.run.global_prompt,
                                                  .rule_checks = options_.sc.rule_checks,
-                                                 .meta_time_key = meta_stamp::STATIC},
+                                                 .meta_time_key = meta_stamp::STATIC,
+                                                 .ai = options_.ai},
                                                 &log_);
     announcer_.Say("Static checks complete.");
   }
@@ -199,7 +200,8 @@ class Pipeline {
                                    {.num_feedback = options_.sc.num_feedback,
                                     .custom_personas = personas_,
                                     .custom_prompt = options_.run.custom_prompt,
-                                    .global_prompt = options_.run.global_prompt},
+                                    .global_prompt = options_.run.global_prompt,
+                                    .ai = options_.ai},
                                    &log_);
     announcer_.Say("Feedback complete.");
   }
@@ -215,7 +217,8 @@ class Pipeline {
                                       .label = options_.run.label,
                                       .max_actions = options_.sc.max_actions,
                                       .setup_script = setup_script,
-                                      .workers = options_.sc.workers},
+                                      .workers = options_.sc.workers,
+                                      .ai = options_.ai},
                            .custom_prompt = options_.run.custom_prompt,
                            .global_prompt = options_.run.global_prompt};
     std::vector<TestCase> replayed;
@@ -248,7 +251,8 @@ class Pipeline {
                                     .domcontentloaded_timing = DomContentLoadedSeconds(page_data),
                                     .issues_reviewed = issues_reviewed_,
                                     .custom_prompt = options_.run.custom_prompt,
-                                    .global_prompt = options_.run.global_prompt},
+                                    .global_prompt = options_.run.global_prompt,
+                                    .ai = options_.ai},
                                    &log_);
     WriteJsonFile(run_.Summary(), summary_);
     run_.Stamp(meta_stamp::SUMMARY, log_);
@@ -261,7 +265,9 @@ class Pipeline {
         report::InputsOf(
             run_, options_.run.label, page_data, issues_reviewed_,
             {.name = options_.sc.target_name, .icon_url = options_.sc.target_icon_url}),
-        summary_, {.open_in_browser = options_.open_report, .notice = notice}, log_);
+        summary_,
+        {.open_in_browser = options_.open_report, .notice = notice, .running = &options_.ai.ledger},
+        log_);
     announcer_.Say("Report generation complete.");
     return address;
   }

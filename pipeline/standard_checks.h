@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "agent/case_worker.h"
+#include "ai/ai_context.h"
 #include "audit/flags.h"
 #include "authoring/generate.h"
 #include "browser/browser_options.h"
@@ -54,6 +55,7 @@ struct StandardChecksOptions {
   bool debug = false;
   bool include_console = false;  // --print: the log echoes to the console
   bool open_report = true;       // the report opens in the desktop's browser
+  AiContext ai;
 };
 
 // How a run ended. A phase that failed after the capture leaves the report

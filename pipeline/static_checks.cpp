@@ -52,7 +52,7 @@ Task<ordered_json> RunStaticChecks(PageData page_data, std::filesystem::path out
   const RunFolder run(out_dir);
   Note(log, "Performing static checks.");
   WriteRuleIssues(page_data, out_dir, options.rule_checks, log);
-  IssueChecker checker(log, options.custom_prompt, 3, 100, std::move(options.checks));
+  IssueChecker checker(options.ai, log, options.custom_prompt, 3, 100, std::move(options.checks));
   CheckResult result = co_await checker.CheckIssues(page_data);
   WriteJsonFile(run.AllIssues(), ToJson(result.all_issues));
   WriteJsonFile(run.CheckSummary(), result.check_summary);
@@ -66,7 +66,7 @@ Task<ordered_json> RunStaticChecks(PageData page_data, std::filesystem::path out
   std::error_code ignored;
   std::filesystem::remove(run.ReviewedIssues(), ignored);
   std::optional<std::string> full = NonEmptyScreenshot(page_data.full_screenshot);
-  IssueReviewer reviewer(log);
+  IssueReviewer reviewer(options.ai, log);
   auto reviewed =
       co_await reviewer.ReviewIssues(result.check_summary, result.deduplicated_issues,
                                      options.report_max, full, options.report_threshold);

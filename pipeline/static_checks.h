@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "ai/ai_context.h"
 #include "audit/flags.h"
 #include "page/page_data.h"
 #include "support/json.h"
@@ -31,6 +32,7 @@ struct StaticChecksOptions {
   bool rule_checks = true;                   // turn the capture's rule results into issues
   // The meta.json stamp of the phase's end (`sc` names its own "static_time").
   std::string meta_time_key = meta_stamp::STATIC_CHECKS;
+  AiContext ai;
 };
 
 // The reviewed-issues record as written to issues_reviewed.json (null when

@@ -37,11 +37,10 @@ std::string SecondsText(double seconds) {
 // usage.json of the run; while the command that spent the requests still
 // runs (sc renders its report before it ends), it is not written yet and
 // that command's ledger holds the spend so far.
-ordered_json SpendRecord(const fs::path& out_dir) {
+ordered_json SpendRecord(const fs::path& out_dir, const UsageLedger* running) {
   ordered_json record = ReadJsonFileOrNull(out_dir / USAGE_FILE);
-  const UsageLedger& ledger = TheUsageLedger();
-  if (record.is_null() && !ledger.entries().empty()) {
-    record = UsageRecord(ledger, RunEnd::kCompleted);
+  if (record.is_null() && running != nullptr && !running->entries().empty()) {
+    record = UsageRecord(*running, RunEnd::kCompleted);
   }
   return record;
 }
@@ -155,9 +154,9 @@ ordered_json Phases(const ordered_json& meta, std::string& total) {
 
 }  // namespace
 
-ordered_json CheckedView(const fs::path& out_dir) {
+ordered_json CheckedView(const fs::path& out_dir, const UsageLedger* running) {
   ordered_json view = ordered_json::object();
-  AddSpend(SpendRecord(out_dir), view);
+  AddSpend(SpendRecord(out_dir, running), view);
   const RunFolder run(out_dir);
   AddBrowser(ReadJsonFileOrNull(run.Browser()), view);
   const ordered_json audits = Audits(ReadJsonFileOrNull(run.CheckSummary()));

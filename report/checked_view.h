@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "ai/usage_ledger.h"
 #include "support/json.h"
 
 namespace vantrel::report {
@@ -18,6 +19,7 @@ namespace vantrel::report {
 // check_summary.json, browser.json and usage.json (without one, the usage
 // ledger of the running command when it spent anything). A missing file
 // leaves its part out and says so.
-ordered_json CheckedView(const std::filesystem::path& out_dir);
+ordered_json CheckedView(const std::filesystem::path& out_dir,
+                         const UsageLedger* running = nullptr);
 
 }  // namespace vantrel::report

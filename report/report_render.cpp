@@ -70,7 +70,7 @@ std::optional<std::string> Render(Log& log, const ordered_json& report_info,
   const RunFolder run(out_dir);
   // The page shows only pictures that the copied folder holds, so it comes first.
   CopyImages(run);
-  ordered_json values = TemplateData(report_info, summary, out_dir);
+  ordered_json values = TemplateData(report_info, summary, out_dir, choices.running);
   values["view"]["has_notice"] = choices.notice.has_value();
   values["view"]["notice"] = choices.notice.value_or("");
   auto variant = [&](bool as_pdf, bool linked) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "ai/usage_ledger.h"
 #include "report/report_record.h"
 #include "support/json.h"
 #include "support/log.h"
@@ -22,7 +23,8 @@ inline constexpr const char* REPORT_TEMPLATE = "sc_report.html";
 // missing images folder raise; opening the browser never does.
 struct RenderChoices {
   bool open_in_browser = true;
-  std::optional<std::string> notice;  // shown above everything (why the run ended early)
+  std::optional<std::string> notice;     // shown above everything (why the run ended early)
+  const UsageLedger* running = nullptr;  // the spend of the command still running
 };
 std::optional<std::string> Render(Log& log, const ordered_json& report_info,
                                   const ordered_json& summary,

@@ -546,7 +546,8 @@ IssuesView IssuesOf(const ordered_json& report_info, const fs::path& out_dir) {
 }
 
 // The grade and the summary's texts, with what was checked.
-ordered_json VerdictView(const ordered_json& summary, int critical, const fs::path& out_dir) {
+ordered_json VerdictView(const ordered_json& summary, int critical, const fs::path& out_dir,
+                         const UsageLedger* running) {
   const std::string grade = FieldText(summary, "letter_grade", "");
   return {
       {"has_summary", summary.is_object() && !summary.empty()},
@@ -554,7 +555,7 @@ ordered_json VerdictView(const ordered_json& summary, int critical, const fs::pa
       {"grade_level", GradeLevel(grade, critical > 0)},
       {"critical_count", critical},
       {"has_critical", critical > 0},
-      {"checked", CheckedView(out_dir)},
+      {"checked", CheckedView(out_dir, running)},
       {"overview", FieldText(summary, "quality_overview_sentance", "")},
       {"overview_paragraph", FieldText(summary, "quality_overview_paragraph", "")},
       {"best_aspects", TextItems(Member(summary, "best_aspects"))},
@@ -600,7 +601,7 @@ std::string SafeLink(const std::string& address) {
 }
 
 ordered_json TemplateData(const ordered_json& report_info, const ordered_json& summary,
-                          const fs::path& out_dir) {
+                          const fs::path& out_dir, const UsageLedger* running) {
   ordered_json data = report_info;
   data["summary"] = summary.is_object() ? summary : ordered_json::object();
   data["as_pdf"] = false;
@@ -608,7 +609,7 @@ ordered_json TemplateData(const ordered_json& report_info, const ordered_json& s
   ordered_json view = HeaderView(report_info, out_dir);
   const IssuesView issues = IssuesOf(report_info, out_dir);
   const int critical = issues.bands[0]["count"].get<int>();
-  view.update(VerdictView(summary, critical, out_dir));
+  view.update(VerdictView(summary, critical, out_dir, running));
   view["issue_count"] = issues.cards.size();
   view["bands"] = issues.bands;
   view["has_issues"] = !issues.cards.empty();

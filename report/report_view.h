@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "ai/usage_ledger.h"
 #include "support/json.h"
 
 namespace vantrel::report {
@@ -21,7 +22,8 @@ inline constexpr const char* DEFAULT_PICTURE = "images/custom_persona.jpg";
 // false); callers flip those three for the print and the linked variants.
 // out_dir is the run directory that holds the copied images folder.
 ordered_json TemplateData(const ordered_json& report_info, const ordered_json& summary,
-                          const std::filesystem::path& out_dir);
+                          const std::filesystem::path& out_dir,
+                          const UsageLedger* running = nullptr);
 
 // The address as a link target when it is http or https, else "".
 std::string SafeLink(const std::string& address);

@@ -97,6 +97,7 @@ Task<ordered_json> Generate(SummaryRequest request, Log* log) {
                                           request.issues_reviewed.value_or(ordered_json(nullptr)));
   std::string why_nothing;
   auto answer = co_await RequestObject(
+      request.ai,
       SummaryPrompt(input, request.custom_prompt.value_or(""), request.global_prompt.value_or("")),
       std::nullopt,
       {.log = log ? log : &Log::Silent(),

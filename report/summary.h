@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "ai/ai_context.h"
 #include "support/json.h"
 #include "support/log.h"
 #include "support/run_folder.h"
@@ -36,6 +37,7 @@ struct SummaryRequest {
   std::optional<ordered_json> issues_reviewed;
   std::optional<std::string> custom_prompt;
   std::optional<std::string> global_prompt;
+  AiContext ai;
 };
 Task<ordered_json> Generate(SummaryRequest request, Log* log = nullptr);
 

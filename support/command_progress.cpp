@@ -7,32 +7,6 @@
 #include "support/terminal.h"
 
 namespace vantrel {
-namespace {
-
-Progress*& Installed() {
-  static Progress* installed = nullptr;
-  return installed;
-}
-
-Progress& QuietProgress() {
-  static std::ostream nowhere(nullptr);
-  static Progress quiet({}, nowhere);
-  return quiet;
-}
-
-}  // namespace
-
-InstalledProgress::InstalledProgress(Progress& progress) : previous_(Installed()) {
-  Installed() = &progress;
-}
-
-InstalledProgress::~InstalledProgress() { Installed() = previous_; }
-
-Progress& CurrentProgress() {
-  Progress* installed = Installed();
-  return installed ? *installed : QuietProgress();
-}
-
 ProgressOptions ProgressOptionsFor(const DisplayPlace& place) {
   ProgressOptions settings;
   if (place.quiet) return settings;
@@ -64,14 +38,14 @@ CommandProgress::CommandProgress(bool quiet)
       std::cout.rdbuf(out_guard_.get());
     }
   }
-  installed_.emplace(*progress_);
+  finished_on_interrupt_.emplace(*progress_);
 }
 
 CommandProgress::~CommandProgress() {
   progress_->Finish();
   std::cout.flush();
   std::cerr.flush();
-  installed_.reset();
+  finished_on_interrupt_.reset();
   std::cout.rdbuf(saved_out_);
   std::cerr.rdbuf(saved_err_);
 }

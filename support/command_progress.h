@@ -1,8 +1,8 @@
-// The progress display of the running command. Phases and the AI request
-// layer report to CurrentProgress(); it shows nothing until a command opens
-// a CommandProgress, which picks the display's form from standard error
-// (terminal or not), --quiet and NO_COLOR, and guards std::cout and
-// std::cerr so that their text never lands in the middle of the line.
+// The progress display of the running command. A command opens a
+// CommandProgress and hands its display to the phases and the AI request
+// layer it runs; the display picks its form from standard error (terminal or
+// not), --quiet and NO_COLOR, and guards std::cout and std::cerr so that
+// their text never lands in the middle of the line.
 #pragma once
 
 #include <memory>
@@ -10,25 +10,10 @@
 #include <ostream>
 #include <streambuf>
 
+#include "support/interruption.h"
 #include "support/progress.h"
 
 namespace vantrel {
-
-// The installed display, or a quiet one.
-Progress& CurrentProgress();
-
-// Makes progress the current display while it lives (CommandProgress holds
-// one; tests install a display of their own). Scopes nest.
-class InstalledProgress {
- public:
-  explicit InstalledProgress(Progress& progress);
-  ~InstalledProgress();
-  InstalledProgress(const InstalledProgress&) = delete;
-  InstalledProgress& operator=(const InstalledProgress&) = delete;
-
- private:
-  Progress* previous_;
-};
 
 // Where the display would show: the command's --quiet, whether standard
 // error is a terminal, and the environment's NO_COLOR and TERM (null: unset).
@@ -44,9 +29,9 @@ struct DisplayPlace {
 // the updating line, coloured unless NO_COLOR is set to a non-empty value.
 ProgressOptions ProgressOptionsFor(const DisplayPlace& place);
 
-// Installs the display of one command for its lifetime; the line is
-// cleared and the standard streams restored when it ends. One at a time,
-// on the main thread.
+// The display of one command for its lifetime; the line is cleared and the
+// standard streams restored when it ends (or when the program is
+// interrupted). One at a time, on the main thread.
 class CommandProgress {
  public:
   explicit CommandProgress(bool quiet);
@@ -63,7 +48,7 @@ class CommandProgress {
   std::unique_ptr<Progress> progress_;
   std::unique_ptr<ProgressGuardedBuffer> out_guard_;
   std::unique_ptr<ProgressGuardedBuffer> err_guard_;
-  std::optional<InstalledProgress> installed_;
+  std::optional<interruption::FinishedOnInterrupt> finished_on_interrupt_;
 };
 
 }  // namespace vantrel

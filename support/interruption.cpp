@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "support/command_progress.h"
+#include "support/progress.h"
 
 namespace vantrel::interruption {
 namespace {
@@ -27,6 +27,7 @@ struct Registry {
   std::multiset<int> pids;
   std::multiset<fs::path> paths;
   std::vector<const std::function<void()>*> saves;
+  std::vector<Progress*> displays;
   int left_to_command = 0;  // LeftToCommand guards alive
   bool command_took_one = false;
 };
@@ -166,6 +167,16 @@ SavedOnInterrupt::~SavedOnInterrupt() {
   std::erase(TheRegistry().saves, &save_);
 }
 
+FinishedOnInterrupt::FinishedOnInterrupt(Progress& progress) : progress_(progress) {
+  std::lock_guard lock(TheRegistry().mutex);
+  TheRegistry().displays.push_back(&progress_);
+}
+
+FinishedOnInterrupt::~FinishedOnInterrupt() {
+  std::lock_guard lock(TheRegistry().mutex);
+  std::erase(TheRegistry().displays, &progress_);
+}
+
 LeftToCommand::LeftToCommand() {
   std::lock_guard lock(TheRegistry().mutex);
   if (TheRegistry().left_to_command++ == 0) TheRegistry().command_took_one = false;
@@ -187,14 +198,16 @@ void CleanUp(int signal_number) {
   std::set<int> pids;
   std::vector<fs::path> paths;
   std::vector<std::function<void()>> saves;
+  std::vector<Progress*> displays;
   {
     std::lock_guard lock(TheRegistry().mutex);
     pids.insert(TheRegistry().pids.begin(), TheRegistry().pids.end());
     paths.assign(TheRegistry().paths.begin(), TheRegistry().paths.end());
     for (const auto* save : TheRegistry().saves) saves.push_back(*save);
+    displays = TheRegistry().displays;
   }
   // The progress line goes first, or the shell's prompt would follow it.
-  CurrentProgress().Finish();
+  for (Progress* display : displays) display->Finish();
   std::cout.flush();
   std::cerr << "\nInterrupted by " << SignalName(signal_number) << ": stopping." << std::endl;
   StopProcesses(pids);

@@ -11,6 +11,10 @@
 #include <functional>
 #include <optional>
 
+namespace vantrel {
+class Progress;
+}
+
 namespace vantrel::interruption {
 
 // Ended when the program is interrupted, with every process it started,
@@ -56,6 +60,20 @@ class SavedOnInterrupt {
 
  private:
   std::function<void()> save_;
+};
+
+// The progress display whose line is cleared first when the program is
+// interrupted, while this object lives, or the shell's prompt would follow
+// the line.
+class FinishedOnInterrupt {
+ public:
+  explicit FinishedOnInterrupt(Progress& progress);
+  ~FinishedOnInterrupt();
+  FinishedOnInterrupt(const FinishedOnInterrupt&) = delete;
+  FinishedOnInterrupt& operator=(const FinishedOnInterrupt&) = delete;
+
+ private:
+  Progress& progress_;
 };
 
 // While one lives, the first SIGINT or SIGTERM is left to the command, which

@@ -48,7 +48,8 @@ std::string RetryNoticeText(const RetryNotice& notice) {
       break;
   }
   // Rounded up: "in 0 s" would read as no wait at all.
-  const long long seconds = std::max(0LL, static_cast<long long>(std::ceil(notice.seconds)));
+  const long long seconds = std::max(
+      0LL, static_cast<long long>(std::ceil(std::chrono::duration<double>(notice.wait).count())));
   return what + ", retrying in " + std::to_string(seconds) + " s (retry " +
          std::to_string(notice.retry) + "/" + std::to_string(notice.max_retries) + ")";
 }

@@ -8,10 +8,12 @@
 // nothing. Every call takes the display's lock, so any thread may report.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <iosfwd>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <streambuf>
 #include <string>
 #include <vector>
@@ -36,7 +38,7 @@ struct RetryNotice {
   int status = 0;  // the service's status for a service error
   int retry = 1;   // this wait comes before retry number `retry`
   int max_retries = 1;
-  double seconds = 0;
+  std::chrono::milliseconds wait{0};
 };
 
 // "rate-limited, retrying in 4 s (retry 2/5)"
@@ -119,6 +121,13 @@ class Progress {
   bool shown_ = false;           // the terminal line is on screen
   bool other_mid_line_ = false;  // other output left a line unfinished
   bool finished_ = false;
+};
+
+// A display that shows nothing: the progress of work run without one (a
+// command that shows no progress, a test, a benchmark).
+class QuietProgress : private std::ostream, public Progress {
+ public:
+  QuietProgress() : std::ostream(nullptr), Progress({}, *this) {}
 };
 
 // Hides a retry notice again when the wait ends, also when the waiting

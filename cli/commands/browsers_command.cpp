@@ -111,7 +111,7 @@ void ProcessLaunch(const CommandLine& line) {
 CommandModule BrowsersCommand() {
   return {
       Parser,
-      [](const std::string& command, const CommandLine& line) {
+      [](const std::string& command, const CommandLine& line, AiServices&) {
         CheckCommand(command, COMMANDS);
         if (command == "browsers") {
           ProcessBrowsers(line);

@@ -93,21 +93,22 @@ ordered_json LoadTests(const fs::path& path) {
 
 TestPhaseOptions PhaseOptions(const BrowserOptions& browser_cfg, const RunOptions& run_cfg,
                               const fs::path& run_dir, int max_actions, int workers,
-                              const SetupSource& setup) {
+                              const SetupSource& setup, const AiContext& ai) {
   return {.worker = {.browser = browser_cfg,
                      .out_dir = run_dir,
                      .app_name = run_cfg.app_name,
                      .team = run_cfg.team,
                      .label = run_cfg.label,
                      .max_actions = max_actions,
-                     .workers = workers},
+                     .workers = workers,
+                     .ai = ai},
           .setup_script_prompt = setup.prompt,
           .setup_script_file_path = setup.file_path,
           .custom_prompt = run_cfg.custom_prompt,
           .global_prompt = run_cfg.global_prompt};
 }
 
-void Process(const std::string& command, const CommandLine& line) {
+void Process(const std::string& command, const CommandLine& line, AiServices& services) {
   CheckCommand(command, COMMANDS);
   command_prologue::Announce("custom tests process");
 
@@ -132,31 +133,37 @@ void Process(const std::string& command, const CommandLine& line) {
   const bool replay = IsTrue(Choose(line.own.replay, config));
   fs::create_directories(run_dir);
 
-  UsageFile usage_file(run_dir);
-  AutoPick(ai_opts, base.debug);
-  std::cout << "Running ..." << std::endl;
-  CommandProgress display(base.quiet);
-  display.progress().BeginPhase("Custom tests");
-  {
-    FileLog log(run_dir / custom_tests::LOG_FILE,
-                command_prologue::CommandLog(base, ai_opts.ai_debug));
-    TestPhaseOptions exec =
-        PhaseOptions(browser_cfg, run_cfg, run_dir, max_actions, workers, setup);
-    if (replay) exec.worker.recordings = custom_tests::KeptRecordings(tests_path, keys, tests, log);
-    RunToCompletion(custom_tests::ExecTests(std::move(exec), tests, log));
-    custom_tests::KeepRecordings(tests_path, keys, tests, run_dir, log);
-  }
-  display.progress().Finish();
-  std::cout << "Process complete." << std::endl;
-  const std::optional<DriftTotals> drift = run_summary::ReplayTotals(run_dir, tests);
-  if (drift) TheUsageLedger().RecordReplay(DriftTotalsJson(*drift));
-  run_summary::Print(
-      {run_summary::FolderLine(run_dir),
-       run_summary::FilesLine(run_dir, {AI_EXEC_RESULTS_DIR, custom_tests::LOG_FILE}),
-       run_summary::TestsLine(run_dir, tests), run_summary::ReplayLine(drift),
-       run_summary::FailedTestsLines(run_dir, tests)});
-  PublishCiResults(ci,
-                   {.command = command, .run_dir = run_dir, .page_url = url, .test_cases = tests});
+  UsageFile usage_file(run_dir, services.ledger);
+  // One loop for the whole command: the model choice, then the work.
+  RunToCompletion([&]() -> Task<void> {
+    co_await AutoPick(ai_opts, base.debug, services);
+    std::cout << "Running ..." << std::endl;
+    CommandProgress display(base.quiet);
+    display.progress().BeginPhase("Custom tests");
+    const AiContext ai = services.ContextFor(display.progress());
+    {
+      FileLog log(run_dir / custom_tests::LOG_FILE,
+                  command_prologue::CommandLog(base, ai_opts.ai_debug));
+      TestPhaseOptions exec =
+          PhaseOptions(browser_cfg, run_cfg, run_dir, max_actions, workers, setup, ai);
+      if (replay)
+        exec.worker.recordings = custom_tests::KeptRecordings(tests_path, keys, tests, log);
+      co_await custom_tests::ExecTests(std::move(exec), tests, log);
+      custom_tests::KeepRecordings(tests_path, keys, tests, run_dir, log);
+    }
+    display.progress().Finish();
+    std::cout << "Process complete." << std::endl;
+    const std::optional<DriftTotals> drift = run_summary::ReplayTotals(run_dir, tests);
+    if (drift) services.ledger.RecordReplay(DriftTotalsJson(*drift));
+    run_summary::Print(
+        {run_summary::FolderLine(run_dir),
+         run_summary::FilesLine(run_dir, {AI_EXEC_RESULTS_DIR, custom_tests::LOG_FILE}),
+         run_summary::TestsLine(run_dir, tests), run_summary::ReplayLine(drift),
+         run_summary::FailedTestsLines(run_dir, tests)});
+    PublishCiResults(ci,
+                     {.command = command, .run_dir = run_dir, .page_url = url, .test_cases = tests},
+                     services.ledger);
+  }());
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ std::vector<std::string> Parser(CLI::App& root, CommandLine& line) {
   return COMMANDS;
 }
 
-void Process(const std::string& command, const CommandLine& line) {
+void Process(const std::string& command, const CommandLine& line, AiServices& services) {
   CheckCommand(command, COMMANDS);
   command_prologue::Announce("dynamic checks process");
 
@@ -67,40 +67,47 @@ void Process(const std::string& command, const CommandLine& line) {
   const SetupSource setup = SetupSourceOf(line.sc, config);
   const CiResultsOptions ci = ci_results_group::Extract(line.ci, config, CI_RESULTS);
 
-  UsageFile usage_file(run_dir);
-  AutoPick(ai_opts, base.debug);
-  PageData page_data = page_data::Load(run_dir);
-  const std::string url = page_data.url.value_or("");
-  std::cout << "Running ..." << std::endl;
-  CommandProgress display(base.quiet);
-  display.progress().BeginPhase("Dynamic checks");
-  {
-    FileLog log(run_dir / dynamic_checks::LOG_FILE,
-                command_prologue::CommandLog(base, ai_opts.ai_debug));
-    TestPhaseOptions phase{.worker = {.browser = browser_cfg,
-                                      .out_dir = run_dir,
-                                      .app_name = run_cfg.app_name,
-                                      .team = run_cfg.team,
-                                      .label = run_cfg.label,
-                                      .max_actions = max_actions,
-                                      .workers = workers},
-                           .setup_script_prompt = setup.prompt,
-                           .setup_script_file_path = setup.file_path,
-                           .custom_prompt = run_cfg.custom_prompt,
-                           .global_prompt = run_cfg.global_prompt};
-    RunToCompletion(
-        dynamic_checks::RunDynamicChecks(std::move(phase), std::move(page_data), max_tests, log));
-  }
-  display.progress().Finish();
-  std::cout << "Process complete." << std::endl;
-  const std::vector<TestCase> test_cases = run_summary::TestCasesIn(run_dir / GENERATED_TESTS_FILE);
-  run_summary::Print({run_summary::FolderLine(run_dir),
-                      run_summary::FilesLine(run_dir, {GENERATED_TESTS_FILE, AI_EXEC_RESULTS_DIR,
-                                                       dynamic_checks::LOG_FILE}),
-                      run_summary::TestsLine(run_dir, test_cases),
-                      run_summary::FailedTestsLines(run_dir, test_cases)});
-  PublishCiResults(
-      ci, {.command = command, .run_dir = run_dir, .page_url = url, .test_cases = test_cases});
+  UsageFile usage_file(run_dir, services.ledger);
+  // One loop for the whole command: the model choice, then the work.
+  RunToCompletion([&]() -> Task<void> {
+    co_await AutoPick(ai_opts, base.debug, services);
+    PageData page_data = page_data::Load(run_dir);
+    const std::string url = page_data.url.value_or("");
+    std::cout << "Running ..." << std::endl;
+    CommandProgress display(base.quiet);
+    display.progress().BeginPhase("Dynamic checks");
+    const AiContext ai = services.ContextFor(display.progress());
+    {
+      FileLog log(run_dir / dynamic_checks::LOG_FILE,
+                  command_prologue::CommandLog(base, ai_opts.ai_debug));
+      TestPhaseOptions phase{.worker = {.browser = browser_cfg,
+                                        .out_dir = run_dir,
+                                        .app_name = run_cfg.app_name,
+                                        .team = run_cfg.team,
+                                        .label = run_cfg.label,
+                                        .max_actions = max_actions,
+                                        .workers = workers,
+                                        .ai = ai},
+                             .setup_script_prompt = setup.prompt,
+                             .setup_script_file_path = setup.file_path,
+                             .custom_prompt = run_cfg.custom_prompt,
+                             .global_prompt = run_cfg.global_prompt};
+      co_await dynamic_checks::RunDynamicChecks(std::move(phase), std::move(page_data), max_tests,
+                                                log);
+    }
+    display.progress().Finish();
+    std::cout << "Process complete." << std::endl;
+    const std::vector<TestCase> test_cases =
+        run_summary::TestCasesIn(run_dir / GENERATED_TESTS_FILE);
+    run_summary::Print({run_summary::FolderLine(run_dir),
+                        run_summary::FilesLine(run_dir, {GENERATED_TESTS_FILE, AI_EXEC_RESULTS_DIR,
+                                                         dynamic_checks::LOG_FILE}),
+                        run_summary::TestsLine(run_dir, test_cases),
+                        run_summary::FailedTestsLines(run_dir, test_cases)});
+    PublishCiResults(
+        ci, {.command = command, .run_dir = run_dir, .page_url = url, .test_cases = test_cases},
+        services.ledger);
+  }());
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ int PanelSize(const ordered_json& value) {
   return size < 0 ? 0 : static_cast<int>(size);
 }
 
-void Process(const std::string& command, const CommandLine& line) {
+void Process(const std::string& command, const CommandLine& line, AiServices& services) {
   CheckCommand(command, COMMANDS);
   command_prologue::Announce("feedback generation process");
 
@@ -84,26 +84,31 @@ void Process(const std::string& command, const CommandLine& line) {
   }
   std::vector<ordered_json> personas = ExtractCustomPersonas(personas_file, selection);
 
-  UsageFile usage_file(run_dir);
-  AutoPick(ai_opts, base.debug);
-  PageData page_data = page_data::Load(run_dir);
-  if (!base.print) std::cout << "Generating feedback." << std::endl;
-  CommandProgress display(base.quiet);
-  display.progress().BeginPhase("Feedback");
-  {
-    FileLog log(run_dir / "feedback.log", command_prologue::CommandLog(base));
-    RunToCompletion(feedback::RunFeedback(std::move(page_data), run_dir,
-                                          {.num_feedback = panel_size,
-                                           .custom_personas = std::move(personas),
-                                           .custom_prompt = run_cfg.custom_prompt,
-                                           .global_prompt = run_cfg.global_prompt},
-                                          &log));
-  }
-  display.progress().Finish();
-  if (!base.print) std::cout << "Feedback generation complete." << std::endl;
-  run_summary::Print({run_summary::FolderLine(run_dir),
-                      run_summary::FilesLine(run_dir, {feedback::FEEDBACK_FILE, "feedback.log"}),
-                      run_summary::FeedbackLine(run_dir)});
+  UsageFile usage_file(run_dir, services.ledger);
+  // One loop for the whole command: the model choice, then the work.
+  RunToCompletion([&]() -> Task<void> {
+    co_await AutoPick(ai_opts, base.debug, services);
+    PageData page_data = page_data::Load(run_dir);
+    if (!base.print) std::cout << "Generating feedback." << std::endl;
+    CommandProgress display(base.quiet);
+    display.progress().BeginPhase("Feedback");
+    const AiContext ai = services.ContextFor(display.progress());
+    {
+      FileLog log(run_dir / "feedback.log", command_prologue::CommandLog(base));
+      co_await feedback::RunFeedback(std::move(page_data), run_dir,
+                                     {.num_feedback = panel_size,
+                                      .custom_personas = std::move(personas),
+                                      .custom_prompt = run_cfg.custom_prompt,
+                                      .global_prompt = run_cfg.global_prompt,
+                                      .ai = ai},
+                                     &log);
+    }
+    display.progress().Finish();
+    if (!base.print) std::cout << "Feedback generation complete." << std::endl;
+    run_summary::Print({run_summary::FolderLine(run_dir),
+                        run_summary::FilesLine(run_dir, {feedback::FEEDBACK_FILE, "feedback.log"}),
+                        run_summary::FeedbackLine(run_dir)});
+  }());
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ fs::path TestsFile(const AuthoringArgs& authoring) {
   return path;
 }
 
-void Process(const std::string& command, const CommandLine& line) {
+void Process(const std::string& command, const CommandLine& line, AiServices& services) {
   CheckCommand(command, COMMANDS);
   command_prologue::Announce("AI test generation process");
 
@@ -65,22 +65,26 @@ void Process(const std::string& command, const CommandLine& line) {
   const fs::path tests_file = TestsFile(line.authoring);
   LoadKeyedRecords(tests_file, "Tests file");  // refused before the AI is asked
 
-  UsageFile usage_file(run_dir);
-  AutoPick(ai_opts, base.debug);
-  PageData page_data = page_data::Load(run_dir);
-  std::cout << "Running ..." << std::endl;
-  ConsoleLog log({.debug = base.debug, .ai_debug = ai_opts.ai_debug});
-  std::vector<TestCase> generated =
-      RunToCompletion(Generate(log, page_data, max_tests, run_cfg.custom_prompt));
-  fs::create_directories(tests_file.parent_path());
-  for (const auto& key : AddToRecordsFile(tests_file, ToJson(generated), "Tests file")) {
-    if (!key) {
-      log.Write(
-          "[ERROR]: AI test case generated but could not create a unique key after 50 attempts ... "
-          "skipping.");
+  UsageFile usage_file(run_dir, services.ledger);
+  // One loop for the whole command: the model choice, then the work.
+  RunToCompletion([&]() -> Task<void> {
+    co_await AutoPick(ai_opts, base.debug, services);
+    PageData page_data = page_data::Load(run_dir);
+    std::cout << "Running ..." << std::endl;
+    ConsoleLog log({.debug = base.debug, .ai_debug = ai_opts.ai_debug});
+    QuietProgress no_display;
+    std::vector<TestCase> generated = co_await Generate(
+        services.ContextFor(no_display), log, page_data, max_tests, run_cfg.custom_prompt);
+    fs::create_directories(tests_file.parent_path());
+    for (const auto& key : AddToRecordsFile(tests_file, ToJson(generated), "Tests file")) {
+      if (!key) {
+        log.Write(
+            "[ERROR]: AI test case generated but could not create a unique key after 50 "
+            "attempts ... skipping.");
+      }
     }
-  }
-  std::cout << "Process complete." << std::endl;
+    std::cout << "Process complete." << std::endl;
+  }());
 }
 
 }  // namespace

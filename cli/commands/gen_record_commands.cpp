@@ -65,7 +65,7 @@ std::vector<std::string> Parser(CLI::App& root, CommandLine& line) {
   return names;
 }
 
-void Process(const std::string& command_name, const CommandLine& line) {
+void Process(const std::string& command_name, const CommandLine& line, AiServices& services) {
   const RecordCommand& command = Find(command_name);
   const std::string word = command.word;
   command_prologue::Announce("generating a custom " + word);
@@ -73,40 +73,45 @@ void Process(const std::string& command_name, const CommandLine& line) {
   BaseOptions base = base_group::Extract(line);
   const Configuration config(base.cfg);
   AiOptions ai_opts = ai_group::Extract(line.ai, config);
-  auto [app_name, label, custom_prompt, global_prompt] =
-      authoring_options::RecordContextOf(line.run, config);
-  AutoPick(ai_opts, base.debug);
+  const auto record_context = authoring_options::RecordContextOf(line.run, config);
+  // One loop for the whole command: the model choice, then the work.
+  RunToCompletion([&]() -> Task<void> {
+    auto [app_name, label, custom_prompt, global_prompt] = record_context;
+    co_await AutoPick(ai_opts, base.debug, services);
 
-  const auto& prompt = line.authoring.prompt.given;
-  if (!prompt || prompt->empty()) throw Error("Prompt not provided.");
-  const fs::path template_path = PromptTemplatePath(command.template_file);
-  if (!fs::is_regular_file(template_path)) {
-    throw Error("Unable to locate LLM prompt definition: " + template_path.string());
-  }
-  const fs::path data_dir = authoring_options::DataDir(line.run, config);
-  const ordered_json metadata = authoring_options::Metadata(line.authoring, app_name, label);
-  const fs::path out_file =
-      authoring_options::OutFile(line.authoring, data_dir / command.default_out_file);
-  LoadKeyedRecords(out_file, "Output file");  // refused before the AI is asked
-  std::vector<std::string> images = ReadImageList(ImageListPath(command.image_list));
+    const auto& prompt = line.authoring.prompt.given;
+    if (!prompt || prompt->empty()) throw Error("Prompt not provided.");
+    const fs::path template_path = PromptTemplatePath(command.template_file);
+    if (!fs::is_regular_file(template_path)) {
+      throw Error("Unable to locate LLM prompt definition: " + template_path.string());
+    }
+    const fs::path data_dir = authoring_options::DataDir(line.run, config);
+    const ordered_json metadata = authoring_options::Metadata(line.authoring, app_name, label);
+    const fs::path out_file =
+        authoring_options::OutFile(line.authoring, data_dir / command.default_out_file);
+    LoadKeyedRecords(out_file, "Output file");  // refused before the AI is asked
+    std::vector<std::string> images = ReadImageList(ImageListPath(command.image_list));
 
-  std::cout << "Creating new " << word << "." << std::endl;
-  ConsoleLog log({.debug = base.debug, .ai_debug = ai_opts.ai_debug});
-  ordered_json record = RunToCompletion(command.generate({.prompt_path = template_path,
-                                                          .user_prompt_text = *prompt,
-                                                          .profile_names = std::move(images),
-                                                          .metadata = metadata,
-                                                          .custom_prompt = custom_prompt,
-                                                          .global_prompt = global_prompt},
-                                                         log));
-  const std::optional<std::string> key =
-      AddToRecordsFile(out_file, ordered_json::array({std::move(record)}), "Output file").front();
-  if (!key) {
-    throw Error(std::string(command.title) +
-                " generated but could not create a unique key after 50 attempts.");
-  }
-  std::cout << "Generation complete." << std::endl;
-  std::cout << "KEY: " << *key << std::endl;
+    std::cout << "Creating new " << word << "." << std::endl;
+    ConsoleLog log({.debug = base.debug, .ai_debug = ai_opts.ai_debug});
+    QuietProgress no_display;
+    ordered_json record = co_await command.generate({.prompt_path = template_path,
+                                                     .user_prompt_text = *prompt,
+                                                     .profile_names = std::move(images),
+                                                     .metadata = metadata,
+                                                     .custom_prompt = custom_prompt,
+                                                     .global_prompt = global_prompt,
+                                                     .ai = services.ContextFor(no_display)},
+                                                    log);
+    const std::optional<std::string> key =
+        AddToRecordsFile(out_file, ordered_json::array({std::move(record)}), "Output file").front();
+    if (!key) {
+      throw Error(std::string(command.title) +
+                  " generated but could not create a unique key after 50 attempts.");
+    }
+    std::cout << "Generation complete." << std::endl;
+    std::cout << "KEY: " << *key << std::endl;
+  }());
 }
 
 }  // namespace

@@ -39,27 +39,31 @@ std::vector<std::string> AddParser(CLI::App& root, CommandLine& line) {
   return COMMANDS;
 }
 
-void Process(const std::string& command, const CommandLine& line) {
+void Process(const std::string& command, const CommandLine& line, AiServices& services) {
   CheckCommand(command, COMMANDS);
   command_prologue::Announce("generating setup script");
   BaseOptions base = base_group::Extract(line);
   const Configuration config(base.cfg);
   AiOptions ai_opts = ai_group::Extract(line.ai, config);
-  AutoPick(ai_opts, base.debug);
+  // One loop for the whole command: the model choice, then the work.
+  RunToCompletion([&]() -> Task<void> {
+    co_await AutoPick(ai_opts, base.debug, services);
 
-  const auto& prompt = line.authoring.prompt.given;
-  if (!prompt || prompt->empty()) throw Error("Prompt not provided.");
-  auto custom_prompt = OptionalText(Choose(line.run.custom_prompt, config));
-  auto global_prompt = OptionalText(Choose(line.run.global_prompt, config));
-  fs::path out_file = authoring_options::OutFile(
-      line.authoring, authoring_options::DataDir(line.run, config) / "setup_script.json");
+    const auto& prompt = line.authoring.prompt.given;
+    if (!prompt || prompt->empty()) throw Error("Prompt not provided.");
+    auto custom_prompt = OptionalText(Choose(line.run.custom_prompt, config));
+    auto global_prompt = OptionalText(Choose(line.run.global_prompt, config));
+    fs::path out_file = authoring_options::OutFile(
+        line.authoring, authoring_options::DataDir(line.run, config) / "setup_script.json");
 
-  std::cout << "Creating setup script." << std::endl;
-  ConsoleLog log({.debug = base.debug, .ai_debug = ai_opts.ai_debug});
-  std::optional<ordered_json> script =
-      RunToCompletion(Convert(prompt, custom_prompt, global_prompt, log));
-  WriteJsonFile(out_file, *script);
-  std::cout << "Generation complete.\nPATH: " << out_file.string() << std::endl;
+    std::cout << "Creating setup script." << std::endl;
+    ConsoleLog log({.debug = base.debug, .ai_debug = ai_opts.ai_debug});
+    QuietProgress no_display;
+    std::optional<ordered_json> script = co_await Convert(services.ContextFor(no_display), prompt,
+                                                          custom_prompt, global_prompt, log);
+    WriteJsonFile(out_file, *script);
+    std::cout << "Generation complete.\nPATH: " << out_file.string() << std::endl;
+  }());
 }
 
 }  // namespace

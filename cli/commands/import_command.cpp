@@ -72,50 +72,55 @@ std::vector<std::string> InFileTexts(const AuthoringArgs& authoring) {
   return texts;
 }
 
-void Process(const std::string& command, const CommandLine& line) {
+void Process(const std::string& command, const CommandLine& line, AiServices& services) {
   CheckCommand(command, COMMANDS);
   command_prologue::Announce("importing test case");
 
   BaseOptions base = base_group::Extract(line);
   const Configuration config(base.cfg);
   AiOptions ai_opts = ai_group::Extract(line.ai, config);
-  auto [app_name, label, custom_prompt, global_prompt] =
-      authoring_options::RecordContextOf(line.run, config);
+  const auto record_context = authoring_options::RecordContextOf(line.run, config);
   std::optional<std::string> prompt = line.authoring.prompt.given;
   if (prompt && prompt->empty()) prompt.reset();
-  AutoPick(ai_opts, base.debug);
+  // One loop for the whole command: the model choice, then the work.
+  RunToCompletion([&]() -> Task<void> {
+    auto [app_name, label, custom_prompt, global_prompt] = record_context;
+    co_await AutoPick(ai_opts, base.debug, services);
 
-  const fs::path template_path = PromptTemplatePath(IMPORT_TEMPLATE);
-  if (!fs::is_regular_file(template_path)) {
-    throw Error("Unable to locate LLM prompt definition: " + template_path.string());
-  }
-  const fs::path data_dir = authoring_options::DataDir(line.run, config);
-  const ordered_json metadata = authoring_options::Metadata(line.authoring, app_name, label);
-  std::vector<std::string> texts = InFileTexts(line.authoring);
-  const fs::path out_file = authoring_options::OutFile(line.authoring, data_dir / DEFAULT_OUT_FILE);
-  if (prompt) texts.insert(texts.begin(), *prompt);
-  LoadKeyedRecords(out_file, "Output file");  // refused before the AI is asked
-
-  std::cout << "Creating test case." << std::endl;
-  ConsoleLog log({.debug = base.debug, .ai_debug = ai_opts.ai_debug});
-  CommandProgress display(base.quiet);
-  display.progress().BeginPhase("Import");
-  std::vector<TestCase> imported =
-      RunToCompletion(Import(template_path, texts,
-                             {.metadata = metadata,
-                              .custom_prompt = std::move(custom_prompt),
-                              .global_prompt = std::move(global_prompt)},
-                             log));
-  display.progress().Finish();
-  const std::size_t total = imported.size();
-  for (const auto& key : AddToRecordsFile(out_file, ToJson(imported), "Output file")) {
-    if (!key) {
-      throw Error("Test case imported but could not create a unique key after 50 attempts.");
+    const fs::path template_path = PromptTemplatePath(IMPORT_TEMPLATE);
+    if (!fs::is_regular_file(template_path)) {
+      throw Error("Unable to locate LLM prompt definition: " + template_path.string());
     }
-  }
-  std::cout << "Import complete." << std::endl;
-  std::cout << "Total imported: " << total << std::endl;
-  std::cout << "Tests file: " << out_file.string() << std::endl;
+    const fs::path data_dir = authoring_options::DataDir(line.run, config);
+    const ordered_json metadata = authoring_options::Metadata(line.authoring, app_name, label);
+    std::vector<std::string> texts = InFileTexts(line.authoring);
+    const fs::path out_file =
+        authoring_options::OutFile(line.authoring, data_dir / DEFAULT_OUT_FILE);
+    if (prompt) texts.insert(texts.begin(), *prompt);
+    LoadKeyedRecords(out_file, "Output file");  // refused before the AI is asked
+
+    std::cout << "Creating test case." << std::endl;
+    ConsoleLog log({.debug = base.debug, .ai_debug = ai_opts.ai_debug});
+    CommandProgress display(base.quiet);
+    display.progress().BeginPhase("Import");
+    std::vector<TestCase> imported =
+        co_await Import(template_path, texts,
+                        {.metadata = metadata,
+                         .custom_prompt = std::move(custom_prompt),
+                         .global_prompt = std::move(global_prompt),
+                         .ai = services.ContextFor(display.progress())},
+                        log);
+    display.progress().Finish();
+    const std::size_t total = imported.size();
+    for (const auto& key : AddToRecordsFile(out_file, ToJson(imported), "Output file")) {
+      if (!key) {
+        throw Error("Test case imported but could not create a unique key after 50 attempts.");
+      }
+    }
+    std::cout << "Import complete." << std::endl;
+    std::cout << "Total imported: " << total << std::endl;
+    std::cout << "Tests file: " << out_file.string() << std::endl;
+  }());
 }
 
 }  // namespace

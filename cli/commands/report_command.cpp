@@ -47,7 +47,7 @@ std::optional<std::string> TargetIcon(std::optional<std::string> icon) {
   return fs::absolute(*icon).string();
 }
 
-void Process(const std::string& command, const CommandLine& line) {
+void Process(const std::string& command, const CommandLine& line, AiServices&) {
   CheckCommand(command, COMMANDS);
   command_prologue::Announce("report generation");
 

@@ -80,17 +80,18 @@ ScSettings Settings(const CommandLine& line) {
 
 // The checks' outcome; when they raise, the display ends and the folder
 // that keeps their log is named before the failure goes on.
-StandardChecksOutcome RunChecks(ScSettings& settings, const std::filesystem::path& run_dir,
-                                CommandProgress& display) {
+Task<StandardChecksOutcome> RunChecks(ScSettings& settings, const std::filesystem::path& run_dir,
+                                      CommandProgress& display, AiContext ai) {
   const BaseOptions& base = settings.base;
   std::optional<StandardChecksOutcome> outcome;
   try {
-    outcome = RunToCompletion(StandardChecks({.browser = settings.browser,
-                                              .run = settings.run,
-                                              .sc = std::move(settings.sc),
-                                              .out_dir = run_dir,
-                                              .debug = base.debug,
-                                              .include_console = base.print}));
+    outcome = co_await StandardChecks({.browser = settings.browser,
+                                       .run = settings.run,
+                                       .sc = std::move(settings.sc),
+                                       .out_dir = run_dir,
+                                       .debug = base.debug,
+                                       .include_console = base.print,
+                                       .ai = ai});
   } catch (...) {
     // The folder holds the log of what happened: say where it is.
     display.progress().Finish();
@@ -99,14 +100,14 @@ StandardChecksOutcome RunChecks(ScSettings& settings, const std::filesystem::pat
     throw;
   }
   display.progress().Finish();
-  return std::move(*outcome);
+  co_return std::move(*outcome);
 }
 
 // The folder's files and figures, after the report's address.
 void PrintRunSummary(const std::filesystem::path& run_dir, const StandardChecksOutcome& outcome,
-                     const std::vector<TestCase>& test_cases) {
+                     const std::vector<TestCase>& test_cases, UsageLedger& ledger) {
   const std::optional<DriftTotals> replay = run_summary::ReplayTotals(run_dir, test_cases);
-  if (replay) TheUsageLedger().RecordReplay(DriftTotalsJson(*replay));
+  if (replay) ledger.RecordReplay(DriftTotalsJson(*replay));
   run_summary::Print({run_summary::FolderLine(run_dir),
                       run_summary::FilesLine(
                           run_dir, {REPORT_PAGE_FILE, SUMMARY_FILE, REVIEWED_ISSUES_FILE,
@@ -119,7 +120,7 @@ void PrintRunSummary(const std::filesystem::path& run_dir, const StandardChecksO
                       outcome.failed_phase ? "Failed phase: " + *outcome.failed_phase : ""});
 }
 
-void Process(const std::string& command, const CommandLine& line) {
+void Process(const std::string& command, const CommandLine& line, AiServices& services) {
   CheckCommand(command, COMMANDS);
   ScSettings settings = Settings(line);
   const BaseOptions& base = settings.base;
@@ -127,32 +128,37 @@ void Process(const std::string& command, const CommandLine& line) {
   const std::string url = settings.sc.url;
 
   std::filesystem::create_directories(run_cfg.data_dir);
-  // The AI client first: a missing key must leave no run folder behind.
-  AutoPick(settings.ai, base.debug);
-  const std::filesystem::path run_dir = ScRunDirectory(run_cfg, LocalFileTimestamp());
-  // Two runs started in the same second must not share a folder.
-  CreateNewRunDirectory(run_dir);
-  UsageFile usage_file(run_dir);
+  // One loop for the whole command: the model choice, then the work.
+  RunToCompletion([&]() -> Task<void> {
+    // The AI client first: a missing key must leave no run folder behind.
+    co_await AutoPick(settings.ai, base.debug, services);
+    const std::filesystem::path run_dir = ScRunDirectory(run_cfg, LocalFileTimestamp());
+    // Two runs started in the same second must not share a folder.
+    CreateNewRunDirectory(run_dir);
+    UsageFile usage_file(run_dir, services.ledger);
 
-  CommandProgress display(base.quiet);
-  const StandardChecksOutcome outcome = RunChecks(settings, run_dir, display);
-  std::cout << "Report: " << outcome.report_address.value_or("(not written)") << std::endl;
-  const std::vector<TestCase> test_cases = run_summary::TestCasesIn(run_dir / GENERATED_TESTS_FILE);
-  PrintRunSummary(run_dir, outcome, test_cases);
-  const RunResults results{.command = command,
-                           .run_dir = run_dir,
-                           .page_url = url,
-                           .test_cases = test_cases,
-                           .reviewed_issues = true};
-  if (!outcome.failure) {
-    PublishCiResults(settings.ci, results);
-    return;
-  }
-  // The CI job gets what was done and the gates' verdict on it; the failed
-  // phase decides the exit code.
-  for (const std::string& gate : DeliverCiResults(settings.ci, results))
-    std::cerr << gate << std::endl;
-  std::rethrow_exception(outcome.failure);
+    CommandProgress display(base.quiet);
+    const StandardChecksOutcome outcome =
+        co_await RunChecks(settings, run_dir, display, services.ContextFor(display.progress()));
+    std::cout << "Report: " << outcome.report_address.value_or("(not written)") << std::endl;
+    const std::vector<TestCase> test_cases =
+        run_summary::TestCasesIn(run_dir / GENERATED_TESTS_FILE);
+    PrintRunSummary(run_dir, outcome, test_cases, services.ledger);
+    const RunResults results{.command = command,
+                             .run_dir = run_dir,
+                             .page_url = url,
+                             .test_cases = test_cases,
+                             .reviewed_issues = true};
+    if (!outcome.failure) {
+      PublishCiResults(settings.ci, results, services.ledger);
+      co_return;
+    }
+    // The CI job gets what was done and the gates' verdict on it; the failed
+    // phase decides the exit code.
+    for (const std::string& gate : DeliverCiResults(settings.ci, results))
+      std::cerr << gate << std::endl;
+    std::rethrow_exception(outcome.failure);
+  }());
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ int MaxActions(const ScArgs& given, const Configuration& config) {
   return max_actions == 0 ? DEFAULT_MAX_ACTIONS : static_cast<int>(max_actions);
 }
 
-void Process(const std::string& command, const CommandLine& line) {
+void Process(const std::string& command, const CommandLine& line, AiServices& services) {
   CheckCommand(command, COMMANDS);
   command_prologue::Announce("scrape process");
 
@@ -79,35 +79,40 @@ void Process(const std::string& command, const CommandLine& line) {
   const bool auto_accept_cookies = IsTrue(Choose(line.sc.auto_accept_cookies, config));
   const int max_actions = MaxActions(line.sc, config);
   const bool rule_checks = RuleChecksEnabled(line.sc, config);
-  // The AI client first: a missing key must leave no run folder behind.
-  AutoPick(ai_opts, base.debug);
-  auto [run_id, out_dir] = NewRunFolder(run_cfg.data_dir, run_cfg.run_id);
-  UsageFile usage_file(out_dir);
-  run_cfg.run_id = run_id;
+  // One loop for the whole command: the model choice, then the work.
+  RunToCompletion([&]() -> Task<void> {
+    // The AI client first: a missing key must leave no run folder behind.
+    co_await AutoPick(ai_opts, base.debug, services);
+    auto [run_id, out_dir] = NewRunFolder(run_cfg.data_dir, run_cfg.run_id);
+    UsageFile usage_file(out_dir, services.ledger);
+    run_cfg.run_id = run_id;
 
-  std::cout << "Scraping ..." << std::endl;
-  CommandProgress display(base.quiet);
-  display.progress().BeginPhase("Scrape");
-  RunToCompletion(Scrape({.browser = browser_cfg,
-                          .run = run_cfg,
-                          .out_dir = out_dir,
-                          .team = base.team,
-                          .url = url,
-                          .auto_accept_cookies = auto_accept_cookies,
-                          .max_actions = max_actions,
-                          .setup_script_file = setup.file_path,
-                          .setup_script_prompt = setup.prompt,
-                          .debug = base.debug,
-                          .include_console = base.print,
-                          .rule_checks = rule_checks}));
-  display.progress().Finish();
-  std::cout << "Scrape complete." << std::endl;
-  std::cout << "run_id: " << run_id << std::endl;
-  run_summary::Print(
-      {run_summary::FolderLine(out_dir),
-       run_summary::FilesLine(out_dir, {page_data::PAGE_DATA_FILE, page_data::SCREENSHOT_FILE,
-                                        page_data::SCREENSHOT_FULL_FILE, SCRAPE_VIDEO_FILE,
-                                        AXE_RESULTS_FILE, SETUP_SCRIPT_FOLDER, SCRAPE_LOG_FILE})});
+    std::cout << "Scraping ..." << std::endl;
+    CommandProgress display(base.quiet);
+    display.progress().BeginPhase("Scrape");
+    const AiContext ai = services.ContextFor(display.progress());
+    co_await Scrape({.browser = browser_cfg,
+                     .run = run_cfg,
+                     .out_dir = out_dir,
+                     .team = base.team,
+                     .url = url,
+                     .auto_accept_cookies = auto_accept_cookies,
+                     .max_actions = max_actions,
+                     .setup_script_file = setup.file_path,
+                     .setup_script_prompt = setup.prompt,
+                     .debug = base.debug,
+                     .include_console = base.print,
+                     .rule_checks = rule_checks,
+                     .ai = ai});
+    display.progress().Finish();
+    std::cout << "Scrape complete." << std::endl;
+    std::cout << "run_id: " << run_id << std::endl;
+    run_summary::Print({run_summary::FolderLine(out_dir),
+                        run_summary::FilesLine(
+                            out_dir, {page_data::PAGE_DATA_FILE, page_data::SCREENSHOT_FILE,
+                                      page_data::SCREENSHOT_FULL_FILE, SCRAPE_VIDEO_FILE,
+                                      AXE_RESULTS_FILE, SETUP_SCRIPT_FOLDER, SCRAPE_LOG_FILE})});
+  }());
 }
 
 }  // namespace

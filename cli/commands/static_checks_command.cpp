@@ -42,7 +42,7 @@ std::vector<std::string> Parser(CLI::App& root, CommandLine& line) {
   return COMMANDS;
 }
 
-void Process(const std::string& command, const CommandLine& line) {
+void Process(const std::string& command, const CommandLine& line, AiServices& services) {
   CheckCommand(command, COMMANDS);
   command_prologue::Announce("static checks process");
 
@@ -57,33 +57,39 @@ void Process(const std::string& command, const CommandLine& line) {
   const bool rule_checks = RuleChecksEnabled(line.sc, config);
   const CiResultsOptions ci = ci_results_group::Extract(line.ci, config, CI_RESULTS);
 
-  UsageFile usage_file(run_dir);
-  AutoPick(ai_opts, base.debug);
-  PageData page_data = page_data::Load(run_dir);
-  const std::string url = page_data.url.value_or("");
-  std::cout << "Running ..." << std::endl;
-  CommandProgress display(base.quiet);
-  display.progress().BeginPhase("Static checks");
-  {
-    FileLog log(run_dir / STATIC_CHECKS_LOG_FILE, command_prologue::CommandLog(base));
-    RunToCompletion(RunStaticChecks(std::move(page_data), run_dir,
-                                    {.report_max = report_max,
-                                     .report_threshold = report_threshold,
-                                     .custom_prompt = run_cfg.custom_prompt,
-                                     .global_prompt = run_cfg.global_prompt,
-                                     .rule_checks = rule_checks},
-                                    &log));
-  }
-  display.progress().Finish();
-  std::cout << "Static checks complete." << std::endl;
-  run_summary::Print(
-      {run_summary::FolderLine(run_dir),
-       run_summary::FilesLine(run_dir,
-                              {REVIEWED_ISSUES_FILE, RULE_ISSUES_FILE, DEDUPLICATED_ISSUES_FILE,
-                               EXECUTIVE_SUMMARY_FILE, ALL_ISSUES_FILE, STATIC_CHECKS_LOG_FILE}),
-       run_summary::IssuesLine(run_dir)});
-  PublishCiResults(
-      ci, {.command = command, .run_dir = run_dir, .page_url = url, .reviewed_issues = true});
+  UsageFile usage_file(run_dir, services.ledger);
+  // One loop for the whole command: the model choice, then the work.
+  RunToCompletion([&]() -> Task<void> {
+    co_await AutoPick(ai_opts, base.debug, services);
+    PageData page_data = page_data::Load(run_dir);
+    const std::string url = page_data.url.value_or("");
+    std::cout << "Running ..." << std::endl;
+    CommandProgress display(base.quiet);
+    display.progress().BeginPhase("Static checks");
+    const AiContext ai = services.ContextFor(display.progress());
+    {
+      FileLog log(run_dir / STATIC_CHECKS_LOG_FILE, command_prologue::CommandLog(base));
+      co_await RunStaticChecks(std::move(page_data), run_dir,
+                               {.report_max = report_max,
+                                .report_threshold = report_threshold,
+                                .custom_prompt = run_cfg.custom_prompt,
+                                .global_prompt = run_cfg.global_prompt,
+                                .rule_checks = rule_checks,
+                                .ai = ai},
+                               &log);
+    }
+    display.progress().Finish();
+    std::cout << "Static checks complete." << std::endl;
+    run_summary::Print(
+        {run_summary::FolderLine(run_dir),
+         run_summary::FilesLine(run_dir,
+                                {REVIEWED_ISSUES_FILE, RULE_ISSUES_FILE, DEDUPLICATED_ISSUES_FILE,
+                                 EXECUTIVE_SUMMARY_FILE, ALL_ISSUES_FILE, STATIC_CHECKS_LOG_FILE}),
+         run_summary::IssuesLine(run_dir)});
+    PublishCiResults(
+        ci, {.command = command, .run_dir = run_dir, .page_url = url, .reviewed_issues = true},
+        services.ledger);
+  }());
 }
 
 }  // namespace

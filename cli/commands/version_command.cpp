@@ -13,7 +13,7 @@ CommandModule VersionCommand() {
         root.add_subcommand("version", "Display current version");
         return COMMANDS;
       },
-      [](const std::string& command, const CommandLine&) {
+      [](const std::string& command, const CommandLine&, AiServices&) {
         CheckCommand(command, COMMANDS);
         // The same line as the intro that opens every other command.
         std::cout << "Version " << VERSION << std::endl;

@@ -35,13 +35,21 @@ Task<Snapshot> Capture(PageSession& page) {
   co_return snapshot;
 }
 
+// The AI of the actions that never ask it: a fake that answers {}.
+AiContext NoAi() {
+  static testing::FakeAiClient fake({});
+  return fake.Context();
+}
+
 Task<ActionResult> Act(PageSession& page, const Snapshot& snapshot, const std::string& name,
-                       std::optional<ordered_json> params, ActionInput prompt_input = {}) {
+                       std::optional<ordered_json> params, ActionInput prompt_input = {},
+                       std::optional<AiContext> ai = std::nullopt) {
   static const Controller controller;
   const ActionContext ctx{.page = page,
                           .node_map = snapshot.node_map,
                           .page_data = snapshot.page_data,
-                          .prompt_input = std::move(prompt_input)};
+                          .prompt_input = std::move(prompt_input),
+                          .ai = ai ? *ai : NoAi()};
   co_return co_await controller.Act(name, params, ctx);
 }
 
@@ -340,15 +348,16 @@ TEST(ActionsTest, VerifyMapsTheAnswerToAStatus) {
     };
     for (const auto& test : cases) {
       ::testing::internal::CaptureStdout();
-      const ActionResult result =
-          co_await Act(page, snapshot, "verify", ordered_json{{"text", test.statement}}, prompts);
+      const ActionResult result = co_await Act(
+          page, snapshot, "verify", ordered_json{{"text", test.statement}}, prompts, ai.Context());
       const std::string printed = ::testing::internal::GetCapturedStdout();
       ExpectResult(result, test.status, test.reason);
       EXPECT_EQ(printed.rfind("WHAT??? : ", 0) == 0, result.status == INTERACTION_RETRY) << printed;
     }
     const std::size_t sent = ai.Requests().size();
-    ExpectResult(co_await Act(page, snapshot, "verify", ordered_json{{"text", ""}}),
-                 INTERACTION_RETRY, "No text provided for verification.");
+    ExpectResult(
+        co_await Act(page, snapshot, "verify", ordered_json{{"text", ""}}, {}, ai.Context()),
+        INTERACTION_RETRY, "No text provided for verification.");
     EXPECT_EQ(ai.Requests().size(), sent);
   });
 

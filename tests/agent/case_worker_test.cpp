@@ -76,7 +76,7 @@ class TestWorkerTest : public ::testing::Test {
   }
 
   // Each browser of the batch starts its own driver, as a command's does.
-  void RunBatch(const std::vector<ordered_json>& test_cases, TestWorkerOptions run = {},
+  void RunBatch(const std::vector<ordered_json>& test_cases, TestWorkerOptions run,
                 BrowserOptions config = {}) {
     if (!config.executable_path) config = testing::TestBrowserOptions();
     config.disable_video = run.browser.disable_video;  // the case's video choice
@@ -90,14 +90,21 @@ class TestWorkerTest : public ::testing::Test {
     return TestCaseResultsDir(out_.path(), id);
   }
 
+  // The AI of the tests whose cases never ask it: a fake that answers {}.
+  AiContext NoAi() {
+    if (!no_ai_) no_ai_.emplace(std::vector<ordered_json>{});
+    return no_ai_->Context();
+  }
+
   testing::FixtureSiteProcess site_;
+  std::optional<testing::FakeAiClient> no_ai_;
   TempFolder scratch_;
   TempFolder out_;
   RecordingLog log_;
 };
 
-TestWorkerOptions Quiet() {
-  TestWorkerOptions run;
+TestWorkerOptions Quiet(AiContext ai) {
+  TestWorkerOptions run{.ai = ai};
   run.browser.disable_video = true;
   return run;
 }
@@ -106,7 +113,7 @@ TEST_F(TestWorkerTest, ASecondTestCaseWithTheSameIdReplacesTheFirstsResults) {
   // Left by an earlier run: replaced as well.
   std::filesystem::create_directories(ResultsDir("dup"));
   WriteFile(ResultsDir("dup") / "stale.txt", "old");
-  TestWorkerOptions run = Quiet();
+  TestWorkerOptions run = Quiet(NoAi());
   run.app_name = "shop";
   run.team = "team-7";
   run.label = "home";
@@ -145,7 +152,7 @@ TEST_F(TestWorkerTest, AnIdentifierThatClimbsStaysInsideTheResultsFolder) {
   const std::string id = "../escape";
   std::filesystem::create_directories(out_.path() / "escape");
   WriteFile(out_.path() / "escape" / "sentinel.txt", "still here");
-  RunBatch({TestCase(id, "climb")}, Quiet());
+  RunBatch({TestCase(id, "climb")}, Quiet(NoAi()));
 
   EXPECT_EQ(ReadFile(out_.path() / "escape" / "sentinel.txt"), "still here");
   EXPECT_EQ(ResultsDir(id).parent_path(), out_.path() / "ai_exec_results");
@@ -160,7 +167,7 @@ TEST_F(TestWorkerTest, VideoIsKeptAsReplayUnlessDisabled) {
   for (const bool disable_video : {false, true}) {
     SCOPED_TRACE(disable_video ? "video off" : "video on");
     const std::string id = disable_video ? "no-video" : "video";
-    TestWorkerOptions run;
+    TestWorkerOptions run{.ai = NoAi()};
     run.browser.disable_video = disable_video;
     RunBatch({TestCase(id, "video")}, run);
     EXPECT_TRUE(std::filesystem::exists(ResultsDir(id) / "results.json"));
@@ -175,7 +182,7 @@ TEST_F(TestWorkerTest, VideoIsKeptAsReplayUnlessDisabled) {
 }
 
 TEST_F(TestWorkerTest, AnUntitledTestCaseShowsUntitledWithTheAgentPicture) {
-  RunBatch({TestCase("untitled", "")}, Quiet());
+  RunBatch({TestCase("untitled", "")}, Quiet(NoAi()));
   const std::filesystem::path page = TestCaseInfoPagePath(scratch_.path(), "untitled");
   const std::string html = ReadFile(page);
   EXPECT_NE(html.find(">Untitled</h1>"), std::string::npos);
@@ -192,7 +199,7 @@ TEST_F(TestWorkerTest, AProfileFolderIsCopiedForTheTestAndLeftUnchanged) {
   const auto before = Contents(profile.path());
   BrowserOptions config = testing::TestBrowserOptions();
   config.user_data_path = profile.path();
-  RunBatch({TestCase("profiled", "profile")}, Quiet(), config);
+  RunBatch({TestCase("profiled", "profile")}, Quiet(NoAi()), config);
 
   EXPECT_TRUE(std::filesystem::exists(ResultsDir("profiled") / "results.json"));
   EXPECT_EQ(Contents(profile.path()), before);
@@ -253,7 +260,7 @@ TEST_F(TestWorkerTest, ParallelTestsLeaveTheResultsOfTheSequentialRun) {
     // The first test's action is slow enough for the others to overlap it.
     testing::FakeAiClient ai(AgentRules("for one", 5000));
     TempFolder out;
-    TestWorkerOptions run = Quiet();
+    TestWorkerOptions run = Quiet(ai.Context());
     run.workers = workers;
     run.out_dir = out.path();
     run.browser = testing::TestBrowserOptions();
@@ -311,7 +318,7 @@ TEST_F(TestWorkerTest, ATestCaseThatCannotRunFailsAloneNamingTheKeyAtFault) {
   nameless.erase("test_case_id");
   batch.push_back(nameless);
   batch.push_back(StepCase("good", url));
-  TestWorkerOptions run = Quiet();
+  TestWorkerOptions run = Quiet(ai.Context());
   run.workers = 2;
   RunBatch(batch, run);
 
@@ -367,7 +374,7 @@ TEST_F(TestWorkerTest, ADeadBrowserOrDriverFailsItsTestAndTheNextOneRuns) {
     SCOPED_TRACE(c.reason_start);
     testing::FakeAiClient ai(AgentRules("for victim", 3000));
     TempFolder out;
-    TestWorkerOptions run;  // with video: a broken-off recording must not stay
+    TestWorkerOptions run{.ai = ai.Context()};  // with video: a broken-off recording must not stay
     run.out_dir = out.path();
     run.browser = testing::TestBrowserOptions();
     run.scratch_dir = scratch_.path();

@@ -45,7 +45,8 @@ Outcome Execute(const std::string& url, const std::filesystem::path& out_dir,
   BrowserHarness::Get().Run([&](PageSession& page) -> Task<void> {
     try {
       run.result = co_await vantrel::Execute(
-          page, SignIn(url), {.out_dir = out_dir, .max_actions = 20, .replay = replay});
+          page, SignIn(url),
+          {.out_dir = out_dir, .max_actions = 20, .replay = replay, .ai = ai.Context()});
     } catch (const ExecutionError& failure) {
       run.result = FailedResult(failure);
     }

@@ -127,8 +127,8 @@ TEST(ExecutorTest, RunsASetupScriptAndALoginTestRecordingEveryAction) {
             {"steps", {"Enter the user name ${user}"}},
             {"expected_test_input_parameters", {{{"name", "user"}, {"value", "tester"}}}}}};
     RecordingLog log;
-    const TestResult result =
-        co_await Execute(page, test_def, {.out_dir = dir.path(), .max_actions = 20}, log);
+    const TestResult result = co_await Execute(
+        page, test_def, {.out_dir = dir.path(), .max_actions = 20, .ai = ai.Context()}, log);
     EXPECT_TRUE(result.success);
     EXPECT_EQ(result.reason, "signed in");
     EXPECT_EQ(result.summary, "logged in");
@@ -204,8 +204,8 @@ TEST(ExecutorTest, HighlightsSitOnTheElementOfAScrolledPage) {
     const TestDefinition test_def{
         .script = Script::FromJson({"Scroll down 500 pixels", "Click the far button"}, nullptr),
         .url = harness.site().Url127() + "/executor/scrolled-button.html"};
-    const TestResult result =
-        co_await Execute(page, test_def, {.out_dir = dir.path(), .max_actions = 20});
+    const TestResult result = co_await Execute(
+        page, test_def, {.out_dir = dir.path(), .max_actions = 20, .ai = ai.Context()});
     EXPECT_TRUE(result.success) << result.reason;
     EXPECT_EQ(result.summary, "All steps complete and no validation provided.");
     EXPECT_EQ(co_await page.Evaluate("window.scrollY"), 500);
@@ -233,8 +233,8 @@ TEST(ExecutorTest, AFailedActionSkipsAnOptionalStep) {
             Script::FromJson({"  [optional] Clear the user name", "Look at the form"}, nullptr),
         .url = harness.site().Url127() + "/login.html"};
     RecordingLog log;
-    const TestResult result =
-        co_await Execute(page, test_def, {.out_dir = dir.path(), .max_actions = 20}, log);
+    const TestResult result = co_await Execute(
+        page, test_def, {.out_dir = dir.path(), .max_actions = 20, .ai = ai.Context()}, log);
     EXPECT_TRUE(result.success) << result.reason;
     EXPECT_TRUE(log.Wrote(
         "Skipping optional step 2: [optional] Clear the user name because action failed."));
@@ -265,12 +265,13 @@ TEST(ExecutorTest, AFailedActionSkipsAnOptionalStep) {
 }
 
 // Runs test_def and returns the ExecutionError it must raise.
-ExecutionError ExpectExecError(const TestDefinition& test_def, const std::filesystem::path& out_dir,
-                               int max_actions) {
+ExecutionError ExpectExecError(FakeAiClient& ai, const TestDefinition& test_def,
+                               const std::filesystem::path& out_dir, int max_actions) {
   std::optional<ExecutionError> raised;
   BrowserHarness::Get().Run([&](PageSession& page) -> Task<void> {
     try {
-      co_await Execute(page, test_def, {.out_dir = out_dir, .max_actions = max_actions});
+      co_await Execute(page, test_def,
+                       {.out_dir = out_dir, .max_actions = max_actions, .ai = ai.Context()});
     } catch (const ExecutionError& error) {
       raised = error;
     }
@@ -290,7 +291,7 @@ TEST(ExecutorTest, TheActionBudgetCountsActionsOverTheWholeTest) {
   {
     SCOPED_TRACE("a budget of 1 allows no action");
     TempDir dir;
-    const ExecutionError error = ExpectExecError(one_step, dir.path(), 1);
+    const ExecutionError error = ExpectExecError(ai, one_step, dir.path(), 1);
     EXPECT_STREQ(error.what(), "Exceeded max number of actions.");
     EXPECT_EQ(error.step_num, 1);
     EXPECT_EQ(error.step_type, "test");
@@ -301,7 +302,7 @@ TEST(ExecutorTest, TheActionBudgetCountsActionsOverTheWholeTest) {
     TempDir dir;
     // The validation answer comes from the catch-all default ({}), which is no valid answer:
     // reaching it shows that an empty condition still asks for validation.
-    const ExecutionError error = ExpectExecError(one_step, dir.path(), 3);
+    const ExecutionError error = ExpectExecError(ai, one_step, dir.path(), 3);
     EXPECT_STREQ(error.what(), "Invalid LLM validate testcase result.");
     EXPECT_EQ(error.action_num, 2);
   }
@@ -315,7 +316,7 @@ TEST(ExecutorTest, ASecondActionOnABudgetOfThreeEndsTheTest) {
   });
   TempDir dir;
   const ExecutionError error =
-      ExpectExecError({.script = Script::FromJson({"Look twice"}, nullptr)}, dir.path(), 3);
+      ExpectExecError(ai, {.script = Script::FromJson({"Look twice"}, nullptr)}, dir.path(), 3);
   EXPECT_STREQ(error.what(), "Exceeded max number of actions.");
   EXPECT_EQ(error.action_num, 3);
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "steps" / "2"));
@@ -326,7 +327,7 @@ TEST(ExecutorTest, ThreeUnknownIndexesEndTheTestWithOneFolder) {
   FakeAiClient ai({ActionRule(1, Action("click_element", {{"index", 9999}}))});
   TempDir dir;
   const ExecutionError error =
-      ExpectExecError({.script = Script::FromJson({"Click it"}, nullptr)}, dir.path(), 20);
+      ExpectExecError(ai, {.script = Script::FromJson({"Click it"}, nullptr)}, dir.path(), 20);
   EXPECT_STREQ(error.what(), "Maximum number of failures have occurred.");
   EXPECT_EQ(error.action_num, 1);
   EXPECT_EQ(ai.Requests().size(), 3u);
@@ -341,8 +342,8 @@ TEST(ExecutorTest, ThreeUnknownIndexesEndTheTestWithOneFolder) {
 TEST(ExecutorTest, AFailAnswerEndsTheTestBeforeAnyAction) {
   FakeAiClient ai({ActionRule(1, Action("fail", ordered_json::object()))});
   TempDir dir;
-  const ExecutionError error =
-      ExpectExecError({.script = Script::FromJson({"Do the impossible"}, nullptr)}, dir.path(), 20);
+  const ExecutionError error = ExpectExecError(
+      ai, {.script = Script::FromJson({"Do the impossible"}, nullptr)}, dir.path(), 20);
   EXPECT_STREQ(error.what(), "LLM returned fail code when generating the next action.");
   EXPECT_EQ(error.step_num, 1);
   const ordered_json info = ReadInfo(dir.path() / "steps", 1);
@@ -359,8 +360,9 @@ TEST(ExecutorTest, NoStepsSucceedWithoutTouchingThePageAndABlankStepIsRefused) {
   BrowserHarness::Get().Run([&](PageSession& page) -> Task<void> {
     for (const std::optional<std::string>& url :
          {std::optional<std::string>(), std::optional<std::string>("http://127.0.0.1:9/x")}) {
-      const TestResult result = co_await Execute(page, {.script = Script{}, .url = url},
-                                                 {.out_dir = dir.path(), .max_actions = 20});
+      const TestResult result =
+          co_await Execute(page, {.script = Script{}, .url = url},
+                           {.out_dir = dir.path(), .max_actions = 20, .ai = ai.Context()});
       EXPECT_TRUE(result.success);
       EXPECT_EQ(result.reason, "All steps complete.");
       EXPECT_EQ(result.summary, "No steps provided.");
@@ -372,7 +374,7 @@ TEST(ExecutorTest, NoStepsSucceedWithoutTouchingThePageAndABlankStepIsRefused) {
   EXPECT_TRUE(ai.Requests().empty());
 
   const ExecutionError blank =
-      ExpectExecError({.script = Script::FromJson({"Look", " \t "}, nullptr)}, dir.path(), 20);
+      ExpectExecError(ai, {.script = Script::FromJson({"Look", " \t "}, nullptr)}, dir.path(), 20);
   EXPECT_STREQ(blank.what(), "Invalid steps provided; at least one is empty or None");
   EXPECT_FALSE(blank.step_num.has_value());
 }

@@ -1,12 +1,16 @@
-// Shared pieces of the AI tests: tiny image payloads, a client on a scripted
-// transport, and running a coroutine to completion.
+// Shared pieces of the AI tests: tiny image payloads, the services the
+// request layer reads beside a client, and running a coroutine to completion.
 #pragma once
 
 #include <cstdlib>
 #include <memory>
 
+#include "ai/ai_context.h"
 #include "ai/client.h"
+#include "ai/usage_ledger.h"
 #include "support/event_loop.h"
+#include "support/progress.h"
+#include "tests/support/no_retry_waits.h"
 #include "tests/support/scripted_http_client.h"
 
 namespace vantrel::testing {
@@ -21,11 +25,15 @@ inline constexpr const char* JPEG_B64 =
     "AAAAAAAAAAAABgcQAQAAAAAAAAAAAAAAAAAAAAARAQAAAAAAAAAAAAAAAAAAAAD/wAARCAACAAIDASIAAhEAAxEA/9oADA"
     "MBAAIRAxEAPwCLAFF/f//Z";
 
-// Installs a primary client of the given configuration on script.
-inline Client& InstallScriptedClient(ClientOptions config, ScriptedHttp& script) {
-  InstallClient(std::make_unique<Client>(std::move(config), script.Factory()));
-  return *GetClient();
-}
+// What the request layer reads beside a test's client: a ledger of its own,
+// a display that shows nothing and retries that do not wait.
+struct RequestServices {
+  UsageLedger ledger;
+  QuietProgress progress;
+  NoRetryWaits retry_clock;
+
+  AiContext For(Client& client) { return {client, ledger, progress, retry_clock}; }
+};
 
 inline ClientOptions KeyOptions(ProviderKind kind, std::string model, std::string key,
                                 bool record_usage = true) {

@@ -19,14 +19,12 @@ class AutoPickTest : public ::testing::Test {
     account_.Write(dir_.path() / "key.json");
     UnsetServiceOverrides();
   }
-  void TearDown() override { ClearClients(); }
-
-  // Picks and returns the installed client with its first request sent.
+  // Picks and returns the client with its first request sent.
   Client& PickAndCall(const AiOptions& options) {
     script_ = std::make_unique<ScriptedHttp>(
         std::vector<ScriptedReply>{{200, R"({"access_token":"t","expires_in":3600})"}, {500, ""}});
-    AutoPick(options, false, script_->Factory());
-    Client& client = *GetClient();
+    RunToCompletion(AutoPick(options, false, services_, script_->Factory()));
+    Client& client = *services_.client;
     try {
       RunToCompletion(client.Call({"Hi", {}}));
     } catch (const Error&) {
@@ -34,6 +32,7 @@ class AutoPickTest : public ::testing::Test {
     return client;
   }
 
+  AiServices services_;
   TempDir dir_;
   TestServiceAccount account_;
   // The token exchange (Vertex) is answered, the call itself fails.
@@ -96,7 +95,8 @@ TEST_F(AutoPickTest, TheFirstPresentSourceWinsWithItsDefaultModel) {
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
-    auto [kind, model] = AutoPick(test.options, false, unused_.Factory());
+    auto [kind, model] =
+        RunToCompletion(AutoPick(test.options, false, services_, unused_.Factory()));
     EXPECT_EQ(kind, test.kind);
     EXPECT_EQ(model, test.model);
     Client& client = PickAndCall(test.options);
@@ -112,12 +112,12 @@ TEST_F(AutoPickTest, WithoutCredentialsTheDefaultServiceAccountIsUsedOrItsAbsenc
   std::filesystem::path default_file = DefaultServiceAccountFile();
   if (std::filesystem::exists(default_file)) GTEST_SKIP() << "this build has a default key file";
   try {
-    AutoPick(AiOptions{}, false, unused_.Factory());
+    RunToCompletion(AutoPick(AiOptions{}, false, services_, unused_.Factory()));
     ADD_FAILURE() << "picked without any credentials";
   } catch (const Error& failure) {
     EXPECT_NE(std::string(failure.what()).find(default_file.string()), std::string::npos);
   }
-  EXPECT_EQ(GetClient(), nullptr);
+  EXPECT_EQ(services_.client.get(), nullptr);
 
   std::filesystem::create_directories(default_file.parent_path());
   account_.Write(default_file);
@@ -170,13 +170,13 @@ TEST_F(AutoPickTest, ConfigurationFaultsFailAtClientCreation) {
     test.change(options);
     ::testing::internal::CaptureStdout();
     try {
-      AutoPick(options, false, unused_.Factory());
+      RunToCompletion(AutoPick(options, false, services_, unused_.Factory()));
       ADD_FAILURE() << "accepted";
     } catch (const Error& failure) {
       EXPECT_EQ(failure.what(), test.message);
     }
     ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(GetClient(), nullptr);
+    EXPECT_EQ(services_.client.get(), nullptr);
   }
 }
 
@@ -186,13 +186,13 @@ TEST_F(AutoPickTest, TheTemperatureIsCheckedAndKeptAtCreation) {
   for (const std::optional<double> temperature : {std::optional<double>(0.2), std::optional(1.5),
                                                   std::optional(2.0), std::optional<double>()}) {
     options.ai_temp = temperature;
-    AutoPick(options, false, unused_.Factory());
-    EXPECT_EQ(GetClient()->model_config().temperature, temperature);
+    RunToCompletion(AutoPick(options, false, services_, unused_.Factory()));
+    EXPECT_EQ(services_.client->model_config().temperature, temperature);
   }
   for (const double bad : {2.5, -0.1}) {
     options.ai_temp = bad;
     try {
-      AutoPick(options, false, unused_.Factory());
+      RunToCompletion(AutoPick(options, false, services_, unused_.Factory()));
       ADD_FAILURE() << bad;
     } catch (const Error& failure) {
       EXPECT_EQ(failure.what(), "Invalid AI temperature: " + ordered_json(bad).dump());
@@ -208,8 +208,8 @@ TEST_F(AutoPickTest, StatisticsMaskTheKeyAndCountEveryCall) {
       {{200,
         R"({"content":[{"type":"text","text":"x"}],"usage":{"input_tokens":10,"output_tokens":5}})"},
        {429, ""}});
-  AutoPick(options, false, script.Factory());
-  Client& client = *GetClient();
+  RunToCompletion(AutoPick(options, false, services_, script.Factory()));
+  Client& client = *services_.client;
   RunToCompletion(client.Call({"one", {}}));
   EXPECT_THROW(RunToCompletion(client.Call({"two", {}})), RetryCall);
   std::ostringstream out;
@@ -236,16 +236,16 @@ TEST_F(AutoPickTest, StatisticsMaskTheKeyAndCountEveryCall) {
   // service account has no key line.
   AiOptions quiet;
   quiet.openai_key = "o";
-  AutoPick(quiet, false, script.Factory());
+  RunToCompletion(AutoPick(quiet, false, services_, script.Factory()));
   std::ostringstream none;
-  GetClient()->PrintStats(none);
+  services_.client->PrintStats(none);
   EXPECT_EQ(none.str(), "");
   AiOptions account;
   account.google_application_credentials = dir_.path() / "key.json";
   account.print_ai_stats = true;
-  AutoPick(account, false, script.Factory());
+  RunToCompletion(AutoPick(account, false, services_, script.Factory()));
   std::ostringstream no_key;
-  GetClient()->PrintStats(no_key);
+  services_.client->PrintStats(no_key);
   EXPECT_EQ(no_key.str().find("API_KEY"), std::string::npos);
   EXPECT_EQ(no_key.str().rfind("LLM USAGE\nModel:   gemini-3-flash\n", 0), 0u);
 }

@@ -36,10 +36,7 @@ std::string Describe(const StatusCase& test) {
   return ProviderKindName(test.kind) + " " + std::to_string(test.status);
 }
 
-class ProviderErrorsTest : public ::testing::Test {
- protected:
-  void TearDown() override { ClearClients(); }
-};
+class ProviderErrorsTest : public ::testing::Test {};
 
 TEST_F(ProviderErrorsTest, StatusesRetryOrFailAsEachServiceDefines) {
   using enum ProviderKind;
@@ -63,7 +60,7 @@ TEST_F(ProviderErrorsTest, StatusesRetryOrFailAsEachServiceDefines) {
     ScriptedHttp script({{test.status, R"({"error": {"message": "refused"}})"}});
     ClientOptions config = KeyOptions(test.kind, "model-x", "secret-key");
     config.credential_source = "the test";
-    Client& client = InstallScriptedClient(std::move(config), script);
+    Client client(std::move(config), script.Factory());
     std::optional<std::string> answer;
     switch (test.outcome) {
       case Outcome::kRetry:
@@ -121,7 +118,7 @@ TEST_F(ProviderErrorsTest, AnswersWithoutUsageMoveTheProvidersCounter) {
   for (const auto& test : cases) {
     SCOPED_TRACE(ProviderKindName(test.kind));
     ScriptedHttp script({{200, test.reply}});
-    Client& client = InstallScriptedClient(KeyOptions(test.kind, "model-x", "k"), script);
+    Client client(KeyOptions(test.kind, "model-x", "k"), script.Factory());
     EXPECT_EQ(RunToCompletion(client.Call({"Hi", {}})).text, "1");
     EXPECT_EQ(client.usage()->failed_calls, test.failed_calls);
     EXPECT_EQ(client.usage()->no_usage, test.no_usage);
@@ -134,7 +131,7 @@ TEST_F(ProviderErrorsTest, ServiceMessagesInCallErrorsNeverCarryTheKey) {
       {{401, R"({"error": {"message": "Incorrect API key provided: )" + key + R"(."}})"}});
   ClientOptions config = KeyOptions(ProviderKind::kOpenAI, "gpt-4o", key);
   config.debug = true;
-  Client& client = InstallScriptedClient(std::move(config), script);
+  Client client(std::move(config), script.Factory());
   ::testing::internal::CaptureStdout();
   std::string message;
   try {
@@ -153,7 +150,7 @@ TEST_F(ProviderErrorsTest, ServiceMessagesInCallErrorsNeverCarryTheKey) {
 
 TEST_F(ProviderErrorsTest, ImagesCarryTheMediaTypeOfTheirBytesAndBadImagesFailBeforeAnyCall) {
   ScriptedHttp script({{200, R"({"content":[{"type":"text","text":"1"}],"usage":{}})"}});
-  Client& client = InstallScriptedClient(KeyOptions(ProviderKind::kAnthropic, "c", "k"), script);
+  Client client(KeyOptions(ProviderKind::kAnthropic, "c", "k"), script.Factory());
   struct Case {
     std::optional<std::string> image1;
     std::optional<std::string> image2;

@@ -94,7 +94,6 @@ std::map<std::string, std::string> HeaderMap(const HttpRequest& request) {
 class ProviderWireTest : public ::testing::Test {
  protected:
   void SetUp() override { UnsetServiceOverrides(); }
-  void TearDown() override { ClearClients(); }
 };
 
 TEST_F(ProviderWireTest, EachProviderSendsItsServicesRequestAndReadsItsAnswer) {
@@ -103,7 +102,7 @@ TEST_F(ProviderWireTest, EachProviderSendsItsServicesRequestAndReadsItsAnswer) {
     ScriptedHttp script({{200, wire.reply}});
     ClientOptions config = wire.config;
     config.model = {.temperature = 0.5, .max_tokens = 1000};
-    Client& client = InstallScriptedClient(std::move(config), script);
+    Client client(std::move(config), script.Factory());
 
     auto answer = RunToCompletion(client.Call({"Describe the page.", {PNG_B64, JPEG_B64}})).text;
 
@@ -138,7 +137,7 @@ TEST_F(ProviderWireTest, UnsetSettingsAreLeftOutAndAnthropicAlwaysSendsMaxTokens
   for (const auto& test : cases) {
     SCOPED_TRACE(test.model);
     ScriptedHttp script({{503, ""}});  // retryable with every service
-    Client& client = InstallScriptedClient(KeyOptions(test.kind, test.model, "k"), script);
+    Client client(KeyOptions(test.kind, test.model, "k"), script.Factory());
     EXPECT_THROW(RunToCompletion(client.Call({"Hi", {}})), RetryCall);
     ASSERT_EQ(script.requests.size(), 1u);
     EXPECT_EQ(json::parse(script.requests[0].body), json::parse(test.body));
@@ -160,7 +159,7 @@ TEST_F(ProviderWireTest, BaseAddressesFollowTheirEnvironmentVariables) {
   for (const auto& test : cases) {
     setenv(test.variable, "http://127.0.0.1:9/base/", 1);
     ScriptedHttp script({{404, ""}});
-    Client& client = InstallScriptedClient(KeyOptions(test.kind, "m", "k"), script);
+    Client client(KeyOptions(test.kind, "m", "k"), script.Factory());
     try {
       RunToCompletion(client.Call({"Hi", {}}));
     } catch (const Error&) {
@@ -192,7 +191,7 @@ TEST_F(ProviderWireTest, VertexExchangesASignedJwtAndReusesTheToken) {
     config.model_name = test.model;
     config.creds = LoadServiceAccount(dir.path() / "key.json",
                                       {CLOUD_PLATFORM_SCOPE, GENERATIVE_LANGUAGE_SCOPE});
-    Client& client = InstallScriptedClient(config, script);
+    Client client(config, script.Factory());
 
     EXPECT_EQ(RunToCompletion(client.Call({"Hi", {}})).text, "[1]");
     EXPECT_EQ(RunToCompletion(client.Call({"Again", {}})).text, "[1]");

@@ -8,7 +8,8 @@
 #include <ctime>
 #include <sstream>
 
-#include "support/command_progress.h"
+#include "ai/ai_services.h"
+#include "support/progress.h"
 #include "tests/ai/ai_test_support.h"
 #include "tests/support/fake_ai_process.h"
 
@@ -23,31 +24,35 @@ ScriptedReply Answer(const std::string& text) {
                    R"(}],"usage":{"input_tokens":2,"output_tokens":1}})"};
 }
 
+// The requests' waits are recorded (in seconds) unless a test waits its own way.
 class RequestTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    previous_wait_ = SetRetryWait([this](double seconds) -> Task<void> {
-      waits_.push_back(seconds);
-      co_return;
-    });
+  Client& Install(std::vector<ScriptedReply> replies) {
+    return Install(KeyOptions(ProviderKind::kAnthropic, "claude", "k"), std::move(replies));
   }
-  void TearDown() override {
-    SetRetryWait(previous_wait_);
-    ClearClients();
+  Client& Install(ClientOptions config, std::vector<ScriptedReply> replies) {
+    script_ = std::make_unique<ScriptedHttp>(std::move(replies));
+    client_ = std::make_unique<Client>(std::move(config), script_->Factory());
+    return *client_;
   }
 
-  Client& Install(std::vector<ScriptedReply> replies) {
-    script_ = std::make_unique<ScriptedHttp>(std::move(replies));
-    return InstallScriptedClient(KeyOptions(ProviderKind::kAnthropic, "claude", "k"), *script_);
-  }
+  AiContext Ai() { return {*client_, ledger_, *progress_, clock_}; }
 
   std::optional<ordered_json> Json(RequestOptions options = {}) {
-    return RunToCompletion(RequestJson("Give JSON.", std::nullopt, std::nullopt, options));
+    return RunToCompletion(RequestJson(Ai(), "Give JSON.", std::nullopt, std::nullopt, options));
   }
 
   std::unique_ptr<ScriptedHttp> script_;
+  std::unique_ptr<Client> client_;
+  UsageLedger ledger_;
+  QuietProgress quiet_;
+  Progress* progress_ = &quiet_;
   std::vector<double> waits_;
-  RetryWait previous_wait_;
+  RetryClockOf::WaitFunction wait_ = [this](std::chrono::milliseconds wait) -> Task<void> {
+    waits_.push_back(std::chrono::duration<double>(wait).count());
+    co_return;
+  };
+  RetryClockOf clock_{[this](std::chrono::milliseconds wait) { return wait_(wait); }};
 };
 
 TEST_F(RequestTest, RateLimitedOnEveryAttemptGivesUpAfterSixAttemptsAndFiveWaits) {
@@ -91,7 +96,7 @@ TEST_F(RequestTest, RequestObjectGivesOnlyAnObjectAndSaysWhyItGaveNothing) {
     SCOPED_TRACE(c.answer);
     Install({Answer(c.answer)});
     std::string why = "untouched";
-    EXPECT_EQ(RunToCompletion(RequestObject("Give JSON.", std::nullopt, {.failure = &why})),
+    EXPECT_EQ(RunToCompletion(RequestObject(Ai(), "Give JSON.", std::nullopt, {.failure = &why})),
               c.expected);
     EXPECT_EQ(why, c.why);
   }
@@ -102,13 +107,13 @@ TEST_F(RequestTest, RequestObjectGivesOnlyAnObjectAndSaysWhyItGaveNothing) {
 TEST_F(RequestTest, RetryWaitsShowOnTheProgressDisplayWhileTheyLast) {
   std::ostringstream log;
   Progress progress({.mode = ProgressMode::kLines}, log);
-  InstalledProgress installed(progress);
+  progress_ = &progress;
   progress.BeginPhase("Static checks");
   std::vector<std::string> shown;
-  SetRetryWait([&](double) -> Task<void> {
+  wait_ = [&](std::chrono::milliseconds) -> Task<void> {
     shown.push_back(progress.Line());
     co_return;
-  });
+  };
   Install({{429, "", {}, {{"retry-after", "3"}}},
            {503, "", {}, {{"retry-after", "2"}}},
            {529, "", {}, {{"retry-after", "1"}}},
@@ -123,16 +128,16 @@ TEST_F(RequestTest, RetryWaitsShowOnTheProgressDisplayWhileTheyLast) {
 
 TEST_F(RequestTest, ARequestWaitingToRetryLetsTheOthersInFlightGoOn) {
   // A real timer, scaled down: the first retry waits 20 to 60 ms.
-  SetRetryWait([](double seconds) {
-    return SleepFor(std::chrono::microseconds(static_cast<long long>(seconds * 20000)));
-  });
+  wait_ = [](std::chrono::milliseconds wait) {
+    return SleepFor(std::chrono::microseconds(wait.count() * 20));
+  };
   ScriptedReply second = Answer(R"({"who": "second"})");
   second.delay = std::chrono::milliseconds(5);
   Install(
       {{429, "", std::chrono::milliseconds(1)}, second, Answer(R"({"who": "first, retried"})")});
   std::vector<std::string> events;
   auto ask = [&](std::string name) -> Task<void> {
-    auto answer = co_await RequestJson(name);
+    auto answer = co_await RequestJson(Ai(), name);
     events.push_back(name + " answered " + (answer ? answer->dump() : "nothing"));
   };
   asio::io_context loop;
@@ -185,7 +190,7 @@ TEST_F(RequestTest, ARefusedKeyRaisesAtOnceAndStaysRefused) {
   }
   EXPECT_EQ(script_->requests.size(), 1u);
   EXPECT_TRUE(waits_.empty());
-  EXPECT_EQ(GetClient()->credential_refusal(),
+  EXPECT_EQ(client_->credential_refusal(),
             "Anthropic refused the credentials (error 401: authentication failed).");
 }
 
@@ -196,7 +201,7 @@ TEST_F(RequestTest, ATimedOutCallIsRetriedLikeAnOverload) {
   ClientOptions config = KeyOptions(ProviderKind::kAnthropic, "claude-sonnet-4-6", "k");
   config.timeout = std::chrono::milliseconds(300);
   setenv("ANTHROPIC_BASE_URL", silent.base_url().c_str(), 1);
-  InstallClient(std::make_unique<Client>(std::move(config)));
+  client_ = std::make_unique<Client>(std::move(config));
   unsetenv("ANTHROPIC_BASE_URL");
   RequestOptions options;
   options.num_retries = 1;
@@ -204,7 +209,7 @@ TEST_F(RequestTest, ATimedOutCallIsRetriedLikeAnOverload) {
   EXPECT_EQ(Json(options), std::nullopt);
   EXPECT_EQ(silent.Requests().size(), 0u) << "no attempt was answered";
   EXPECT_EQ(waits_.size(), 1u);
-  EXPECT_EQ(GetClient()->usage()->num_retries, 2);
+  EXPECT_EQ(client_->usage()->num_retries, 2);
 }
 
 TEST_F(RequestTest, AnswersAreReadLeniently) {
@@ -232,16 +237,14 @@ TEST_F(RequestTest, AnswersAreReadLeniently) {
 
 TEST_F(RequestTest, TextAnswersComeBackAsTheyWere) {
   Install({Answer("not { json")});
-  auto text = RunToCompletion(RequestText("Say something."));
+  auto text = RunToCompletion(RequestText(Ai(), "Say something."));
   EXPECT_EQ(text, "not { json");
 }
 
 TEST_F(RequestTest, FailuresGiveNothingUnlessAskedToRaise) {
   // OpenAI's 400 is a client error: it fails the call.
-  script_ = std::make_unique<ScriptedHttp>(
-      std::vector<ScriptedReply>{{400, R"({"error":{"message":"bad"}})"}});
-  Client& client =
-      InstallScriptedClient(KeyOptions(ProviderKind::kOpenAI, "gpt-4o", "k"), *script_);
+  Client& client = Install(KeyOptions(ProviderKind::kOpenAI, "gpt-4o", "k"),
+                           {{400, R"({"error":{"message":"bad"}})"}});
   ::testing::internal::CaptureStdout();
   EXPECT_EQ(Json(), std::nullopt);
   EXPECT_EQ(client.usage()->extract_failed, 1);
@@ -259,7 +262,8 @@ TEST_F(RequestTest, FailuresGiveNothingUnlessAskedToRaise) {
 
 TEST_F(RequestTest, PreconditionsAlwaysReachTheCaller) {
   try {
-    Json();
+    AiServices none;
+    none.ContextFor(quiet_);
     ADD_FAILURE();
   } catch (const Error& failure) {
     EXPECT_STREQ(failure.what(), "AI Engine client not initialized.");
@@ -282,7 +286,7 @@ TEST_F(RequestTest, TheBackOffGrowsExponentiallyWithJitter) {
     double low = std::pow(2.0, n) + n;
     double high = std::pow(2.0, n) - n;
     for (int draw = 0; draw < 200; ++draw) {
-      double wait = RetryBackoffSeconds(n);
+      double wait = std::chrono::duration<double>(RetryBackoff(n)).count();
       ASSERT_GE(wait, std::pow(2.0, n) - n);
       ASSERT_LE(wait, std::pow(2.0, n) + n);
       low = std::min(low, wait);

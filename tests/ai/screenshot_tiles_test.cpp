@@ -109,7 +109,6 @@ TEST(ScreenshotTilesTest, BadPicturesGiveAClearError) {
 class PromptPicturesTest : public ::testing::Test {
  protected:
   void SetUp() override { UnsetServiceOverrides(); }
-  void TearDown() override { ClearClients(); }
 };
 
 TEST_F(PromptPicturesTest, EachServiceGetsTilesWithinItsLimitsAndTheNoteOnWhatTheyShow) {
@@ -133,7 +132,7 @@ TEST_F(PromptPicturesTest, EachServiceGetsTilesWithinItsLimitsAndTheNoteOnWhatTh
     ScriptedHttp script({{503, ""}});
     ClientOptions config = KeyOptions(test.kind, "m", "k");
     config.max_image_tiles = test.max_tiles;
-    Client& client = InstallScriptedClient(std::move(config), script);
+    Client client(std::move(config), script.Factory());
     EXPECT_THROW(RunToCompletion(client.Call({"Audit the page.", {tall}})), RetryCall);
     ASSERT_EQ(script.requests.size(), 1u);
     const json body = json::parse(script.requests[0].body);

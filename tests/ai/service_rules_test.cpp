@@ -15,25 +15,17 @@ using ::testing::HasSubstr;
 
 class ServiceRulesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    UnsetServiceOverrides();
-    previous_wait_ = SetRetryWait([](double) -> Task<void> { co_return; });
-  }
-  void TearDown() override {
-    SetRetryWait(previous_wait_);
-    ClearClients();
-  }
-
- private:
-  RetryWait previous_wait_;
+  void SetUp() override { UnsetServiceOverrides(); }
 };
 
 // The reason a request gives when it yields nothing.
-std::string FailureOf(Client&, const std::string& prompt) {
+std::string FailureOf(Client& client, const std::string& prompt) {
   std::string why;
   RequestOptions options;
   options.failure = &why;
-  EXPECT_EQ(RunToCompletion(RequestText(prompt, std::nullopt, std::nullopt, options)),
+  RequestServices services;
+  EXPECT_EQ(RunToCompletion(
+                RequestText(services.For(client), prompt, std::nullopt, std::nullopt, options)),
             std::nullopt);
   return why;
 }
@@ -75,8 +67,7 @@ TEST_F(ServiceRulesTest, ARefusalCarriesTheServicesStatusTypeAndMessage) {
   for (const auto& test : cases) {
     SCOPED_TRACE(test.failure);
     ScriptedHttp script({{test.status, test.body}});
-    Client& client =
-        InstallScriptedClient(KeyOptions(test.kind, "claude-sonnet-4-6", "secret"), script);
+    Client client(KeyOptions(test.kind, "claude-sonnet-4-6", "secret"), script.Factory());
     EXPECT_EQ(FailureOf(client, "Hi"), test.failure);
     EXPECT_EQ(script.requests.size(), 1u) << "a refusal is not retried";
   }
@@ -138,7 +129,7 @@ TEST_F(ServiceRulesTest, ARefusedModelStopsTheCommandOrTheDefaultIsReplacedOnce)
     ClientOptions config =
         KeyOptions(ProviderKind::kAnthropic, "claude-3-7-sonnet-latest", "sk-ant-test");
     config.model_source = test.model_source;
-    Client& client = InstallScriptedClient(std::move(config), script);
+    Client client(std::move(config), script.Factory());
     ::testing::internal::CaptureStdout();
     if (!test.outcome.empty()) {
       EXPECT_EQ(RunToCompletion(client.Call({"Hi", {}})).text, test.outcome);
@@ -165,7 +156,8 @@ TEST_F(ServiceRulesTest, ARefusedModelStopsTheCommandOrTheDefaultIsReplacedOnce)
     // The command stops: a later call fails at once without a request, and
     // the request layer passes the refusal on rather than turning it into nothing.
     const std::size_t sent = script.requests.size();
-    EXPECT_THROW(RunToCompletion(RequestText("Again")), ModelRefused);
+    RequestServices services;
+    EXPECT_THROW(RunToCompletion(RequestText(services.For(client), "Again")), ModelRefused);
     EXPECT_EQ(script.requests.size(), sent);
   }
 }
@@ -178,8 +170,8 @@ TEST_F(ServiceRulesTest, ConcurrentRequestsShareOneReplacementOfTheDefault) {
                        {404, ANTHROPIC_MISSING, late},
                        {200, ANTHROPIC_LIST},
                        {200, ANTHROPIC_ANSWER}});
-  Client& client = InstallScriptedClient(
-      KeyOptions(ProviderKind::kAnthropic, "claude-3-7-sonnet-latest", "sk-ant-test"), script);
+  Client client(KeyOptions(ProviderKind::kAnthropic, "claude-3-7-sonnet-latest", "sk-ant-test"),
+                script.Factory());
   ::testing::internal::CaptureStdout();
   auto three = [&]() -> Task<int> {
     auto executor = co_await asio::this_coro::executor;
@@ -225,7 +217,7 @@ TEST_F(ServiceRulesTest, EachFamilySendsTheParametersItTakes) {
     ScriptedHttp script({{503, ""}});
     ClientOptions config = KeyOptions(test.kind, test.model, "k");
     config.model = {.temperature = 0.2, .max_tokens = test.max_tokens};
-    Client& client = InstallScriptedClient(std::move(config), script);
+    Client client(std::move(config), script.Factory());
     EXPECT_THROW(RunToCompletion(client.Call({"Hi", {}})), RetryCall);
     ASSERT_EQ(script.requests.size(), 1u);
     EXPECT_EQ(json::parse(script.requests[0].body), json::parse(test.body));
@@ -265,9 +257,11 @@ TEST_F(ServiceRulesTest, ACutAnswerIsAskedForOnceMoreWithTheModelsLimitElseItFai
     ScriptedHttp script({{200, test.cut}, {200, test.whole.empty() ? test.cut : test.whole}});
     ClientOptions config = KeyOptions(test.kind, test.model, "k");
     config.model.max_tokens = test.max_tokens;
-    Client& client = InstallScriptedClient(std::move(config), script);
+    Client client(std::move(config), script.Factory());
     if (test.failure.empty()) {
-      EXPECT_EQ(RunToCompletion(RequestJson("Hi")), ordered_json::parse(R"({"issues": [1, 2]})"));
+      RequestServices services;
+      EXPECT_EQ(RunToCompletion(RequestJson(services.For(client), "Hi")),
+                ordered_json::parse(R"({"issues": [1, 2]})"));
       ASSERT_EQ(script.requests.size(), 2u);
       EXPECT_EQ(json::parse(script.requests[1].body)["max_tokens"], 64000);
     } else {
@@ -296,7 +290,7 @@ TEST_F(ServiceRulesTest, WithoutAChosenModelALocalServersFirstListedModelIsUsed)
     ScriptedHttp script({test.list});
     ClientOptions config = KeyOptions(ProviderKind::kOpenAI, "", "k");
     config.model_from_list = true;
-    Client& client = InstallScriptedClient(std::move(config), script);
+    Client client(std::move(config), script.Factory());
     ::testing::internal::CaptureStdout();
     if (test.model.empty()) {
       try {

@@ -19,14 +19,18 @@ ScriptedReply Answer(const std::string& text) {
 
 class SetupScriptTest : public ::testing::Test {
  protected:
-  void TearDown() override { ClearClients(); }
+  void SetUp() override { InstallAnswers({}); }
 
   void InstallAnswers(std::vector<ScriptedReply> replies) {
     script_ = std::make_unique<ScriptedHttp>(std::move(replies));
-    InstallScriptedClient(KeyOptions(ProviderKind::kAnthropic, "claude", "k"), *script_);
+    client_ = std::make_unique<Client>(KeyOptions(ProviderKind::kAnthropic, "claude", "k"),
+                                       script_->Factory());
   }
+  AiContext Ai() { return services_.For(*client_); }
 
   std::unique_ptr<ScriptedHttp> script_;
+  std::unique_ptr<Client> client_;
+  RequestServices services_;
   TempDir dir_;
 };
 
@@ -68,18 +72,18 @@ TEST_F(SetupScriptTest, FilesAreLoadedAsTheyAreOrRejected) {
     auto path = dir_.path() / "script.json";
     WriteFile(path, test.content);
     if (test.valid) {
-      auto script = RunToCompletion(Prepare(std::nullopt, path, std::nullopt, std::nullopt));
+      auto script = RunToCompletion(Prepare(Ai(), std::nullopt, path, std::nullopt, std::nullopt));
       EXPECT_EQ(script, ordered_json::parse(test.content));
     } else {
       try {
-        RunToCompletion(Prepare(std::nullopt, path, std::nullopt, std::nullopt));
+        RunToCompletion(Prepare(Ai(), std::nullopt, path, std::nullopt, std::nullopt));
         ADD_FAILURE() << "accepted";
       } catch (const Error& failure) {
         EXPECT_EQ(failure.what(), "Setup script was loaded but not valid: " + path.string());
       }
     }
   }
-  EXPECT_EQ(RunToCompletion(Prepare(std::nullopt, std::nullopt, std::nullopt, std::nullopt)),
+  EXPECT_EQ(RunToCompletion(Prepare(Ai(), std::nullopt, std::nullopt, std::nullopt, std::nullopt)),
             std::nullopt);
 }
 
@@ -88,7 +92,8 @@ TEST_F(SetupScriptTest, AGivenPromptIsConvertedAndTheFileIgnored) {
   WriteFile(path, "[]");  // invalid, but never read
   InstallAnswers({Answer(
       R"({"steps": ["Log in as a test user"], "expected_test_input_parameters": [], "why": "x"})")});
-  auto script = RunToCompletion(Prepare("log in", path, "Use the staging site.", "Be brief."));
+  auto script =
+      RunToCompletion(Prepare(Ai(), "log in", path, "Use the staging site.", "Be brief."));
   EXPECT_EQ(
       script,
       ordered_json::parse(
@@ -107,14 +112,14 @@ TEST_F(SetupScriptTest, AnAnswerThatIsNoScriptFailsTheConversion) {
     InstallAnswers({Answer(answer)});
     ::testing::internal::CaptureStdout();
     try {
-      RunToCompletion(Convert("log in", std::nullopt, std::nullopt));
+      RunToCompletion(Convert(Ai(), "log in", std::nullopt, std::nullopt));
       ADD_FAILURE() << "accepted";
     } catch (const Error& failure) {
       EXPECT_STREQ(failure.what(), "Setup prompt conversion failed.");
     }
     ::testing::internal::GetCapturedStdout();
   }
-  EXPECT_EQ(RunToCompletion(Convert(std::nullopt, std::nullopt, std::nullopt)), std::nullopt);
+  EXPECT_EQ(RunToCompletion(Convert(Ai(), std::nullopt, std::nullopt, std::nullopt)), std::nullopt);
 }
 
 TEST_F(SetupScriptTest, ThePromptHoldsTheDescriptionRulesExamplesAndExtraInformation) {

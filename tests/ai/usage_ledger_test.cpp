@@ -13,13 +13,14 @@
 #include "ai/request.h"
 #include "ai/usage_file.h"
 #include "ai/usage_report.h"
-#include "support/command_progress.h"
 #include "support/errors.h"
 #include "support/json_write.h"
 #include "support/paths.h"
+#include "support/progress.h"
 #include "tests/support/await_all.h"
 #include "tests/support/entry_names.h"
 #include "tests/support/fake_ai_client.h"
+#include "tests/support/no_retry_waits.h"
 #include "tests/support/test_files.h"
 
 namespace vantrel::testing {
@@ -37,19 +38,13 @@ ordered_json Usage(int input, int output) {
 // Requests made through the real request layer while a phase shows.
 class LedgerWithFakeAiTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    previous_wait_ = SetRetryWait([](double) -> Task<void> { co_return; });
-  }
-  void TearDown() override { SetRetryWait(previous_wait_); }
-
-  static std::optional<ordered_json> Ask(const std::string& prompt, int num_retries = 5) {
-    return RunToCompletion(
-        RequestJson(prompt, std::nullopt, std::nullopt, {.num_retries = num_retries}));
+  std::optional<ordered_json> Ask(FakeAiClient& ai, const std::string& prompt,
+                                  int num_retries = 5) {
+    return RunToCompletion(RequestJson(ai.Context(progress_), prompt, std::nullopt, std::nullopt,
+                                       {.num_retries = num_retries}));
   }
 
   Progress progress_{ProgressOptions{}, std::cerr};
-  InstalledProgress installed_{progress_};
-  RetryWait previous_wait_;
 };
 
 TEST_F(LedgerWithFakeAiTest, CountsRequestsRetriesFailuresAndTokensPerPhaseAndModel) {
@@ -59,12 +54,12 @@ TEST_F(LedgerWithFakeAiTest, CountsRequestsRetriesFailuresAndTokensPerPhaseAndMo
       {{"match", "feedback"}, {"status", 529}},
   });
   progress_.BeginPhase("Static checks", 3, 7);
-  EXPECT_TRUE(Ask("audit one"));  // a 500 first, then the answer
-  EXPECT_TRUE(Ask("audit two"));
+  EXPECT_TRUE(Ask(ai, "audit one"));  // a 500 first, then the answer
+  EXPECT_TRUE(Ask(ai, "audit two"));
   progress_.BeginPhase("Feedback", 4, 7);
-  EXPECT_EQ(Ask("feedback", 1), std::nullopt);  // overloaded twice: gives up
+  EXPECT_EQ(Ask(ai, "feedback", 1), std::nullopt);  // overloaded twice: gives up
 
-  const auto& entries = TheUsageLedger().entries();
+  const auto& entries = ai.ledger().entries();
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0].phase, "Static checks");
   EXPECT_EQ(entries[0].model, MODEL);
@@ -80,27 +75,26 @@ TEST_F(LedgerWithFakeAiTest, CountsRequestsRetriesFailuresAndTokensPerPhaseAndMo
   EXPECT_EQ(feedback.retries, 1);
   EXPECT_EQ(feedback.failed_requests, 1);
   EXPECT_EQ(feedback.tokens(), 0);
-  EXPECT_EQ(TheUsageLedger().Totals().tokens(), 680);
+  EXPECT_EQ(ai.ledger().Totals().tokens(), 680);
   EXPECT_EQ(ai.Requests().size(), 5u);
 }
 
 TEST_F(LedgerWithFakeAiTest, WithoutAPhaseRequestsCountUnderTheFallback) {
   FakeAiClient ai({});
-  TheUsageLedger().SetFallbackPhase("gen-setup-script");
-  RunToCompletion(RequestJson("convert"));
-  ASSERT_EQ(TheUsageLedger().entries().size(), 1u);
-  EXPECT_EQ(TheUsageLedger().entries()[0].phase, "gen-setup-script");
-  TheUsageLedger().SetFallbackPhase("");
+  ai.ledger().SetFallbackPhase("gen-setup-script");
+  RunToCompletion(RequestJson(ai.Context(), "convert"));
+  ASSERT_EQ(ai.ledger().entries().size(), 1u);
+  EXPECT_EQ(ai.ledger().entries()[0].phase, "gen-setup-script");
 }
 
 TEST_F(LedgerWithFakeAiTest, TheBudgetStopsTheNextRequestOnceTheTokensReachIt) {
   FakeAiClient ai({{{"match", ""}, {"answer", {{"ok", true}}}, {"usage", Usage(100, 20)}}});
-  TheUsageLedger().Reset({.token_budget = 240, .prices = {}});
+  ai.ledger().Reset({.token_budget = 240, .prices = {}});
   progress_.BeginPhase("Feedback");
-  EXPECT_TRUE(Ask("first"));   // 0 used
-  EXPECT_TRUE(Ask("second"));  // 120 used, under 240
+  EXPECT_TRUE(Ask(ai, "first"));   // 0 used
+  EXPECT_TRUE(Ask(ai, "second"));  // 120 used, under 240
   try {
-    Ask("third");  // 240 used: the budget is reached
+    Ask(ai, "third");  // 240 used: the budget is reached
     FAIL() << "the third request was sent";
   } catch (const TokenBudgetExhausted& stop) {
     EXPECT_STREQ(stop.what(),
@@ -108,12 +102,12 @@ TEST_F(LedgerWithFakeAiTest, TheBudgetStopsTheNextRequestOnceTheTokensReachIt) {
                  "no further AI request was sent.");
   }
   EXPECT_EQ(ai.Requests().size(), 2u);
-  ASSERT_TRUE(TheUsageLedger().budget_stop());
-  EXPECT_EQ(BudgetStopNotice(*TheUsageLedger().budget_stop()),
+  ASSERT_TRUE(ai.ledger().budget_stop());
+  EXPECT_EQ(BudgetStopNotice(*ai.ledger().budget_stop()),
             "The AI token budget of 240 tokens ended this run during Feedback.");
-  EXPECT_EQ(TheUsageLedger().entries()[0].counts.requests, 2);
+  EXPECT_EQ(ai.ledger().entries()[0].counts.requests, 2);
   // Every later request is refused as well, whatever the caller does with it.
-  EXPECT_THROW(Ask("fourth"), TokenBudgetExhausted);
+  EXPECT_THROW(Ask(ai, "fourth"), TokenBudgetExhausted);
   EXPECT_EQ(ai.Requests().size(), 2u);
 }
 
@@ -122,19 +116,21 @@ TEST_F(LedgerWithFakeAiTest, TheBudgetStopsTheNextRequestOnceTheTokensReachIt) {
 TEST_F(LedgerWithFakeAiTest, TheBudgetAlsoStopsARetry) {
   FakeAiClient ai({{{"match", "overloaded"}, {"status", 503}},
                    {{"match", "costly"}, {"answer", {{"ok", true}}}, {"usage", Usage(500, 0)}}});
-  TheUsageLedger().Reset({.token_budget = 400, .prices = {}});
-  SetRetryWait([](double) -> Task<void> { co_await SleepFor(std::chrono::milliseconds(300)); });
+  ai.ledger().Reset({.token_budget = 400, .prices = {}});
+  RetryClockOf slow([](std::chrono::milliseconds) -> Task<void> {
+    co_await SleepFor(std::chrono::milliseconds(300));
+  });
   bool stopped = false;
   auto overloaded = [&]() -> Task<void> {
     try {
-      co_await RequestJson("overloaded");
+      co_await RequestJson(ai.Context(progress_, slow), "overloaded");
     } catch (const TokenBudgetExhausted&) {
       stopped = true;
     }
   };
   auto costly = [&]() -> Task<void> {
     co_await SleepFor(std::chrono::milliseconds(50));
-    co_await RequestJson("costly");
+    co_await RequestJson(ai.Context(progress_, slow), "costly");
   };
   std::vector<Task<void>> both;
   both.push_back(overloaded());
@@ -142,7 +138,7 @@ TEST_F(LedgerWithFakeAiTest, TheBudgetAlsoStopsARetry) {
   RunToCompletion(AwaitAll(std::move(both)));
   EXPECT_TRUE(stopped);
   EXPECT_EQ(ai.Requests().size(), 2u);  // the retry was never sent
-  const UsageCounts totals = TheUsageLedger().Totals();
+  const UsageCounts totals = ai.ledger().Totals();
   EXPECT_EQ(totals.requests, 2);
   EXPECT_EQ(totals.retries, 0);
   EXPECT_EQ(totals.failed_requests, 1);
@@ -167,23 +163,22 @@ TEST_F(LedgerWithFakeAiTest, WithoutReadableUsageTheTokensAreEstimatedAndTheBudg
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeAiClient ai({{{"match", ""}, {"answer", {{"ok", true}}}, {"usage", c.usage}}});
-    TheUsageLedger().Reset({.token_budget = 1500, .prices = {}});
-    EXPECT_TRUE(Ask(prompt));
-    const UsageCounts totals = TheUsageLedger().Totals();
+    ai.ledger().Reset({.token_budget = 1500, .prices = {}});
+    EXPECT_TRUE(Ask(ai, prompt));
+    const UsageCounts totals = ai.ledger().Totals();
     EXPECT_EQ(totals.input_tokens, c.input);
     EXPECT_EQ(totals.output_tokens, c.output);
     EXPECT_EQ(totals.estimated_answers, c.estimated);
-    const ordered_json record = UsageRecord(TheUsageLedger(), RunEnd::kCompleted);
+    const ordered_json record = UsageRecord(ai.ledger(), RunEnd::kCompleted);
     EXPECT_EQ(record["totals"]["tokens_estimated"], c.estimated > 0);
     EXPECT_EQ(record["totals"]["cost_complete"], false);  // no price table here either way
     if (c.estimated > 0) {
-      EXPECT_THAT(UsageTable(TheUsageLedger()),
+      EXPECT_THAT(UsageTable(ai.ledger()),
                   HasSubstr("The tokens of 1 answer are estimated from the text sizes"));
-      EXPECT_TRUE(Ask(prompt));  // 1003 used, under the budget
-      EXPECT_THROW(Ask(prompt), TokenBudgetExhausted);
+      EXPECT_TRUE(Ask(ai, prompt));  // 1003 used, under the budget
+      EXPECT_THROW(Ask(ai, prompt), TokenBudgetExhausted);
     }
   }
-  TheUsageLedger().Reset({});
 }
 
 PriceTable SmallTable() {
@@ -276,25 +271,24 @@ TEST(PriceTableTest, AFaultyOverrideNamesTheEntry) {
 class LedgerReportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TheUsageLedger().Reset({.token_budget = 5000000, .prices = SmallTable()});
+    ledger_.Reset({.token_budget = 5000000, .prices = SmallTable()});
     progress_.BeginPhase("Static checks", 3, 7);
-    UsageCounts& priced = TheUsageLedger().CountsFor("gpt-4o-2024-08-06", progress_);
+    UsageCounts& priced = ledger_.CountsFor("gpt-4o-2024-08-06", progress_);
     priced = {.requests = 12,
               .retries = 2,
               .failed_requests = 1,
               .input_tokens = 1000000,
               .output_tokens = 250000};
     progress_.BeginPhase("Feedback", 4, 7);
-    UsageCounts& unpriced = TheUsageLedger().CountsFor("local-llm", progress_);
+    UsageCounts& unpriced = ledger_.CountsFor("local-llm", progress_);
     unpriced = {.requests = 3, .input_tokens = 900, .output_tokens = 100};
   }
-  void TearDown() override { TheUsageLedger().Reset({}); }
-
+  UsageLedger ledger_;
   Progress progress_{ProgressOptions{}, std::cerr};
 };
 
 TEST_F(LedgerReportTest, TheRecordPricesEachEntryAndTotalsWhatIsPriced) {
-  const ordered_json record = UsageRecord(TheUsageLedger(), RunEnd::kCompleted);
+  const ordered_json record = UsageRecord(ledger_, RunEnd::kCompleted);
   EXPECT_EQ(record["run_end"], "completed");
   EXPECT_EQ(record["token_budget"], 5000000);
   EXPECT_EQ(record["budget_stop"], nullptr);
@@ -320,7 +314,7 @@ TEST_F(LedgerReportTest, TheRecordPricesEachEntryAndTotalsWhatIsPriced) {
 }
 
 TEST_F(LedgerReportTest, TheTableAlignsItsColumnsAndSaysWhatHasNoPrice) {
-  const std::string table = UsageTable(TheUsageLedger());
+  const std::string table = UsageTable(ledger_);
   std::istringstream lines(table);
   std::vector<std::string> rows;
   for (std::string line; std::getline(lines, line);) rows.push_back(line);
@@ -344,20 +338,20 @@ TEST_F(LedgerReportTest, TheTableAlignsItsColumnsAndSaysWhatHasNoPrice) {
 TEST_F(LedgerReportTest, TheFileIsWrittenWholeAlsoWhenTheCommandFails) {
   TempDir run;
   try {
-    UsageFile usage(run.path());
+    UsageFile usage(run.path(), ledger_);
     throw std::runtime_error("the command failed");
   } catch (const std::runtime_error&) {
   }
   const ordered_json written = ReadJsonFile(run.path() / USAGE_FILE);
-  EXPECT_EQ(written, UsageRecord(TheUsageLedger(), RunEnd::kFailed));
+  EXPECT_EQ(written, UsageRecord(ledger_, RunEnd::kFailed));
   EXPECT_EQ(written["run_end"], "failed");
   EXPECT_FALSE(std::filesystem::exists(run.path() / "usage.json.partial"));
-  { UsageFile usage(run.path()); }
+  { UsageFile usage(run.path(), ledger_); }
   EXPECT_EQ(ReadJsonFile(run.path() / USAGE_FILE)["run_end"], "completed");
   // A failed CI gate alone ends a command whose work completed.
   try {
-    UsageFile usage(run.path());
-    TheUsageLedger().RecordFailedGates({"Gate failed: 1 executed test failed."});
+    UsageFile usage(run.path(), ledger_);
+    ledger_.RecordFailedGates({"Gate failed: 1 executed test failed."});
     throw std::runtime_error("the gate failed");
   } catch (const std::runtime_error&) {
   }
@@ -372,9 +366,9 @@ TEST_F(LedgerReportTest, TheFileIsWrittenWholeAlsoWhenTheCommandFails) {
 TEST_F(LedgerReportTest, ASecondCommandOnARunIsRefusedWhileTheFirstLives) {
   TempDir run;
   {
-    UsageFile first(run.path());
+    UsageFile first(run.path(), ledger_);
     try {
-      UsageFile second(run.path());
+      UsageFile second(run.path(), ledger_);
       ADD_FAILURE() << "two commands hold one run";
     } catch (const Error& refused) {
       EXPECT_EQ(std::string(refused.what()), "Another command is working on the run " +
@@ -382,7 +376,7 @@ TEST_F(LedgerReportTest, ASecondCommandOnARunIsRefusedWhileTheFirstLives) {
                                                  "; start this one when it has ended.");
     }
   }
-  UsageFile again(run.path());
+  UsageFile again(run.path(), ledger_);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include "tests/support/fake_ai_client.h"
 #include "tests/support/issue_fixtures.h"
-#include "tests/support/no_retry_waits.h"
 #include "tests/support/static_check_fixtures.h"
 
 namespace vantrel {
@@ -26,18 +25,15 @@ ordered_json TitleRule(const std::string& title, ordered_json answer) {
   return Rule("- Title: " + title + "\n", std::move(answer));
 }
 
-std::optional<ordered_json> Review(std::vector<Issue>& issues, int max_issues,
-                                   std::optional<std::string> full, Log* log) {
-  IssueReviewer reviewer(log);
+// Answers without a score are retried, without waits.
+std::optional<ordered_json> Review(testing::FakeAiClient& fake, std::vector<Issue>& issues,
+                                   int max_issues, std::optional<std::string> full, Log* log) {
+  IssueReviewer reviewer(fake.Context(), log);
   auto record = RunToCompletion(
       reviewer.ReviewIssues({{"total_issues_found", 7}}, issues, max_issues, full, 9));
   if (!record) return std::nullopt;
   return ToJson(*record);
 }
-
-// Answers without a score are retried, here without waits.
-const ::testing::Environment* const NO_RETRY_WAITS =
-    ::testing::AddGlobalTestEnvironment(new testing::NoRetryWaits);
 
 TEST(IssueReviewerTest, ThresholdMissingScoresAndArrayAnswers) {
   testing::FakeAiClient fake({
@@ -50,7 +46,7 @@ TEST(IssueReviewerTest, ThresholdMissingScoresAndArrayAnswers) {
   });
   auto issues = Issues({"nine", "eight", "unscored", "listed", "empty"});
   RecordingLog log;
-  auto record = Review(issues, 0, PngBase64(50), &log);
+  auto record = Review(fake, issues, 0, PngBase64(50), &log);
   ASSERT_TRUE(record);
   const ordered_json& metadata = (*record)["review_metadata"];
   EXPECT_EQ(metadata["confidence_threshold"], 9);
@@ -90,7 +86,7 @@ TEST(IssueReviewerTest, ThresholdMissingScoresAndArrayAnswers) {
 TEST(IssueReviewerTest, CapReviewsOnlyTheFirstIssuesAndTextOnlyWithoutScreenshot) {
   testing::FakeAiClient fake({Rule("- Title: ", {{"confidence_score", 10}})});
   auto issues = Issues({"a", "b", "c", "d", "e"});
-  auto record = Review(issues, 2, std::nullopt, nullptr);
+  auto record = Review(fake, issues, 2, std::nullopt, nullptr);
   ASSERT_TRUE(record);
   EXPECT_EQ((*record)["review_metadata"]["total_issues_reviewed"], 2);
   ASSERT_EQ((*record)["passed_issues"].size(), 2u);
@@ -104,7 +100,7 @@ TEST(IssueReviewerTest, NoIssuesMakeNoRequest) {
   testing::FakeAiClient fake({});
   std::vector<Issue> none;
   RecordingLog log;
-  EXPECT_FALSE(Review(none, 0, PngBase64(50), &log));
+  EXPECT_FALSE(Review(fake, none, 0, PngBase64(50), &log));
   EXPECT_TRUE(fake.Requests().empty());
   EXPECT_TRUE(log.Wrote("[corwin]   📊 Total Reviewed: 0 issues"));
 }

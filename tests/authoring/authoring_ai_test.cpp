@@ -13,17 +13,14 @@
 #include "support/errors.h"
 #include "support/image.h"
 #include "tests/support/fake_ai_client.h"
-#include "tests/support/no_retry_waits.h"
 #include "tests/support/page_records.h"
 #include "tests/support/recording_log.h"
 
 namespace vantrel {
 namespace {
 
-// Answers that lack what a prompt asks for are retried, here without waits.
-const ::testing::Environment* const NO_RETRY_WAITS =
-    ::testing::AddGlobalTestEnvironment(new testing::NoRetryWaits);
-
+// Answers that lack what a prompt asks for are retried; the fake's retries
+// do not wait.
 using testing::FakeAiClient;
 using ::testing::HasSubstr;
 using testing::RecordingLog;
@@ -66,7 +63,7 @@ TEST(Generate, ClassifiesThenKeepsTheFirstTestsWithNormalisedIds) {
        Rule(GENERATE, answer)});
   RecordingLog log;
   const ordered_json tests =
-      ToJson(RunToCompletion(Generate(log, PAGE, 20, std::string("Only the cart."))));
+      ToJson(RunToCompletion(Generate(ai.Context(), log, PAGE, 20, std::string("Only the cart."))));
   ASSERT_EQ(tests.size(), 20u);
   EXPECT_EQ(tests[0]["test_case_id"], "t0");
   EXPECT_EQ(tests[1]["test_case_id"], "t0_1");
@@ -102,7 +99,7 @@ TEST(Generate, AnUnusableClassificationGivesUnknownAndBadListsFail) {
   {
     FakeAiClient ai({Rule(CLASSIFY, "not an object"), Rule(GENERATE, Generated(2, "a"))});
     RecordingLog log;
-    const ordered_json tests = ToJson(RunToCompletion(Generate(log, PAGE, 0)));
+    const ordered_json tests = ToJson(RunToCompletion(Generate(ai.Context(), log, PAGE, 0)));
     EXPECT_EQ(tests.size(), 2u);
     EXPECT_EQ(tests[0]["website_type"], "unknown");
     EXPECT_EQ(tests[0]["page_type"], "unknown");
@@ -130,7 +127,7 @@ TEST(Generate, AnUnusableClassificationGivesUnknownAndBadListsFail) {
     FakeAiClient ai({Rule(CLASSIFY, {{"website_type", "news"}}), Rule(GENERATE, test.answer)});
     RecordingLog log;
     try {
-      RunToCompletion(Generate(log, PAGE, test.max_tests));
+      RunToCompletion(Generate(ai.Context(), log, PAGE, test.max_tests));
       ADD_FAILURE() << test.message;
     } catch (const Error& failure) {
       EXPECT_EQ(std::string(failure.what()), test.message);
@@ -155,9 +152,12 @@ TEST(ImportTestCase, NormalisesTheAnswerAndStoresStepsAsText) {
   RecordingLog log;
   ordered_json metadata = {
       {"app_name", "shop"}, {"probable_cause", "meta wins"}, {"create_at", 5.0}};
-  ordered_json test_case = ToJson(RunToCompletion(ImportTestCase(
-      ImportTemplate(), "open my cart",
-      {.metadata = metadata, .custom_prompt = "CUSTOM-P", .global_prompt = "GLOBAL-P"}, log)));
+  ordered_json test_case = ToJson(RunToCompletion(ImportTestCase(ImportTemplate(), "open my cart",
+                                                                 {.metadata = metadata,
+                                                                  .custom_prompt = "CUSTOM-P",
+                                                                  .global_prompt = "GLOBAL-P",
+                                                                  .ai = ai.Context()},
+                                                                 log)));
   EXPECT_EQ(test_case["test_steps"],
             ordered_json({"Open the cart", "{\"action\": \"click\", \"target\": \"Pay\"}", "3"}));
   EXPECT_EQ(test_case["test_case_id"], "cart_open");
@@ -207,14 +207,17 @@ TEST(ImportTestCase, RefusesEmptyTextsAndUnusableAnswers) {
   for (const auto& test : cases) {
     FakeAiClient ai({Rule(IMPORT, test.answer)});
     try {
-      RunToCompletion(ImportTestCase(ImportTemplate(), "text", {}, Log::Silent()));
+      RunToCompletion(
+          ImportTestCase(ImportTemplate(), "text", {.ai = ai.Context()}, Log::Silent()));
       ADD_FAILURE() << test.answer.dump();
     } catch (const Error& failure) {
       EXPECT_EQ(std::string(failure.what()), test.message);
     }
   }
   FakeAiClient ai({Rule(IMPORT, Imported("x"))});
-  EXPECT_THROW(RunToCompletion(ImportTestCase(ImportTemplate(), "", {}, Log::Silent())), Error);
+  EXPECT_THROW(
+      RunToCompletion(ImportTestCase(ImportTemplate(), "", {.ai = ai.Context()}, Log::Silent())),
+      Error);
   EXPECT_TRUE(ai.Requests().empty());
 }
 
@@ -234,8 +237,9 @@ TEST(Import, KeepsInputOrderAndBoundsTheRequestsInFlight) {
   }
   FakeAiClient ai(rules);
   RecordingLog log;
-  const ordered_json results = ToJson(RunToCompletion(
-      Import(PromptTemplatePath(IMPORT_TEMPLATE), texts, {.metadata = {{"label", "cart"}}}, log)));
+  const ordered_json results =
+      ToJson(RunToCompletion(Import(PromptTemplatePath(IMPORT_TEMPLATE), texts,
+                                    {.metadata = {{"label", "cart"}}, .ai = ai.Context()}, log)));
   ASSERT_EQ(results.size(), static_cast<std::size_t>(COUNT));
   for (int i = 0; i < COUNT; ++i) {
     EXPECT_EQ(results[i]["test_case_id"], "id_" + std::to_string(i));
@@ -262,7 +266,7 @@ TEST(Import, TheFirstFailureStopsTheConversionsNotYetSent) {
   FakeAiClient ai(rules);
   RecordingLog log;
   try {
-    RunToCompletion(Import(PromptTemplatePath(IMPORT_TEMPLATE), texts, {}, log));
+    RunToCompletion(Import(PromptTemplatePath(IMPORT_TEMPLATE), texts, {.ai = ai.Context()}, log));
     FAIL() << "the import succeeded";
   } catch (const Error& failure) {
     EXPECT_EQ(std::string(failure.what()), "AI failed to generate a valid test case.");
@@ -279,8 +283,8 @@ TEST(Import, TheFirstFailureStopsTheConversionsNotYetSent) {
 
 TEST(Import, NothingToConvertSendsNothing) {
   FakeAiClient ai({});
-  auto results =
-      RunToCompletion(Import(PromptTemplatePath(IMPORT_TEMPLATE), {}, {}, Log::Silent()));
+  auto results = RunToCompletion(
+      Import(PromptTemplatePath(IMPORT_TEMPLATE), {}, {.ai = ai.Context()}, Log::Silent()));
   EXPECT_TRUE(results.empty());
   EXPECT_TRUE(ai.Requests().empty());
 }
@@ -330,7 +334,8 @@ TEST(GenPersona, ChecksAndNormalisesTheAnswer) {
                                 .user_prompt_text = "a chess player",
                                 .profile_names = {"a_rl.jpg", "b_rl.jpg"},
                                 .metadata = metadata,
-                                .custom_prompt = "CUSTOM"},
+                                .custom_prompt = "CUSTOM",
+                                .ai = ai.Context()},
                                Log::Silent());
     if (test.error) {
       try {
@@ -380,7 +385,8 @@ TEST(GenTester, ChecksAndNormalisesTheAnswer) {
     auto generate = GenTester({.prompt_path = PromptTemplatePath(GEN_TESTER_TEMPLATE),
                                .user_prompt_text = "a payments expert",
                                .profile_names = {"x.jpg"},
-                               .metadata = ordered_json::object()},
+                               .metadata = ordered_json::object(),
+                               .ai = ai.Context()},
                               Log::Silent());
     if (test.error) {
       EXPECT_THROW(RunToCompletion(std::move(generate)), Error) << test.name;

@@ -41,7 +41,7 @@ std::vector<CommandModule> TestModules(Calls& calls) {
         OptionBinder(*command, line.known).Flag(probe_args->bug, "Raise a non-program error.");
         return std::vector<std::string>{"probe"};
       },
-      [&calls, probe_args](const std::string& command, const CommandLine&) {
+      [&calls, probe_args](const std::string& command, const CommandLine&, AiServices&) {
         calls.commands.push_back(command);
         std::cout << "probe output" << std::endl;
         if (probe_args->fail.On()) throw Error("probe failed on purpose");
@@ -55,7 +55,7 @@ std::vector<CommandModule> TestModules(Calls& calls) {
                      OptionBinder(*command, line.known).Flag(line.browser.headless, "Headless.");
                      return std::vector<std::string>{"sc"};
                    },
-                   [&calls](const std::string& command, const CommandLine& line) {
+                   [&calls](const std::string& command, const CommandLine& line, AiServices&) {
                      calls.commands.push_back(command);
                      if (line.sc.url.given) calls.url = line.sc.url.given;
                    }};

@@ -10,17 +10,12 @@
 #include "support/json_write.h"
 #include "support/time_util.h"
 #include "tests/support/fake_ai_client.h"
-#include "tests/support/no_retry_waits.h"
 #include "tests/support/page_records.h"
 #include "tests/support/static_check_fixtures.h"
 #include "tests/support/test_files.h"
 
 namespace vantrel::testing {
 namespace {
-
-// Answers that lack what a prompt asks for are retried, here without waits.
-const ::testing::Environment* const NO_RETRY_WAITS =
-    ::testing::AddGlobalTestEnvironment(new NoRetryWaits);
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -62,10 +57,12 @@ PageData Page() {
              {"inclusive_text", "Buy"}}}}}}}});
 }
 
-ordered_json RunExec(const TempDir& dir, int panel, std::vector<ordered_json> personas,
-                     RecordingLog& log) {
+// Answers that lack what a prompt asks for are retried, without waits.
+ordered_json RunExec(FakeAiClient& ai, const TempDir& dir, int panel,
+                     std::vector<ordered_json> personas, RecordingLog& log) {
   RunToCompletion(feedback::RunFeedback(
-      Page(), dir.path(), {.num_feedback = panel, .custom_personas = std::move(personas)}, &log));
+      Page(), dir.path(),
+      {.num_feedback = panel, .custom_personas = std::move(personas), .ai = ai.Context()}, &log));
   return ReadJsonFile(dir.path() / "feedback.json");
 }
 
@@ -138,7 +135,7 @@ TEST(FeedbackExecTest, APanelAloneGivesOneRequestAndEntriesKeyedGeneral) {
   TempDir dir;
   WriteJsonFile(dir.path() / "meta.json", {{"app_name", "APP"}});
   RecordingLog log;
-  ordered_json record = RunExec(dir, 3, {}, log);
+  ordered_json record = RunExec(ai, dir, 3, {}, log);
   auto requests = ai.Requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(ImageWidths(requests[0]), (std::vector<int>{40, 50}));
@@ -173,7 +170,8 @@ TEST(FeedbackExecTest, CustomPersonasAloneKeepTheirFileOrderAndTheirOwnPictures)
                         {{"persona_score", 9}, {"persona_feedback_summary", "Très bien"}})});
   TempDir dir;
   RecordingLog log;
-  ordered_json record = RunExec(dir, 0, {Persona("k-ben", "Ben"), Persona("k-cleo", "Cleo")}, log);
+  ordered_json record =
+      RunExec(ai, dir, 0, {Persona("k-ben", "Ben"), Persona("k-cleo", "Cleo")}, log);
   EXPECT_EQ(ai.Requests().size(), 2u);
   ASSERT_EQ(record.size(), 1u);
   ASSERT_EQ(record["user_persona_feedback"].size(), 2u);
@@ -198,7 +196,7 @@ TEST(FeedbackExecTest, AFailedPanelLeavesOnlyTheCustomEntriesAndIsLogged) {
   RecordingLog log;
   ordered_json nokey = Persona("", "Nokey");
   nokey.erase("key");
-  ordered_json record = RunExec(dir, 3, {Persona("k-ben", "Ben"), nokey}, log);
+  ordered_json record = RunExec(ai, dir, 3, {Persona("k-ben", "Ben"), nokey}, log);
   ASSERT_EQ(record.size(), 2u);
   EXPECT_EQ(record["failed_feedback_requests"], 1);
   ASSERT_EQ(record["user_persona_feedback"].size(), 2u);
@@ -222,7 +220,7 @@ TEST(FeedbackExecTest, AnAnswerWithoutAPersonaListFailsWithWhatItLacked) {
   RecordingLog log;
   // Both prompts failed: no feedback.json that would read as feedback nobody gave.
   try {
-    RunExec(dir, 2, {Persona("k-1", "One")}, log);
+    RunExec(ai, dir, 2, {Persona("k-1", "One")}, log);
     ADD_FAILURE() << "no error";
   } catch (const Error& failure) {
     EXPECT_STREQ(failure.what(),
@@ -243,7 +241,8 @@ TEST(FeedbackExecTest, ThePageTextIsCutToTheLimit) {
   TempDir dir;
   PageData page = Page();
   page.page_text = std::string(250000, 'p');
-  RunToCompletion(feedback::RunFeedback(page, dir.path(), {.num_feedback = 1}, nullptr));
+  RunToCompletion(
+      feedback::RunFeedback(page, dir.path(), {.num_feedback = 1, .ai = ai.Context()}, nullptr));
   auto requests = ai.Requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_THAT(requests[0]["prompt"].get<std::string>(),

@@ -116,7 +116,6 @@ TEST(CaptureTest, ActionCaptureReturnsTheResultAndTheWindowAfterIt) {
 }
 
 TEST(CaptureTest, LoadingCheckWaitsWhileTheAiSeesALoadingPage) {
-  RetryWait previous = SetRetryWait([](double) -> Task<void> { co_return; });
   testing::FakeAiClient ai(
       {{{"match", "still loading"},
         {"times", 2},
@@ -127,11 +126,12 @@ TEST(CaptureTest, LoadingCheckWaitsWhileTheAiSeesALoadingPage) {
   harness.Run([&](PageSession& page) -> Task<void> {
     CaptureOptions options = NoWait();
     options.check_loading = true;
+    const AiContext context = ai.Context();
+    options.ai = &context;
     const PageData data = co_await ExtractContentWithTimingAndLogs(
         page, harness.site().Url127() + "/capture/visibility.html", options, log);
     EXPECT_FALSE(data.dom_content.value()["map"].empty());
   });
-  SetRetryWait(previous);
   std::vector<std::string> waits;
   for (const auto& line : log.lines) {
     if (line.rfind("Wait for page loading", 0) == 0) waits.push_back(line);

@@ -23,13 +23,13 @@ ordered_json CookieAnswer(bool has_dialog, const std::string& script) {
 const char* const THROWING_SCRIPT = "throw new Error('no banner found by the script')";
 
 // Runs AcceptCookies on a fixture page; returns whether the banner is gone.
-bool AcceptOn(const std::string& path, RecordingLog& log) {
+bool AcceptOn(FakeAiClient& ai, const std::string& path, RecordingLog& log) {
   bool gone = false;
   auto& harness = BrowserHarness::Get();
   harness.Run([&](PageSession& page) -> Task<void> {
     co_await page.GoTo(harness.site().Url127() + path);
     co_await page.WaitForLoadState("load");
-    co_await AcceptCookies(page, co_await page.Screenshot(), log);
+    co_await AcceptCookies(ai.Context(), page, co_await page.Screenshot(), log);
     gone = (co_await page.Evaluate("document.getElementById('banner') === null")).get<bool>();
   });
   return gone;
@@ -52,20 +52,20 @@ TEST(AcceptCookiesTest, RunsTheAnswersScriptAndSkipsBadAnswers) {
   {
     SCOPED_TRACE("a script that clicks the accept button");
     RecordingLog log;
-    EXPECT_TRUE(AcceptOn("/cookies/consent-dialog.html", log));
+    EXPECT_TRUE(AcceptOn(ai, "/cookies/consent-dialog.html", log));
     EXPECT_TRUE(log.Wrote("Attempting to dismiss cookie dialog..."));
     EXPECT_TRUE(log.Wrote("Successfully dismissed cookie dialog"));
   }
   {
     SCOPED_TRACE("no dialog and an empty script");
     RecordingLog log;
-    EXPECT_FALSE(AcceptOn("/cookies/button-id.html", log));
+    EXPECT_FALSE(AcceptOn(ai, "/cookies/button-id.html", log));
     EXPECT_TRUE(log.Wrote("Successfully dismissed cookie dialog"));
   }
   {
     SCOPED_TRACE("an answer without a script");
     RecordingLog log;
-    EXPECT_FALSE(AcceptOn("/cookies/button-id.html", log));
+    EXPECT_FALSE(AcceptOn(ai, "/cookies/button-id.html", log));
     EXPECT_TRUE(log.Wrote("Failed to process the LLM response for cookie dismissal ... skipping."));
     EXPECT_FALSE(log.Wrote("Successfully dismissed cookie dialog"));
   }
@@ -80,7 +80,7 @@ TEST(AcceptCookiesTest, AThrowingScriptFallsBackToTheFiveSelectors) {
   for (const char* path : pages) {
     SCOPED_TRACE(path);
     RecordingLog log;
-    EXPECT_TRUE(AcceptOn(path, log));
+    EXPECT_TRUE(AcceptOn(ai, path, log));
     EXPECT_FALSE(log.Wrote("Successfully dismissed cookie dialog"));
     EXPECT_FALSE(log.Wrote("Failed to dismiss cookie."));
   }
@@ -88,7 +88,7 @@ TEST(AcceptCookiesTest, AThrowingScriptFallsBackToTheFiveSelectors) {
   SCOPED_TRACE("a page without any accept button");
   RecordingLog log;
   // The five tries end quietly: the banner stays and nothing is reported.
-  EXPECT_FALSE(AcceptOn("/capture/no-accept.html", log));
+  EXPECT_FALSE(AcceptOn(ai, "/capture/no-accept.html", log));
   EXPECT_FALSE(log.Wrote("Failed to dismiss cookie."));
   EXPECT_TRUE(log.errors.empty());
 }

@@ -25,19 +25,7 @@ ordered_json Once(ordered_json answer) {
   return {{"match", LOADING_MATCH}, {"times", 1}, {"answer", std::move(answer)}};
 }
 
-// Retries are not what these tests are about: no back-off pauses.
-class CheckLoadingTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    previous_ = SetRetryWait([](double) -> Task<void> { co_return; });
-  }
-  void TearDown() override { SetRetryWait(previous_); }
-
- private:
-  RetryWait previous_;
-};
-
-TEST_F(CheckLoadingTest, WaitTimesAreMadeUsable) {
+TEST(CheckLoadingTest, WaitTimesAreMadeUsable) {
   FakeAiClient ai({Once({{"is_loading", true}, {"reason", "spinner"}, {"wait_time", 10}}),
                    Once({{"is_loading", true}, {"reason", "spinner"}, {"wait_time", 0}}),
                    Once({{"is_loading", true}, {"reason", "spinner"}, {"wait_time", "1.5"}}),
@@ -47,13 +35,13 @@ TEST_F(CheckLoadingTest, WaitTimesAreMadeUsable) {
   RecordingLog log;
   for (double wait : expected) {
     SCOPED_TRACE(wait);
-    auto answer = RunToCompletion(CheckLoading(SmallPng(), log));
+    auto answer = RunToCompletion(CheckLoading(ai.Context(), SmallPng(), log));
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(answer->wait_time.count(), wait);
     EXPECT_EQ(answer->reason, "spinner");
   }
   // Neither reason nor wait time: the defaults.
-  auto answer = RunToCompletion(CheckLoading(SmallPng(), log));
+  auto answer = RunToCompletion(CheckLoading(ai.Context(), SmallPng(), log));
   ASSERT_TRUE(answer.has_value());
   EXPECT_FALSE(answer->is_loading);
   EXPECT_EQ(answer->reason, "No reason provided.");
@@ -65,7 +53,7 @@ TEST_F(CheckLoadingTest, WaitTimesAreMadeUsable) {
   EXPECT_NE(requests[0].dump().find("[0.1 .. 3.0]"), std::string::npos);
 }
 
-TEST_F(CheckLoadingTest, UnusableAnswersFailTheCheckQuietly) {
+TEST(CheckLoadingTest, UnusableAnswersFailTheCheckQuietly) {
   const ordered_json rules[] = {
       Once({{"reason", "no flag"}}),
       {{"match", LOADING_MATCH}, {"text", "I cannot tell."}},
@@ -74,7 +62,7 @@ TEST_F(CheckLoadingTest, UnusableAnswersFailTheCheckQuietly) {
     SCOPED_TRACE(rule.dump());
     FakeAiClient ai({rule});
     RecordingLog log;
-    EXPECT_FALSE(RunToCompletion(CheckLoading(SmallPng(), log)).has_value());
+    EXPECT_FALSE(RunToCompletion(CheckLoading(ai.Context(), SmallPng(), log)).has_value());
     EXPECT_TRUE(log.Wrote("LLM failed to check if page is loading ... skipping check."));
     EXPECT_FALSE(log.errors.empty());
   }

@@ -115,7 +115,8 @@ TEST(RuleChecksTest, ResultsAndOneBoxedScreenshotPerViolationAreWritten) {
   harness.Run([&](PageSession& page) -> Task<void> {
     co_await page.GoTo(harness.site().Url127() + "/rules/violations.html");
     RecordingLog log;
-    EXPECT_TRUE(co_await RunRuleChecks(page, out.path(), log));
+    QuietProgress progress;
+    EXPECT_TRUE(co_await RunRuleChecks(progress, page, out.path(), log));
     EXPECT_TRUE(log.Wrote("Accessibility rule checks: 5 rules violated."));
     EXPECT_EQ(
         co_await page.Evaluate("document.querySelectorAll('.screenshot-highlight-overlay').length"),
@@ -140,7 +141,8 @@ TEST(RuleChecksTest, AnEngineThePageHidesGivesAWarningAndNoResults) {
     no_wait.min_wait = std::chrono::seconds(0);
     const PageData captured = co_await ExtractContentWithTimingAndLogs(page, url, no_wait);
     RecordingLog log;
-    EXPECT_FALSE(co_await RunRuleChecks(page, out.path(), log));
+    QuietProgress progress;
+    EXPECT_FALSE(co_await RunRuleChecks(progress, page, out.path(), log));
     EXPECT_THAT(log.lines, ElementsAre("WARNING: The accessibility rule checks did not run: the "
                                        "page's own global `axe` hides the rule engine"));
     EXPECT_FALSE(captured.screenshot.value().empty());

@@ -37,8 +37,8 @@ TEST(ConcurrencyBoundsTest, AtMostThirtyAuditsThenTwentyReviewsInFlight) {
                            {"console", {"warning"}},
                            {"network_traffic", {{{"url", "http://127.0.0.1:9/a.js"}}}}});
   testing::TempDir dir;
-  RunToCompletion(
-      RunStaticChecks(page, dir.path(), {.report_max = 0, .report_threshold = 9}, nullptr));
+  RunToCompletion(RunStaticChecks(
+      page, dir.path(), {.report_max = 0, .report_threshold = 9, .ai = fake.Context()}, nullptr));
 
   int audits = 0, reviews = 0, audit_peak = 0, review_peak = 0;
   for (const auto& request : fake.Requests()) {

@@ -62,21 +62,28 @@ ordered_json Persona(const std::string& key) {
   return {{"key", key}, {"name", "Ben"}, {"age", 41}, {"biography", "Bio of Ben"}};
 }
 
-using Phase = std::function<void(const fs::path& out_dir, Log& log)>;
+// Each phase runs against the fake, whose retries wait no time: requests
+// meeting 500 give up at once.
+using Phase = std::function<void(AiContext ai, const fs::path& out_dir, Log& log)>;
 
-void StaticChecks(const fs::path& out_dir, Log& log) {
-  RunToCompletion(RunStaticChecks(CapturedPage(), out_dir, {.report_threshold = 9}, &log));
+void StaticChecks(AiContext ai, const fs::path& out_dir, Log& log) {
+  RunToCompletion(
+      RunStaticChecks(CapturedPage(), out_dir, {.report_threshold = 9, .ai = ai}, &log));
 }
 
-void Feedback(const fs::path& out_dir, Log& log) {
+void Feedback(AiContext ai, const fs::path& out_dir, Log& log) {
   RunToCompletion(feedback::RunFeedback(
-      CapturedPage(), out_dir, {.num_feedback = 3, .custom_personas = {Persona("k-ben")}}, &log));
+      CapturedPage(), out_dir, {.num_feedback = 3, .custom_personas = {Persona("k-ben")}, .ai = ai},
+      &log));
 }
 
-void TestGeneration(const fs::path&, Log& log) { RunToCompletion(Generate(log, CapturedPage())); }
+void TestGeneration(AiContext ai, const fs::path&, Log& log) {
+  RunToCompletion(Generate(ai, log, CapturedPage()));
+}
 
-void GradedSummary(const fs::path&, Log& log) {
-  RunToCompletion(summary::Generate({.label = "HOME", .domcontentloaded_timing = 0.5}, &log));
+void GradedSummary(AiContext ai, const fs::path&, Log& log) {
+  RunToCompletion(
+      summary::Generate({.label = "HOME", .domcontentloaded_timing = 0.5, .ai = ai}, &log));
 }
 
 // The value at pointer ("" for the whole file), or a marker when it is missing.
@@ -86,19 +93,7 @@ ordered_json At(const ordered_json& file, const std::string& pointer) {
   return file.contains(at) ? file.at(at) : ordered_json("(missing)");
 }
 
-// Retries wait no time, so that requests meeting 500 give up at once.
-class RequestFailuresTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    previous_ = SetRetryWait([](double) -> Task<void> { co_return; });
-  }
-  void TearDown() override { SetRetryWait(previous_); }
-
- private:
-  RetryWait previous_;
-};
-
-TEST_F(RequestFailuresTest, APhaseWhoseEveryRequestFailedFailsWithTheCountAndTheFirstReason) {
+TEST(RequestFailuresTest, APhaseWhoseEveryRequestFailedFailsWithTheCountAndTheFirstReason) {
   const ordered_json two_issues = Rule(ACCESSIBILITY_AUDIT, {{"bug_title", "Contrast"}});
   const ordered_json second_issue = Rule(UI_AUDIT, {{"bug_title", "Overlap"}});
   const ordered_json keep_both = Rule(DEDUP_PROMPT, {{"unique_issues", {0, 1}}});
@@ -200,7 +195,7 @@ TEST_F(RequestFailuresTest, APhaseWhoseEveryRequestFailedFailsWithTheCountAndThe
     WriteJsonFile(dir.path() / "issues_reviewed.json", nullptr);
     RecordingLog log;
     try {
-      c.phase(dir.path(), log);
+      c.phase(ai.Context(), dir.path(), log);
       ADD_FAILURE() << "the phase reported success";
     } catch (const Error& failure) {
       EXPECT_THAT(failure.what(), StartsWith(c.message));
@@ -209,7 +204,7 @@ TEST_F(RequestFailuresTest, APhaseWhoseEveryRequestFailedFailsWithTheCountAndThe
   }
 }
 
-TEST_F(RequestFailuresTest, APhaseWithSomeFailedRequestsGoesOnAndCountsThem) {
+TEST(RequestFailuresTest, APhaseWithSomeFailedRequestsGoesOnAndCountsThem) {
   const ordered_json contrast = Rule(ACCESSIBILITY_AUDIT, {{"bug_title", "Contrast"}});
   const ordered_json overlap = Rule(UI_AUDIT, {{"bug_title", "Overlap"}});
   const ordered_json no_issue = Rule(AUDIT_PROMPT, ordered_json::array());
@@ -287,7 +282,7 @@ TEST_F(RequestFailuresTest, APhaseWithSomeFailedRequestsGoesOnAndCountsThem) {
     FakeAiClient ai(c.rules);
     TempDir dir;
     RecordingLog log;
-    c.phase(dir.path(), log);
+    c.phase(ai.Context(), dir.path(), log);
     for (const auto& [file, pointer, value] : c.values) {
       EXPECT_EQ(At(ReadJsonFile(dir.path() / file), pointer), value) << file << pointer;
     }

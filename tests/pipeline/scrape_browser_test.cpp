@@ -84,9 +84,12 @@ TEST(ScrapeBrowserTest, ExecCapturesOnACopyOfTheProfileAndKeepsTheVideo) {
   config.viewport_dims = {800, 600};
   RecordingLog log;
   const std::string url = site.Url127() + "/target.html";
-  PageData page_data = RunPhase(
-      {.browser = config, .out_dir = run.path(), .scratch_dir = run.path() / "scratch", .url = url},
-      log);
+  PageData page_data = RunPhase({.browser = config,
+                                 .out_dir = run.path(),
+                                 .scratch_dir = run.path() / "scratch",
+                                 .url = url,
+                                 .ai = ai.Context()},
+                                log);
 
   EXPECT_EQ(page_data.url, url);
   EXPECT_FALSE(page_data.screenshot.value().empty());
@@ -153,7 +156,8 @@ TEST(ScrapeBrowserTest, RuleChecksFollowTheCaptureAndNeverCostIt) {
                                    .out_dir = run.path(),
                                    .scratch_dir = run.path() / "scratch",
                                    .url = site.Url127() + c.path,
-                                   .rule_checks = c.rule_checks},
+                                   .rule_checks = c.rule_checks,
+                                   .ai = ai.Context()},
                                   log);
     EXPECT_FALSE(page_data.screenshot.value().empty());
     EXPECT_FALSE(page_data.dom_content.value()["map"].empty());
@@ -167,7 +171,6 @@ TEST(ScrapeBrowserTest, RuleChecksFollowTheCaptureAndNeverCostIt) {
 // around it; each thing that went wrong is one warning.
 TEST(ScrapeBrowserTest, ErrorPagesAndAiChecksThatCouldNotRunStillGiveACaptureWithAWarning) {
   FixtureSiteProcess site;
-  const RetryWait previous = SetRetryWait([](double) -> Task<void> { co_return; });
   struct Case {
     std::string name;
     std::string path;
@@ -226,7 +229,8 @@ TEST(ScrapeBrowserTest, ErrorPagesAndAiChecksThatCouldNotRunStillGiveACaptureWit
                                    .out_dir = run.path(),
                                    .scratch_dir = run.path() / "scratch",
                                    .url = site.Url127() + c.path,
-                                   .auto_accept_cookies = c.accept_cookies},
+                                   .auto_accept_cookies = c.accept_cookies,
+                                   .ai = ai.Context()},
                                   log);
     EXPECT_FALSE(page_data.screenshot.value().empty());
     EXPECT_THAT(page_data.page_text.value(), HasSubstr(c.page_text));
@@ -237,7 +241,6 @@ TEST(ScrapeBrowserTest, ErrorPagesAndAiChecksThatCouldNotRunStillGiveACaptureWit
     }
     EXPECT_TRUE(log.Wrote("Content extraction complete."));
   }
-  SetRetryWait(previous);
 }
 
 // No credentials in the environment; the Anthropic address is the fake's.

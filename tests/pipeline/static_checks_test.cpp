@@ -52,11 +52,15 @@ std::vector<std::string> Strings(const ordered_json& array) {
 }
 
 // Runs the phase against the fake on a fresh loop.
-void RunExec(const PageData& page_data, const std::filesystem::path& dir, Log* log,
-             int report_max = 0, int threshold = 9, std::optional<Flags> flags = std::nullopt) {
-  RunToCompletion(RunStaticChecks(
-      page_data, dir,
-      {.report_max = report_max, .report_threshold = threshold, .checks = std::move(flags)}, log));
+void RunExec(testing::FakeAiClient& fake, const PageData& page_data,
+             const std::filesystem::path& dir, Log* log, int report_max = 0, int threshold = 9,
+             std::optional<Flags> flags = std::nullopt) {
+  RunToCompletion(RunStaticChecks(page_data, dir,
+                                  {.report_max = report_max,
+                                   .report_threshold = threshold,
+                                   .checks = std::move(flags),
+                                   .ai = fake.Context()},
+                                  log));
 }
 
 TEST(StaticChecksTest, WritesTheSixFilesAndSendsEachRequestItsImage) {
@@ -80,7 +84,7 @@ TEST(StaticChecksTest, WritesTheSixFilesAndSendsEachRequestItsImage) {
       {"app_name", "Shop"}, {"label", "HOME"}, {"run_id", nullptr}, {"created", 1.5}};
   WriteJsonFile(dir.path() / "meta.json", meta);
   RecordingLog log;
-  RunExec(CapturedPage(), dir.path(), &log);
+  RunExec(fake, CapturedPage(), dir.path(), &log);
 
   ordered_json summary = Files(dir.path(), "check_summary.json");
   EXPECT_EQ(Strings(summary["page_types_detected"]),
@@ -156,7 +160,7 @@ TEST(StaticChecksTest, WithoutIssuesNoMergeOrSummaryRequestAndNullReview) {
   PageData page = CapturedPage();
   page.full_screenshot.reset();
   RecordingLog log;
-  RunExec(page, dir.path(), &log);
+  RunExec(fake, page, dir.path(), &log);
   EXPECT_EQ(Files(dir.path(), "all_issues.json"), ordered_json::array());
   EXPECT_EQ(Files(dir.path(), "deduplicated_issues.json"), ordered_json::array());
   EXPECT_EQ(Files(dir.path(), "dupe_issues.json"), ordered_json::array());
@@ -182,7 +186,7 @@ TEST(StaticChecksTest, NothingPassingReviewWritesNull) {
   });
   testing::TempDir dir;
   RecordingLog log;
-  RunExec(CapturedPage(), dir.path(), &log);
+  RunExec(fake, CapturedPage(), dir.path(), &log);
   EXPECT_EQ(Files(dir.path(), "deduplicated_issues.json").size(), 2u);
   EXPECT_TRUE(Files(dir.path(), "issues_reviewed.json").is_null());
   EXPECT_TRUE(log.Wrote("[corwin] \n⚠️  No issues passed the confidence threshold of 9/10"));
@@ -207,7 +211,7 @@ TEST(StaticChecksTest, RuleResultsBecomeRuleIssuesThatSkipMergeAndReview) {
   WriteJsonFile(dir.path() / AXE_RESULTS_FILE, {{"testEngine", {{"version", "4.14.1"}}},
                                                 {"violations", ordered_json::array({label})}});
   RecordingLog log;
-  RunExec(CapturedPage(), dir.path(), &log);
+  RunExec(fake, CapturedPage(), dir.path(), &log);
 
   const ordered_json rule_issues = Files(dir.path(), RULE_ISSUES_FILE);
   ASSERT_EQ(rule_issues.size(), 1u);
@@ -223,13 +227,14 @@ TEST(StaticChecksTest, RuleResultsBecomeRuleIssuesThatSkipMergeAndReview) {
     EXPECT_FALSE(PromptHas(request, rule_title)) << "no prompt sees the rule issues";
   }
 
-  RunToCompletion(RunStaticChecks(CapturedPage(), dir.path(),
-                                  {.report_threshold = 9, .rule_checks = false}, &log));
+  RunToCompletion(
+      RunStaticChecks(CapturedPage(), dir.path(),
+                      {.report_threshold = 9, .rule_checks = false, .ai = fake.Context()}, &log));
   EXPECT_FALSE(std::filesystem::exists(dir.path() / RULE_ISSUES_FILE));
-  RunExec(CapturedPage(), dir.path(), &log);
+  RunExec(fake, CapturedPage(), dir.path(), &log);
   EXPECT_TRUE(std::filesystem::exists(dir.path() / RULE_ISSUES_FILE));
   std::filesystem::remove(dir.path() / AXE_RESULTS_FILE);
-  RunExec(CapturedPage(), dir.path(), &log);
+  RunExec(fake, CapturedPage(), dir.path(), &log);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / RULE_ISSUES_FILE));
 }
 
@@ -257,7 +262,7 @@ TEST(IssueCheckerTest, ResultsFollowLaunchOrderWhateverTheCompletionOrder) {
   std::map<std::string, bool> only;
   for (const char* check : {"privacy", "security", "ui", "wcag"}) only[check] = false;
   RecordingLog log;
-  IssueChecker checker(&log, std::nullopt, 3, 100, Flags(only));
+  IssueChecker checker(fake.Context(), &log, std::nullopt, 3, 100, Flags(only));
   CheckResult result = RunToCompletion(checker.CheckIssues(CapturedPage()));
 
   std::vector<std::string> titles;
@@ -289,7 +294,7 @@ TEST(IssueCheckerTest, FailedShardsAreListedWithoutIssues) {
   std::map<std::string, bool> two;
   for (const auto& check : Flags().AllSet()) two[check] = check == "ui" || check == "content";
   RecordingLog log;
-  IssueChecker checker(&log, std::nullopt, 3, 100, Flags(two));
+  IssueChecker checker(fake.Context(), &log, std::nullopt, 3, 100, Flags(two));
   CheckResult result = RunToCompletion(checker.CheckIssues(CapturedPage()));
   EXPECT_TRUE(result.all_issues.empty());
   EXPECT_EQ(Strings(result.check_summary["checks_performed"]),
@@ -306,7 +311,7 @@ TEST(IssueCheckerTest, FailedShardsAreListedWithoutIssues) {
 
 TEST(IssueCheckerTest, PageWithoutScreenshotsRaises) {
   testing::FakeAiClient fake({});
-  IssueChecker checker(nullptr, std::nullopt);
+  IssueChecker checker(fake.Context(), nullptr, std::nullopt);
   try {
     RunToCompletion(
         checker.CheckIssues(testing::PageDataOf({{"url", "http://127.0.0.1:9/"}, {"imgB64", ""}})));
@@ -324,7 +329,7 @@ TEST(IssueCheckerTest, ElementGroupsAreAuditedPerGroup) {
   for (int i = 0; i < 45; ++i) elems.push_back("<input id=\"f" + std::to_string(i) + "\">");
   page.elems = elems;
   RecordingLog log;
-  IssueChecker checker(&log, std::nullopt);
+  IssueChecker checker(fake.Context(), &log, std::nullopt);
   CheckResult result = RunToCompletion(checker.CheckIssues(page));
   EXPECT_EQ(result.check_summary["checks_performed"].size(), 12u + 9u);
   EXPECT_TRUE(log.Wrote("[corwin]   📊 Processing 3 groups of elements (max: 3)"));

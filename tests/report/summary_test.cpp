@@ -6,17 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/fake_ai_client.h"
-#include "tests/support/no_retry_waits.h"
 #include "tests/support/report_fixtures.h"
 
 namespace vantrel::testing {
 namespace {
 
 using ::testing::HasSubstr;
-
-// An answer that is no summary is retried, here without waits.
-const ::testing::Environment* const NO_RETRY_WAITS =
-    ::testing::AddGlobalTestEnvironment(new NoRetryWaits);
 
 TEST(SummaryTest, OneTextOnlyRequestOverThePassedIssues) {
   FakeAiClient ai(
@@ -26,7 +21,8 @@ TEST(SummaryTest, OneTextOnlyRequestOverThePassedIssues) {
                          .domcontentloaded_timing = 0.5,
                          .issues_reviewed = ReviewedIssues({TestIssue("Überlapp", 7)}),
                          .custom_prompt = "CUSTOM",
-                         .global_prompt = "GLOBAL"}));
+                         .global_prompt = "GLOBAL",
+                         .ai = ai.Context()}));
   EXPECT_EQ(answer, ordered_json({{"letter_grade", "B+"}, {"summary", "Fine"}}));
   auto requests = ai.Requests();
   ASSERT_EQ(requests.size(), 1u);
@@ -39,11 +35,13 @@ TEST(SummaryTest, OneTextOnlyRequestOverThePassedIssues) {
   EXPECT_TRUE(prompt.ends_with("GLOBAL\nCUSTOM\n"));
 }
 
-// An empty summary would be written as if the page had been graded.
+// An empty summary would be written as if the page had been graded; the
+// answer that is no summary is retried (the fake's retries do not wait).
 TEST(SummaryTest, AnAnswerThatIsNoObjectFailsTheSummary) {
   FakeAiClient ai({Rule("The page issue data is: ", ordered_json::array({"A"}))});
   try {
-    RunToCompletion(summary::Generate({.label = "HOME", .domcontentloaded_timing = nullptr}));
+    RunToCompletion(summary::Generate(
+        {.label = "HOME", .domcontentloaded_timing = nullptr, .ai = ai.Context()}));
     ADD_FAILURE() << "no error";
   } catch (const Error& failure) {
     EXPECT_STREQ(failure.what(),

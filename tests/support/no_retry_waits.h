@@ -1,23 +1,31 @@
-// The request layer's retries without the back-off's waits, for a whole
-// test binary whose fake answers are retried (unusable shapes, errors).
+// Retry clocks of the tests: one that does not wait (the request layer's
+// retries at once, for tests whose fake answers are retried: unusable
+// shapes, errors), and one that hands each wait to the test.
 #pragma once
 
-#include <gtest/gtest.h>
+#include <chrono>
+#include <functional>
+#include <utility>
 
-#include "ai/request.h"
+#include "ai/retry_clock.h"
 
 namespace vantrel::testing {
 
-// Register once per binary: ::testing::AddGlobalTestEnvironment(new NoRetryWaits).
-class NoRetryWaits : public ::testing::Environment {
+class NoRetryWaits : public RetryClock {
  public:
-  void SetUp() override {
-    previous_ = SetRetryWait([](double) -> Task<void> { co_return; });
-  }
-  void TearDown() override { SetRetryWait(previous_); }
+  Task<void> Wait(std::chrono::milliseconds) override { co_return; }
+};
+
+// Waits with the test's function: one that records the waits, or a
+// scaled-down timer.
+class RetryClockOf : public RetryClock {
+ public:
+  using WaitFunction = std::function<Task<void>(std::chrono::milliseconds)>;
+  explicit RetryClockOf(WaitFunction wait) : wait_(std::move(wait)) {}
+  Task<void> Wait(std::chrono::milliseconds wait) override { return wait_(wait); }
 
  private:
-  RetryWait previous_;
+  WaitFunction wait_;
 };
 
 }  // namespace vantrel::testing

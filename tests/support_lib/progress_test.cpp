@@ -138,12 +138,14 @@ TEST(ProgressLinesTest, AWaveOfRetryWaitsPrintsOncePerRetryNumber) {
   std::ostringstream out;
   Progress progress({.mode = ProgressMode::kLines}, out);
   progress.BeginPhase("Static checks");
-  const RetryNotice first{
-      .reason = RetryReason::kRateLimited, .retry = 1, .max_retries = 5, .seconds = 2.4};
+  const RetryNotice first{.reason = RetryReason::kRateLimited,
+                          .retry = 1,
+                          .max_retries = 5,
+                          .wait = std::chrono::milliseconds(2400)};
   for (int i = 0; i < 30; ++i) progress.RetryWaitStarted(first);
   RetryNotice second = first;
   second.retry = 2;
-  second.seconds = 4;
+  second.wait = std::chrono::seconds(4);
   progress.RetryWaitStarted(second);
   for (int i = 0; i < 31; ++i) progress.RetryWaitEnded();
   EXPECT_EQ(progress.Line(), "Static checks");
@@ -161,11 +163,13 @@ TEST(RetryNoticeTest, EachReasonHasItsWording) {
     std::string text;
   };
   const Case cases[] = {
-      {{RetryReason::kRateLimited, 429, 2, 5, 3.6}, "rate-limited, retrying in 4 s (retry 2/5)"},
-      {{RetryReason::kServiceError, 503, 1, 5, 1.2},
+      {{RetryReason::kRateLimited, 429, 2, 5, std::chrono::milliseconds(3600)},
+       "rate-limited, retrying in 4 s (retry 2/5)"},
+      {{RetryReason::kServiceError, 503, 1, 5, std::chrono::milliseconds(1200)},
        "service error 503, retrying in 2 s (retry 1/5)"},
-      {{RetryReason::kTimedOut, 0, 3, 5, 9}, "timed out, retrying in 9 s (retry 3/5)"},
-      {{RetryReason::kUnreadableAnswer, 0, 1, 1, 0.4},
+      {{RetryReason::kTimedOut, 0, 3, 5, std::chrono::seconds(9)},
+       "timed out, retrying in 9 s (retry 3/5)"},
+      {{RetryReason::kUnreadableAnswer, 0, 1, 1, std::chrono::milliseconds(400)},
        "unreadable answer, retrying in 1 s (retry 1/1)"},
   };
   for (const auto& c : cases) EXPECT_EQ(RetryNoticeText(c.notice), c.text);
@@ -190,9 +194,10 @@ TEST(ProgressTerminalTest, OneLineIsRedrawnInPlaceAndClearedAtTheEnd) {
   progress.BeginSteps("audits", 40);
   for (int i = 0; i < 23; ++i) progress.StepDone();
   {
-    ShownRetryWait wait(
-        progress,
-        {.reason = RetryReason::kRateLimited, .retry = 1, .max_retries = 5, .seconds = 4});
+    ShownRetryWait wait(progress, {.reason = RetryReason::kRateLimited,
+                                   .retry = 1,
+                                   .max_retries = 5,
+                                   .wait = std::chrono::seconds(4)});
     EXPECT_EQ(TerminalScreen(out.str()).Lines(),
               std::vector<std::string>{"3/7 Static checks · audits 23/40 · rate-limited, retrying "
                                        "in 4 s (retry 1/5)"});
@@ -258,15 +263,19 @@ TEST(CountingPrintProgressTest, ABatchCountsOnTheDisplayAsItsTasksFinish) {
   EXPECT_EQ(progress.Line(), "reviews 2/3");
 }
 
-TEST(CurrentProgressTest, IsQuietUntilACommandInstallsItsDisplay) {
-  Progress* before = &CurrentProgress();
+// Work run without a display still names its phase (the spend ledger counts
+// under it); a quiet command's display does too.
+TEST(QuietProgressTest, NamesThePhaseAndShowsNothing) {
+  QuietProgress quiet;
+  quiet.BeginPhase("Import");
+  EXPECT_EQ(quiet.Line(), "Import");
+  ::testing::internal::CaptureStderr();
   {
     CommandProgress display(true);
-    EXPECT_EQ(&CurrentProgress(), &display.progress());
-    CurrentProgress().BeginPhase("Import");
+    display.progress().BeginPhase("Import");
     EXPECT_EQ(display.progress().Line(), "Import");
   }
-  EXPECT_EQ(&CurrentProgress(), before);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
 }  // namespace
