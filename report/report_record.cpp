@@ -23,25 +23,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-ordered_json RankedIssues(const ordered_json& issues_reviewed, const std::string& screenshot_url) {
-  std::vector<ordered_json> issues;
+std::vector<Issue> RankedIssues(const ordered_json& issues_reviewed,
+                                const std::string& screenshot_url) {
+  std::vector<Issue> issues;
   if (issues_reviewed.is_object() && issues_reviewed.contains("passed_issues") &&
       issues_reviewed["passed_issues"].is_array()) {
     for (const auto& element : issues_reviewed["passed_issues"]) {
       if (element.is_object() && element.contains("issue") && element["issue"].is_object()) {
-        issues.push_back(element["issue"]);
+        FromJson(element["issue"], issues.emplace_back(), JsonPath());
       }
     }
   }
-  std::stable_sort(issues.begin(), issues.end(), [](const ordered_json& a, const ordered_json& b) {
-    return IssueView(a).Number(IssueField::kPriority) > IssueView(b).Number(IssueField::kPriority);
+  std::stable_sort(issues.begin(), issues.end(), [](const Issue& a, const Issue& b) {
+    return a.View().Number(IssueField::kPriority) > b.View().Number(IssueField::kPriority);
   });
-  ordered_json ranked = ordered_json::array();
-  for (auto& issue : issues) {
-    issue["screenshot_url"] = screenshot_url;
-    ranked.push_back(std::move(issue));
-  }
-  return ranked;
+  for (Issue& issue : issues) issue.Set(IssueField::kScreenshotUrl, screenshot_url);
+  return issues;
 }
 
 ordered_json Feedback(const fs::path& out_dir, const std::string& screenshot_url) {
@@ -125,8 +122,9 @@ ordered_json TestEntry(const fs::path& test_dir, const TestTimes& times, bool& p
 }
 
 // Each with the screenshot that boxes its elements, or the page's own.
-ordered_json RuleIssuesOfRun(const fs::path& run_dir, const std::string& page_screenshot) {
-  ordered_json issues = ordered_json::array();
+std::vector<ordered_json> RuleIssuesOfRun(const fs::path& run_dir,
+                                          const std::string& page_screenshot) {
+  std::vector<ordered_json> issues;
   for (ordered_json issue : ReadRuleIssues(run_dir)) {
     const ordered_json own = ValueOr(issue, "screenshot", "");
     const bool has_own = own.is_string() && !own.get_ref<const std::string&>().empty();
@@ -177,10 +175,82 @@ std::vector<ordered_json> PassedIssues(const ordered_json& issues_reviewed) {
   return issues;
 }
 
-ordered_json Generate(const ReportInputs& inputs) {
-  const std::string screenshot_url = fs::absolute(inputs.screenshot_path).string();
+void FromJson(const ordered_json& value, ReportPage& out, const JsonPath& path) {
+  const ordered_json& object = ObjectAt(value, path);
+  ReadField(object, "page_label", out.page_label, path);
+  ReadField(object, "load_time", out.load_time, path);
+  ReadField(object, "screenshot_url", out.screenshot_url, path);
+  ReadField(object, "url", out.url, path);
+  ReadField(object, "total_dynamic", out.total_dynamic, path);
+}
+
+void FromJson(const ordered_json& value, ReportRecord& out, const JsonPath& path) {
+  const ordered_json& object = ObjectAt(value, path);
+  ReadField(object, "brand_name", out.brand_name, path);
+  ReadField(object, "brand_icon", out.brand_icon, path);
+  ReadField(object, "brand_url", out.brand_url, path);
+  ReadField(object, "brand_report_headline", out.brand_report_headline, path);
+  ReadField(object, "label", out.label, path);
+  ReadField(object, "target_name", out.target_name, path);
+  ReadField(object, "target_icon_url", out.target_icon_url, path);
+  const JsonPath per_area = path.Key("ai_exec_results_per_page");
+  const auto tests = object.find("ai_exec_results_per_page");
+  if (tests == object.end()) throw JsonFieldError(per_area, "missing");
+  std::optional<std::vector<ordered_json>> dynamic_tests;
+  ReadField(ObjectAt(*tests, per_area), DYNAMIC_AREA, dynamic_tests, per_area);
+  out.dynamic_tests = std::move(dynamic_tests).value_or(std::vector<ordered_json>{});
+  ReadField(object, "num_passed", out.num_passed, path);
+  ReadField(object, "num_failed", out.num_failed, path);
+  ReadField(object, "issues_per_page", out.issues_per_page, path);
+  ReadField(object, "page_data_per_page", out.page_data_per_page, path);
+  ReadField(object, "user_feedback_per_page", out.user_feedback_per_page, path);
+  ObjectAt(out.user_feedback_per_page, path.Key("user_feedback_per_page"));
+  ReadField(object, "version", out.version, path);
+  ReadField(object, "rule_issues_per_page", out.rule_issues_per_page, path);
+}
+
+ordered_json ToJson(const ReportPage& page) {
+  ordered_json json = ordered_json::object();
+  json["page_label"] = page.page_label;
+  json["load_time"] = page.load_time;
+  json["screenshot_url"] = page.screenshot_url;
+  json["url"] = page.url;
+  json["total_dynamic"] = page.total_dynamic;
+  return json;
+}
+
+ordered_json ToJson(const ReportRecord& record) {
+  ordered_json json = ordered_json::object();
+  json["brand_name"] = record.brand_name;
+  json["brand_icon"] = record.brand_icon;
+  json["brand_url"] = record.brand_url;
+  json["brand_report_headline"] = record.brand_report_headline;
+  json["label"] = record.label;
+  json["target_name"] = record.target_name;
+  json["target_icon_url"] = record.target_icon_url;
   ordered_json per_area = ordered_json::object();
-  int passed_count = 0, failed_count = 0, total = 0;
+  if (!record.dynamic_tests.empty()) per_area[DYNAMIC_AREA] = record.dynamic_tests;
+  json["ai_exec_results_per_page"] = std::move(per_area);
+  json["num_passed"] = record.num_passed;
+  json["num_failed"] = record.num_failed;
+  json["issues_per_page"] = ToJson(record.issues_per_page);
+  json["page_data_per_page"] = ToJson(record.page_data_per_page);
+  json["user_feedback_per_page"] = record.user_feedback_per_page;
+  json["version"] = record.version;
+  if (record.rule_issues_per_page) json["rule_issues_per_page"] = *record.rule_issues_per_page;
+  return json;
+}
+
+ReportRecord Generate(const ReportInputs& inputs) {
+  const std::string screenshot_url = fs::absolute(inputs.screenshot_path).string();
+  ReportRecord record{.brand_name = inputs.brand_name,
+                      .brand_icon = inputs.brand_icon,
+                      .brand_url = inputs.brand_url,
+                      .brand_report_headline = inputs.brand_report_headline,
+                      .label = inputs.label,
+                      .target_name = inputs.target_name.value_or(""),
+                      .target_icon_url = inputs.target_icon_url.value_or(""),
+                      .version = VERSION};
   const RunFolder run(inputs.out_dir);
   const fs::path results_root = run.TestResults();
   const RunTestTimes times(run);
@@ -190,37 +260,20 @@ ordered_json Generate(const ReportInputs& inputs) {
       if (entry.path().filename() == ".DS_Store") continue;
       if (!fs::is_regular_file(entry.path() / TEST_INFO_FILE, error)) continue;
       bool passed = false;
-      ordered_json test = TestEntry(entry.path(), times.Of(entry.path()), passed);
-      (passed ? passed_count : failed_count)++;
-      ++total;
-      per_area[DYNAMIC_AREA].push_back(std::move(test));
+      record.dynamic_tests.push_back(TestEntry(entry.path(), times.Of(entry.path()), passed));
+      ++(passed ? record.num_passed : record.num_failed);
     }
   }
-
-  ordered_json page = ordered_json::object();
-  page["page_label"] = inputs.label;
-  page["load_time"] = inputs.domcontentloaded_timing;
-  page["screenshot_url"] = screenshot_url;
-  page["url"] = inputs.url;
-  page["total_dynamic"] = total;
-
-  ordered_json record = ordered_json::object();
-  record["brand_name"] = inputs.brand_name;
-  record["brand_icon"] = inputs.brand_icon;
-  record["brand_url"] = inputs.brand_url;
-  record["brand_report_headline"] = inputs.brand_report_headline;
-  record["label"] = inputs.label;
-  record["target_name"] = inputs.target_name.value_or("");
-  record["target_icon_url"] = inputs.target_icon_url.value_or("");
-  record["ai_exec_results_per_page"] = std::move(per_area);
-  record["num_passed"] = passed_count;
-  record["num_failed"] = failed_count;
-  record["issues_per_page"] = RankedIssues(inputs.issues_reviewed, screenshot_url);
-  record["page_data_per_page"] = std::move(page);
-  record["user_feedback_per_page"] = Feedback(inputs.out_dir, screenshot_url);
-  record["version"] = VERSION;
+  record.issues_per_page = RankedIssues(inputs.issues_reviewed, screenshot_url);
+  record.page_data_per_page = {
+      .page_label = inputs.label,
+      .load_time = inputs.domcontentloaded_timing,
+      .screenshot_url = screenshot_url,
+      .url = inputs.url,
+      .total_dynamic = static_cast<std::int64_t>(record.dynamic_tests.size())};
+  record.user_feedback_per_page = Feedback(inputs.out_dir, screenshot_url);
   if (fs::exists(inputs.out_dir / RULE_ISSUES_FILE)) {
-    record["rule_issues_per_page"] = RuleIssuesOfRun(inputs.out_dir, screenshot_url);
+    record.rule_issues_per_page = RuleIssuesOfRun(inputs.out_dir, screenshot_url);
   }
   return record;
 }

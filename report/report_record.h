@@ -3,13 +3,16 @@
 // feedback, the executed tests with their steps, the counts and the brand.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "page/page_data.h"
+#include "records/issue.h"
 #include "support/json.h"
+#include "support/json_fields.h"
 #include "support/run_folder.h"
 
 namespace vantrel::report {
@@ -52,10 +55,47 @@ std::optional<ordered_json> ReadReviewedIssues(const std::filesystem::path& run_
 // file order; none for null or a record of another shape.
 std::vector<ordered_json> PassedIssues(const ordered_json& issues_reviewed);
 
-// The 14 keys of report.json in their order, and rule_issues_per_page (the
-// accessibility rule issues, each with its screenshot_url) when the run has
-// rule_issues.json. Reads feedback.json and the test result folders of
-// out_dir; a missing part gives its empty value.
-ordered_json Generate(const ReportInputs& inputs);
+// page_data_per_page: the page that was checked.
+struct ReportPage {
+  std::string page_label;
+  ordered_json load_time;  // the capture's domcontentloaded_timing as recorded
+  std::string screenshot_url;
+  std::string url;
+  std::int64_t total_dynamic = 0;
+};
+
+// report.json: its 14 keys in their order, and rule_issues_per_page when the
+// run has rule_issues.json. The entries that come from other files (a test's
+// records, the persona feedback, the rule issues) stay as they were read,
+// each with the picture the report shows beside it.
+struct ReportRecord {
+  std::string brand_name;
+  std::string brand_icon;
+  std::string brand_url;
+  std::string brand_report_headline;
+  std::string label;
+  std::string target_name;
+  std::string target_icon_url;
+  // ai_exec_results_per_page: {"dynamic": [...]}, or {} without tests.
+  std::vector<ordered_json> dynamic_tests;
+  std::int64_t num_passed = 0;
+  std::int64_t num_failed = 0;         // a test that could not run counts here too
+  std::vector<Issue> issues_per_page;  // highest priority first
+  ReportPage page_data_per_page;
+  ordered_json user_feedback_per_page = ordered_json::object();  // {}: no feedback
+  std::string version;
+  std::optional<std::vector<ordered_json>> rule_issues_per_page;
+};
+
+void FromJson(const ordered_json& value, ReportPage& out, const JsonPath& path);
+void FromJson(const ordered_json& value, ReportRecord& out, const JsonPath& path);
+
+ordered_json ToJson(const ReportPage& page);
+ordered_json ToJson(const ReportRecord& record);
+
+// The record of the run: the reviewed issues ranked, feedback.json and the
+// test result folders of out_dir, and rule_issues.json when there is one; a
+// missing part gives its empty value.
+ReportRecord Generate(const ReportInputs& inputs);
 
 }  // namespace vantrel::report

@@ -37,7 +37,7 @@ std::vector<std::string> Titles(const ordered_json& record) {
 
 TEST(ReportRecordTest, HasTheFourteenKeysInOrderAndEmptyPartsForAnEmptyRun) {
   TempDir dir;
-  ordered_json record = report::Generate(Inputs(dir.path(), nullptr));
+  ordered_json record = ToJson(report::Generate(Inputs(dir.path(), nullptr)));
   std::vector<std::string> keys;
   for (const auto& [key, value] : record.items()) keys.push_back(key);
   EXPECT_EQ(keys, (std::vector<std::string>{
@@ -63,7 +63,7 @@ TEST(ReportRecordTest, IssuesRankHighestPriorityFirstAndEqualOnesKeepTheirOrder)
   ordered_json reviewed = ReviewedIssues({TestIssue("three", 3), TestIssue("first five", 5),
                                           TestIssue("nine", 9), TestIssue("second five", 5)});
   reviewed["passed_issues"].push_back({{"review", "an entry without an issue"}});
-  ordered_json record = report::Generate(Inputs(dir.path(), reviewed));
+  ordered_json record = ToJson(report::Generate(Inputs(dir.path(), reviewed)));
   EXPECT_EQ(Titles(record),
             (std::vector<std::string>{"nine", "first five", "second five", "three"}));
   for (const auto& issue : record["issues_per_page"]) {
@@ -73,7 +73,7 @@ TEST(ReportRecordTest, IssuesRankHighestPriorityFirstAndEqualOnesKeepTheirOrder)
 
 TEST(ReportRecordTest, NullReviewedIssuesGiveNoIssuesAndASummaryInputWithoutBugs) {
   TempDir dir;
-  EXPECT_EQ(report::Generate(Inputs(dir.path(), nullptr))["issues_per_page"].size(), 0u);
+  EXPECT_EQ(ToJson(report::Generate(Inputs(dir.path(), nullptr)))["issues_per_page"].size(), 0u);
   ordered_json input = summary::SummaryInput("HOME", 1.5, nullptr);
   EXPECT_EQ(input, ordered_json({{"label", "HOME"},
                                  {"page_load_time", 1.5},
@@ -89,7 +89,8 @@ TEST(ReportRecordTest, FeedbackIsReadWithTheScreenshotAdded) {
   TempDir dir;
   WriteJsonFile(dir.path() / "feedback.json",
                 {{"overall_score", 7}, {"user_persona_feedback", ordered_json::array()}});
-  ordered_json feedback = report::Generate(Inputs(dir.path(), nullptr))["user_feedback_per_page"];
+  ordered_json feedback =
+      ToJson(report::Generate(Inputs(dir.path(), nullptr)))["user_feedback_per_page"];
   EXPECT_EQ(feedback["overall_score"], 7);
   EXPECT_EQ(feedback["screenshot_url"], (dir.path() / "screenshot.png").string());
 }
@@ -111,7 +112,7 @@ TEST(ReportRecordTest, ExecutedTestsCarryTheirStepsWithoutTheInitialRecord) {
   fs::create_directories(run / AI_EXEC_RESULTS_DIR / "not_a_test");
   fs::create_directories(run / AI_EXEC_RESULTS_DIR / ".DS_Store");
 
-  ordered_json record = report::Generate(Inputs(run, nullptr));
+  ordered_json record = ToJson(report::Generate(Inputs(run, nullptr)));
   EXPECT_EQ(record["num_passed"], 1);
   EXPECT_EQ(record["num_failed"], 2);
   EXPECT_EQ(record["page_data_per_page"]["total_dynamic"], 3);
@@ -194,7 +195,7 @@ TEST(ReportRecordTest, ACopiedRunFolderKeepsTheDurationsItsTestPhaseRecorded) {
   }
 
   for (const fs::path& folder : {run, copy}) {
-    const ordered_json record = report::Generate(Inputs(folder, nullptr));
+    const ordered_json record = ToJson(report::Generate(Inputs(folder, nullptr)));
     const ordered_json& test = record["ai_exec_results_per_page"]["dynamic"][0];
     EXPECT_DOUBLE_EQ(test["duration_seconds"].get<double>(), 7.0) << folder;
     ASSERT_EQ(test["test_steps"].size(), 2u) << folder;

@@ -21,12 +21,12 @@ const ::testing::Environment* const NO_RETRY_WAITS =
 TEST(SummaryTest, OneTextOnlyRequestOverThePassedIssues) {
   FakeAiClient ai(
       {Rule("The page issue data is: ", {{"letter_grade", "B+"}, {"summary", "Fine"}})});
-  ordered_json answer = RunToCompletion(
+  ordered_json answer = ToJson(RunToCompletion(
       summary::Generate({.label = "HOME",
                          .domcontentloaded_timing = 0.5,
                          .issues_reviewed = ReviewedIssues({TestIssue("Überlapp", 7)}),
                          .custom_prompt = "CUSTOM",
-                         .global_prompt = "GLOBAL"}));
+                         .global_prompt = "GLOBAL"})));
   EXPECT_EQ(answer, ordered_json({{"letter_grade", "B+"}, {"summary", "Fine"}}));
   auto requests = ai.Requests();
   ASSERT_EQ(requests.size(), 1u);
