@@ -7,7 +7,10 @@
 #include <map>
 
 #include "agent/test_times.h"
+#include "audit/rule_issues.h"
 #include "report/summary.h"
+#include "support/json_write.h"
+#include "tests/records/field_error_cases.h"
 #include "tests/support/report_fixtures.h"
 #include "tests/support/test_files.h"
 
@@ -202,6 +205,53 @@ TEST(ReportRecordTest, ACopiedRunFolderKeepsTheDurationsItsTestPhaseRecorded) {
     EXPECT_DOUBLE_EQ(test["test_steps"][0]["duration_seconds"].get<double>(), 2.0) << folder;
     EXPECT_DOUBLE_EQ(test["test_steps"][1]["duration_seconds"].get<double>(), 3.0) << folder;
   }
+}
+
+// A run with every part: tests, ranked issues, feedback and rule issues.
+ordered_json FullRecordFile(const fs::path& run) {
+  WriteTestFolder(run, "passing", "Sign in works", true,
+                  {{0, "test", "start", nullptr}, {1, "test", "Sign in", Action("click", "")}});
+  WriteJsonFile(run / "feedback.json", {{"overall_score", 7}});
+  WriteJsonFile(run / RULE_ISSUES_FILE, ordered_json::array({{{"rule_id", "image-alt"}}}));
+  return ToJson(
+      report::Generate(Inputs(run, ReviewedIssues({TestIssue("low", 2), TestIssue("high", 9)}))));
+}
+
+TEST(ReportRecordTest, ReadsReportJsonBackToTheSameBytes) {
+  TempDir dir;
+  const ordered_json file = FullRecordFile(dir.path());
+  report::ReportRecord record;
+  FromJson(file, record, JsonPath("report.json"));
+  ASSERT_EQ(record.dynamic_tests.size(), 1u);
+  ASSERT_EQ(record.issues_per_page.size(), 2u);
+  EXPECT_EQ(record.issues_per_page[0].View().Text(IssueField::kTitle), "high");
+  ASSERT_TRUE(record.rule_issues_per_page.has_value());
+  EXPECT_EQ(ToFileJson(ToJson(record)), ToFileJson(file));
+
+  // Without tests the area map stays an empty object.
+  TempDir empty;
+  const ordered_json bare = ToJson(report::Generate(Inputs(empty.path(), nullptr)));
+  FromJson(bare, record, JsonPath("report.json"));
+  EXPECT_EQ(ToFileJson(ToJson(record)), ToFileJson(bare));
+}
+
+TEST(ReportRecordTest, AWrongTypedOrMissingFieldOfReportJsonNamesItsPath) {
+  TempDir dir;
+  testing::ExpectFieldErrors<report::ReportRecord>(
+      FullRecordFile(dir.path()),
+      {
+          {"/num_passed", "1", "report.json.num_passed: expected a whole number, not a text"},
+          {"/ai_exec_results_per_page/dynamic", ordered_json::object(),
+           "report.json.ai_exec_results_per_page.dynamic: expected a list, not an object"},
+          {"/issues_per_page/0", ordered_json::array(),
+           "report.json.issues_per_page[0]: expected an object, not a list"},
+          {"/page_data_per_page/total_dynamic", std::nullopt,
+           "report.json.page_data_per_page.total_dynamic: missing"},
+          {"/user_feedback_per_page", ordered_json::array(),
+           "report.json.user_feedback_per_page: expected an object, not a list"},
+          {"/version", std::nullopt, "report.json.version: missing"},
+      },
+      "report.json");
 }
 
 }  // namespace
