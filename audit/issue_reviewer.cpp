@@ -17,12 +17,12 @@ constexpr const char* AGENT = "corwin";
 
 // The made reviews sorted by the threshold.
 struct Verdicts {
-  std::vector<PassedIssue> passed;
+  std::vector<IssueReview> passed;
   int reviewed = 0;
   int failed = 0;
 };
 
-Verdicts Filter(std::vector<std::optional<ReviewResult>>& reviews, int confidence_threshold,
+Verdicts Filter(std::vector<std::optional<IssueReview>>& reviews, int confidence_threshold,
                 Log* log) {
   const std::string threshold = std::to_string(confidence_threshold);
   Verdicts verdicts;
@@ -33,11 +33,7 @@ Verdicts Filter(std::vector<std::optional<ReviewResult>>& reviews, int confidenc
     if (score >= confidence_threshold) {
       Print("✅ Issue PASSED review (confidence: " + ValueText(review->confidence_score) + "/10)",
             log, AGENT);
-      verdicts.passed.push_back({.issue = std::move(review->original_issue),
-                                 .review = std::move(review->review_data),
-                                 .confidence_score = review->confidence_score,
-                                 .is_real_bug = review->is_real_bug,
-                                 .recommendation = review->recommendation});
+      verdicts.passed.push_back(std::move(*review));
     } else {
       ++verdicts.failed;
       Print("❌ Issue FAILED review (confidence: " + ValueText(review->confidence_score) +
@@ -107,11 +103,11 @@ void IssueReviewer::LogReview(const ordered_json& review) const {
   line("🤔 Why issue might not be real: ", "why_issue_might_not_be_real");
 }
 
-Task<std::optional<ReviewResult>> IssueReviewer::ReviewSingleIssue(
+Task<std::optional<IssueReview>> IssueReviewer::ReviewSingleIssue(
     Issue& issue, const std::optional<std::string>& full_screenshot,
     CountingPrint& print_on_complete, std::string* why_failed) {
   std::optional<std::string> error;
-  std::optional<ReviewResult> result;
+  std::optional<IssueReview> result;
   std::string why_nothing;
   try {
     LogIssue(issue);
@@ -139,11 +135,11 @@ Task<std::optional<ReviewResult>> IssueReviewer::ReviewSingleIssue(
     }
     if (answer) {
       LogReview(*answer);
-      ReviewResult review;
+      IssueReview review;
       review.confidence_score = ReviewScore(*answer);
       issue.Set(IssueField::kConfidence, review.confidence_score);
-      review.original_issue = issue;
-      review.review_data = *answer;
+      review.issue = issue;
+      review.review = *answer;
       auto real = answer->find("is_real_bug");
       review.is_real_bug = real != answer->end() && real->is_boolean() && real->get<bool>();
       review.recommendation = FieldText(*answer, "recommendation", "unknown");
@@ -216,13 +212,13 @@ Task<std::optional<ReviewedIssues>> IssueReviewer::ReviewIssues(
   co_return record;
 }
 
-Task<std::vector<std::optional<ReviewResult>>> IssueReviewer::ReviewFirst(
+Task<std::vector<std::optional<IssueReview>>> IssueReviewer::ReviewFirst(
     std::size_t count, std::vector<Issue>& all_issues,
     const std::optional<std::string>& full_screenshot, std::vector<std::string>& failures) {
   AsyncSemaphore semaphore(MAX_CONCURRENT_REVIEWS);
   CountingPrint progress(log_, static_cast<int>(count), AGENT);
   progress.ShowOn(CurrentProgress(), "reviews");
-  co_return co_await FanOut<std::optional<ReviewResult>>(count, semaphore, [&](std::size_t i) {
+  co_return co_await FanOut<std::optional<IssueReview>>(count, semaphore, [&](std::size_t i) {
     return ReviewSingleIssue(all_issues[i], full_screenshot, progress, &failures[i]);
   });
 }

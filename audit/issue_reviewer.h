@@ -19,14 +19,6 @@ namespace vantrel {
 inline constexpr int MAX_CONCURRENT_REVIEWS = 20;
 inline constexpr int DEFAULT_CONFIDENCE_THRESHOLD = 9;
 
-struct ReviewResult {
-  Issue original_issue;      // with bug_confidence replaced by the score
-  ordered_json review_data;  // the answer as received
-  ordered_json confidence_score;
-  bool is_real_bug = false;
-  std::string recommendation;
-};
-
 // The score of a review answer: its confidence_score as a number (a numeric
 // text is read as its number), 0 when missing or unreadable.
 ordered_json ReviewScore(const ordered_json& answer);
@@ -49,13 +41,13 @@ class IssueReviewer {
   // Reviews one issue while the fan-out holds a review slot for it. Nothing
   // when the review failed (why_failed, when given, then receives why); never
   // raises for the issue's own failures.
-  Task<std::optional<ReviewResult>> ReviewSingleIssue(
+  Task<std::optional<IssueReview>> ReviewSingleIssue(
       Issue& issue, const std::optional<std::string>& full_screenshot,
       CountingPrint& print_on_complete, std::string* why_failed = nullptr);
 
  private:
   // Reviews the first count issues concurrently; failures[i] receives why review i failed.
-  Task<std::vector<std::optional<ReviewResult>>> ReviewFirst(
+  Task<std::vector<std::optional<IssueReview>>> ReviewFirst(
       std::size_t count, std::vector<Issue>& all_issues,
       const std::optional<std::string>& full_screenshot, std::vector<std::string>& failures);
   void LogIssue(const Issue& issue) const;
