@@ -57,36 +57,34 @@ std::string ExistingFile(const fs::path& path) {
   return fs::is_regular_file(path, error) ? path.string() : "";
 }
 
-ordered_json StepEntry(const fs::path& step_dir, const std::string& folder_name, bool passed,
-                       const std::optional<TestTimes::Seconds>& took) {
+ReportStep StepEntry(const fs::path& step_dir, const std::string& folder_name, bool passed,
+                     const std::optional<TestTimes::Seconds>& took) {
   const ordered_json info = ReadJsonFileOrNull(step_dir / ACTION_INFO_FILE);
   const ordered_json conversation = ValueOr(info, "generation_conversation", nullptr);
-  ordered_json reasoning = ordered_json::object();
+  ReportStep entry;
+  StepReasoning& reasoning = entry.step_reasoning;
   if (conversation.is_object()) {
-    reasoning["action"] = ValueOr(conversation, "action_name", "Unknown");
-    reasoning["reason"] = ValueOr(conversation, "reason", "");
+    reasoning.action = ValueOr(conversation, "action_name", "Unknown");
+    reasoning.reason = ValueOr(conversation, "reason", "");
   } else {
-    reasoning["action"] = "Error loading";
-    reasoning["reason"] = "Error loading";
+    reasoning.action = "Error loading";
+    reasoning.reason = "Error loading";
   }
   const std::string type = FieldText(info, "step_type", "test");
-  std::string step = FieldText(info, "step_num", folder_name) + ". ";
-  if (type != "test") step += "(" + type + ") ";
-  step += FieldText(info, "step_text", "");
-  reasoning["test_step"] = step;
-  reasoning["result"] = passed ? "Success" : "Failed";
-  ordered_json entry = ordered_json::object();
-  entry["step_reasoning"] = std::move(reasoning);
+  reasoning.test_step = FieldText(info, "step_num", folder_name) + ". ";
+  if (type != "test") reasoning.test_step += "(" + type + ") ";
+  reasoning.test_step += FieldText(info, "step_text", "");
+  reasoning.result = passed ? "Success" : "Failed";
   // The action's picture (its target highlighted) and the page after it.
-  entry["step_image_path"] = (step_dir / ACTION_SCREENSHOT_FILE).string();
-  entry["step_after_image_path"] = ExistingFile(step_dir / page_data::SCREENSHOT_FILE);
-  entry["duration_seconds"] = SecondsJson(took);
+  entry.step_image_path = (step_dir / ACTION_SCREENSHOT_FILE).string();
+  entry.step_after_image_path = ExistingFile(step_dir / page_data::SCREENSHOT_FILE);
+  entry.duration_seconds = took;
   return entry;
 }
 
-ordered_json StepEntries(const std::vector<fs::path>& folders, bool passed,
-                         const TestTimes& times) {
-  ordered_json steps = ordered_json::array();
+std::vector<ReportStep> StepEntries(const std::vector<fs::path>& folders, bool passed,
+                                    const TestTimes& times) {
+  std::vector<ReportStep> steps;
   // The first folder is the executor's record of the page before any action.
   for (std::size_t i = 1; i < folders.size(); ++i) {
     const std::optional<TestTimes::Seconds> took =
@@ -96,29 +94,35 @@ ordered_json StepEntries(const std::vector<fs::path>& folders, bool passed,
   return steps;
 }
 
-ordered_json TestEntry(const fs::path& test_dir, const TestTimes& times, bool& passed) {
-  const ordered_json result = ReadJsonFileOrNull(test_dir / TEST_RESULT_FILE);
-  const ordered_json info = ReadJsonFileOrNull(test_dir / TEST_INFO_FILE);
-  passed = result.is_object() && result.contains("success") && result["success"] == true;
-  const ordered_json test_case = ValueOr(info, "test_case", ordered_json::object());
+ReportTest TestEntry(const fs::path& test_dir, const TestTimes& times) {
+  ReportTest entry;
+  entry.test_result = ReadJsonFileOrNull(test_dir / TEST_RESULT_FILE);
+  entry.test_case_info = ReadJsonFileOrNull(test_dir / TEST_INFO_FILE);
+  const ordered_json& result = entry.test_result;
+  const bool passed = result.is_object() && result.contains("success") && result["success"] == true;
+  const ordered_json test_case = ValueOr(entry.test_case_info, "test_case", ordered_json::object());
   const std::vector<fs::path> folders = ActionFolders(test_dir);
-  ordered_json entry = ordered_json::object();
-  entry["test_passed"] = passed;
+  entry.test_passed = passed;
   // The AI gave no answer: no verdict on the site either way.
-  entry["test_could_not_run"] = !passed && ValueOr(result, "error", "") == AI_UNAVAILABLE_ERROR;
-  entry["test_name"] = ValueOr(test_case, "test_case_name", "");
-  entry["test_description"] = ValueOr(test_case, "overall_description", "");
-  entry["test_case_info"] = info;
-  entry["test_result"] = result;
-  entry["area"] = DYNAMIC_AREA;
-  entry["test_steps"] = StepEntries(folders, passed, times);
+  entry.test_could_not_run = !passed && ValueOr(result, "error", "") == AI_UNAVAILABLE_ERROR;
+  entry.test_name = ValueOr(test_case, "test_case_name", "");
+  entry.test_description = ValueOr(test_case, "overall_description", "");
+  entry.test_steps = StepEntries(folders, passed, times);
   // The page as the test left it: the last action folder's capture.
-  entry["final_image_path"] =
+  entry.final_image_path =
       folders.empty() ? "" : ExistingFile(folders.back() / page_data::SCREENSHOT_FILE);
-  entry["video_path"] = ExistingFile(test_dir / TEST_VIDEO_FILE);
-  entry["duration_seconds"] = SecondsJson(times.took);
-  if (const std::optional<Drift> drift = ReadDrift(test_dir)) entry["replay"] = drift->ToJson();
+  entry.video_path = ExistingFile(test_dir / TEST_VIDEO_FILE);
+  entry.duration_seconds = times.took;
+  entry.replay = ReadDrift(test_dir);
   return entry;
+}
+
+// A key whose value may be null: seconds or nothing, a missing key raises.
+std::optional<TestTimes::Seconds> SecondsField(const ordered_json& object, std::string_view key,
+                                               const JsonPath& path) {
+  const auto found = object.find(key);
+  if (found == object.end()) throw JsonFieldError(path.Key(key), "missing");
+  return SecondsOf(*found, path.Key(key));
 }
 
 // Each with the screenshot that boxes its elements, or the page's own.
@@ -175,6 +179,43 @@ std::vector<ordered_json> PassedIssues(const ordered_json& issues_reviewed) {
   return issues;
 }
 
+void FromJson(const ordered_json& value, StepReasoning& out, const JsonPath& path) {
+  const ordered_json& object = ObjectAt(value, path);
+  ReadField(object, "action", out.action, path);
+  ReadField(object, "reason", out.reason, path);
+  ReadField(object, "test_step", out.test_step, path);
+  ReadField(object, "result", out.result, path);
+}
+
+void FromJson(const ordered_json& value, ReportStep& out, const JsonPath& path) {
+  const ordered_json& object = ObjectAt(value, path);
+  ReadField(object, "step_reasoning", out.step_reasoning, path);
+  ReadField(object, "step_image_path", out.step_image_path, path);
+  ReadField(object, "step_after_image_path", out.step_after_image_path, path);
+  out.duration_seconds = SecondsField(object, "duration_seconds", path);
+}
+
+void FromJson(const ordered_json& value, ReportTest& out, const JsonPath& path) {
+  const ordered_json& object = ObjectAt(value, path);
+  ReadField(object, "test_passed", out.test_passed, path);
+  ReadField(object, "test_could_not_run", out.test_could_not_run, path);
+  ReadField(object, "test_name", out.test_name, path);
+  ReadField(object, "test_description", out.test_description, path);
+  ReadField(object, "test_case_info", out.test_case_info, path);
+  ReadField(object, "test_result", out.test_result, path);
+  ReadField(object, "area", out.area, path);
+  ReadField(object, "test_steps", out.test_steps, path);
+  ReadField(object, "final_image_path", out.final_image_path, path);
+  ReadField(object, "video_path", out.video_path, path);
+  out.duration_seconds = SecondsField(object, "duration_seconds", path);
+  const auto replay = object.find("replay");
+  if (replay == object.end()) {
+    out.replay.reset();
+  } else {
+    out.replay = Drift::FromJson(ObjectAt(*replay, path.Key("replay")));
+  }
+}
+
 void FromJson(const ordered_json& value, ReportPage& out, const JsonPath& path) {
   const ordered_json& object = ObjectAt(value, path);
   ReadField(object, "page_label", out.page_label, path);
@@ -196,9 +237,9 @@ void FromJson(const ordered_json& value, ReportRecord& out, const JsonPath& path
   const JsonPath per_area = path.Key("ai_exec_results_per_page");
   const auto tests = object.find("ai_exec_results_per_page");
   if (tests == object.end()) throw JsonFieldError(per_area, "missing");
-  std::optional<std::vector<ordered_json>> dynamic_tests;
+  std::optional<std::vector<ReportTest>> dynamic_tests;
   ReadField(ObjectAt(*tests, per_area), DYNAMIC_AREA, dynamic_tests, per_area);
-  out.dynamic_tests = std::move(dynamic_tests).value_or(std::vector<ordered_json>{});
+  out.dynamic_tests = std::move(dynamic_tests).value_or(std::vector<ReportTest>{});
   ReadField(object, "num_passed", out.num_passed, path);
   ReadField(object, "num_failed", out.num_failed, path);
   ReadField(object, "issues_per_page", out.issues_per_page, path);
@@ -207,6 +248,41 @@ void FromJson(const ordered_json& value, ReportRecord& out, const JsonPath& path
   ObjectAt(out.user_feedback_per_page, path.Key("user_feedback_per_page"));
   ReadField(object, "version", out.version, path);
   ReadField(object, "rule_issues_per_page", out.rule_issues_per_page, path);
+}
+
+ordered_json ToJson(const StepReasoning& reasoning) {
+  ordered_json json = ordered_json::object();
+  json["action"] = reasoning.action;
+  json["reason"] = reasoning.reason;
+  json["test_step"] = reasoning.test_step;
+  json["result"] = reasoning.result;
+  return json;
+}
+
+ordered_json ToJson(const ReportStep& step) {
+  ordered_json json = ordered_json::object();
+  json["step_reasoning"] = ToJson(step.step_reasoning);
+  json["step_image_path"] = step.step_image_path;
+  json["step_after_image_path"] = step.step_after_image_path;
+  json["duration_seconds"] = SecondsJson(step.duration_seconds);
+  return json;
+}
+
+ordered_json ToJson(const ReportTest& test) {
+  ordered_json json = ordered_json::object();
+  json["test_passed"] = test.test_passed;
+  json["test_could_not_run"] = test.test_could_not_run;
+  json["test_name"] = test.test_name;
+  json["test_description"] = test.test_description;
+  json["test_case_info"] = test.test_case_info;
+  json["test_result"] = test.test_result;
+  json["area"] = test.area;
+  json["test_steps"] = vantrel::ToJson(test.test_steps);
+  json["final_image_path"] = test.final_image_path;
+  json["video_path"] = test.video_path;
+  json["duration_seconds"] = SecondsJson(test.duration_seconds);
+  if (test.replay) json["replay"] = test.replay->ToJson();
+  return json;
 }
 
 ordered_json ToJson(const ReportPage& page) {
@@ -229,7 +305,7 @@ ordered_json ToJson(const ReportRecord& record) {
   json["target_name"] = record.target_name;
   json["target_icon_url"] = record.target_icon_url;
   ordered_json per_area = ordered_json::object();
-  if (!record.dynamic_tests.empty()) per_area[DYNAMIC_AREA] = record.dynamic_tests;
+  if (!record.dynamic_tests.empty()) per_area[DYNAMIC_AREA] = vantrel::ToJson(record.dynamic_tests);
   json["ai_exec_results_per_page"] = std::move(per_area);
   json["num_passed"] = record.num_passed;
   json["num_failed"] = record.num_failed;
@@ -259,9 +335,9 @@ ReportRecord Generate(const ReportInputs& inputs) {
     for (const auto& entry : fs::directory_iterator(results_root, error)) {
       if (entry.path().filename() == ".DS_Store") continue;
       if (!fs::is_regular_file(entry.path() / TEST_INFO_FILE, error)) continue;
-      bool passed = false;
-      record.dynamic_tests.push_back(TestEntry(entry.path(), times.Of(entry.path()), passed));
-      ++(passed ? record.num_passed : record.num_failed);
+      ReportTest& test =
+          record.dynamic_tests.emplace_back(TestEntry(entry.path(), times.Of(entry.path())));
+      ++(test.test_passed ? record.num_passed : record.num_failed);
     }
   }
   record.issues_per_page = RankedIssues(inputs.issues_reviewed, screenshot_url);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "agent/replay_drift.h"
+#include "agent/test_times.h"
 #include "page/page_data.h"
 #include "records/issue.h"
 #include "support/json.h"
@@ -55,6 +57,39 @@ std::optional<ordered_json> ReadReviewedIssues(const std::filesystem::path& run_
 // file order; none for null or a record of another shape.
 std::vector<ordered_json> PassedIssues(const ordered_json& issues_reviewed);
 
+// step_reasoning of a test step: what the step's record says it did.
+struct StepReasoning {
+  ordered_json action;    // the action's name as recorded; "Unknown", or "Error loading"
+  ordered_json reason;    // as recorded
+  std::string test_step;  // "<number>. (<type>) <text>"
+  std::string result;     // "Success" or "Failed": the test's verdict
+};
+
+// One action of an executed test, with its evidence.
+struct ReportStep {
+  StepReasoning step_reasoning;
+  std::string step_image_path;        // the action's picture, its target highlighted
+  std::string step_after_image_path;  // the page after it; "" when not captured
+  std::optional<TestTimes::Seconds> duration_seconds;
+};
+
+// An executed test as its results folder gives it. The test case's own
+// texts and the test's files stay as they were read.
+struct ReportTest {
+  bool test_passed = false;
+  bool test_could_not_run = false;  // the AI gave no answer: no verdict
+  ordered_json test_name;
+  ordered_json test_description;
+  ordered_json test_case_info;  // test_info.json; null when unreadable
+  ordered_json test_result;     // results.json; null when missing
+  std::string area = DYNAMIC_AREA;
+  std::vector<ReportStep> test_steps;  // without the record of the page before any action
+  std::string final_image_path;        // "" when the last action left no capture
+  std::string video_path;              // "" when there is no video
+  std::optional<TestTimes::Seconds> duration_seconds;
+  std::optional<Drift> replay;  // the test was replayed
+};
+
 // page_data_per_page: the page that was checked.
 struct ReportPage {
   std::string page_label;
@@ -65,8 +100,8 @@ struct ReportPage {
 };
 
 // report.json: its 14 keys in their order, and rule_issues_per_page when the
-// run has rule_issues.json. The entries that come from other files (a test's
-// records, the persona feedback, the rule issues) stay as they were read,
+// run has rule_issues.json. The entries that come from other files (the
+// issues, the persona feedback, the rule issues) stay as they were read,
 // each with the picture the report shows beside it.
 struct ReportRecord {
   std::string brand_name;
@@ -77,7 +112,7 @@ struct ReportRecord {
   std::string target_name;
   std::string target_icon_url;
   // ai_exec_results_per_page: {"dynamic": [...]}, or {} without tests.
-  std::vector<ordered_json> dynamic_tests;
+  std::vector<ReportTest> dynamic_tests;
   std::int64_t num_passed = 0;
   std::int64_t num_failed = 0;         // a test that could not run counts here too
   std::vector<Issue> issues_per_page;  // highest priority first
@@ -87,9 +122,15 @@ struct ReportRecord {
   std::optional<std::vector<ordered_json>> rule_issues_per_page;
 };
 
+void FromJson(const ordered_json& value, StepReasoning& out, const JsonPath& path);
+void FromJson(const ordered_json& value, ReportStep& out, const JsonPath& path);
+void FromJson(const ordered_json& value, ReportTest& out, const JsonPath& path);
 void FromJson(const ordered_json& value, ReportPage& out, const JsonPath& path);
 void FromJson(const ordered_json& value, ReportRecord& out, const JsonPath& path);
 
+ordered_json ToJson(const StepReasoning& reasoning);
+ordered_json ToJson(const ReportStep& step);
+ordered_json ToJson(const ReportTest& test);
 ordered_json ToJson(const ReportPage& page);
 ordered_json ToJson(const ReportRecord& record);
 

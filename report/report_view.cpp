@@ -381,9 +381,9 @@ ordered_json FeedbackView(const ordered_json& feedback, const fs::path& out_dir)
           {"persona_count", personas.size()}};
 }
 
-std::string DurationText(const ordered_json& seconds) {
-  if (!seconds.is_number()) return "";
-  const double value = seconds.get<double>();
+std::string DurationText(const std::optional<TestTimes::Seconds>& seconds) {
+  if (!seconds) return "";
+  const double value = seconds->count();
   if (value < 60) return NumberText(std::round(value * 10) / 10) + " s";
   const long long whole = std::llround(value);
   return std::to_string(whole / 60) + " min " + std::to_string(whole % 60) + " s";
@@ -397,60 +397,59 @@ std::string RelativeToRun(const std::string& path, const fs::path& out_dir) {
   return RelativeUrl(fs::path(file).lexically_relative(ResolvedPath(out_dir)));
 }
 
-ordered_json StepView(const ordered_json& step, int number, bool failing, const fs::path& out_dir) {
-  const ordered_json& reasoning = Member(step, "step_reasoning");
-  const std::string image = RunFileAddress(FieldText(step, "step_image_path", ""), out_dir);
-  const std::string after = RunFileAddress(FieldText(step, "step_after_image_path", ""), out_dir);
+ordered_json StepView(const ReportStep& step, int number, bool failing, const fs::path& out_dir) {
+  const StepReasoning& reasoning = step.step_reasoning;
+  const std::string image = RunFileAddress(step.step_image_path, out_dir);
+  const std::string after = RunFileAddress(step.step_after_image_path, out_dir);
   return {{"number", number},
-          {"step", FieldText(reasoning, "test_step", "")},
-          {"action", FieldText(reasoning, "action", "")},
-          {"reason", FieldText(reasoning, "reason", "")},
+          {"step", reasoning.test_step},
+          {"action", TextOrEmpty(reasoning.action)},
+          {"reason", TextOrEmpty(reasoning.reason)},
           {"failing", failing},
-          {"duration", DurationText(Member(step, "duration_seconds"))},
+          {"duration", DurationText(step.duration_seconds)},
           {"image", image},
           {"has_image", !image.empty()},
           {"after_image", after},
           {"has_after_image", !after.empty()}};
 }
 
-ordered_json TestView(const ordered_json& test, const fs::path& out_dir) {
-  const bool passed = Member(test, "test_passed") == true;
+ordered_json TestView(const ReportTest& test, const fs::path& out_dir) {
+  const bool passed = test.test_passed;
   // A test the AI gave no answer for is no verdict on the site.
-  const bool could_not_run = !passed && Member(test, "test_could_not_run") == true;
+  const bool could_not_run = !passed && test.test_could_not_run;
   const char* outcome = passed ? "pass" : could_not_run ? "error" : "fail";
   const char* badge = passed ? "Passed" : could_not_run ? "Could not run" : "Failed";
-  const ordered_json& entries = Member(test, "test_steps");
+  const std::vector<ReportStep>& entries = test.test_steps;
   ordered_json steps = ordered_json::array();
   int number = 0;
-  for (const auto& step : entries) {
+  for (const ReportStep& step : entries) {
     ++number;
     // A test stops at the action that failed it: its last one.
     steps.push_back(
         StepView(step, number, !passed && number == static_cast<int>(entries.size()), out_dir));
   }
-  const ordered_json& result = Member(test, "test_result");
-  std::string name = FieldText(test, "test_name", "");
+  const ordered_json& result = test.test_result;
+  std::string name = TextOrEmpty(test.test_name);
   if (name.empty()) name = "Unnamed test";
-  const std::string final_page = RunFileAddress(FieldText(test, "final_image_path", ""), out_dir);
+  const std::string final_page = RunFileAddress(test.final_image_path, out_dir);
   return {{"name", name},
-          {"description", FieldText(test, "test_description", "")},
+          {"description", TextOrEmpty(test.test_description)},
           {"passed", passed},
           {"badge", badge},
           {"outcome", outcome},
           {"reason", FieldText(result, "reason", "")},
           {"summary", FieldText(result, "summary", "")},
-          {"duration", DurationText(Member(test, "duration_seconds"))},
-          {"video", RelativeToRun(FieldText(test, "video_path", ""), out_dir)},
+          {"duration", DurationText(test.duration_seconds)},
+          {"video", RelativeToRun(test.video_path, out_dir)},
           {"final_image", final_page},
           {"has_final_image", !final_page.empty()},
           {"steps", steps},
-          {"replay", ReplayView(Member(test, "replay"))},
+          {"replay", ReplayView(test.replay)},
           {"has_steps", !steps.empty()},
           {"step_count", steps.size()}};
 }
 
-// Failed tests first, as a test runner lists them; otherwise in run order.
-ordered_json TestsView(const std::vector<ordered_json>& entries, const fs::path& out_dir) {
+ordered_json TestsView(const std::vector<ReportTest>& entries, const fs::path& out_dir) {
   std::vector<ordered_json> tests;
   for (const auto& test : entries) tests.push_back(TestView(test, out_dir));
   std::stable_partition(tests.begin(), tests.end(),

@@ -4,8 +4,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
+#include "agent/replay_drift.h"
 #include "agent/test_times.h"
 #include "audit/rule_issues.h"
 #include "report/summary.h"
@@ -211,6 +213,16 @@ TEST(ReportRecordTest, ACopiedRunFolderKeepsTheDurationsItsTestPhaseRecorded) {
 ordered_json FullRecordFile(const fs::path& run) {
   WriteTestFolder(run, "passing", "Sign in works", true,
                   {{0, "test", "start", nullptr}, {1, "test", "Sign in", Action("click", "")}});
+  const fs::path replayed =
+      WriteTestFolder(run, "replayed", "Browse", false, {{0, "test", "start", nullptr}});
+  WriteJsonFile(replayed / DRIFT_FILE, Drift{.steps = {{.step_num = 1,
+                                                        .step_text = "Open the page",
+                                                        .outcome = StepOutcome::kFailed,
+                                                        .why = "gone",
+                                                        .recorded = {{"tag", "a"}}}},
+                                             .ai_requests = 1,
+                                             .seconds = 1.25}
+                                           .ToJson());
   WriteJsonFile(run / "feedback.json", {{"overall_score", 7}});
   WriteJsonFile(run / RULE_ISSUES_FILE, ordered_json::array({{{"rule_id", "image-alt"}}}));
   return ToJson(
@@ -222,7 +234,12 @@ TEST(ReportRecordTest, ReadsReportJsonBackToTheSameBytes) {
   const ordered_json file = FullRecordFile(dir.path());
   report::ReportRecord record;
   FromJson(file, record, JsonPath("report.json"));
-  ASSERT_EQ(record.dynamic_tests.size(), 1u);
+  ASSERT_EQ(record.dynamic_tests.size(), 2u);
+  EXPECT_EQ(std::count_if(record.dynamic_tests.begin(), record.dynamic_tests.end(),
+                          [](const report::ReportTest& test) {
+                            return test.replay && test.replay->steps.size() == 1;
+                          }),
+            1);
   ASSERT_EQ(record.issues_per_page.size(), 2u);
   EXPECT_EQ(record.issues_per_page[0].View().Text(IssueField::kTitle), "high");
   ASSERT_TRUE(record.rule_issues_per_page.has_value());
@@ -243,6 +260,11 @@ TEST(ReportRecordTest, AWrongTypedOrMissingFieldOfReportJsonNamesItsPath) {
           {"/num_passed", "1", "report.json.num_passed: expected a whole number, not a text"},
           {"/ai_exec_results_per_page/dynamic", ordered_json::object(),
            "report.json.ai_exec_results_per_page.dynamic: expected a list, not an object"},
+          {"/ai_exec_results_per_page/dynamic/0/test_steps/0/duration_seconds", "1.5",
+           "report.json.ai_exec_results_per_page.dynamic[0].test_steps[0].duration_seconds: "
+           "expected a number, not a text"},
+          {"/ai_exec_results_per_page/dynamic/0/test_passed", std::nullopt,
+           "report.json.ai_exec_results_per_page.dynamic[0].test_passed: missing"},
           {"/issues_per_page/0", ordered_json::array(),
            "report.json.issues_per_page[0]: expected an object, not a list"},
           {"/page_data_per_page/total_dynamic", std::nullopt,
