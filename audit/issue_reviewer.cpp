@@ -161,15 +161,14 @@ Task<std::optional<IssueReview>> IssueReviewer::ReviewSingleIssue(
 }
 
 Task<std::optional<ReviewedIssues>> IssueReviewer::ReviewIssues(
-    const ordered_json& check_summary, std::vector<Issue>& all_issues, int max_issues,
+    const CheckSummary& check_summary, std::vector<Issue>& all_issues, int max_issues,
     std::optional<std::string> full_screenshot, int confidence_threshold) {
   std::string threshold = std::to_string(confidence_threshold);
   Print("🔍 Reviewing issues", log_, AGENT);
   Print("📊 Maximum issues to process: " + std::to_string(max_issues), log_, AGENT);
   Print("🎯 Confidence threshold required: " + threshold + "/10", log_, AGENT);
   Print("📊 Found " + std::to_string(all_issues.size()) + " issues to review", log_, AGENT);
-  Print("📊 Total issues found: " + FieldText(check_summary, "total_issues_found", "0"), log_,
-        AGENT);
+  Print("📊 Total issues found: " + std::to_string(check_summary.total_issues_found), log_, AGENT);
 
   std::size_t count = all_issues.size();
   if (max_issues > 0) count = std::min(count, static_cast<std::size_t>(max_issues));

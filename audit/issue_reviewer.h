@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "audit/check_summary.h"
 #include "records/reviewed_issues.h"
 #include "support/json.h"
 #include "support/log.h"
@@ -34,7 +35,7 @@ class IssueReviewer {
   // failed_reviews, so that a failed review never reads as a rejected issue;
   // when every review failed, raises "all <n> reviews failed: <reason>".
   Task<std::optional<ReviewedIssues>> ReviewIssues(
-      const ordered_json& check_summary, std::vector<Issue>& all_issues, int max_issues,
+      const CheckSummary& check_summary, std::vector<Issue>& all_issues, int max_issues,
       std::optional<std::string> full_screenshot,
       int confidence_threshold = DEFAULT_CONFIDENCE_THRESHOLD);
 

@@ -54,7 +54,7 @@ Task<ordered_json> RunStaticChecks(ordered_json page_data, std::filesystem::path
   IssueChecker checker(log, options.custom_prompt, 3, 100, std::move(options.checks));
   CheckResult result = co_await checker.CheckIssues(page_data);
   WriteJsonFile(run.AllIssues(), ToJson(result.all_issues));
-  WriteJsonFile(run.CheckSummary(), result.check_summary);
+  WriteJsonFile(run.CheckSummary(), ToJson(result.check_summary));
   WriteJsonFile(run.DeduplicatedIssues(), ToJson(result.deduplicated_issues));
   WriteJsonFile(run.DupeIssues(), result.duplicate_groups);
   WriteJsonFile(run.ExecutiveSummary(), result.executive_summary);

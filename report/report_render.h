@@ -19,9 +19,10 @@ inline constexpr const char* REPORT_TEMPLATE = "sc_report.html";
 
 // Writes report_pdf.html, report_full.html, a fresh copy of the templates'
 // images folder and report.html into the run directory of the inputs; the
-// summary (empty when there is none) feeds the score card. Returns "file://" and the absolute path
-// of report.html, or nothing when embedding failed. Template errors and a missing images folder
-// raise; opening the browser never does.
+// summary (empty when there is none) feeds the score card. Returns "file://"
+// and the absolute path of report.html, or nothing when embedding failed.
+// Template errors and a missing images folder raise; opening the browser
+// never does.
 struct RenderChoices {
   bool open_in_browser = true;
   std::optional<std::string> notice;  // shown above everything (why the run ended early)

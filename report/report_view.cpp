@@ -15,7 +15,6 @@
 #include "report/rule_issues_view.h"
 #include "support/file_url.h"
 #include "support/json_fields.h"
-#include "support/json_write.h"
 #include "support/resolved_path.h"
 #include "support/run_folder.h"
 

@@ -1,8 +1,9 @@
 // The report page's whole input, read in one place: the report record and
 // the run files the page shows beside it (the graded summary, the phase
 // stamps, the audits that ran, the capture's browser and the AI spend). The
-// view and the renderer read no file of the run; they only ask whether a
-// picture or video they link is one of the run's own files.
+// view and the renderer read no other record of the run: they only check
+// that a picture or video they show is one of the run's own files, and the
+// renderer embeds those pictures.
 #pragma once
 
 #include <filesystem>

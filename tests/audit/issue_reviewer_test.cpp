@@ -30,7 +30,7 @@ std::optional<ordered_json> Review(std::vector<Issue>& issues, int max_issues,
                                    std::optional<std::string> full, Log* log) {
   IssueReviewer reviewer(log);
   auto record = RunToCompletion(
-      reviewer.ReviewIssues({{"total_issues_found", 7}}, issues, max_issues, full, 9));
+      reviewer.ReviewIssues({.total_issues_found = 7}, issues, max_issues, full, 9));
   if (!record) return std::nullopt;
   return ToJson(*record);
 }
