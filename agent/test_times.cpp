@@ -27,12 +27,6 @@ std::optional<Seconds> Between(const fs::path& earlier, const fs::path& later) {
   return Seconds(*end - *start);
 }
 
-// Seconds read back: nothing for null, JsonFieldError for what is no number.
-std::optional<Seconds> SecondsOf(const ordered_json& value, const JsonPath& path) {
-  if (value.is_null()) return std::nullopt;
-  return Seconds(NumberAt(value, path).get<double>());
-}
-
 // test_times.json as an object, or null when the run has none or it is damaged.
 ordered_json ReadRecorded(const RunFolder& run) {
   ordered_json recorded = ReadJsonFileOrNull(run.TestTimes());
@@ -40,6 +34,11 @@ ordered_json ReadRecorded(const RunFolder& run) {
 }
 
 }  // namespace
+
+std::optional<Seconds> SecondsOf(const ordered_json& value, const JsonPath& path) {
+  if (value.is_null()) return std::nullopt;
+  return Seconds(NumberAt(value, path).get<double>());
+}
 
 ordered_json SecondsJson(const std::optional<Seconds>& seconds) {
   return seconds ? ordered_json(seconds->count()) : ordered_json(nullptr);

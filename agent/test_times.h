@@ -37,6 +37,8 @@ void FromJson(const ordered_json& value, TestTimes& out, const JsonPath& path);
 
 // Seconds as the files hold them: a number, or null when unknown.
 ordered_json SecondsJson(const std::optional<TestTimes::Seconds>& seconds);
+// Seconds read back: nothing for null, JsonFieldError for what is no number.
+std::optional<TestTimes::Seconds> SecondsOf(const ordered_json& value, const JsonPath& path);
 
 // The times as the files of test_dir give them.
 TestTimes MeasuredTestTimes(const std::filesystem::path& test_dir);

@@ -89,15 +89,11 @@ void LogExecutiveSummary(const Printer& print, const ordered_json& summary) {
 }
 
 // The summary's opening fields, before any audit ran.
-ordered_json OpeningSummary(const AuditContext& context) {
-  ordered_json summary = ordered_json::object();
-  summary["timestamp"] = LocalTimestamp();
-  summary["app_name"] = context.app_name;
-  summary["url"] = context.url;
-  summary["screenshot_b64"] = context.main_screenshot.value_or("");
-  summary["checks_performed"] = ordered_json::array();
-  summary["checks_with_issues"] = ordered_json::array();
-  return summary;
+CheckSummary OpeningSummary(const AuditContext& context) {
+  return {.timestamp = LocalTimestamp(),
+          .app_name = context.app_name,
+          .url = context.url,
+          .screenshot_b64 = context.main_screenshot.value_or("")};
 }
 
 void PrintSelection(const Printer& print, const AuditSelection& selection, const Flags& flags) {
@@ -115,12 +111,12 @@ void PrintSelection(const Printer& print, const AuditSelection& selection, const
 // counted in the tally.
 void GatherShards(const Printer& print, std::vector<ShardResult>& shard_results,
                   RequestTally& audits, CheckResult& result) {
-  ordered_json& summary = result.check_summary;
+  CheckSummary& summary = result.check_summary;
   print.Heading("📊 AUDIT RESULTS SUMMARY");
   for (auto& shard : shard_results) {
     print("\n🔍 " + shard.audit + ":");
     print("  ✅ Completed");
-    summary["checks_performed"].push_back(shard.audit);
+    summary.checks_performed.push_back(shard.audit);
     if (shard.failure) {
       audits.Failed(shard.audit + ": " + *shard.failure);
       continue;
@@ -131,11 +127,10 @@ void GatherShards(const Printer& print, std::vector<ShardResult>& shard_results,
     for (const auto& issue : shard.issues)
       titles.push_back(issue.View().Text(IssueField::kTitle, "Unknown"));
     print("  📋 Issues found: " + Joined(titles));
-    ordered_json entry = ordered_json::object();
-    entry["check"] = shard.audit;
-    entry["issues_found"] = shard.issues.size();
-    entry["issue_titles"] = titles;
-    summary["checks_with_issues"].push_back(std::move(entry));
+    summary.checks_with_issues.push_back(
+        {.check = shard.audit,
+         .issues_found = static_cast<std::int64_t>(shard.issues.size()),
+         .issue_titles = std::move(titles)});
     for (auto& issue : shard.issues) result.all_issues.push_back(std::move(issue));
   }
 }
@@ -199,11 +194,11 @@ Task<CheckResult> IssueChecker::CheckIssues(const PageData& page_data) {
     issue.Set(IssueField::kImageUrl, GetProfileImage(issue.View().Text(IssueField::kTester)));
   }
   LogAllIssues(print, result.all_issues);
-  result.check_summary["total_issues_found"] = result.all_issues.size();
+  result.check_summary.total_issues_found = static_cast<std::int64_t>(result.all_issues.size());
 
   auto viewport = NonEmptyScreenshot(page_data.screenshot);
   co_await Deduplicate(viewport, result);
-  result.check_summary["failed_audits"] = audits.failed();
+  result.check_summary.failed_audits = audits.failed();
   co_await Summarise(viewport, warnings, result);
   co_return result;
 }
@@ -222,14 +217,14 @@ AuditContext IssueChecker::PageContext(const PageData& page_data,
 }
 
 Task<std::vector<std::string>> IssueChecker::DetectAndNotePageTypes(const AuditContext& context,
-                                                                    ordered_json& summary) {
+                                                                    CheckSummary& summary) {
   Printer print(log_);
   ai_.progress.Activity("detecting page types");
   print("\n🔍 Detecting page types for specialized audits...");
   auto detected = co_await DetectPageTypes(context.main_screenshot);
   std::vector<std::string> labels;
   for (const auto& key : detected) labels.push_back(PageTypeLabel(key));
-  summary["page_types_detected"] = labels;
+  summary.page_types_detected = labels;
   print("✅ Page types detected: " + Joined(labels));
   co_return detected;
 }
@@ -246,7 +241,7 @@ Task<std::vector<ShardResult>> IssueChecker::RunAudits(const AuditSelection& sel
 
 Task<> IssueChecker::Deduplicate(const std::optional<std::string>& viewport, CheckResult& result) {
   Printer print(log_);
-  ordered_json& summary = result.check_summary;
+  CheckSummary& summary = result.check_summary;
   std::size_t total = result.all_issues.size();
   print.Heading("🔍 AI-POWERED ISSUE DEDUPLICATION");
   ai_.progress.Activity("deduplicating issues");
@@ -260,10 +255,10 @@ Task<> IssueChecker::Deduplicate(const std::optional<std::string>& viewport, Che
   print("  ✅ Deduplicated issues: " + std::to_string(kept));
   print("  🔄 Duplicates removed: " + std::to_string(total - kept));
   print("  📋 Duplicate groups: " + std::to_string(result.duplicate_groups.size()));
-  summary["original_issues_found"] = total;
-  summary["deduplicated_issues_found"] = kept;
-  summary["duplicates_removed"] = total - kept;
-  summary["duplicate_groups"] = result.duplicate_groups.size();
+  summary.original_issues_found = static_cast<std::int64_t>(total);
+  summary.deduplicated_issues_found = static_cast<std::int64_t>(kept);
+  summary.duplicates_removed = static_cast<std::int64_t>(total - kept);
+  summary.duplicate_groups = static_cast<std::int64_t>(result.duplicate_groups.size());
 }
 
 Task<> IssueChecker::Summarise(const std::optional<std::string>& viewport, Log& warnings,
@@ -275,7 +270,7 @@ Task<> IssueChecker::Summarise(const std::optional<std::string>& viewport, Log& 
   result.executive_summary = co_await CreateExecutiveSummary(
       ai_, result.deduplicated_issues, viewport, manager_prompt_, log_, &summary_failure);
   // The computed stand-in reports the real issues; the reader learns it is one.
-  result.check_summary["executive_summary_computed"] = !summary_failure.empty();
+  result.check_summary.executive_summary_computed = !summary_failure.empty();
   if (!summary_failure.empty()) {
     warnings.Warn("WARNING: the executive summary request failed (" + summary_failure +
                   "); the summary is computed from the issues.");

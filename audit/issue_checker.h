@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ai/ai_context.h"
+#include "audit/check_summary.h"
 #include "audit/flags.h"
 #include "page/page_data.h"
 #include "records/issue.h"
@@ -26,7 +27,7 @@ struct AuditSelection;
 struct ShardResult;
 
 struct CheckResult {
-  ordered_json check_summary;
+  CheckSummary check_summary;
   std::vector<Issue> all_issues;
   std::vector<Issue> deduplicated_issues;
   ordered_json duplicate_groups = ordered_json::array();
@@ -51,7 +52,7 @@ class IssueChecker {
   AuditContext PageContext(const PageData& page_data,
                            const std::vector<std::vector<std::string>>& groups) const;
   Task<std::vector<std::string>> DetectAndNotePageTypes(const AuditContext& context,
-                                                        ordered_json& summary);
+                                                        CheckSummary& summary);
   Task<std::vector<ShardResult>> RunAudits(const AuditSelection& selection,
                                            const AuditContext& context);
   Task<> Deduplicate(const std::optional<std::string>& viewport, CheckResult& result);

@@ -16,12 +16,12 @@ constexpr const char* AGENT = "corwin";
 
 // The made reviews sorted by the threshold.
 struct Verdicts {
-  std::vector<PassedIssue> passed;
+  std::vector<IssueReview> passed;
   int reviewed = 0;
   int failed = 0;
 };
 
-Verdicts Filter(std::vector<std::optional<ReviewResult>>& reviews, int confidence_threshold,
+Verdicts Filter(std::vector<std::optional<IssueReview>>& reviews, int confidence_threshold,
                 Log* log) {
   const std::string threshold = std::to_string(confidence_threshold);
   Verdicts verdicts;
@@ -32,11 +32,7 @@ Verdicts Filter(std::vector<std::optional<ReviewResult>>& reviews, int confidenc
     if (score >= confidence_threshold) {
       Print("✅ Issue PASSED review (confidence: " + ValueText(review->confidence_score) + "/10)",
             log, AGENT);
-      verdicts.passed.push_back({.issue = std::move(review->original_issue),
-                                 .review = std::move(review->review_data),
-                                 .confidence_score = review->confidence_score,
-                                 .is_real_bug = review->is_real_bug,
-                                 .recommendation = review->recommendation});
+      verdicts.passed.push_back(std::move(*review));
     } else {
       ++verdicts.failed;
       Print("❌ Issue FAILED review (confidence: " + ValueText(review->confidence_score) +
@@ -106,11 +102,11 @@ void IssueReviewer::LogReview(const ordered_json& review) const {
   line("🤔 Why issue might not be real: ", "why_issue_might_not_be_real");
 }
 
-Task<std::optional<ReviewResult>> IssueReviewer::ReviewSingleIssue(
+Task<std::optional<IssueReview>> IssueReviewer::ReviewSingleIssue(
     Issue& issue, const std::optional<std::string>& full_screenshot,
     CountingPrint& print_on_complete, std::string* why_failed) {
   std::optional<std::string> error;
-  std::optional<ReviewResult> result;
+  std::optional<IssueReview> result;
   std::string why_nothing;
   try {
     LogIssue(issue);
@@ -138,11 +134,11 @@ Task<std::optional<ReviewResult>> IssueReviewer::ReviewSingleIssue(
     }
     if (answer) {
       LogReview(*answer);
-      ReviewResult review;
+      IssueReview review;
       review.confidence_score = ReviewScore(*answer);
       issue.Set(IssueField::kConfidence, review.confidence_score);
-      review.original_issue = issue;
-      review.review_data = *answer;
+      review.issue = issue;
+      review.review = *answer;
       auto real = answer->find("is_real_bug");
       review.is_real_bug = real != answer->end() && real->is_boolean() && real->get<bool>();
       review.recommendation = FieldText(*answer, "recommendation", "unknown");
@@ -164,15 +160,14 @@ Task<std::optional<ReviewResult>> IssueReviewer::ReviewSingleIssue(
 }
 
 Task<std::optional<ReviewedIssues>> IssueReviewer::ReviewIssues(
-    const ordered_json& check_summary, std::vector<Issue>& all_issues, int max_issues,
+    const CheckSummary& check_summary, std::vector<Issue>& all_issues, int max_issues,
     std::optional<std::string> full_screenshot, int confidence_threshold) {
   std::string threshold = std::to_string(confidence_threshold);
   Print("🔍 Reviewing issues", log_, AGENT);
   Print("📊 Maximum issues to process: " + std::to_string(max_issues), log_, AGENT);
   Print("🎯 Confidence threshold required: " + threshold + "/10", log_, AGENT);
   Print("📊 Found " + std::to_string(all_issues.size()) + " issues to review", log_, AGENT);
-  Print("📊 Total issues found: " + FieldText(check_summary, "total_issues_found", "0"), log_,
-        AGENT);
+  Print("📊 Total issues found: " + std::to_string(check_summary.total_issues_found), log_, AGENT);
 
   std::size_t count = all_issues.size();
   if (max_issues > 0) count = std::min(count, static_cast<std::size_t>(max_issues));
@@ -215,13 +210,13 @@ Task<std::optional<ReviewedIssues>> IssueReviewer::ReviewIssues(
   co_return record;
 }
 
-Task<std::vector<std::optional<ReviewResult>>> IssueReviewer::ReviewFirst(
+Task<std::vector<std::optional<IssueReview>>> IssueReviewer::ReviewFirst(
     std::size_t count, std::vector<Issue>& all_issues,
     const std::optional<std::string>& full_screenshot, std::vector<std::string>& failures) {
   AsyncSemaphore semaphore(MAX_CONCURRENT_REVIEWS);
   CountingPrint progress(log_, static_cast<int>(count), AGENT);
   progress.ShowOn(ai_.progress, "reviews");
-  co_return co_await FanOut<std::optional<ReviewResult>>(count, semaphore, [&](std::size_t i) {
+  co_return co_await FanOut<std::optional<IssueReview>>(count, semaphore, [&](std::size_t i) {
     return ReviewSingleIssue(all_issues[i], full_screenshot, progress, &failures[i]);
   });
 }

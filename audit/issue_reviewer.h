@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ai/ai_context.h"
+#include "audit/check_summary.h"
 #include "records/reviewed_issues.h"
 #include "support/json.h"
 #include "support/log.h"
@@ -19,14 +20,6 @@ namespace vantrel {
 
 inline constexpr int MAX_CONCURRENT_REVIEWS = 20;
 inline constexpr int DEFAULT_CONFIDENCE_THRESHOLD = 9;
-
-struct ReviewResult {
-  Issue original_issue;      // with bug_confidence replaced by the score
-  ordered_json review_data;  // the answer as received
-  ordered_json confidence_score;
-  bool is_real_bug = false;
-  std::string recommendation;
-};
 
 // The score of a review answer: its confidence_score as a number (a numeric
 // text is read as its number), 0 when missing or unreadable.
@@ -43,20 +36,20 @@ class IssueReviewer {
   // failed_reviews, so that a failed review never reads as a rejected issue;
   // when every review failed, raises "all <n> reviews failed: <reason>".
   Task<std::optional<ReviewedIssues>> ReviewIssues(
-      const ordered_json& check_summary, std::vector<Issue>& all_issues, int max_issues,
+      const CheckSummary& check_summary, std::vector<Issue>& all_issues, int max_issues,
       std::optional<std::string> full_screenshot,
       int confidence_threshold = DEFAULT_CONFIDENCE_THRESHOLD);
 
   // Reviews one issue while the fan-out holds a review slot for it. Nothing
   // when the review failed (why_failed, when given, then receives why); never
   // raises for the issue's own failures.
-  Task<std::optional<ReviewResult>> ReviewSingleIssue(
+  Task<std::optional<IssueReview>> ReviewSingleIssue(
       Issue& issue, const std::optional<std::string>& full_screenshot,
       CountingPrint& print_on_complete, std::string* why_failed = nullptr);
 
  private:
   // Reviews the first count issues concurrently; failures[i] receives why review i failed.
-  Task<std::vector<std::optional<ReviewResult>>> ReviewFirst(
+  Task<std::vector<std::optional<IssueReview>>> ReviewFirst(
       std::size_t count, std::vector<Issue>& all_issues,
       const std::optional<std::string>& full_screenshot, std::vector<std::string>& failures);
   void LogIssue(const Issue& issue) const;

@@ -145,17 +145,18 @@ int main(int argc, char** argv) {
   std::printf("Preparing %d tests of %d steps (%d screenshots of 1280x720) ...\n", TESTS, STEPS,
               TESTS * STEPS);
   const std::vector<fs::path> shots = MakeRun(run);
-  const ordered_json record = report::Generate({.label = "HOME",
-                                                .screenshot_path = run / "screenshot.png",
-                                                .domcontentloaded_timing = 0.5,
-                                                .url = "http://127.0.0.1:9/",
-                                                .issues_reviewed = nullptr,
-                                                .out_dir = run,
-                                                .brand_name = "Vantrel",
-                                                .brand_report_headline = "AI Test Report"});
+  const report::ReportRecord record = report::Generate({.label = "HOME",
+                                                        .screenshot_path = run / "screenshot.png",
+                                                        .domcontentloaded_timing = 0.5,
+                                                        .url = "http://127.0.0.1:9/",
+                                                        .issues_reviewed = nullptr,
+                                                        .out_dir = run,
+                                                        .brand_name = "Vantrel",
+                                                        .brand_report_headline = "AI Test Report"});
   const auto render_start = Clock::now();
-  auto address = report::Render(Log::Silent(), record, summary::Read(RunFolder(run)),
-                                report::REPORT_TEMPLATE, run, {.open_in_browser = false});
+  auto address = report::Render(
+      Log::Silent(), report::ViewInputsOf(RunFolder(run), record, summary::Read(RunFolder(run))),
+      report::REPORT_TEMPLATE, {.open_in_browser = false});
   const double render = SecondsSince(render_start);
 
   std::vector<double> floor, one, all;

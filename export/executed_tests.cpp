@@ -17,7 +17,7 @@ ExecutedTest ReadExecutedTest(const fs::path& run_dir, const RunTestTimes& times
   if (read.folder) {
     const TestTimes test_times = times.Of(*read.folder);
     test.started = test_times.started;
-    if (test_times.took) test.seconds = test_times.took->count();
+    if (test_times.took) test.took = *test_times.took;
   }
   if (read.result) {
     test.outcome = read.result->success                      ? TestOutcome::kPassed

@@ -19,7 +19,7 @@ enum class TestOutcome { kPassed, kFailed, kError, kBroken, kNotRun };
 struct ExecutedTest {
   std::string name;
   TestOutcome outcome = TestOutcome::kNotRun;
-  double seconds = 0;
+  std::chrono::duration<double> took{};  // until results.json; zero when unknown
   std::optional<std::chrono::system_clock::time_point> started;
   std::string message;  // the validation's reason, or why it broke or did not run
   std::string details;  // the validation's summary and reason

@@ -16,9 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Seconds(double seconds) {
+std::string Seconds(std::chrono::duration<double> took) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.3f", seconds);
+  std::snprintf(text, sizeof text, "%.3f", took.count());
   return text;
 }
 
@@ -73,7 +73,7 @@ std::string Property(const char* name, const std::string& value) {
 
 std::string TestCaseXml(const ExecutedTest& entry, const std::string& classname) {
   std::string xml = "    <testcase" + Attribute("name", entry.name) +
-                    Attribute("classname", classname) + Attribute("time", Seconds(entry.seconds)) +
+                    Attribute("classname", classname) + Attribute("time", Seconds(entry.took)) +
                     ">\n";
   switch (entry.outcome) {
     case TestOutcome::kPassed:
@@ -107,13 +107,13 @@ std::string TestCaseXml(const ExecutedTest& entry, const std::string& classname)
 std::string JUnitXml(const JUnitSuite& suite) {
   const std::vector<ExecutedTest> entries = ReadExecutedTests(suite.run_dir, suite.test_cases);
   int failures = 0, errors = 0, skipped = 0;
-  double seconds = 0;
+  std::chrono::duration<double> took{};
   std::optional<std::chrono::system_clock::time_point> first_start;
   for (const ExecutedTest& entry : entries) {
     failures += entry.outcome == TestOutcome::kFailed;
     errors += entry.outcome == TestOutcome::kBroken || entry.outcome == TestOutcome::kError;
     skipped += entry.outcome == TestOutcome::kNotRun;
-    seconds += entry.seconds;
+    took += entry.took;
     if (entry.started && (!first_start || *entry.started < *first_start)) {
       first_start = entry.started;
     }
@@ -122,11 +122,11 @@ std::string JUnitXml(const JUnitSuite& suite) {
   std::string xml =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites" + Attribute("name", "vantrel") +
       Attribute("tests", tests) + Attribute("failures", std::to_string(failures)) +
-      Attribute("errors", std::to_string(errors)) + Attribute("time", Seconds(seconds)) + ">\n";
+      Attribute("errors", std::to_string(errors)) + Attribute("time", Seconds(took)) + ">\n";
   xml += "  <testsuite" + Attribute("name", suite.name) + Attribute("tests", tests) +
          Attribute("failures", std::to_string(failures)) +
          Attribute("errors", std::to_string(errors)) +
-         Attribute("skipped", std::to_string(skipped)) + Attribute("time", Seconds(seconds));
+         Attribute("skipped", std::to_string(skipped)) + Attribute("time", Seconds(took));
   if (first_start) xml += Attribute("timestamp", Timestamp(*first_start));
   xml += ">\n    <properties>\n" +
          Property("run_folder", fs::absolute(suite.run_dir).lexically_normal().string());

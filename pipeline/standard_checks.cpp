@@ -254,7 +254,7 @@ class Pipeline {
                                     .global_prompt = options_.run.global_prompt,
                                     .ai = options_.ai},
                                    &log_);
-    WriteJsonFile(run_.Summary(), summary_);
+    WriteJsonFile(run_.Summary(), ToJson(summary_));
     run_.Stamp(meta_stamp::SUMMARY, log_);
   }
 
@@ -281,7 +281,7 @@ class Pipeline {
   // an issue passed the review.
   ordered_json issues_reviewed_;
   // Handed from the summary to the report; empty until the summary is written.
-  ordered_json summary_ = ordered_json::object();
+  summary::QualitySummary summary_;
   std::vector<ordered_json> personas_;
   std::string phase_;  // the phase under way, named when it fails
   // The scratch folder stays after a run; after an interruption it goes, with

@@ -55,7 +55,7 @@ Task<ordered_json> RunStaticChecks(PageData page_data, std::filesystem::path out
   IssueChecker checker(options.ai, log, options.custom_prompt, 3, 100, std::move(options.checks));
   CheckResult result = co_await checker.CheckIssues(page_data);
   WriteJsonFile(run.AllIssues(), ToJson(result.all_issues));
-  WriteJsonFile(run.CheckSummary(), result.check_summary);
+  WriteJsonFile(run.CheckSummary(), ToJson(result.check_summary));
   WriteJsonFile(run.DeduplicatedIssues(), ToJson(result.deduplicated_issues));
   WriteJsonFile(run.DupeIssues(), result.duplicate_groups);
   WriteJsonFile(run.ExecutiveSummary(), result.executive_summary);

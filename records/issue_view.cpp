@@ -46,6 +46,8 @@ const char* IssueKey(IssueField field) {
       return "url";
     case IssueField::kImageUrl:
       return "image_url";
+    case IssueField::kScreenshotUrl:
+      return "screenshot_url";
   }
   return "";
 }

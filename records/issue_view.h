@@ -33,6 +33,8 @@ enum class IssueField {
   kApp,
   kUrl,
   kImageUrl,
+  // Set by the report: the picture of the page the issue was found on.
+  kScreenshotUrl,
 };
 
 // The record's key for field ("bug_title" and so on).

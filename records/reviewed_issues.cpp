@@ -12,7 +12,7 @@ void FromJson(const ordered_json& value, ReviewMetadata& out, const JsonPath& pa
   ReadField(object, "failed_reviews", out.failed_reviews, path);
 }
 
-void FromJson(const ordered_json& value, PassedIssue& out, const JsonPath& path) {
+void FromJson(const ordered_json& value, IssueReview& out, const JsonPath& path) {
   const ordered_json& object = ObjectAt(value, path);
   ReadField(object, "issue", out.issue, path);
   ReadField(object, "review", out.review, path);
@@ -40,7 +40,7 @@ ordered_json ToJson(const ReviewMetadata& metadata) {
   return json;
 }
 
-ordered_json ToJson(const PassedIssue& passed) {
+ordered_json ToJson(const IssueReview& passed) {
   ordered_json json = ordered_json::object();
   json["issue"] = ToJson(passed.issue);
   json["review"] = passed.review;

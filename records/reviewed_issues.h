@@ -23,7 +23,9 @@ struct ReviewMetadata {
   std::int64_t failed_reviews = 0;  // reviews that gave no answer, not rejections
 };
 
-struct PassedIssue {
+// An issue with the review that read it; the reviews whose score reaches
+// the threshold are the record's passed_issues.
+struct IssueReview {
   Issue issue;                    // with bug_confidence replaced by the score
   ordered_json review;            // the answer as received
   ordered_json confidence_score;  // the number as answered
@@ -33,15 +35,15 @@ struct PassedIssue {
 
 struct ReviewedIssues {
   ReviewMetadata review_metadata;
-  std::vector<PassedIssue> passed_issues;
+  std::vector<IssueReview> passed_issues;
 };
 
 void FromJson(const ordered_json& value, ReviewMetadata& out, const JsonPath& path);
-void FromJson(const ordered_json& value, PassedIssue& out, const JsonPath& path);
+void FromJson(const ordered_json& value, IssueReview& out, const JsonPath& path);
 void FromJson(const ordered_json& value, ReviewedIssues& out, const JsonPath& path);
 
 ordered_json ToJson(const ReviewMetadata& metadata);
-ordered_json ToJson(const PassedIssue& passed);
+ordered_json ToJson(const IssueReview& passed);
 ordered_json ToJson(const ReviewedIssues& reviewed);
 
 }  // namespace vantrel

@@ -6,16 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "ai/usage_ledger.h"
-#include "ai/usage_report.h"
 #include "support/json_fields.h"
-#include "support/json_write.h"
-#include "support/run_folder.h"
 
 namespace vantrel::report {
 namespace {
-
-namespace fs = std::filesystem;
 
 std::string Grouped(long long number) {
   std::string digits = std::to_string(number);
@@ -32,17 +26,6 @@ std::string SecondsText(double seconds) {
     std::snprintf(text, sizeof text, "%lld min %lld s", whole / 60, whole % 60);
   }
   return text;
-}
-
-// usage.json of the run; while the command that spent the requests still
-// runs (sc renders its report before it ends), it is not written yet and
-// that command's ledger holds the spend so far.
-ordered_json SpendRecord(const fs::path& out_dir, const UsageLedger* running) {
-  ordered_json record = ReadJsonFileOrNull(out_dir / USAGE_FILE);
-  if (record.is_null() && running != nullptr && !running->entries().empty()) {
-    record = UsageRecord(*running, RunEnd::kCompleted);
-  }
-  return record;
 }
 
 void AddSpend(const ordered_json& record, ordered_json& view) {
@@ -154,17 +137,16 @@ ordered_json Phases(const ordered_json& meta, std::string& total) {
 
 }  // namespace
 
-ordered_json CheckedView(const fs::path& out_dir, const UsageLedger* running) {
+ordered_json CheckedView(const ViewInputs& inputs) {
   ordered_json view = ordered_json::object();
-  AddSpend(SpendRecord(out_dir, running), view);
-  const RunFolder run(out_dir);
-  AddBrowser(ReadJsonFileOrNull(run.Browser()), view);
-  const ordered_json audits = Audits(ReadJsonFileOrNull(run.CheckSummary()));
+  AddSpend(inputs.usage, view);
+  AddBrowser(inputs.browser, view);
+  const ordered_json audits = Audits(inputs.check_summary);
   view["audits"] = audits;
   view["has_audits"] = !audits.empty();
   view["audit_count"] = audits.size();
   std::string total;
-  const ordered_json phases = Phases(ReadJsonFileOrNull(run.Meta()), total);
+  const ordered_json phases = Phases(inputs.meta, total);
   view["phases"] = phases;
   view["has_phases"] = !phases.empty();
   view["total_duration"] = total;

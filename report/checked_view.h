@@ -4,9 +4,7 @@
 // that a reader knows what an empty section means.
 #pragma once
 
-#include <filesystem>
-
-#include "ai/usage_ledger.h"
+#include "report/view_inputs.h"
 #include "support/json.h"
 
 namespace vantrel::report {
@@ -15,11 +13,9 @@ namespace vantrel::report {
 // {"name", "executable" (or null), "headless", "device" (or null),
 // "viewport": {"width", "height"} (or null)}.
 
-// The display values, read from the run folder's meta.json,
-// check_summary.json, browser.json and usage.json (without one, the usage
-// ledger of the running command when it spent anything). A missing file
-// leaves its part out and says so.
-ordered_json CheckedView(const std::filesystem::path& out_dir,
-                         const UsageLedger* running = nullptr);
+// The display values, from the run's meta.json, check_summary.json,
+// browser.json and spend among the inputs. A missing file leaves its part
+// out and says so.
+ordered_json CheckedView(const ViewInputs& inputs);
 
 }  // namespace vantrel::report

@@ -14,9 +14,9 @@ std::string FingerprintText(const ordered_json& fingerprint) {
 
 }  // namespace
 
-ordered_json ReplayView(const ordered_json& replay) {
-  if (!replay.is_object()) return nullptr;
-  const Drift drift = Drift::FromJson(replay);
+ordered_json ReplayView(const std::optional<Drift>& replay) {
+  if (!replay) return nullptr;
+  const Drift& drift = *replay;
   const int healed = drift.Count(StepOutcome::kHealed);
   const int failed = drift.Count(StepOutcome::kFailed);
   ordered_json drifted = ordered_json::array();

@@ -3,12 +3,14 @@
 // drifted with the recorded and the current fingerprint side by side.
 #pragma once
 
+#include <optional>
+
+#include "agent/replay_drift.h"
 #include "support/json.h"
 
 namespace vantrel::report {
 
-// replay: a test entry's "replay" (the test's drift record); null when the
-// test was not replayed.
-ordered_json ReplayView(const ordered_json& replay);
+// The view of the test's drift record; null when the test was not replayed.
+ordered_json ReplayView(const std::optional<Drift>& replay);
 
 }  // namespace vantrel::report

@@ -23,25 +23,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-ordered_json RankedIssues(const ordered_json& issues_reviewed, const std::string& screenshot_url) {
-  std::vector<ordered_json> issues;
+std::vector<Issue> RankedIssues(const ordered_json& issues_reviewed,
+                                const std::string& screenshot_url) {
+  std::vector<Issue> issues;
   if (issues_reviewed.is_object() && issues_reviewed.contains("passed_issues") &&
       issues_reviewed["passed_issues"].is_array()) {
     for (const auto& element : issues_reviewed["passed_issues"]) {
       if (element.is_object() && element.contains("issue") && element["issue"].is_object()) {
-        issues.push_back(element["issue"]);
+        FromJson(element["issue"], issues.emplace_back(), JsonPath());
       }
     }
   }
-  std::stable_sort(issues.begin(), issues.end(), [](const ordered_json& a, const ordered_json& b) {
-    return IssueView(a).Number(IssueField::kPriority) > IssueView(b).Number(IssueField::kPriority);
+  std::stable_sort(issues.begin(), issues.end(), [](const Issue& a, const Issue& b) {
+    return a.View().Number(IssueField::kPriority) > b.View().Number(IssueField::kPriority);
   });
-  ordered_json ranked = ordered_json::array();
-  for (auto& issue : issues) {
-    issue["screenshot_url"] = screenshot_url;
-    ranked.push_back(std::move(issue));
-  }
-  return ranked;
+  for (Issue& issue : issues) issue.Set(IssueField::kScreenshotUrl, screenshot_url);
+  return issues;
 }
 
 ordered_json Feedback(const fs::path& out_dir, const std::string& screenshot_url) {
@@ -60,36 +57,34 @@ std::string ExistingFile(const fs::path& path) {
   return fs::is_regular_file(path, error) ? path.string() : "";
 }
 
-ordered_json StepEntry(const fs::path& step_dir, const std::string& folder_name, bool passed,
-                       const std::optional<TestTimes::Seconds>& took) {
+ReportStep StepEntry(const fs::path& step_dir, const std::string& folder_name, bool passed,
+                     const std::optional<TestTimes::Seconds>& took) {
   const ordered_json info = ReadJsonFileOrNull(step_dir / ACTION_INFO_FILE);
   const ordered_json conversation = ValueOr(info, "generation_conversation", nullptr);
-  ordered_json reasoning = ordered_json::object();
+  ReportStep entry;
+  StepReasoning& reasoning = entry.step_reasoning;
   if (conversation.is_object()) {
-    reasoning["action"] = ValueOr(conversation, "action_name", "Unknown");
-    reasoning["reason"] = ValueOr(conversation, "reason", "");
+    reasoning.action = ValueOr(conversation, "action_name", "Unknown");
+    reasoning.reason = ValueOr(conversation, "reason", "");
   } else {
-    reasoning["action"] = "Error loading";
-    reasoning["reason"] = "Error loading";
+    reasoning.action = "Error loading";
+    reasoning.reason = "Error loading";
   }
   const std::string type = FieldText(info, "step_type", "test");
-  std::string step = FieldText(info, "step_num", folder_name) + ". ";
-  if (type != "test") step += "(" + type + ") ";
-  step += FieldText(info, "step_text", "");
-  reasoning["test_step"] = step;
-  reasoning["result"] = passed ? "Success" : "Failed";
-  ordered_json entry = ordered_json::object();
-  entry["step_reasoning"] = std::move(reasoning);
+  reasoning.test_step = FieldText(info, "step_num", folder_name) + ". ";
+  if (type != "test") reasoning.test_step += "(" + type + ") ";
+  reasoning.test_step += FieldText(info, "step_text", "");
+  reasoning.result = passed ? "Success" : "Failed";
   // The action's picture (its target highlighted) and the page after it.
-  entry["step_image_path"] = (step_dir / ACTION_SCREENSHOT_FILE).string();
-  entry["step_after_image_path"] = ExistingFile(step_dir / page_data::SCREENSHOT_FILE);
-  entry["duration_seconds"] = SecondsJson(took);
+  entry.step_image_path = (step_dir / ACTION_SCREENSHOT_FILE).string();
+  entry.step_after_image_path = ExistingFile(step_dir / page_data::SCREENSHOT_FILE);
+  entry.duration_seconds = took;
   return entry;
 }
 
-ordered_json StepEntries(const std::vector<fs::path>& folders, bool passed,
-                         const TestTimes& times) {
-  ordered_json steps = ordered_json::array();
+std::vector<ReportStep> StepEntries(const std::vector<fs::path>& folders, bool passed,
+                                    const TestTimes& times) {
+  std::vector<ReportStep> steps;
   // The first folder is the executor's record of the page before any action.
   for (std::size_t i = 1; i < folders.size(); ++i) {
     const std::optional<TestTimes::Seconds> took =
@@ -99,34 +94,41 @@ ordered_json StepEntries(const std::vector<fs::path>& folders, bool passed,
   return steps;
 }
 
-ordered_json TestEntry(const fs::path& test_dir, const TestTimes& times, bool& passed) {
-  const ordered_json result = ReadJsonFileOrNull(test_dir / TEST_RESULT_FILE);
-  const ordered_json info = ReadJsonFileOrNull(test_dir / TEST_INFO_FILE);
-  passed = result.is_object() && result.contains("success") && result["success"] == true;
-  const ordered_json test_case = ValueOr(info, "test_case", ordered_json::object());
+ReportTest TestEntry(const fs::path& test_dir, const TestTimes& times) {
+  ReportTest entry;
+  entry.test_result = ReadJsonFileOrNull(test_dir / TEST_RESULT_FILE);
+  entry.test_case_info = ReadJsonFileOrNull(test_dir / TEST_INFO_FILE);
+  const ordered_json& result = entry.test_result;
+  const bool passed = result.is_object() && result.contains("success") && result["success"] == true;
+  const ordered_json test_case = ValueOr(entry.test_case_info, "test_case", ordered_json::object());
   const std::vector<fs::path> folders = ActionFolders(test_dir);
-  ordered_json entry = ordered_json::object();
-  entry["test_passed"] = passed;
+  entry.test_passed = passed;
   // The AI gave no answer: no verdict on the site either way.
-  entry["test_could_not_run"] = !passed && ValueOr(result, "error", "") == AI_UNAVAILABLE_ERROR;
-  entry["test_name"] = ValueOr(test_case, "test_case_name", "");
-  entry["test_description"] = ValueOr(test_case, "overall_description", "");
-  entry["test_case_info"] = info;
-  entry["test_result"] = result;
-  entry["area"] = DYNAMIC_AREA;
-  entry["test_steps"] = StepEntries(folders, passed, times);
+  entry.test_could_not_run = !passed && ValueOr(result, "error", "") == AI_UNAVAILABLE_ERROR;
+  entry.test_name = ValueOr(test_case, "test_case_name", "");
+  entry.test_description = ValueOr(test_case, "overall_description", "");
+  entry.test_steps = StepEntries(folders, passed, times);
   // The page as the test left it: the last action folder's capture.
-  entry["final_image_path"] =
+  entry.final_image_path =
       folders.empty() ? "" : ExistingFile(folders.back() / page_data::SCREENSHOT_FILE);
-  entry["video_path"] = ExistingFile(test_dir / TEST_VIDEO_FILE);
-  entry["duration_seconds"] = SecondsJson(times.took);
-  if (const std::optional<Drift> drift = ReadDrift(test_dir)) entry["replay"] = drift->ToJson();
+  entry.video_path = ExistingFile(test_dir / TEST_VIDEO_FILE);
+  entry.duration_seconds = times.took;
+  entry.replay = ReadDrift(test_dir);
   return entry;
 }
 
+// A key whose value may be null: seconds or nothing, a missing key raises.
+std::optional<TestTimes::Seconds> SecondsField(const ordered_json& object, std::string_view key,
+                                               const JsonPath& path) {
+  const auto found = object.find(key);
+  if (found == object.end()) throw JsonFieldError(path.Key(key), "missing");
+  return SecondsOf(*found, path.Key(key));
+}
+
 // Each with the screenshot that boxes its elements, or the page's own.
-ordered_json RuleIssuesOfRun(const fs::path& run_dir, const std::string& page_screenshot) {
-  ordered_json issues = ordered_json::array();
+std::vector<ordered_json> RuleIssuesOfRun(const fs::path& run_dir,
+                                          const std::string& page_screenshot) {
+  std::vector<ordered_json> issues;
   for (ordered_json issue : ReadRuleIssues(run_dir)) {
     const ordered_json own = ValueOr(issue, "screenshot", "");
     const bool has_own = own.is_string() && !own.get_ref<const std::string&>().empty();
@@ -177,10 +179,154 @@ std::vector<ordered_json> PassedIssues(const ordered_json& issues_reviewed) {
   return issues;
 }
 
-ordered_json Generate(const ReportInputs& inputs) {
-  const std::string screenshot_url = fs::absolute(inputs.screenshot_path).string();
+void FromJson(const ordered_json& value, StepReasoning& out, const JsonPath& path) {
+  const ordered_json& object = ObjectAt(value, path);
+  ReadField(object, "action", out.action, path);
+  ReadField(object, "reason", out.reason, path);
+  ReadField(object, "test_step", out.test_step, path);
+  ReadField(object, "result", out.result, path);
+}
+
+void FromJson(const ordered_json& value, ReportStep& out, const JsonPath& path) {
+  const ordered_json& object = ObjectAt(value, path);
+  ReadField(object, "step_reasoning", out.step_reasoning, path);
+  ReadField(object, "step_image_path", out.step_image_path, path);
+  ReadField(object, "step_after_image_path", out.step_after_image_path, path);
+  out.duration_seconds = SecondsField(object, "duration_seconds", path);
+}
+
+void FromJson(const ordered_json& value, ReportTest& out, const JsonPath& path) {
+  const ordered_json& object = ObjectAt(value, path);
+  ReadField(object, "test_passed", out.test_passed, path);
+  ReadField(object, "test_could_not_run", out.test_could_not_run, path);
+  ReadField(object, "test_name", out.test_name, path);
+  ReadField(object, "test_description", out.test_description, path);
+  ReadField(object, "test_case_info", out.test_case_info, path);
+  ReadField(object, "test_result", out.test_result, path);
+  ReadField(object, "area", out.area, path);
+  ReadField(object, "test_steps", out.test_steps, path);
+  ReadField(object, "final_image_path", out.final_image_path, path);
+  ReadField(object, "video_path", out.video_path, path);
+  out.duration_seconds = SecondsField(object, "duration_seconds", path);
+  const auto replay = object.find("replay");
+  if (replay == object.end()) {
+    out.replay.reset();
+  } else {
+    out.replay = Drift::FromJson(ObjectAt(*replay, path.Key("replay")));
+  }
+}
+
+void FromJson(const ordered_json& value, ReportPage& out, const JsonPath& path) {
+  const ordered_json& object = ObjectAt(value, path);
+  ReadField(object, "page_label", out.page_label, path);
+  ReadField(object, "load_time", out.load_time, path);
+  ReadField(object, "screenshot_url", out.screenshot_url, path);
+  ReadField(object, "url", out.url, path);
+  ReadField(object, "total_dynamic", out.total_dynamic, path);
+}
+
+void FromJson(const ordered_json& value, ReportRecord& out, const JsonPath& path) {
+  const ordered_json& object = ObjectAt(value, path);
+  ReadField(object, "brand_name", out.brand_name, path);
+  ReadField(object, "brand_icon", out.brand_icon, path);
+  ReadField(object, "brand_url", out.brand_url, path);
+  ReadField(object, "brand_report_headline", out.brand_report_headline, path);
+  ReadField(object, "label", out.label, path);
+  ReadField(object, "target_name", out.target_name, path);
+  ReadField(object, "target_icon_url", out.target_icon_url, path);
+  const JsonPath per_area = path.Key("ai_exec_results_per_page");
+  const auto tests = object.find("ai_exec_results_per_page");
+  if (tests == object.end()) throw JsonFieldError(per_area, "missing");
+  std::optional<std::vector<ReportTest>> dynamic_tests;
+  ReadField(ObjectAt(*tests, per_area), DYNAMIC_AREA, dynamic_tests, per_area);
+  out.dynamic_tests = std::move(dynamic_tests).value_or(std::vector<ReportTest>{});
+  ReadField(object, "num_passed", out.num_passed, path);
+  ReadField(object, "num_failed", out.num_failed, path);
+  ReadField(object, "issues_per_page", out.issues_per_page, path);
+  ReadField(object, "page_data_per_page", out.page_data_per_page, path);
+  ReadField(object, "user_feedback_per_page", out.user_feedback_per_page, path);
+  ObjectAt(out.user_feedback_per_page, path.Key("user_feedback_per_page"));
+  ReadField(object, "version", out.version, path);
+  ReadField(object, "rule_issues_per_page", out.rule_issues_per_page, path);
+}
+
+ordered_json ToJson(const StepReasoning& reasoning) {
+  ordered_json json = ordered_json::object();
+  json["action"] = reasoning.action;
+  json["reason"] = reasoning.reason;
+  json["test_step"] = reasoning.test_step;
+  json["result"] = reasoning.result;
+  return json;
+}
+
+ordered_json ToJson(const ReportStep& step) {
+  ordered_json json = ordered_json::object();
+  json["step_reasoning"] = ToJson(step.step_reasoning);
+  json["step_image_path"] = step.step_image_path;
+  json["step_after_image_path"] = step.step_after_image_path;
+  json["duration_seconds"] = SecondsJson(step.duration_seconds);
+  return json;
+}
+
+ordered_json ToJson(const ReportTest& test) {
+  ordered_json json = ordered_json::object();
+  json["test_passed"] = test.test_passed;
+  json["test_could_not_run"] = test.test_could_not_run;
+  json["test_name"] = test.test_name;
+  json["test_description"] = test.test_description;
+  json["test_case_info"] = test.test_case_info;
+  json["test_result"] = test.test_result;
+  json["area"] = test.area;
+  json["test_steps"] = vantrel::ToJson(test.test_steps);
+  json["final_image_path"] = test.final_image_path;
+  json["video_path"] = test.video_path;
+  json["duration_seconds"] = SecondsJson(test.duration_seconds);
+  if (test.replay) json["replay"] = test.replay->ToJson();
+  return json;
+}
+
+ordered_json ToJson(const ReportPage& page) {
+  ordered_json json = ordered_json::object();
+  json["page_label"] = page.page_label;
+  json["load_time"] = page.load_time;
+  json["screenshot_url"] = page.screenshot_url;
+  json["url"] = page.url;
+  json["total_dynamic"] = page.total_dynamic;
+  return json;
+}
+
+ordered_json ToJson(const ReportRecord& record) {
+  ordered_json json = ordered_json::object();
+  json["brand_name"] = record.brand_name;
+  json["brand_icon"] = record.brand_icon;
+  json["brand_url"] = record.brand_url;
+  json["brand_report_headline"] = record.brand_report_headline;
+  json["label"] = record.label;
+  json["target_name"] = record.target_name;
+  json["target_icon_url"] = record.target_icon_url;
   ordered_json per_area = ordered_json::object();
-  int passed_count = 0, failed_count = 0, total = 0;
+  if (!record.dynamic_tests.empty()) per_area[DYNAMIC_AREA] = vantrel::ToJson(record.dynamic_tests);
+  json["ai_exec_results_per_page"] = std::move(per_area);
+  json["num_passed"] = record.num_passed;
+  json["num_failed"] = record.num_failed;
+  json["issues_per_page"] = ToJson(record.issues_per_page);
+  json["page_data_per_page"] = ToJson(record.page_data_per_page);
+  json["user_feedback_per_page"] = record.user_feedback_per_page;
+  json["version"] = record.version;
+  if (record.rule_issues_per_page) json["rule_issues_per_page"] = *record.rule_issues_per_page;
+  return json;
+}
+
+ReportRecord Generate(const ReportInputs& inputs) {
+  const std::string screenshot_url = fs::absolute(inputs.screenshot_path).string();
+  ReportRecord record{.brand_name = inputs.brand_name,
+                      .brand_icon = inputs.brand_icon,
+                      .brand_url = inputs.brand_url,
+                      .brand_report_headline = inputs.brand_report_headline,
+                      .label = inputs.label,
+                      .target_name = inputs.target_name.value_or(""),
+                      .target_icon_url = inputs.target_icon_url.value_or(""),
+                      .version = VERSION};
   const RunFolder run(inputs.out_dir);
   const fs::path results_root = run.TestResults();
   const RunTestTimes times(run);
@@ -189,38 +335,21 @@ ordered_json Generate(const ReportInputs& inputs) {
     for (const auto& entry : fs::directory_iterator(results_root, error)) {
       if (entry.path().filename() == ".DS_Store") continue;
       if (!fs::is_regular_file(entry.path() / TEST_INFO_FILE, error)) continue;
-      bool passed = false;
-      ordered_json test = TestEntry(entry.path(), times.Of(entry.path()), passed);
-      (passed ? passed_count : failed_count)++;
-      ++total;
-      per_area[DYNAMIC_AREA].push_back(std::move(test));
+      ReportTest& test =
+          record.dynamic_tests.emplace_back(TestEntry(entry.path(), times.Of(entry.path())));
+      ++(test.test_passed ? record.num_passed : record.num_failed);
     }
   }
-
-  ordered_json page = ordered_json::object();
-  page["page_label"] = inputs.label;
-  page["load_time"] = inputs.domcontentloaded_timing;
-  page["screenshot_url"] = screenshot_url;
-  page["url"] = inputs.url;
-  page["total_dynamic"] = total;
-
-  ordered_json record = ordered_json::object();
-  record["brand_name"] = inputs.brand_name;
-  record["brand_icon"] = inputs.brand_icon;
-  record["brand_url"] = inputs.brand_url;
-  record["brand_report_headline"] = inputs.brand_report_headline;
-  record["label"] = inputs.label;
-  record["target_name"] = inputs.target_name.value_or("");
-  record["target_icon_url"] = inputs.target_icon_url.value_or("");
-  record["ai_exec_results_per_page"] = std::move(per_area);
-  record["num_passed"] = passed_count;
-  record["num_failed"] = failed_count;
-  record["issues_per_page"] = RankedIssues(inputs.issues_reviewed, screenshot_url);
-  record["page_data_per_page"] = std::move(page);
-  record["user_feedback_per_page"] = Feedback(inputs.out_dir, screenshot_url);
-  record["version"] = VERSION;
+  record.issues_per_page = RankedIssues(inputs.issues_reviewed, screenshot_url);
+  record.page_data_per_page = {
+      .page_label = inputs.label,
+      .load_time = inputs.domcontentloaded_timing,
+      .screenshot_url = screenshot_url,
+      .url = inputs.url,
+      .total_dynamic = static_cast<std::int64_t>(record.dynamic_tests.size())};
+  record.user_feedback_per_page = Feedback(inputs.out_dir, screenshot_url);
   if (fs::exists(inputs.out_dir / RULE_ISSUES_FILE)) {
-    record["rule_issues_per_page"] = RuleIssuesOfRun(inputs.out_dir, screenshot_url);
+    record.rule_issues_per_page = RuleIssuesOfRun(inputs.out_dir, screenshot_url);
   }
   return record;
 }

@@ -24,15 +24,12 @@ void CopyImages(const RunFolder& run) {
 }
 
 // The run folder, and the user's own target icon when it is a local file.
-EmbedOptions EmbedPolicy(const ordered_json& report_info, const fs::path& out_dir) {
+EmbedOptions EmbedPolicy(const ReportRecord& record, const fs::path& out_dir) {
   EmbedOptions options;
   options.allowed_roots = std::vector<fs::path>{out_dir};
-  const auto icon = report_info.find("target_icon_url");
-  if (icon != report_info.end() && icon->is_string() && !icon->get<std::string>().empty() &&
-      SafeLink(icon->get<std::string>()).empty()) {
-    if (auto path = LocalImagePath(icon->get<std::string>(), out_dir)) {
-      options.allowed_files.push_back(*path);
-    }
+  const std::string& icon = record.target_icon_url;
+  if (!icon.empty() && SafeLink(icon).empty()) {
+    if (auto path = LocalImagePath(icon, out_dir)) options.allowed_files.push_back(*path);
   }
   options.fallback_image = out_dir / DEFAULT_PICTURE;
   return options;
@@ -64,13 +61,13 @@ void Open(Log& log, const std::string& address) {
 
 }  // namespace
 
-std::optional<std::string> Render(Log& log, const ordered_json& report_info,
-                                  const ordered_json& summary, const fs::path& template_path,
-                                  const fs::path& out_dir, RenderChoices choices) {
+std::optional<std::string> Render(Log& log, const ViewInputs& inputs, const fs::path& template_path,
+                                  RenderChoices choices) {
+  const fs::path& out_dir = inputs.run_dir;
   const RunFolder run(out_dir);
   // The page shows only pictures that the copied folder holds, so it comes first.
   CopyImages(run);
-  ordered_json values = TemplateData(report_info, summary, out_dir, choices.running);
+  ordered_json values = TemplateData(inputs);
   values["view"]["has_notice"] = choices.notice.has_value();
   values["view"]["notice"] = choices.notice.value_or("");
   auto variant = [&](bool as_pdf, bool linked) {
@@ -80,7 +77,7 @@ std::optional<std::string> Render(Log& log, const ordered_json& report_info,
     data["view"]["linked_pictures"] = linked;
     return data;
   };
-  const EmbedOptions embedding = EmbedPolicy(report_info, out_dir);
+  const EmbedOptions embedding = EmbedPolicy(inputs.record, out_dir);
   // report.html and the print variant hold their pictures; report_full.html
   // links them from the run folder and says so.
   RenderTemplate(template_path, run.ReportFullPage(), variant(false, true));
@@ -104,13 +101,14 @@ std::optional<std::string> Render(Log& log, const ordered_json& report_info,
   return address;
 }
 
-std::optional<std::string> WriteReport(const ReportInputs& inputs, const ordered_json& summary,
+std::optional<std::string> WriteReport(const ReportInputs& inputs, summary::QualitySummary summary,
                                        RenderChoices choices, Log& log) {
   const RunFolder run(inputs.out_dir);
-  const ordered_json record = Generate(inputs);
-  WriteJsonFile(run.Report(), record);
+  ReportRecord record = Generate(inputs);
+  WriteJsonFile(run.Report(), ToJson(record));
   std::optional<std::string> address =
-      Render(log, record, summary, REPORT_TEMPLATE, run.root(), std::move(choices));
+      Render(log, ViewInputsOf(run, std::move(record), std::move(summary), choices.running),
+             REPORT_TEMPLATE, std::move(choices));
   run.Stamp(meta_stamp::REPORT, log);
   return address;
 }

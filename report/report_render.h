@@ -9,6 +9,8 @@
 
 #include "ai/usage_ledger.h"
 #include "report/report_record.h"
+#include "report/summary.h"
+#include "report/view_inputs.h"
 #include "support/json.h"
 #include "support/log.h"
 
@@ -17,24 +19,24 @@ namespace vantrel::report {
 inline constexpr const char* REPORT_TEMPLATE = "sc_report.html";
 
 // Writes report_pdf.html, report_full.html, a fresh copy of the templates'
-// images folder and report.html into out_dir; the summary (an empty object
-// when there is none) feeds the score card. Returns "file://" and the absolute path of
-// report.html, or nothing when embedding failed. Template errors and a
-// missing images folder raise; opening the browser never does.
+// images folder and report.html into the run directory of the inputs; the
+// summary (empty when there is none) feeds the score card. Returns "file://"
+// and the absolute path of report.html, or nothing when embedding failed.
+// Template errors and a missing images folder raise; opening the browser
+// never does.
 struct RenderChoices {
   bool open_in_browser = true;
   std::optional<std::string> notice;     // shown above everything (why the run ended early)
   const UsageLedger* running = nullptr;  // the spend of the command still running
 };
-std::optional<std::string> Render(Log& log, const ordered_json& report_info,
-                                  const ordered_json& summary,
+std::optional<std::string> Render(Log& log, const ViewInputs& inputs,
                                   const std::filesystem::path& template_path,
-                                  const std::filesystem::path& out_dir, RenderChoices choices = {});
+                                  RenderChoices choices = {});
 
 // The report of a run, from its inputs: report.json, then the pages as
 // Render writes them, then the report_time stamp of meta.json. Returns
 // Render's address.
-std::optional<std::string> WriteReport(const ReportInputs& inputs, const ordered_json& summary,
+std::optional<std::string> WriteReport(const ReportInputs& inputs, summary::QualitySummary summary,
                                        RenderChoices choices, Log& log);
 
 }  // namespace vantrel::report

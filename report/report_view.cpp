@@ -15,7 +15,6 @@
 #include "report/rule_issues_view.h"
 #include "support/file_url.h"
 #include "support/json_fields.h"
-#include "support/json_write.h"
 #include "support/resolved_path.h"
 #include "support/run_folder.h"
 
@@ -215,16 +214,9 @@ std::string LocalTime(double seconds) {
   return text.str();
 }
 
-std::string RunDate(const fs::path& out_dir) {
-  try {
-    std::error_code error;
-    const RunFolder run(out_dir);
-    if (fs::is_regular_file(run.Meta(), error)) {
-      ordered_json meta = ReadJsonFile(run.Meta());
-      if (auto created = Score(Member(meta, "created"))) return LocalTime(*created);
-    }
-  } catch (const std::exception&) {
-  }
+// When the run was made, from meta.json; now when it does not say.
+std::string RunDate(const ordered_json& meta) {
+  if (auto created = Score(Member(meta, "created"))) return LocalTime(*created);
   return LocalTime(static_cast<double>(std::time(nullptr)));
 }
 
@@ -388,9 +380,9 @@ ordered_json FeedbackView(const ordered_json& feedback, const fs::path& out_dir)
           {"persona_count", personas.size()}};
 }
 
-std::string DurationText(const ordered_json& seconds) {
-  if (!seconds.is_number()) return "";
-  const double value = seconds.get<double>();
+std::string DurationText(const std::optional<TestTimes::Seconds>& seconds) {
+  if (!seconds) return "";
+  const double value = seconds->count();
   if (value < 60) return NumberText(std::round(value * 10) / 10) + " s";
   const long long whole = std::llround(value);
   return std::to_string(whole / 60) + " min " + std::to_string(whole % 60) + " s";
@@ -404,66 +396,61 @@ std::string RelativeToRun(const std::string& path, const fs::path& out_dir) {
   return RelativeUrl(fs::path(file).lexically_relative(ResolvedPath(out_dir)));
 }
 
-ordered_json StepView(const ordered_json& step, int number, bool failing, const fs::path& out_dir) {
-  const ordered_json& reasoning = Member(step, "step_reasoning");
-  const std::string image = RunFileAddress(FieldText(step, "step_image_path", ""), out_dir);
-  const std::string after = RunFileAddress(FieldText(step, "step_after_image_path", ""), out_dir);
+ordered_json StepView(const ReportStep& step, int number, bool failing, const fs::path& out_dir) {
+  const StepReasoning& reasoning = step.step_reasoning;
+  const std::string image = RunFileAddress(step.step_image_path, out_dir);
+  const std::string after = RunFileAddress(step.step_after_image_path, out_dir);
   return {{"number", number},
-          {"step", FieldText(reasoning, "test_step", "")},
-          {"action", FieldText(reasoning, "action", "")},
-          {"reason", FieldText(reasoning, "reason", "")},
+          {"step", reasoning.test_step},
+          {"action", TextOrEmpty(reasoning.action)},
+          {"reason", TextOrEmpty(reasoning.reason)},
           {"failing", failing},
-          {"duration", DurationText(Member(step, "duration_seconds"))},
+          {"duration", DurationText(step.duration_seconds)},
           {"image", image},
           {"has_image", !image.empty()},
           {"after_image", after},
           {"has_after_image", !after.empty()}};
 }
 
-ordered_json TestView(const ordered_json& test, const fs::path& out_dir) {
-  const bool passed = Member(test, "test_passed") == true;
+ordered_json TestView(const ReportTest& test, const fs::path& out_dir) {
+  const bool passed = test.test_passed;
   // A test the AI gave no answer for is no verdict on the site.
-  const bool could_not_run = !passed && Member(test, "test_could_not_run") == true;
+  const bool could_not_run = !passed && test.test_could_not_run;
   const char* outcome = passed ? "pass" : could_not_run ? "error" : "fail";
   const char* badge = passed ? "Passed" : could_not_run ? "Could not run" : "Failed";
-  const ordered_json& entries = Member(test, "test_steps");
+  const std::vector<ReportStep>& entries = test.test_steps;
   ordered_json steps = ordered_json::array();
   int number = 0;
-  for (const auto& step : entries) {
+  for (const ReportStep& step : entries) {
     ++number;
     // A test stops at the action that failed it: its last one.
     steps.push_back(
         StepView(step, number, !passed && number == static_cast<int>(entries.size()), out_dir));
   }
-  const ordered_json& result = Member(test, "test_result");
-  std::string name = FieldText(test, "test_name", "");
+  const ordered_json& result = test.test_result;
+  std::string name = TextOrEmpty(test.test_name);
   if (name.empty()) name = "Unnamed test";
-  const std::string final_page = RunFileAddress(FieldText(test, "final_image_path", ""), out_dir);
+  const std::string final_page = RunFileAddress(test.final_image_path, out_dir);
   return {{"name", name},
-          {"description", FieldText(test, "test_description", "")},
+          {"description", TextOrEmpty(test.test_description)},
           {"passed", passed},
           {"badge", badge},
           {"outcome", outcome},
           {"reason", FieldText(result, "reason", "")},
           {"summary", FieldText(result, "summary", "")},
-          {"duration", DurationText(Member(test, "duration_seconds"))},
-          {"video", RelativeToRun(FieldText(test, "video_path", ""), out_dir)},
+          {"duration", DurationText(test.duration_seconds)},
+          {"video", RelativeToRun(test.video_path, out_dir)},
           {"final_image", final_page},
           {"has_final_image", !final_page.empty()},
           {"steps", steps},
-          {"replay", ReplayView(Member(test, "replay"))},
+          {"replay", ReplayView(test.replay)},
           {"has_steps", !steps.empty()},
           {"step_count", steps.size()}};
 }
 
-// Failed tests first, as a test runner lists them; otherwise in run order.
-ordered_json TestsView(const ordered_json& per_area, const fs::path& out_dir) {
+ordered_json TestsView(const std::vector<ReportTest>& entries, const fs::path& out_dir) {
   std::vector<ordered_json> tests;
-  if (per_area.is_object()) {
-    for (const auto& [area, entries] : per_area.items()) {
-      for (const auto& test : entries) tests.push_back(TestView(test, out_dir));
-    }
-  }
+  for (const auto& test : entries) tests.push_back(TestView(test, out_dir));
   std::stable_partition(tests.begin(), tests.end(),
                         [](const ordered_json& test) { return test["passed"] == false; });
   return ordered_json(tests);
@@ -497,33 +484,30 @@ void AddTextFlags(ordered_json& value) {
 }
 
 // The head of the page: the brand, the target, and the page that was checked.
-ordered_json HeaderView(const ordered_json& report_info, const fs::path& out_dir) {
-  const ordered_json& page = Member(report_info, "page_data_per_page");
-  const std::string target_name = FieldText(report_info, "target_name", "");
-  const std::string target_icon = FieldText(report_info, "target_icon_url", "");
-  const std::string page_url = FieldText(page, "url", "");
-  const ordered_json load_time = Member(page, "load_time");
+ordered_json HeaderView(const ReportRecord& record, const ordered_json& meta) {
+  const ReportPage& page = record.page_data_per_page;
+  const std::string& target_name = record.target_name;
+  const std::string& target_icon = record.target_icon_url;
+  const std::optional<double> load_time = Score(page.load_time);
   return {
       {"interactive", true},
       {"linked_pictures", false},
-      {"brand_name", FieldText(report_info, "brand_name", "")},
-      {"brand_link", SafeLink(FieldText(report_info, "brand_url", ""))},
-      {"brand_icon_link", SafeLink(FieldText(report_info, "brand_icon", ""))},
-      {"headline", FieldText(report_info, "brand_report_headline", "")},
+      {"brand_name", record.brand_name},
+      {"brand_link", SafeLink(record.brand_url)},
+      {"brand_icon_link", SafeLink(record.brand_icon)},
+      {"headline", record.brand_report_headline},
       {"has_target", !target_name.empty()},
       {"target_name", target_name},
-      {"target_initial",
-       Initial(target_name.empty() ? FieldText(report_info, "label", "") : target_name)},
+      {"target_initial", Initial(target_name.empty() ? record.label : target_name)},
       // A local icon is the user's own file; an http(s) icon is never fetched.
       {"target_icon", SafeLink(target_icon).empty() ? target_icon : ""},
       {"target_icon_link", SafeLink(target_icon)},
-      {"label", FieldText(report_info, "label", "")},
-      {"url_text", page_url},
-      {"url_link", SafeLink(page_url)},
-      {"load_time",
-       Score(load_time) ? NumberText(std::round(*Score(load_time) * 100) / 100) + " s" : "–"},
-      {"run_date", RunDate(out_dir)},
-      {"version", FieldText(report_info, "version", "")},
+      {"label", record.label},
+      {"url_text", page.url},
+      {"url_link", SafeLink(page.url)},
+      {"load_time", load_time ? NumberText(std::round(*load_time * 100) / 100) + " s" : "–"},
+      {"run_date", RunDate(meta)},
+      {"version", record.version},
   };
 }
 
@@ -546,32 +530,32 @@ IssuesView IssuesOf(const ordered_json& report_info, const fs::path& out_dir) {
 }
 
 // The grade and the summary's texts, with what was checked.
-ordered_json VerdictView(const ordered_json& summary, int critical, const fs::path& out_dir,
-                         const UsageLedger* running) {
-  const std::string grade = FieldText(summary, "letter_grade", "");
+ordered_json VerdictView(const ViewInputs& inputs, int critical) {
+  const summary::QualitySummary& summary = inputs.summary;
+  const std::string grade = TextOrEmpty(summary.Field("letter_grade"));
   return {
-      {"has_summary", summary.is_object() && !summary.empty()},
+      {"has_summary", !summary.Empty()},
       {"grade", grade.empty() ? "–" : grade},
       {"grade_level", GradeLevel(grade, critical > 0)},
       {"critical_count", critical},
       {"has_critical", critical > 0},
-      {"checked", CheckedView(out_dir, running)},
-      {"overview", FieldText(summary, "quality_overview_sentance", "")},
-      {"overview_paragraph", FieldText(summary, "quality_overview_paragraph", "")},
-      {"best_aspects", TextItems(Member(summary, "best_aspects"))},
-      {"worst_aspects", TextItems(Member(summary, "worst_aspects"))},
-      {"suggestions", TextItems(Member(summary, "suggestions"))},
-      {"fixes", TextItems(Member(
-                    summary, "very_specific_issues_to_fix_to_improve_quality_in_priority_order"))},
+      {"checked", CheckedView(inputs)},
+      {"overview", TextOrEmpty(summary.Field("quality_overview_sentance"))},
+      {"overview_paragraph", TextOrEmpty(summary.Field("quality_overview_paragraph"))},
+      {"best_aspects", TextItems(summary.Field("best_aspects"))},
+      {"worst_aspects", TextItems(summary.Field("worst_aspects"))},
+      {"suggestions", TextItems(summary.Field("suggestions"))},
+      {"fixes", TextItems(summary.Field(
+                    "very_specific_issues_to_fix_to_improve_quality_in_priority_order"))},
   };
 }
 
 // The executed tests and their counts.
-ordered_json TestsSectionView(const ordered_json& report_info, const fs::path& out_dir) {
-  ordered_json tests = TestsView(Member(report_info, "ai_exec_results_per_page"), out_dir);
-  const int passed = Score(Member(report_info, "num_passed")).value_or(0);
+ordered_json TestsSectionView(const ReportRecord& record, const fs::path& out_dir) {
+  ordered_json tests = TestsView(record.dynamic_tests, out_dir);
+  const int passed = static_cast<int>(record.num_passed);
   // The record counts a test that could not run among those that did not pass.
-  const int not_passed = Score(Member(report_info, "num_failed")).value_or(0);
+  const int not_passed = static_cast<int>(record.num_failed);
   const auto could_not_run = std::count_if(
       tests.begin(), tests.end(), [](const auto& test) { return test["outcome"] == "error"; });
   const int failed = std::max(0, not_passed - static_cast<int>(could_not_run));
@@ -600,24 +584,27 @@ std::string SafeLink(const std::string& address) {
   return web && clean ? address : "";
 }
 
-ordered_json TemplateData(const ordered_json& report_info, const ordered_json& summary,
-                          const fs::path& out_dir, const UsageLedger* running) {
+ordered_json TemplateData(const ViewInputs& inputs) {
+  const ReportRecord& record = inputs.record;
+  const fs::path& out_dir = inputs.run_dir;
+  // The template reads the record's keys too; its entries that came from
+  // other files (issues, feedback, rule issues) are shown from their JSON.
+  const ordered_json report_info = ToJson(record);
   ordered_json data = report_info;
-  data["summary"] = summary.is_object() ? summary : ordered_json::object();
+  data["summary"] = ToJson(inputs.summary);
   data["as_pdf"] = false;
 
-  ordered_json view = HeaderView(report_info, out_dir);
+  ordered_json view = HeaderView(record, inputs.meta);
   const IssuesView issues = IssuesOf(report_info, out_dir);
   const int critical = issues.bands[0]["count"].get<int>();
-  view.update(VerdictView(summary, critical, out_dir, running));
+  view.update(VerdictView(inputs, critical));
   view["issue_count"] = issues.cards.size();
   view["bands"] = issues.bands;
   view["has_issues"] = !issues.cards.empty();
   view["issues"] = issues.cards;
   view["type_options"] = issues.type_options;
-  view.update(TestsSectionView(report_info, out_dir));
-  const std::string screenshot = RunFileAddress(
-      FieldText(Member(report_info, "page_data_per_page"), "screenshot_url", ""), out_dir);
+  view.update(TestsSectionView(record, out_dir));
+  const std::string screenshot = RunFileAddress(record.page_data_per_page.screenshot_url, out_dir);
   view["screenshot"] = screenshot;
   view["has_screenshot"] = !screenshot.empty();
   view["feedback"] = FeedbackView(Member(report_info, "user_feedback_per_page"), out_dir);

@@ -6,9 +6,7 @@
 // of the run's own files (or the user's target icon).
 #pragma once
 
-#include <filesystem>
-
-#include "ai/usage_ledger.h"
+#include "report/view_inputs.h"
 #include "support/json.h"
 
 namespace vantrel::report {
@@ -16,14 +14,12 @@ namespace vantrel::report {
 // The picture shown for a persona, tester or icon that has none we may show.
 inline constexpr const char* DEFAULT_PICTURE = "images/custom_persona.jpg";
 
-// The template's data for the interactive page: the report record's keys,
-// `summary` (an empty object when there is none), `as_pdf` (false), and
-// `view` with the display values (`interactive` true, `linked_pictures`
-// false); callers flip those three for the print and the linked variants.
-// out_dir is the run directory that holds the copied images folder.
-ordered_json TemplateData(const ordered_json& report_info, const ordered_json& summary,
-                          const std::filesystem::path& out_dir,
-                          const UsageLedger* running = nullptr);
+// The template's data for the interactive page, the one place it is built:
+// the report record's keys, `summary` (an empty object when there is none),
+// `as_pdf` (false), and `view` with the display values (`interactive` true,
+// `linked_pictures` false); callers flip those three for the print and the
+// linked variants. The run directory holds the copied images folder.
+ordered_json TemplateData(const ViewInputs& inputs);
 
 // The address as a link target when it is http or https, else "".
 std::string SafeLink(const std::string& address);

@@ -3,6 +3,7 @@
 #include "ai/request.h"
 #include "report/report_record.h"
 #include "support/errors.h"
+#include "support/json_fields.h"
 #include "support/json_write.h"
 
 namespace vantrel::summary {
@@ -60,14 +61,16 @@ Guidelines:
 
 }  // namespace
 
-ordered_json Read(const RunFolder& run) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(run.Summary(), error)) return ordered_json::object();
-  try {
-    return ReadJsonFile(run.Summary());
-  } catch (const std::exception&) {
-    return ordered_json::object();
-  }
+std::optional<std::string> QualitySummary::LetterGrade() const {
+  return NonEmptyText(ToJson(*this), "letter_grade");
+}
+
+QualitySummary Read(const RunFolder& run) {
+  QualitySummary summary;
+  const ordered_json file = ReadJsonFileOrNull(run.Summary());
+  // A value of another kind than an object is no summary either.
+  if (file.is_object()) FromJson(file, summary, JsonPath(SUMMARY_FILE));
+  return summary;
 }
 
 ordered_json SummaryInput(const std::string& label, const ordered_json& domcontentloaded_timing,
@@ -92,7 +95,7 @@ std::string SummaryPrompt(const ordered_json& reviewed_issues,
          final_global_prompt + "\n" + final_custom_prompt + "\n";
 }
 
-Task<ordered_json> Generate(SummaryRequest request, Log* log) {
+Task<QualitySummary> Generate(SummaryRequest request, Log* log) {
   const ordered_json input = SummaryInput(request.label, request.domcontentloaded_timing,
                                           request.issues_reviewed.value_or(ordered_json(nullptr)));
   std::string why_nothing;
@@ -104,7 +107,9 @@ Task<ordered_json> Generate(SummaryRequest request, Log* log) {
        .failure = &why_nothing,
        .required_keys = {"letter_grade"}});
   if (!answer) throw Error("the summary request failed: " + why_nothing);
-  co_return std::move(*answer);
+  QualitySummary summary;
+  FromJson(*answer, summary, JsonPath("summary"));
+  co_return summary;
 }
 
 }  // namespace vantrel::summary

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ai/ai_context.h"
+#include "records/kept_fields.h"
 #include "support/json.h"
 #include "support/log.h"
 #include "support/run_folder.h"
@@ -14,9 +15,20 @@
 
 namespace vantrel::summary {
 
-// The run's summary.json, or an empty object when it has none or it cannot
+// summary.json: the model's answer as it came, its keys the model's (the
+// answer format asks for letter_grade, the overview texts, the aspects, the
+// suggestions and the issues to fix; any may be missing or of another type).
+class QualitySummary : public KeptFields {
+ public:
+  // Whether the summary holds no field: no summary was made or read.
+  bool Empty() const { return ToJson(*this).empty(); }
+  // letter_grade when it is a text that is not empty.
+  std::optional<std::string> LetterGrade() const;
+};
+
+// The run's summary.json, or an empty summary when it has none or it cannot
 // be read: a damaged summary only costs the report its score card.
-ordered_json Read(const RunFolder& run);
+QualitySummary Read(const RunFolder& run);
 
 // The summary input: label, page_load_time, bugs (the issue of every passed
 // issue that has one, in file order) and bugcount. issues_reviewed may be
@@ -39,6 +51,6 @@ struct SummaryRequest {
   std::optional<std::string> global_prompt;
   AiContext ai;
 };
-Task<ordered_json> Generate(SummaryRequest request, Log* log = nullptr);
+Task<QualitySummary> Generate(SummaryRequest request, Log* log = nullptr);
 
 }  // namespace vantrel::summary

@@ -9,6 +9,7 @@
 #include "audit/rule_issues.h"
 #include "feedback/feedback.h"
 #include "report/report_record.h"
+#include "report/summary.h"
 #include "support/json_fields.h"
 #include "support/json_write.h"
 
@@ -16,17 +17,6 @@ namespace vantrel::run_summary {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The JSON of a result file, or null when it is missing or unreadable: a
-// summary line never fails a command that has done its work.
-ordered_json ReadResult(const fs::path& path) {
-  try {
-    if (fs::is_regular_file(path)) return ReadJsonFile(path);
-  } catch (const std::exception&) {
-    // Reported as no data.
-  }
-  return nullptr;
-}
 
 std::size_t ArraySize(const ordered_json& value) { return value.is_array() ? value.size() : 0; }
 
@@ -54,10 +44,10 @@ std::string FilesLine(const fs::path& run_dir, const std::vector<std::string>& n
 }
 
 std::string IssuesLine(const fs::path& run_dir) {
-  const std::size_t found = ArraySize(ReadResult(RunFolder(run_dir).AllIssues()));
-  const std::size_t kept = ArraySize(ReadResult(RunFolder(run_dir).DeduplicatedIssues()));
+  const std::size_t found = ArraySize(ReadJsonFileOrNull(RunFolder(run_dir).AllIssues()));
+  const std::size_t kept = ArraySize(ReadJsonFileOrNull(RunFolder(run_dir).DeduplicatedIssues()));
   const std::vector<ordered_json> passed =
-      report::PassedIssues(ReadResult(RunFolder(run_dir).ReviewedIssues()));
+      report::PassedIssues(ReadJsonFileOrNull(RunFolder(run_dir).ReviewedIssues()));
   std::string line = "Issues: " + std::to_string(found) + " found" +
                      (fs::exists(run_dir / RULE_ISSUES_FILE) ? " by the AI audits, " : ", ") +
                      std::to_string(kept) + " after deduplication, " +
@@ -78,7 +68,7 @@ std::string IssuesLine(const fs::path& run_dir) {
 }
 
 std::vector<TestCase> TestCasesIn(const fs::path& file) {
-  return TestCasesReadBack(ReadResult(file));
+  return TestCasesReadBack(ReadJsonFileOrNull(file));
 }
 
 std::string TestsLine(const fs::path& run_dir, const std::vector<TestCase>& test_cases) {
@@ -124,16 +114,12 @@ std::string FailedTestsLines(const fs::path& run_dir, const std::vector<TestCase
 }
 
 std::string GradeLine(const fs::path& run_dir) {
-  const ordered_json summary = ReadResult(RunFolder(run_dir).Summary());
-  const ordered_json grade =
-      summary.is_object() ? summary.value("letter_grade", ordered_json()) : ordered_json();
-  return grade.is_string() && !grade.get<std::string>().empty()
-             ? "Grade: " + grade.get<std::string>()
-             : "";
+  const std::optional<std::string> grade = summary::Read(RunFolder(run_dir)).LetterGrade();
+  return grade ? "Grade: " + *grade : "";
 }
 
 std::string FeedbackLine(const fs::path& run_dir) {
-  const ordered_json feedback = ReadResult(run_dir / feedback::FEEDBACK_FILE);
+  const ordered_json feedback = ReadJsonFileOrNull(run_dir / feedback::FEEDBACK_FILE);
   const std::size_t personas = feedback.is_object() && feedback.contains("user_persona_feedback")
                                    ? ArraySize(feedback["user_persona_feedback"])
                                    : 0;

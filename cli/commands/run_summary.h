@@ -1,7 +1,9 @@
 // The lines that close a long command on standard output, after its own
 // last line: where the run's results are, its main files, and what they
 // hold (issues by priority, tests passed and failed, personas heard).
-// Each reads the run folder as the phases left it.
+// Each reads the run folder as the phases left it; a file missing or cut
+// short counts as empty, so a summary line never fails a command that has
+// done its work.
 #pragma once
 
 #include <filesystem>

@@ -30,7 +30,7 @@ std::optional<ordered_json> Review(testing::FakeAiClient& fake, std::vector<Issu
                                    int max_issues, std::optional<std::string> full, Log* log) {
   IssueReviewer reviewer(fake.Context(), log);
   auto record = RunToCompletion(
-      reviewer.ReviewIssues({{"total_issues_found", 7}}, issues, max_issues, full, 9));
+      reviewer.ReviewIssues({.total_issues_found = 7}, issues, max_issues, full, 9));
   if (!record) return std::nullopt;
   return ToJson(*record);
 }

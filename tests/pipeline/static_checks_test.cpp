@@ -271,7 +271,7 @@ TEST(IssueCheckerTest, ResultsFollowLaunchOrderWhateverTheCompletionOrder) {
   for (const auto& [fragment, audit] : audits) expected.push_back(std::string(audit) + " finding");
   // Console and network audits sit between; they answered [].
   EXPECT_EQ(titles, expected);
-  EXPECT_EQ(Strings(result.check_summary["checks_performed"]),
+  EXPECT_EQ(Strings(ToJson(result.check_summary)["checks_performed"]),
             (std::vector<std::string>{"Accessibility Audit", "Console Log Audit", "Content Audit",
                                       "GDPR Audit", "GenAI Audit", "Mobile Audit",
                                       "Network Traffic Audit", "OWASP Audit"}));
@@ -297,9 +297,9 @@ TEST(IssueCheckerTest, FailedShardsAreListedWithoutIssues) {
   IssueChecker checker(fake.Context(), &log, std::nullopt, 3, 100, Flags(two));
   CheckResult result = RunToCompletion(checker.CheckIssues(CapturedPage()));
   EXPECT_TRUE(result.all_issues.empty());
-  EXPECT_EQ(Strings(result.check_summary["checks_performed"]),
+  EXPECT_EQ(Strings(ToJson(result.check_summary)["checks_performed"]),
             (std::vector<std::string>{"Content Audit", "UI Audit"}));
-  EXPECT_EQ(result.check_summary["failed_audits"], 1);
+  EXPECT_EQ(ToJson(result.check_summary)["failed_audits"], 1);
   EXPECT_TRUE(log.Wrote("[corwin] ❌ Page type detection failed."));
   EXPECT_THAT(log.lines,
               ::testing::Contains(::testing::MatchesRegex("\\[corwin\\] [12] / 2 - FAILED\\.")));
@@ -331,7 +331,7 @@ TEST(IssueCheckerTest, ElementGroupsAreAuditedPerGroup) {
   RecordingLog log;
   IssueChecker checker(fake.Context(), &log, std::nullopt);
   CheckResult result = RunToCompletion(checker.CheckIssues(page));
-  EXPECT_EQ(result.check_summary["checks_performed"].size(), 12u + 9u);
+  EXPECT_EQ(ToJson(result.check_summary)["checks_performed"].size(), 12u + 9u);
   EXPECT_TRUE(log.Wrote("[corwin]   📊 Processing 3 groups of elements (max: 3)"));
   EXPECT_TRUE(log.Wrote("[corwin]   📋 Top-level audits: 15"));
   int element_requests = 0;

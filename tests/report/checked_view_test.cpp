@@ -40,7 +40,7 @@ TEST(CheckedViewTest, ModelSpendBrowserEveryAuditThatRanAndThePhaseDurations) {
                                     {"feedback_time", nullptr},
                                     {"dynamic_time", 1124.5}});
 
-  const ordered_json view = report::CheckedView(run);
+  const ordered_json view = report::CheckedView(report::ViewInputsOf(RunFolder(run), {}, {}));
   EXPECT_EQ(view["model"], "claude-sonnet-4-5, gpt-4o");
   EXPECT_EQ(view["spend"], "$0.4321 (some models unpriced) · 98,765 tokens in 1,234 requests");
   EXPECT_EQ(view["browser"], "chromium (/usr/bin/chromium), headless");
@@ -58,7 +58,8 @@ TEST(CheckedViewTest, ModelSpendBrowserEveryAuditThatRanAndThePhaseDurations) {
 
 TEST(CheckedViewTest, ARunWithoutItsRecordsSaysSo) {
   TempDir dir;
-  const ordered_json view = report::CheckedView(dir.path());
+  const ordered_json view =
+      report::CheckedView(report::ViewInputsOf(RunFolder(dir.path()), {}, {}));
   EXPECT_EQ(view["browser"], "not recorded");
   EXPECT_EQ(view["viewport"], "not recorded");
   EXPECT_EQ(view["has_audits"], false);

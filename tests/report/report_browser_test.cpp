@@ -70,22 +70,24 @@ std::string RenderedRun(const fs::path& run) {
        {2, "test", "See the results", Action("click_element", "the search button")}},
       1280);
   WriteFile(failed / "replay.mp4", "video");
-  ordered_json record = report::Generate({.label = "HOME",
-                                          .screenshot_path = run / "screenshot.png",
-                                          .domcontentloaded_timing = 0.42,
-                                          .url = "http://127.0.0.1:9/shop",
-                                          .issues_reviewed = reviewed,
-                                          .out_dir = run,
-                                          .brand_name = "Vantrel",
-                                          .brand_icon = "https://vantrel.dev/logo.png",
-                                          .brand_url = "https://vantrel.dev",
-                                          .brand_report_headline = "AI Test Report",
-                                          .target_name = "Shop",
-                                          .target_icon_url = "https://shop.example/icon.png"});
+  report::ReportRecord record =
+      report::Generate({.label = "HOME",
+                        .screenshot_path = run / "screenshot.png",
+                        .domcontentloaded_timing = 0.42,
+                        .url = "http://127.0.0.1:9/shop",
+                        .issues_reviewed = reviewed,
+                        .out_dir = run,
+                        .brand_name = "Vantrel",
+                        .brand_icon = "https://vantrel.dev/logo.png",
+                        .brand_url = "https://vantrel.dev",
+                        .brand_report_headline = "AI Test Report",
+                        .target_name = "Shop",
+                        .target_icon_url = "https://shop.example/icon.png"});
   RecordingLog log;
   ::testing::internal::CaptureStdout();
-  auto address = report::Render(log, record, summary::Read(RunFolder(run)), report::REPORT_TEMPLATE,
-                                run, {.open_in_browser = false});
+  auto address = report::Render(
+      log, report::ViewInputsOf(RunFolder(run), record, summary::Read(RunFolder(run))),
+      report::REPORT_TEMPLATE, {.open_in_browser = false});
   ::testing::internal::GetCapturedStdout();
   EXPECT_TRUE(address.has_value());
   return address.value_or("");

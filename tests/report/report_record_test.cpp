@@ -4,10 +4,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
+#include "agent/replay_drift.h"
 #include "agent/test_times.h"
+#include "audit/rule_issues.h"
 #include "report/summary.h"
+#include "support/json_write.h"
+#include "tests/records/field_error_cases.h"
 #include "tests/support/report_fixtures.h"
 #include "tests/support/test_files.h"
 
@@ -37,7 +42,7 @@ std::vector<std::string> Titles(const ordered_json& record) {
 
 TEST(ReportRecordTest, HasTheFourteenKeysInOrderAndEmptyPartsForAnEmptyRun) {
   TempDir dir;
-  ordered_json record = report::Generate(Inputs(dir.path(), nullptr));
+  ordered_json record = ToJson(report::Generate(Inputs(dir.path(), nullptr)));
   std::vector<std::string> keys;
   for (const auto& [key, value] : record.items()) keys.push_back(key);
   EXPECT_EQ(keys, (std::vector<std::string>{
@@ -63,7 +68,7 @@ TEST(ReportRecordTest, IssuesRankHighestPriorityFirstAndEqualOnesKeepTheirOrder)
   ordered_json reviewed = ReviewedIssues({TestIssue("three", 3), TestIssue("first five", 5),
                                           TestIssue("nine", 9), TestIssue("second five", 5)});
   reviewed["passed_issues"].push_back({{"review", "an entry without an issue"}});
-  ordered_json record = report::Generate(Inputs(dir.path(), reviewed));
+  ordered_json record = ToJson(report::Generate(Inputs(dir.path(), reviewed)));
   EXPECT_EQ(Titles(record),
             (std::vector<std::string>{"nine", "first five", "second five", "three"}));
   for (const auto& issue : record["issues_per_page"]) {
@@ -73,7 +78,7 @@ TEST(ReportRecordTest, IssuesRankHighestPriorityFirstAndEqualOnesKeepTheirOrder)
 
 TEST(ReportRecordTest, NullReviewedIssuesGiveNoIssuesAndASummaryInputWithoutBugs) {
   TempDir dir;
-  EXPECT_EQ(report::Generate(Inputs(dir.path(), nullptr))["issues_per_page"].size(), 0u);
+  EXPECT_EQ(ToJson(report::Generate(Inputs(dir.path(), nullptr)))["issues_per_page"].size(), 0u);
   ordered_json input = summary::SummaryInput("HOME", 1.5, nullptr);
   EXPECT_EQ(input, ordered_json({{"label", "HOME"},
                                  {"page_load_time", 1.5},
@@ -89,7 +94,8 @@ TEST(ReportRecordTest, FeedbackIsReadWithTheScreenshotAdded) {
   TempDir dir;
   WriteJsonFile(dir.path() / "feedback.json",
                 {{"overall_score", 7}, {"user_persona_feedback", ordered_json::array()}});
-  ordered_json feedback = report::Generate(Inputs(dir.path(), nullptr))["user_feedback_per_page"];
+  ordered_json feedback =
+      ToJson(report::Generate(Inputs(dir.path(), nullptr)))["user_feedback_per_page"];
   EXPECT_EQ(feedback["overall_score"], 7);
   EXPECT_EQ(feedback["screenshot_url"], (dir.path() / "screenshot.png").string());
 }
@@ -111,7 +117,7 @@ TEST(ReportRecordTest, ExecutedTestsCarryTheirStepsWithoutTheInitialRecord) {
   fs::create_directories(run / AI_EXEC_RESULTS_DIR / "not_a_test");
   fs::create_directories(run / AI_EXEC_RESULTS_DIR / ".DS_Store");
 
-  ordered_json record = report::Generate(Inputs(run, nullptr));
+  ordered_json record = ToJson(report::Generate(Inputs(run, nullptr)));
   EXPECT_EQ(record["num_passed"], 1);
   EXPECT_EQ(record["num_failed"], 2);
   EXPECT_EQ(record["page_data_per_page"]["total_dynamic"], 3);
@@ -196,13 +202,80 @@ TEST(ReportRecordTest, ACopiedRunFolderKeepsTheDurationsItsTestPhaseRecorded) {
   }
 
   for (const fs::path& folder : {run, copy}) {
-    const ordered_json record = report::Generate(Inputs(folder, nullptr));
+    const ordered_json record = ToJson(report::Generate(Inputs(folder, nullptr)));
     const ordered_json& test = record["ai_exec_results_per_page"]["dynamic"][0];
     EXPECT_DOUBLE_EQ(test["duration_seconds"].get<double>(), 7.0) << folder;
     ASSERT_EQ(test["test_steps"].size(), 2u) << folder;
     EXPECT_DOUBLE_EQ(test["test_steps"][0]["duration_seconds"].get<double>(), 2.0) << folder;
     EXPECT_DOUBLE_EQ(test["test_steps"][1]["duration_seconds"].get<double>(), 3.0) << folder;
   }
+}
+
+// A run with every part: tests, ranked issues, feedback and rule issues.
+ordered_json FullRecordFile(const fs::path& run) {
+  WriteTestFolder(run, "passing", "Sign in works", true,
+                  {{0, "test", "start", nullptr}, {1, "test", "Sign in", Action("click", "")}});
+  const fs::path replayed =
+      WriteTestFolder(run, "replayed", "Browse", false, {{0, "test", "start", nullptr}});
+  WriteJsonFile(replayed / DRIFT_FILE, Drift{.steps = {{.step_num = 1,
+                                                        .step_text = "Open the page",
+                                                        .outcome = StepOutcome::kFailed,
+                                                        .why = "gone",
+                                                        .recorded = {{"tag", "a"}}}},
+                                             .ai_requests = 1,
+                                             .took = std::chrono::milliseconds(1250)}
+                                           .ToJson());
+  WriteJsonFile(run / "feedback.json", {{"overall_score", 7}});
+  WriteJsonFile(run / RULE_ISSUES_FILE, ordered_json::array({{{"rule_id", "image-alt"}}}));
+  return ToJson(
+      report::Generate(Inputs(run, ReviewedIssues({TestIssue("low", 2), TestIssue("high", 9)}))));
+}
+
+TEST(ReportRecordTest, ReadsReportJsonBackToTheSameBytes) {
+  TempDir dir;
+  const ordered_json file = FullRecordFile(dir.path());
+  report::ReportRecord record;
+  FromJson(file, record, JsonPath("report.json"));
+  ASSERT_EQ(record.dynamic_tests.size(), 2u);
+  EXPECT_EQ(std::count_if(record.dynamic_tests.begin(), record.dynamic_tests.end(),
+                          [](const report::ReportTest& test) {
+                            return test.replay && test.replay->steps.size() == 1;
+                          }),
+            1);
+  ASSERT_EQ(record.issues_per_page.size(), 2u);
+  EXPECT_EQ(record.issues_per_page[0].View().Text(IssueField::kTitle), "high");
+  ASSERT_TRUE(record.rule_issues_per_page.has_value());
+  EXPECT_EQ(ToFileJson(ToJson(record)), ToFileJson(file));
+
+  // Without tests the area map stays an empty object.
+  TempDir empty;
+  const ordered_json bare = ToJson(report::Generate(Inputs(empty.path(), nullptr)));
+  FromJson(bare, record, JsonPath("report.json"));
+  EXPECT_EQ(ToFileJson(ToJson(record)), ToFileJson(bare));
+}
+
+TEST(ReportRecordTest, AWrongTypedOrMissingFieldOfReportJsonNamesItsPath) {
+  TempDir dir;
+  testing::ExpectFieldErrors<report::ReportRecord>(
+      FullRecordFile(dir.path()),
+      {
+          {"/num_passed", "1", "report.json.num_passed: expected a whole number, not a text"},
+          {"/ai_exec_results_per_page/dynamic", ordered_json::object(),
+           "report.json.ai_exec_results_per_page.dynamic: expected a list, not an object"},
+          {"/ai_exec_results_per_page/dynamic/0/test_steps/0/duration_seconds", "1.5",
+           "report.json.ai_exec_results_per_page.dynamic[0].test_steps[0].duration_seconds: "
+           "expected a number, not a text"},
+          {"/ai_exec_results_per_page/dynamic/0/test_passed", std::nullopt,
+           "report.json.ai_exec_results_per_page.dynamic[0].test_passed: missing"},
+          {"/issues_per_page/0", ordered_json::array(),
+           "report.json.issues_per_page[0]: expected an object, not a list"},
+          {"/page_data_per_page/total_dynamic", std::nullopt,
+           "report.json.page_data_per_page.total_dynamic: missing"},
+          {"/user_feedback_per_page", ordered_json::array(),
+           "report.json.user_feedback_per_page: expected an object, not a list"},
+          {"/version", std::nullopt, "report.json.version: missing"},
+      },
+      "report.json");
 }
 
 }  // namespace

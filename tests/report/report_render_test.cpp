@@ -45,11 +45,12 @@ std::string Lower(std::string text) {
   return text;
 }
 
-std::string Rendered(const fs::path& run, const ordered_json& record) {
+std::string Rendered(const fs::path& run, const report::ReportRecord& record) {
   RecordingLog log;
   ::testing::internal::CaptureStdout();
-  auto address = report::Render(log, record, summary::Read(RunFolder(run)), report::REPORT_TEMPLATE,
-                                run, {.open_in_browser = false});
+  auto address = report::Render(
+      log, report::ViewInputsOf(RunFolder(run), record, summary::Read(RunFolder(run))),
+      report::REPORT_TEMPLATE, {.open_in_browser = false});
   ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(address, "file://" + fs::absolute(run / "report.html").string());
   return ReadFile(run / "report.html");
@@ -89,8 +90,8 @@ TEST(ReportRenderTest, ATestThatCouldNotRunIsCountedApartFromTheFailedOnes) {
                 {{"success", false},
                  {"reason", "The test could not run: the AI service gave no answer."},
                  {"error", "ai_unavailable"}});
-  const ordered_json record = report::Generate(Inputs(run, nullptr, ""));
-  EXPECT_EQ(record["num_failed"], 2);  // the record's count stays "did not pass"
+  const report::ReportRecord record = report::Generate(Inputs(run, nullptr, ""));
+  EXPECT_EQ(record.num_failed, 2);  // the record's count stays "did not pass"
   const std::string html = Rendered(run, record);
   EXPECT_THAT(html, HasSubstr("1 passed, 1 failed, 1 could not run (the AI gave no answer); "
                               "failed tests first"));
@@ -132,9 +133,9 @@ TEST(ReportRenderTest, TextFromThePageOrTheAiStaysTextInEverySection) {
                                        {"best_aspects", {HOSTILE}}});
   WriteTestFolder(run, "hostile", HOSTILE, false,
                   {{0, "test", "start", nullptr}, {1, HOSTILE, HOSTILE, Action(HOSTILE, HOSTILE)}});
-  ordered_json record =
+  report::ReportRecord record =
       report::Generate(Inputs(run, ReviewedIssues({issue, absolute_issue}), "javascript:alert(1)"));
-  record["target_name"] = HOSTILE;
+  record.target_name = HOSTILE;
   std::string html = Rendered(run, record);
 
   EXPECT_THAT(html, Not(HasSubstr(HOSTILE)));

@@ -116,18 +116,21 @@ TEST(RuleIssuesViewTest, TheReportShowsRuleIssuesInTheirOwnSectionWithLinksAndCo
   WriteJsonFile(run / RULE_ISSUES_FILE, ordered_json::array({logo}));
   const ordered_json ai = AiIssue("Accessibility Audit", "The logo image #logo has no text");
 
-  const ordered_json record = report::Generate({.label = "HOME",
-                                                .screenshot_path = run / "screenshot.png",
-                                                .url = "http://127.0.0.1:9/",
-                                                .issues_reviewed = ReviewedIssues({ai}),
-                                                .out_dir = run});
+  const report::ReportRecord generated =
+      report::Generate({.label = "HOME",
+                        .screenshot_path = run / "screenshot.png",
+                        .url = "http://127.0.0.1:9/",
+                        .issues_reviewed = ReviewedIssues({ai}),
+                        .out_dir = run});
+  const ordered_json record = ToJson(generated);
   ASSERT_EQ(record["rule_issues_per_page"].size(), 1u);
   EXPECT_EQ(record["rule_issues_per_page"][0]["screenshot_url"],
             fs::absolute(run / RULE_SCREENSHOTS_FOLDER / "00-image-alt.png").string());
   RecordingLog log;
   ::testing::internal::CaptureStdout();
-  report::Render(log, record, summary::Read(RunFolder(run)), report::REPORT_TEMPLATE, run,
-                 {.open_in_browser = false});
+  report::Render(log,
+                 report::ViewInputsOf(RunFolder(run), generated, summary::Read(RunFolder(run))),
+                 report::REPORT_TEMPLATE, {.open_in_browser = false});
   ::testing::internal::GetCapturedStdout();
   const std::string html = ReadFile(run / "report.html");
 
@@ -141,12 +144,12 @@ TEST(RuleIssuesViewTest, TheReportShowsRuleIssuesInTheirOwnSectionWithLinksAndCo
 
   // A run without rule issues keeps its record as it was and says why the section is empty.
   fs::remove(run / RULE_ISSUES_FILE);
-  const ordered_json older =
+  const report::ReportRecord older =
       report::Generate({.screenshot_path = run / "screenshot.png", .out_dir = run});
-  EXPECT_FALSE(older.contains("rule_issues_per_page"));
+  EXPECT_FALSE(ToJson(older).contains("rule_issues_per_page"));
   ::testing::internal::CaptureStdout();
-  report::Render(log, older, summary::Read(RunFolder(run)), report::REPORT_TEMPLATE, run,
-                 {.open_in_browser = false});
+  report::Render(log, report::ViewInputsOf(RunFolder(run), older, summary::Read(RunFolder(run))),
+                 report::REPORT_TEMPLATE, {.open_in_browser = false});
   ::testing::internal::GetCapturedStdout();
   EXPECT_THAT(ReadFile(run / "report.html"),
               HasSubstr("No accessibility rule violations, or the rule checks did not run"));

@@ -1,12 +1,14 @@
-// The graded summary: one text-only request over the reviewed issues, and
-// an error when the request gives no object.
+// The graded summary: one text-only request over the reviewed issues, an
+// error when the request gives no object, and summary.json read back.
 #include "report/summary.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/json_write.h"
 #include "tests/support/fake_ai_client.h"
 #include "tests/support/report_fixtures.h"
+#include "tests/support/test_files.h"
 
 namespace vantrel::testing {
 namespace {
@@ -16,13 +18,13 @@ using ::testing::HasSubstr;
 TEST(SummaryTest, OneTextOnlyRequestOverThePassedIssues) {
   FakeAiClient ai(
       {Rule("The page issue data is: ", {{"letter_grade", "B+"}, {"summary", "Fine"}})});
-  ordered_json answer = RunToCompletion(
+  ordered_json answer = ToJson(RunToCompletion(
       summary::Generate({.label = "HOME",
                          .domcontentloaded_timing = 0.5,
                          .issues_reviewed = ReviewedIssues({TestIssue("Überlapp", 7)}),
                          .custom_prompt = "CUSTOM",
                          .global_prompt = "GLOBAL",
-                         .ai = ai.Context()}));
+                         .ai = ai.Context()})));
   EXPECT_EQ(answer, ordered_json({{"letter_grade", "B+"}, {"summary", "Fine"}}));
   auto requests = ai.Requests();
   ASSERT_EQ(requests.size(), 1u);
@@ -50,6 +52,36 @@ TEST(SummaryTest, AnAnswerThatIsNoObjectFailsTheSummary) {
   }
   const std::string prompt = ai.Requests().at(0)["prompt"];
   EXPECT_THAT(prompt, HasSubstr("\"bugs\": [], \"bugcount\": 0}"));
+}
+
+// A damaged summary costs the report only its score card.
+TEST(SummaryTest, SummaryJsonIsReadAsItCameOrAsNoSummary) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> file;  // none: no summary.json
+    ordered_json fields;
+    std::optional<std::string> grade;
+  };
+  const Case CASES[] = {
+      {"missing", std::nullopt, ordered_json::object(), std::nullopt},
+      {"cut short", R"({"letter_grade": "B)", ordered_json::object(), std::nullopt},
+      {"a list", R"(["B+"])", ordered_json::object(), std::nullopt},
+      {"kept in its order",
+       R"({"summary": "Fine", "letter_grade": "B+", "extra": 1})",
+       {{"summary", "Fine"}, {"letter_grade", "B+"}, {"extra", 1}},
+       "B+"},
+      {"no text grade", R"({"letter_grade": 3})", {{"letter_grade", 3}}, std::nullopt},
+      {"empty grade", R"({"letter_grade": ""})", {{"letter_grade", ""}}, std::nullopt},
+  };
+  for (const Case& c : CASES) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    if (c.file) WriteFile(dir.path() / "summary.json", *c.file);
+    const summary::QualitySummary read = summary::Read(RunFolder(dir.path()));
+    EXPECT_EQ(ToJson(read), c.fields);
+    EXPECT_EQ(read.Empty(), c.fields.empty());
+    EXPECT_EQ(read.LetterGrade(), c.grade);
+  }
 }
 
 }  // namespace
