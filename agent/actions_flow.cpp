@@ -27,8 +27,7 @@ Task<ActionResult> Wait(const ordered_json& params, const ActionContext&) {
   const std::chrono::duration<double> wait = std::clamp(
       std::chrono::duration<double>(params["wait_time_secs"].get<double>()), MIN_WAIT, MAX_WAIT);
   co_await SleepFor(std::chrono::duration_cast<std::chrono::steady_clock::duration>(wait));
-  co_return ActionResult{INTERACTION_OK,
-                         "Wait " + SecondsText(wait.count()) + " seconds successful."};
+  co_return ActionResult{INTERACTION_OK, "Wait " + SecondsText(wait) + " seconds successful."};
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ int main() {
   QuietProgress progress;
 
   std::vector<double> pauses;
-  SetSpacingObserver([&](double seconds) { pauses.push_back(seconds); });
+  SetSpacingObserver([&](Pause pause) { pauses.push_back(pause.count()); });
   testing::TempDir dir;
   auto began = std::chrono::steady_clock::now();
   RunToCompletion(RunStaticChecks(

@@ -46,7 +46,7 @@ std::string TimeOutMessage(const std::string& action, const std::optional<std::s
   char waited_text[32];
   std::snprintf(waited_text, sizeof waited_text, "%.2f", waited.count());
   return action + (url ? " " + *url : std::string()) + " timed out after " + waited_text +
-         " s (time-out " + SecondsText(std::chrono::duration<double>(timeout).count()) + " s)";
+         " s (time-out " + SecondsText(timeout) + " s)";
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ Task<std::string> WaitWhileLoading(AiContext ai, PageSession& page, std::string 
   while (std::chrono::steady_clock::now() - start < LOADING_WAIT_LIMIT) {
     const std::optional<LoadingAnswer> answer = co_await CheckLoading(ai, screenshot, log);
     if (!answer || !answer->is_loading) break;
-    log.Write("Wait for page loading ... " + SecondsText(answer->wait_time.count()) +
+    log.Write("Wait for page loading ... " + SecondsText(answer->wait_time) +
               "s.  Reason: " + answer->reason);
     co_await PauseFor(answer->wait_time);
     screenshot = co_await page.Screenshot();

@@ -12,8 +12,8 @@ SpacingObserver& Observer() {
 
 void SetSpacingObserver(SpacingObserver observer) { Observer() = std::move(observer); }
 
-void ObserveSpacing(double seconds) {
-  if (Observer()) Observer()(seconds);
+void ObserveSpacing(Pause pause) {
+  if (Observer()) Observer()(pause);
 }
 
 }  // namespace vantrel

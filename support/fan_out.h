@@ -20,9 +20,9 @@ namespace vantrel {
 // Receives every start pause a fan-out draws (benchmarks compute their ideal
 // time from them). Installing replaces the previous observer; an empty
 // function removes it.
-using SpacingObserver = std::function<void(double seconds)>;
+using SpacingObserver = std::function<void(Pause pause)>;
 void SetSpacingObserver(SpacingObserver observer);
-void ObserveSpacing(double seconds);
+void ObserveSpacing(Pause pause);
 
 namespace fan_out_detail {
 

@@ -6,13 +6,12 @@
 
 namespace vantrel {
 
-Task<double> SleepSpacing(double min, double scale) {
+Task<Pause> SleepSpacing(Pause min, Pause spread) {
   static std::mt19937_64 generator{std::random_device{}()};
   std::uniform_real_distribution<double> unit(0.0, 1.0);
-  double seconds = min + scale * unit(generator);
-  co_await SleepFor(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-      std::chrono::duration<double>(seconds)));
-  co_return seconds;
+  const Pause pause = min + spread * unit(generator);
+  co_await SleepFor(std::chrono::duration_cast<std::chrono::steady_clock::duration>(pause));
+  co_return pause;
 }
 
 }  // namespace vantrel

@@ -28,9 +28,9 @@ std::string LocalFileTimestamp() { return FormatNow("%Y%m%d_%H%M%S", Zone::kLoca
 std::string LocalTimestamp() { return FormatNow("%Y-%m-%d %H:%M:%S", Zone::kLocal); }
 std::string UtcFileTimestamp() { return FormatNow("%Y%m%d_%H%M%S", Zone::kUtc); }
 
-std::string SecondsText(double seconds) {
+std::string SecondsText(std::chrono::duration<double> duration) {
   char text[32];
-  auto [end, error] = std::to_chars(text, text + sizeof text, seconds);
+  auto [end, error] = std::to_chars(text, text + sizeof text, duration.count());
   std::string out(text, end);
   if (out.find_first_of(".e") == std::string::npos) out += ".0";
   return out;

@@ -1,6 +1,7 @@
 // The time formats of file names, log lines, prompts and stored records.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 namespace vantrel {
@@ -10,8 +11,8 @@ std::string LocalTimestamp();      // local "%Y-%m-%d %H:%M:%S"
 double UtcNowSeconds();            // UTC seconds since the epoch, with fraction
 std::string UtcFileTimestamp();    // UTC "%Y%m%d_%H%M%S"
 
-// Seconds as the shortest text that reads back the same, always with a
-// fraction ("3.0", "0.25").
-std::string SecondsText(double seconds);
+// A duration in seconds as the shortest text that reads back the same,
+// always with a fraction ("3.0", "0.25").
+std::string SecondsText(std::chrono::duration<double> duration);
 
 }  // namespace vantrel

@@ -51,8 +51,12 @@ TEST(SleepSpacingTest, WaitsWithinItsBoundsWithoutBlockingTheLoop) {
   double drawn = -1;
   bool other_ran = false;
   asio::co_spawn(
-      loop, []() -> Task<double> { co_return co_await SleepSpacing(0.02, 0.01); }(),
-      [&](std::exception_ptr, double seconds) { drawn = seconds; });
+      loop,
+      []() -> Task<Pause> {
+        co_return co_await SleepSpacing(std::chrono::milliseconds(20),
+                                        std::chrono::milliseconds(10));
+      }(),
+      [&](std::exception_ptr, Pause pause) { drawn = pause.count(); });
   asio::co_spawn(
       loop,
       [&]() -> Task<void> {

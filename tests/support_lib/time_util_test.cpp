@@ -52,7 +52,9 @@ TEST(TimeUtilTest, UtcTimestampHasAFraction) {
 TEST(TimeUtilTest, SecondsAlwaysShowAFraction) {
   const std::pair<double, const char*> cases[] = {{0.5, "0.5"}, {1.25, "1.25"}, {3.0, "3.0"},
                                                   {0.0, "0.0"}, {12.0, "12.0"}, {0.1, "0.1"}};
-  for (const auto& [seconds, text] : cases) EXPECT_EQ(SecondsText(seconds), text) << seconds;
+  for (const auto& [seconds, text] : cases) {
+    EXPECT_EQ(SecondsText(std::chrono::duration<double>(seconds)), text) << seconds;
+  }
 }
 
 }  // namespace
