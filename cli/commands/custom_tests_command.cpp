@@ -15,6 +15,7 @@
 #include "cli/commands/command_prologue.h"
 #include "cli/commands/run_summary.h"
 #include "cli/commands/setup_source.h"
+#include "cli/commands/test_phase_options.h"
 #include "cli/configuration.h"
 #include "cli/option_binder.h"
 #include "cli/run_config_group.h"
@@ -91,23 +92,6 @@ ordered_json LoadTests(const fs::path& path) {
   }
 }
 
-TestPhaseOptions PhaseOptions(const BrowserOptions& browser_cfg, const RunOptions& run_cfg,
-                              const fs::path& run_dir, int max_actions, int workers,
-                              const SetupSource& setup, const AiContext& ai) {
-  return {.worker = {.browser = browser_cfg,
-                     .out_dir = run_dir,
-                     .app_name = run_cfg.app_name,
-                     .team = run_cfg.team,
-                     .label = run_cfg.label,
-                     .max_actions = max_actions,
-                     .workers = workers,
-                     .ai = ai},
-          .setup_script_prompt = setup.prompt,
-          .setup_script_file_path = setup.file_path,
-          .custom_prompt = run_cfg.custom_prompt,
-          .global_prompt = run_cfg.global_prompt};
-}
-
 void Process(const std::string& command, const CommandLine& line, AiServices& services) {
   CheckCommand(command, COMMANDS);
   command_prologue::Announce("custom tests process");
@@ -145,7 +129,7 @@ void Process(const std::string& command, const CommandLine& line, AiServices& se
       FileLog log(run_dir / custom_tests::LOG_FILE,
                   command_prologue::CommandLog(base, ai_opts.ai_debug));
       TestPhaseOptions exec =
-          PhaseOptions(browser_cfg, run_cfg, run_dir, max_actions, workers, setup, ai);
+          TestPhaseOptionsOf(browser_cfg, run_cfg, run_dir, max_actions, workers, setup, ai);
       if (replay)
         exec.worker.recordings = custom_tests::KeptRecordings(tests_path, keys, tests, log);
       co_await custom_tests::ExecTests(std::move(exec), tests, log);

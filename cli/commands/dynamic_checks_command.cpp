@@ -15,6 +15,7 @@
 #include "cli/commands/command_prologue.h"
 #include "cli/commands/run_summary.h"
 #include "cli/commands/setup_source.h"
+#include "cli/commands/test_phase_options.h"
 #include "cli/configuration.h"
 #include "cli/option_binder.h"
 #include "cli/run_config_group.h"
@@ -80,20 +81,9 @@ void Process(const std::string& command, const CommandLine& line, AiServices& se
     {
       FileLog log(run_dir / dynamic_checks::LOG_FILE,
                   command_prologue::CommandLog(base, ai_opts.ai_debug));
-      TestPhaseOptions phase{.worker = {.browser = browser_cfg,
-                                        .out_dir = run_dir,
-                                        .app_name = run_cfg.app_name,
-                                        .team = run_cfg.team,
-                                        .label = run_cfg.label,
-                                        .max_actions = max_actions,
-                                        .workers = workers,
-                                        .ai = ai},
-                             .setup_script_prompt = setup.prompt,
-                             .setup_script_file_path = setup.file_path,
-                             .custom_prompt = run_cfg.custom_prompt,
-                             .global_prompt = run_cfg.global_prompt};
-      co_await dynamic_checks::RunDynamicChecks(std::move(phase), std::move(page_data), max_tests,
-                                                log);
+      co_await dynamic_checks::RunDynamicChecks(
+          TestPhaseOptionsOf(browser_cfg, run_cfg, run_dir, max_actions, workers, setup, ai),
+          std::move(page_data), max_tests, log);
     }
     display.progress().Finish();
     std::cout << "Process complete." << std::endl;
