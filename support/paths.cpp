@@ -1,5 +1,7 @@
 #include "support/paths.h"
 
+#include <cstdlib>
+
 namespace vantrel {
 
 namespace fs = std::filesystem;
@@ -27,7 +29,17 @@ const fs::path& TemplatesPath() {
 }
 
 const fs::path& DefaultDataPath() {
-  static const fs::path path = WorkingPath() / "data";
+  static const fs::path path = []() -> fs::path {
+    // The build tree keeps its runs beside itself; an installed copy's
+    // folder is not the user's to write into.
+    if (WorkingPath() == ExecutablePath().parent_path()) return WorkingPath() / "data";
+    const char* data_home = std::getenv("XDG_DATA_HOME");
+    if (data_home && fs::path(data_home).is_absolute()) return fs::path(data_home) / "vantrel";
+    const char* home = std::getenv("HOME");
+    if (home && fs::path(home).is_absolute())
+      return fs::path(home) / ".local" / "share" / "vantrel";
+    return WorkingPath() / "data";
+  }();
   return path;
 }
 

@@ -12,9 +12,12 @@ namespace vantrel {
 // The real location of the running executable (links resolved).
 std::filesystem::path ExecutablePath();
 
-const std::filesystem::path& WorkingPath();      // WORKING_PATH: the data folder
-const std::filesystem::path& StaticPath();       // STATIC_PATH: WORKING_PATH/static
-const std::filesystem::path& TemplatesPath();    // TEMPLATES_PATH: STATIC_PATH/templates
-const std::filesystem::path& DefaultDataPath();  // DEFAULT_DATA_PATH: WORKING_PATH/data
+const std::filesystem::path& WorkingPath();    // WORKING_PATH: the program's own files
+const std::filesystem::path& StaticPath();     // STATIC_PATH: WORKING_PATH/static
+const std::filesystem::path& TemplatesPath();  // TEMPLATES_PATH: STATIC_PATH/templates
+// DEFAULT_DATA_PATH: WORKING_PATH/data in the build tree; for an installed
+// copy the user's data folder, $XDG_DATA_HOME/vantrel or
+// ~/.local/share/vantrel (WORKING_PATH/data without a home folder).
+const std::filesystem::path& DefaultDataPath();
 
 }  // namespace vantrel

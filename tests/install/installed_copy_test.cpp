@@ -71,6 +71,26 @@ TEST_F(InstalledCopyTest, TheLayoutIsAPackagersWithNothingFromTheBuildTree) {
   EXPECT_TRUE(fs::exists(ffmpegs[0])) << "the link leads to an ffmpeg";
 }
 
+// The installed copy's folder is not the user's: runs go to the user's data
+// folder by default, as --data-dir's help says.
+TEST_F(InstalledCopyTest, TheDefaultDataFolderIsTheUsersOwn) {
+  TempDir home;
+  const struct {
+    std::string environment;
+    fs::path data;
+  } cases[] = {
+      {"XDG_DATA_HOME=" + Quoted(home.path() / "xdg"), home.path() / "xdg" / "vantrel"},
+      {"-u XDG_DATA_HOME", home.path() / ".local" / "share" / "vantrel"},
+      {"XDG_DATA_HOME=relative", home.path() / ".local" / "share" / "vantrel"},
+  };
+  for (const auto& c : cases) {
+    const ProgramResult help = RunProgram("env " + c.environment + " HOME=" + Quoted(home.path()) +
+                                          " " + Quoted(Program()) + " sc -h");
+    EXPECT_EQ(help.status, 0) << help.err;
+    EXPECT_THAT(help.out, HasSubstr("(default: \"" + c.data.string() + "\")")) << c.environment;
+  }
+}
+
 TEST_F(InstalledCopyTest, TheInstalledProgramChecksTheFixtureSiteHeadlessWithVideo) {
   const ProgramResult version = RunProgram(Quoted(Program()) + " version");
   EXPECT_EQ(version.status, 0) << version.out << version.err;
