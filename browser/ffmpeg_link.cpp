@@ -6,6 +6,7 @@
 #include <boost/process/v2/environment.hpp>
 #include <boost/process/v2/process.hpp>
 #include <boost/process/v2/stdio.hpp>
+#include <boost/system/system_error.hpp>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -74,12 +75,15 @@ std::optional<std::string> FfmpegProblem(const fs::path& ffmpeg) {
   std::error_code error;
   if (!fs::exists(ffmpeg, error)) return "there is no ffmpeg at " + ffmpeg.string();
   if (access(ffmpeg.c_str(), X_OK) != 0) return ffmpeg.string() + " is not executable";
-  boost::asio::io_context context;
-  boost::system::error_code launch_error;
-  bp::process child(context, ffmpeg, {"-version"}, bp::process_stdio{nullptr, nullptr, nullptr});
-  const int status = child.wait(launch_error);
-  if (launch_error) return ffmpeg.string() + " does not start: " + launch_error.message();
-  if (status != 0) return ffmpeg.string() + " -version ended with status " + std::to_string(status);
+  try {
+    boost::asio::io_context context;
+    bp::process child(context, ffmpeg, {"-version"}, bp::process_stdio{nullptr, nullptr, nullptr});
+    const int status = child.wait();
+    if (status != 0)
+      return ffmpeg.string() + " -version ended with status " + std::to_string(status);
+  } catch (const boost::system::system_error& failure) {
+    return ffmpeg.string() + " does not start: " + failure.what();
+  }
   return std::nullopt;
 }
 

@@ -85,6 +85,7 @@ TEST(FfmpegProblemTest, NamesWhyAnFfmpegCannotRecord) {
       {std::nullopt, fs::perms::owner_all, "there is no ffmpeg at "},
       {"#!/bin/sh\nexit 0\n", fs::perms::owner_read | fs::perms::owner_write, " is not executable"},
       {"#!/bin/sh\nexit 3\n", fs::perms::owner_all, " -version ended with status 3"},
+      {"#!/no/such/interpreter\n", fs::perms::owner_all, " does not start: "},
       {"#!/bin/sh\n[ \"$1\" = -version ] && exit 0\nexit 1\n", fs::perms::owner_all, std::nullopt},
   };
   int index = 0;
