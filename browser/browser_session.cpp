@@ -7,6 +7,7 @@
 #include "browser/browser_names.h"
 #include "browser/driver/driver.h"
 #include "browser/driver/driver_error.h"
+#include "browser/ffmpeg_link.h"
 #include "browser/install.h"
 #include "support/cleanup.h"
 
@@ -167,12 +168,17 @@ Task<driver::BrowserContext> BrowserSession::CreateContext(const BrowserOptions&
   DriverHandle started;
   if (!config.shared_driver) started = co_await driver::Driver::StartFor(config);
   const DriverHandle& driver = config.shared_driver ? config.shared_driver : started;
+  // Video is a convenience: without a usable ffmpeg the session records
+  // none. A browser server records with its own.
+  BrowserOptions settings = config;
+  if (settings.record_video_path && !driver->remote() && VideoRecordingProblem())
+    settings.record_video_path.reset();
   co_await OnFailure(
       [&]() -> Task<void> {
-        const LaunchPlan plan = PlanLaunch(config, *driver);
-        if (config.record_video_path) {
+        const LaunchPlan plan = PlanLaunch(settings, *driver);
+        if (settings.record_video_path) {
           recording_ = true;
-          video_dir_ = std::filesystem::absolute(*config.record_video_path);
+          video_dir_ = std::filesystem::absolute(*settings.record_video_path);
         }
         driver_ = driver;
         owned_driver_ = started;

@@ -2,7 +2,8 @@
 // persistent profile) through the driver, or uses a browser server's, gives
 // it exactly one context with the configured device, viewport, user agent,
 // headers, cookies and video recording, and hands out page wrappers. Used by
-// one task at a time on the command's event loop.
+// one task at a time on the command's event loop. Without a usable ffmpeg a
+// local session records no video (VideoRecordingProblem says why, once).
 //
 // Close() must be awaited before the session is dropped (WithBrowserSession
 // does it on every path); destruction without it still ends a driver the

@@ -3,6 +3,7 @@
 // download it use the system's ffmpeg there instead (the build and
 // scripts/setup link it); the driver's installer removes that link on every
 // install and uninstall, so the browser layer puts it back afterwards.
+// Where no usable ffmpeg is there, sessions record no video and say why.
 #pragma once
 
 #include <filesystem>
@@ -24,5 +25,19 @@ bool LinkSystemFfmpeg(const std::filesystem::path& install_folder, const std::st
 // there is one (Linux only). Never raises: a failure is a warning line, as the
 // install or uninstall it follows has done its work.
 void RestoreFfmpegLink(const std::filesystem::path& install_folder);
+
+// The ffmpeg the driver runs for video recording from that install folder.
+std::filesystem::path FfmpegPath(const std::filesystem::path& install_folder,
+                                 const std::string& revision);
+
+// Why ffmpeg cannot record video: it is missing, is not executable, or
+// `ffmpeg -version` fails. None when it runs.
+std::optional<std::string> FfmpegProblem(const std::filesystem::path& ffmpeg);
+
+// Why the local driver cannot record video: FfmpegProblem of the ffmpeg it
+// will use (in $PLAYWRIGHT_BROWSERS_PATH, at the driver's revision), checked
+// once per process and folder. The first time a folder has a problem, prints
+// "Video recording is off: <reason>; <how to turn it on>" to standard error.
+std::optional<std::string> VideoRecordingProblem();
 
 }  // namespace vantrel

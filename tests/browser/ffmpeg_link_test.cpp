@@ -75,5 +75,36 @@ TEST(LinkSystemFfmpegTest, LinksOnlyWhereNoManagedCopyIs) {
   }
 }
 
+TEST(FfmpegProblemTest, NamesWhyAnFfmpegCannotRecord) {
+  testing::TempFolder folder;
+  const struct {
+    std::optional<std::string> script;  // none: no file at all
+    fs::perms permissions;
+    std::optional<std::string> problem_part;  // none: it records
+  } cases[] = {
+      {std::nullopt, fs::perms::owner_all, "there is no ffmpeg at "},
+      {"#!/bin/sh\nexit 0\n", fs::perms::owner_read | fs::perms::owner_write, " is not executable"},
+      {"#!/bin/sh\nexit 3\n", fs::perms::owner_all, " -version ended with status 3"},
+      {"#!/no/such/interpreter\n", fs::perms::owner_all, " does not start: "},
+      {"#!/bin/sh\n[ \"$1\" = -version ] && exit 0\nexit 1\n", fs::perms::owner_all, std::nullopt},
+  };
+  int index = 0;
+  for (const auto& c : cases) {
+    const fs::path ffmpeg = folder.path() / ("ffmpeg-" + std::to_string(index++));
+    if (c.script) {
+      Write(ffmpeg, *c.script);
+      fs::permissions(ffmpeg, c.permissions);
+    }
+    const auto problem = FfmpegProblem(ffmpeg);
+    if (!c.problem_part) {
+      EXPECT_EQ(problem, std::nullopt) << ffmpeg;
+      continue;
+    }
+    ASSERT_TRUE(problem) << ffmpeg;
+    EXPECT_NE(problem->find(ffmpeg.string()), std::string::npos) << *problem;
+    EXPECT_NE(problem->find(*c.problem_part), std::string::npos) << *problem;
+  }
+}
+
 }  // namespace
 }  // namespace vantrel

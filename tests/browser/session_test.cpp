@@ -159,6 +159,38 @@ TEST_F(SessionTest, VideoRecordingLeavesOneDecodableVideoPerPageAtTheViewportSiz
   }
 }
 
+// Video is a convenience: a driver folder without ffmpeg records none, the
+// sessions still capture pages, and the reason is said once for the process.
+TEST_F(SessionTest, WithoutFfmpegSessionsCaptureWithoutVideoAndSayWhyOnce) {
+  TempFolder browsers, videos;
+  BrowserOptions config = TestBrowserOptions();
+  setenv("PLAYWRIGHT_BROWSERS_PATH", browsers.path().c_str(), 1);
+  config.record_video_path = videos.path();
+  ::testing::internal::CaptureStderr();
+  for (int i = 0; i < 2; ++i) {
+    RunToCompletion(WithBrowserSession([&](BrowserSession& session) -> Task<void> {
+      co_await session.CreateContext(config);
+      EXPECT_FALSE(session.recording());
+      auto page = co_await session.NewPage();
+      co_await page->GoTo(site_.Url127() + "/long-page.html");
+      EXPECT_FALSE(page->page().Video());
+      EXPECT_EQ(session.VideoPath(*page), std::nullopt);
+      const std::string shot = co_await page->Screenshot();
+      EXPECT_FALSE(shot.empty()) << "the page is still captured";
+    }));
+  }
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  setenv("PLAYWRIGHT_BROWSERS_PATH", (WorkingPath() / "managed-browsers").c_str(), 1);
+  const std::string line =
+      "Video recording is off: there is no ffmpeg at " + browsers.path().string() + "/ffmpeg-";
+  const auto first = said.find(line);
+  ASSERT_NE(first, std::string::npos) << said;
+  EXPECT_EQ(said.find(line, first + 1), std::string::npos) << "said once: " << said;
+  EXPECT_NE(said.find("ln -sf /usr/bin/ffmpeg " + browsers.path().string()), std::string::npos)
+      << said;
+  EXPECT_TRUE(FilesIn(videos.path(), ".webm").empty());
+}
+
 TEST_F(SessionTest, APersistentProfileClosesItsInitialPageAndDeletesThatPagesVideo) {
   TempFolder profile, videos;
   BrowserOptions config = TestBrowserOptions();
