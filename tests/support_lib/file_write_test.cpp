@@ -55,7 +55,7 @@ std::string WriteUnderSizeLimit(const fs::path& path, const std::string& content
 TEST(FileWriteTest, ReplacesTheFileWholeAndLeavesNoTemporaryFile) {
   // The longest name the file system takes is written through a temporary
   // file as well.
-  for (const std::string name : {std::string("check_summary.json"), std::string(255, 'n')}) {
+  for (const std::string& name : {std::string("check_summary.json"), std::string(255, 'n')}) {
     SCOPED_TRACE(name);
     TempDir dir;
     const fs::path file = dir.path() / name;
