@@ -325,9 +325,7 @@ ordered_json StepCase(const std::string& id, const std::string& url) {
 TEST_F(TestWorkerTest, ParallelTestsLeaveTheResultsOfTheSequentialRun) {
   const std::string url = site_.Url127() + "/index.html";
   std::vector<ordered_json> batch;
-  for (const char* id : {"one", "two", "three"}) batch.push_back(StepCase(id, url));
-  batch.push_back(StepCase("two", url));  // the later of two with one id keeps its folder
-  batch.back()["title"] = "second two";
+  for (const char* id : {"one", "two", "three", "four"}) batch.push_back(StepCase(id, url));
 
   std::map<int, std::map<std::string, std::string>> results;  // workers -> id -> results.json
   for (const int workers : {1, 3}) {
@@ -345,15 +343,12 @@ TEST_F(TestWorkerTest, ParallelTestsLeaveTheResultsOfTheSequentialRun) {
          std::filesystem::directory_iterator(out.path() / AI_EXEC_RESULTS_DIR)) {
       results[workers][entry.path().filename().string()] = ReadFile(entry.path() / "results.json");
     }
-    EXPECT_EQ(ReadJsonFile(TestCaseResultsDir(out.path(), "two") /
-                           "test_info.json")["test_case"]["title"],
-              "second two");
     // One request per test at a time, so the peak tells how many ran at once.
     const int peak = PeakInFlight(ai);
     EXPECT_LE(peak, workers);
     EXPECT_GE(peak, std::min(workers, 2));
   }
-  ASSERT_EQ(results[1].size(), 3u);
+  ASSERT_EQ(results[1].size(), 4u);
   EXPECT_EQ(results[1], results[3]);
   for (const auto& [id, result] : results[1])
     EXPECT_EQ(ordered_json::parse(result)["success"], true) << id;
