@@ -6,7 +6,8 @@ namespace vantrel {
 namespace {
 
 // A file name may hold 255 bytes; the longest name made from a folder name
-// ("dc_info_branded_<name>.html") adds 21, the rest is spare.
+// (the information page's self-contained copy,
+// "dc_info_branded_<name>_embedded.html") adds 30, the rest is spare.
 constexpr std::size_t MAX_NAME_BYTES = 255 - 32;
 // Hex digits of the identifier's SHA-256 that end a shortened name.
 constexpr std::size_t HASH_DIGITS = 16;

@@ -24,6 +24,7 @@
 #include "support/errors.h"
 #include "support/fan_out.h"
 #include "support/file_url.h"
+#include "support/file_write.h"
 #include "support/interruption.h"
 #include "support/json_write.h"
 #include "support/printing_log.h"
@@ -161,19 +162,6 @@ Task<void> CloseAndKeepVideo(BrowserSession& session, const PageSession& page, L
   }
 }
 
-// Test cases that share a results folder (the same test_case_id) run one
-// after another, in list order, so the last one's results stay whatever the
-// number of workers.
-class FolderLocks {
- public:
-  Task<AsyncSemaphore::Permit> Acquire(const std::filesystem::path& folder) {
-    co_return co_await locks_.try_emplace(folder, 1).first->second.Acquire();
-  }
-
- private:
-  std::map<std::filesystem::path, AsyncSemaphore> locks_;
-};
-
 // How a test case is named in the messages about it.
 std::string Quoted(const TestCase& test_case) { return "\"" + TestCaseLabel(test_case) + "\""; }
 
@@ -299,8 +287,8 @@ std::optional<TestCaseFields> StartResultsFolder(const TestCase& test_case,
 
 // One readable test case in a browser session of its own, from the launch
 // to the closed session and the removed profile copy. Only a stopped
-// command (a refused AI key, a spent budget) escapes; every other failure is
-// this test case's result.
+// command (a refused AI key, a spent budget) and a file that could not be
+// written escape; every other failure is this test case's result.
 class TestCaseSession {
  public:
   TestCaseSession(const TestCase& test_case, const std::string& test_case_id,
@@ -363,6 +351,9 @@ class TestCaseSession {
       }
     } catch (const CommandStopped&) {
       throw;
+    } catch (const FileWriteError&) {
+      // The machine's fault, not the site's: the run fails, not the test.
+      throw;
     } catch (const std::exception& failure) {
       broken_off_ = true;
       result_ = StoppedResult(config_, failure);
@@ -404,10 +395,9 @@ class TestCaseSession {
   interruption::RemovedOnInterrupt partial_video_;
 };
 
-// One test case from its folder to its closed session; test cases that
-// share a folder wait for each other.
+// One test case from its folder to its closed session.
 Task<Outcome> RunTestCase(const TestCase& test_case, const TestWorkerOptions& run,
-                          BatchBrowser& batch, FolderLocks& folders, Log& log) {
+                          BatchBrowser& batch, Log& log) {
   std::string test_case_id;
   try {
     test_case_id = RequiredString(test_case, "test_case_id");
@@ -416,7 +406,6 @@ Task<Outcome> RunTestCase(const TestCase& test_case, const TestWorkerOptions& ru
     co_return Outcome::kNotRun;
   }
   const std::filesystem::path results_dir = TestCaseResultsDir(run.out_dir, test_case_id);
-  const AsyncSemaphore::Permit folder = co_await folders.Acquire(results_dir);
   if (!ClearResultsDir(results_dir, log)) co_return Outcome::kNotRun;
   const std::optional<TestCaseFields> fields = StartResultsFolder(test_case, results_dir, run, log);
   if (!fields) co_return Outcome::kFailed;
@@ -431,12 +420,32 @@ void CheckTestCase(const TestCase& test_case) {
   ReadTestCase(test_case, std::nullopt);
 }
 
+std::map<std::string, std::vector<std::size_t>> SharedTestCaseIds(
+    const std::vector<TestCase>& test_cases) {
+  std::map<std::string, std::vector<std::size_t>> positions;
+  for (std::size_t index = 0; index < test_cases.size(); ++index) {
+    const ordered_json& id = test_cases[index].Field("test_case_id");
+    if (id.is_string()) positions[id.get<std::string>()].push_back(index);
+  }
+  std::erase_if(positions, [](const auto& entry) { return entry.second.size() < 2; });
+  return positions;
+}
+
 Task<void> RunTestCases(const std::vector<TestCase>& test_cases, const TestWorkerOptions& options,
                         Log& log) {
+  const auto shared = SharedTestCaseIds(test_cases);
+  if (!shared.empty()) {
+    std::string named;
+    for (const auto& [id, positions] : shared) {
+      named += (named.empty() ? "\"" : ", \"") + id + "\" (tests";
+      for (std::size_t position : positions) named += " " + std::to_string(position + 1);
+      named += ")";
+    }
+    throw Error("Test cases share a test_case_id, so their results would share a folder: " + named);
+  }
   Progress& progress = options.ai.progress;
   progress.BeginSteps("test", static_cast<int>(test_cases.size()), "tests");
   BatchBrowser batch(options.browser, log);
-  FolderLocks folders;
   AsyncSemaphore workers(std::max(1, options.workers));
   co_await Finally(
       [&]() -> Task<void> {
@@ -445,7 +454,7 @@ Task<void> RunTestCases(const std::vector<TestCase>& test_cases, const TestWorke
               const TestCase& test_case = test_cases[index];
               const std::string label = TestCaseLabel(test_case);
               progress.StepStarted(label);
-              const Outcome outcome = co_await RunTestCase(test_case, options, batch, folders, log);
+              const Outcome outcome = co_await RunTestCase(test_case, options, batch, log);
               progress.StepEnded(label, OutcomeText(outcome));
               co_return outcome;
             });

@@ -49,16 +49,26 @@ struct TestWorkerOptions {
 // malformed), so a caller can refuse it before a browser starts.
 void CheckTestCase(const TestCase& test_case);
 
-// test_cases: test_case_id, url and overall_description required. Each executed test leaves its
-// replay script beside its results; one with a usable recording in options is replayed (one that
-// cannot be used is named in a line of the log and the test runs with the
-// agent). Results are on disk, the same whatever the order in which the
-// tests end. A test case whose folder cannot be cleared or whose
-// information page cannot be opened is skipped with a logged error; one
-// that cannot run as written, or whose browser, context or driver fails,
+// The identifiers that more than one of test_cases carries, each with the
+// positions of the test cases that carry it. Results are filed by
+// identifier, so such test cases would share one folder and one verdict.
+std::map<std::string, std::vector<std::size_t>> SharedTestCaseIds(
+    const std::vector<TestCase>& test_cases);
+
+// test_cases: test_case_id (each its own: shared ones are refused with an
+// Error naming them before a browser starts), url and overall_description
+// required. Each executed test leaves its replay script beside its results;
+// one with a usable recording in options is replayed (one that cannot be
+// used is named in a line of the log and the test runs with the agent).
+// Results are on disk, the same whatever the order in which the tests end.
+// A test case whose folder cannot be cleared or whose information page
+// cannot be opened is skipped with a logged error; one that cannot run as
+// written, or whose browser, context or driver fails,
 // gets a failed result with the reason, and the others go on (a dead
 // browser is launched again, a dead driver started again once). Only a
-// stopped command (a refused AI key, a spent token budget) ends the batch.
+// stopped command (a refused AI key, a spent token budget) ends the batch; a
+// file of a test that could not be written (FileWriteError) is raised after
+// the batch as an error of the run, never taken for the test's verdict.
 Task<void> RunTestCases(const std::vector<TestCase>& test_cases, const TestWorkerOptions& options,
                         Log& log);
 

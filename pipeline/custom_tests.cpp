@@ -6,6 +6,25 @@
 #include "support/run_folder.h"
 
 namespace vantrel::custom_tests {
+namespace {
+
+// Each test's verdict is filed under its test_case_id: two keys that give
+// the same one are a mistake in the file, named before any browser starts.
+void RefuseSharedIds(const std::vector<TestCase>& tests, const std::vector<std::string>& keys) {
+  const auto shared = SharedTestCaseIds(tests);
+  if (shared.empty()) return;
+  std::string named;
+  for (const auto& [id, positions] : shared) {
+    named += named.empty() ? "" : "; ";
+    named += "\"" + id + "\" (keys";
+    for (std::size_t position : positions) named += " \"" + keys[position] + "\"";
+    named += ")";
+  }
+  throw Error("Test cases of the tests file share a test_case_id; each test needs its own: " +
+              named);
+}
+
+}  // namespace
 
 std::vector<std::string> SelectedKeys(const ordered_json& tests_file,
                                       const std::optional<std::string>& test_key) {
@@ -39,6 +58,7 @@ std::vector<TestCase> SelectTests(const ordered_json& tests_file,
     }
     tests.push_back(std::move(test_case));
   }
+  RefuseSharedIds(tests, SelectedKeys(tests_file, test_key));
   return tests;
 }
 

@@ -14,9 +14,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A name beside path that no other writer of the same file draws.
+// The most bytes a file name may hold (ext4, APFS, NTFS).
+constexpr std::size_t MAX_FILE_NAME_BYTES = 255;
+
+// A name beside path that no other writer of the same file draws. It holds
+// the file's name, so that a leftover tells what it was, where that fits: a
+// file whose own name is near the limit gets the random part alone.
 fs::path TemporaryBeside(const fs::path& path) {
-  return path.parent_path() / ("." + path.filename().string() + "." + NewShortId() + ".tmp");
+  const std::string random = "." + NewShortId() + ".tmp";
+  const std::string named = "." + path.filename().string() + random;
+  return path.parent_path() / (named.size() <= MAX_FILE_NAME_BYTES ? named : random);
 }
 
 // "512 bytes", "24.0 KB", "1.5 GB": enough to tell a full disk from a limit.
@@ -72,8 +79,8 @@ void WriteFileAtomically(const fs::path& path, std::string_view content) {
   }
   std::error_code ignored;
   fs::remove(temporary, ignored);
-  throw Error("Failed to write " + path.string() + ": " + reason + " (" +
-              FreeSpace(path.parent_path()) + ").");
+  throw FileWriteError("Failed to write " + path.string() + ": " + reason + " (" +
+                       FreeSpace(path.parent_path()) + ").");
 }
 
 }  // namespace vantrel

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "support/file_write.h"
 #include "tests/support/test_files.h"
 
 namespace vantrel {
@@ -76,11 +77,14 @@ TEST(TestCaseFolderNameTest, LongIdentifiersFitTheFileSystemAndStayApart) {
         << kept;
     EXPECT_TRUE(names.insert(name).second) << c.id;
     EXPECT_EQ(TestCaseFolderName(c.id), name) << "the same identifier, the same folder";
-    // The folder and the names made from it can be created.
+    // The folder and the names made from it can be created, the files as
+    // the program writes them.
     EXPECT_NO_THROW(std::filesystem::create_directory(dir.path() / name)) << name;
-    const auto page = dir.path() / ("dc_info_branded_" + name + ".html");
-    testing::WriteFile(page, "x");
-    EXPECT_TRUE(std::filesystem::is_regular_file(page)) << page;
+    for (const std::string ending : {".html", "_embedded.html"}) {
+      const auto page = dir.path() / ("dc_info_branded_" + name + ending);
+      EXPECT_NO_THROW(WriteFileAtomically(page, "x")) << page;
+      EXPECT_TRUE(std::filesystem::is_regular_file(page)) << page;
+    }
   }
   EXPECT_EQ(TestCaseFolderName(fits), fits) << "an identifier that fits stays as it is";
 }

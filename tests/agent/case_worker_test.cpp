@@ -2,6 +2,7 @@
 // information page, video and profile copies.
 #include "agent/case_worker.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -10,10 +11,13 @@
 #include <functional>
 #include <map>
 #include <regex>
+#include <set>
 #include <thread>
 
 #include "agent/case_folder.h"
 #include "agent/case_info_page.h"
+#include "support/errors.h"
+#include "support/file_write.h"
 #include "support/http_client.h"
 #include "support/json_write.h"
 #include "tests/browser/browser_test_support.h"
@@ -109,7 +113,7 @@ TestWorkerOptions Quiet(AiContext ai) {
   return run;
 }
 
-TEST_F(TestWorkerTest, ASecondTestCaseWithTheSameIdReplacesTheFirstsResults) {
+TEST_F(TestWorkerTest, ATestCaseReplacesTheResultsAnEarlierRunLeft) {
   // Left by an earlier run: replaced as well.
   std::filesystem::create_directories(ResultsDir("dup"));
   WriteFile(ResultsDir("dup") / "stale.txt", "old");
@@ -117,7 +121,7 @@ TEST_F(TestWorkerTest, ASecondTestCaseWithTheSameIdReplacesTheFirstsResults) {
   run.app_name = "shop";
   run.team = "team-7";
   run.label = "home";
-  RunBatch({TestCase("dup", "first"), TestCase("dup", "second")}, run);
+  RunBatch({TestCase("dup", "second")}, run);
 
   const ordered_json info = ReadJsonFile(ResultsDir("dup") / "test_info.json");
   const ordered_json expected = {{"test_case", TestCase("dup", "second")},
@@ -142,10 +146,81 @@ TEST_F(TestWorkerTest, ASecondTestCaseWithTheSameIdReplacesTheFirstsResults) {
   }
   EXPECT_EQ(written.front(), messages.front());
   EXPECT_EQ(written.back(), messages.back());
-  EXPECT_EQ(log_.lines, std::vector<std::string>(2, "Executing test."));
+  EXPECT_EQ(log_.lines, std::vector<std::string>{"Executing test."});
   EXPECT_TRUE(log_.errors.empty());
   EXPECT_NE(ReadFile(scratch_.path() / "dc_info_branded_dup.html").find("second"),
             std::string::npos);
+}
+
+TEST_F(TestWorkerTest, TestCasesThatShareAnIdAreRefusedBeforeAnyRuns) {
+  // In either order, "fails" and "passes" under one id would get one verdict.
+  const ordered_json fails = TestCase("dup", "fails");
+  const ordered_json passes = TestCase("dup", "passes");
+  const std::vector<std::vector<ordered_json>> batches = {
+      {fails, TestCase("own", "own"), passes},
+      {passes, fails, TestCase("x", "x"), TestCase("x", "again")}};
+  const std::vector<std::string> messages = {
+      "Test cases share a test_case_id, so their results would share a folder: "
+      "\"dup\" (tests 1 3)",
+      "Test cases share a test_case_id, so their results would share a folder: "
+      "\"dup\" (tests 1 2), \"x\" (tests 3 4)"};
+  for (std::size_t i = 0; i < batches.size(); ++i) {
+    for (int workers : {1, 4}) {
+      SCOPED_TRACE(std::to_string(i) + " at " + std::to_string(workers) + " workers");
+      TestWorkerOptions run = Quiet(NoAi());
+      run.workers = workers;
+      try {
+        RunBatch(batches[i], run);
+        ADD_FAILURE() << "ran test cases that share an id";
+      } catch (const Error& failure) {
+        EXPECT_EQ(std::string(failure.what()), messages[i]);
+      }
+      EXPECT_FALSE(std::filesystem::exists(out_.path() / "ai_exec_results"));
+      EXPECT_TRUE(std::filesystem::is_empty(scratch_.path()));
+      EXPECT_TRUE(log_.lines.empty());
+    }
+  }
+}
+
+TEST_F(TestWorkerTest, LongAndNonAsciiIdsPassWithTheirIdKeptInTheFiles) {
+  std::string umlauts, kanji;
+  for (int i = 0; i < 40; ++i) umlauts += "\xC3\xBC";                // "ü" x 40
+  for (int i = 0; i < 20; ++i) kanji += "\xE6\x97\xA5\xE6\x9C\xAC";  // "日本" x 20
+  const std::vector<std::string> ids = {std::string(230, 'a'), umlauts, kanji,
+                                        std::string(300, 'a')};
+  std::vector<ordered_json> cases;
+  for (const auto& id : ids) cases.push_back(TestCase(id, ""));
+  RunBatch(cases, Quiet(NoAi()));
+
+  EXPECT_TRUE(log_.errors.empty()) << log_.errors.front();
+  std::set<std::filesystem::path> folders;
+  for (const auto& id : ids) {
+    SCOPED_TRACE(id);
+    const std::filesystem::path results = ResultsDir(id);
+    EXPECT_TRUE(folders.insert(results).second) << "a folder of its own";
+    EXPECT_LE(results.filename().string().size(),
+              255u - std::string("dc_info_branded_.html").size());
+    EXPECT_EQ(ReadJsonFile(results / "results.json")["success"], true);
+    EXPECT_EQ(ReadJsonFile(results / "test_info.json")["test_case"]["test_case_id"], id);
+    EXPECT_TRUE(std::filesystem::is_regular_file(TestCaseInfoPagePath(scratch_.path(), id)));
+  }
+}
+
+TEST_F(TestWorkerTest, AFileThatCannotBeWrittenFailsTheRunNotTheTest) {
+  // A folder where the information page goes: its write fails, as on a
+  // full disk, whoever runs the test.
+  std::filesystem::create_directories(TestCaseInfoPagePath(scratch_.path(), "blocked"));
+  try {
+    RunBatch({TestCase("blocked", "blocked"), TestCase("free", "free")}, Quiet(NoAi()));
+    ADD_FAILURE() << "the run went on as if the page were written";
+  } catch (const FileWriteError& failure) {
+    EXPECT_THAT(failure.what(),
+                ::testing::StartsWith("Failed to write " +
+                                      TestCaseInfoPagePath(scratch_.path(), "blocked").string()));
+  }
+  EXPECT_FALSE(std::filesystem::exists(ResultsDir("blocked") / "results.json"))
+      << "no verdict on the site";
+  EXPECT_EQ(ReadJsonFile(ResultsDir("free") / "results.json")["success"], true);
 }
 
 TEST_F(TestWorkerTest, AnIdentifierThatClimbsStaysInsideTheResultsFolder) {
@@ -250,9 +325,7 @@ ordered_json StepCase(const std::string& id, const std::string& url) {
 TEST_F(TestWorkerTest, ParallelTestsLeaveTheResultsOfTheSequentialRun) {
   const std::string url = site_.Url127() + "/index.html";
   std::vector<ordered_json> batch;
-  for (const char* id : {"one", "two", "three"}) batch.push_back(StepCase(id, url));
-  batch.push_back(StepCase("two", url));  // the later of two with one id keeps its folder
-  batch.back()["title"] = "second two";
+  for (const char* id : {"one", "two", "three", "four"}) batch.push_back(StepCase(id, url));
 
   std::map<int, std::map<std::string, std::string>> results;  // workers -> id -> results.json
   for (const int workers : {1, 3}) {
@@ -270,15 +343,12 @@ TEST_F(TestWorkerTest, ParallelTestsLeaveTheResultsOfTheSequentialRun) {
          std::filesystem::directory_iterator(out.path() / AI_EXEC_RESULTS_DIR)) {
       results[workers][entry.path().filename().string()] = ReadFile(entry.path() / "results.json");
     }
-    EXPECT_EQ(ReadJsonFile(TestCaseResultsDir(out.path(), "two") /
-                           "test_info.json")["test_case"]["title"],
-              "second two");
     // One request per test at a time, so the peak tells how many ran at once.
     const int peak = PeakInFlight(ai);
     EXPECT_LE(peak, workers);
     EXPECT_GE(peak, std::min(workers, 2));
   }
-  ASSERT_EQ(results[1].size(), 3u);
+  ASSERT_EQ(results[1].size(), 4u);
   EXPECT_EQ(results[1], results[3]);
   for (const auto& [id, result] : results[1])
     EXPECT_EQ(ordered_json::parse(result)["success"], true) << id;

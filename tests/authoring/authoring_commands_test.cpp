@@ -84,6 +84,13 @@ TEST_F(AuthoringCommandsTest, CustomTestsErrors) {
                                               {"overall_description", "d"},
                                               {"test_steps", {{{"click", "Pay"}}}}}}});
   WriteJsonFile(Path("text_case.json"), {{"k1", "just text"}});
+  // "A fails" and "B passes" under one id would both get one verdict.
+  ordered_json other = runnable;
+  other["overall_description"] = "e";
+  ordered_json third = runnable;
+  third["test_case_id"] = "t3";
+  WriteJsonFile(Path("shared_ids.json"),
+                {{"a", runnable}, {"b", third}, {"c", other}, {"d", third}, {"e", other}});
   const std::string tests = "--tests-file " + Quoted(Path("tests.json")) + " ";
   const std::string url = "127.0.0.1:9/shop ";
   ExpectErrors(
@@ -110,6 +117,9 @@ TEST_F(AuthoringCommandsTest, CustomTestsErrors) {
         "must be a list of strings; found: {\"click\": \"Pay\"}"},
        {DataDir() + "--run-id r2 " + url + "--tests-file " + Quoted(Path("text_case.json")),
         "Test case \"k1\" of the tests file is not a JSON object."},
+       {DataDir() + "--run-id r2 " + url + "--tests-file " + Quoted(Path("shared_ids.json")),
+        "Test cases of the tests file share a test_case_id; each test needs its own: "
+        "\"t1\" (keys \"a\" \"c\" \"e\"); \"t3\" (keys \"b\" \"d\")"},
        {DataDir() + "--run-id r2 " + url + tests + "--setup-script-file " +
             Quoted(Path("missing.json")),
         "Setup script file path was provided but does not exists: " +

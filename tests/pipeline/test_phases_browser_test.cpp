@@ -14,6 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 // The agent's answers: one no-op per step, every step complete, the goal met.
 std::vector<ordered_json> AgentRules() {
@@ -193,6 +194,32 @@ TEST(AuthoringBrowserTest, CustomTestsRunAtOnceKeepTheFileOrderInResultsAndJunit
     const std::size_t found = junit.find("Home - links - " + id, at);
     ASSERT_NE(found, std::string::npos) << id << " missing or out of order:\n" << junit;
     at = found;
+  }
+}
+
+TEST(AuthoringBrowserTest, CustomTestsWithLongAndNonAsciiIdsPass) {
+  FixtureSiteProcess site;
+  TempDir data;
+  std::string umlauts, kanji;
+  for (int i = 0; i < 40; ++i) umlauts += "\xC3\xBC";                // "ü" x 40
+  for (int i = 0; i < 20; ++i) kanji += "\xE6\x97\xA5\xE6\x9C\xAC";  // "日本" x 20
+  const std::vector<std::string> ids = {std::string(230, 'a'), umlauts, kanji};
+  ordered_json tests = ordered_json::object();
+  for (std::size_t i = 0; i < ids.size(); ++i)
+    tests["k" + std::to_string(i)] = GeneratedCase(ids[i]);
+  WriteJsonFile(data.path() / "tests.json", tests);
+  FakeAiProcess fake(Scenario(AgentRules()));
+  auto result = RunProgram(Vantrel(fake, "custom-tests") + BrowserOptions() + "--data-dir " +
+                           Quoted(data.path()) + " --run-id r3 " + site.Url127() +
+                           "/index.html --tests-file " + Quoted(data.path() / "tests.json") +
+                           " --workers 2 --junit " + Quoted(data.path() / "junit.xml"));
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_THAT(result.out, HasSubstr("Tests: 3 passed, 0 failed\n"));
+  EXPECT_THAT(ReadFile(data.path() / "junit.xml"), Not(HasSubstr("<failure")));
+  for (const auto& id : ids) {
+    const fs::path results = TestCaseResultsDir(data.path() / "r3", id);
+    EXPECT_EQ(ReadJsonFile(results / "results.json")["success"], true) << id;
+    EXPECT_EQ(ReadJsonFile(results / "test_info.json")["test_case"]["test_case_id"], id);
   }
 }
 

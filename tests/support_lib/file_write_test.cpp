@@ -33,7 +33,7 @@ std::string WriteUnderSizeLimit(const fs::path& path, const std::string& content
     std::string message;
     try {
       WriteFileAtomically(path, content);
-    } catch (const Error& failure) {
+    } catch (const FileWriteError& failure) {
       message = failure.what();
     }
     [[maybe_unused]] auto written = write(pipe_ends[1], message.data(), message.size());
@@ -53,12 +53,17 @@ std::string WriteUnderSizeLimit(const fs::path& path, const std::string& content
 }
 
 TEST(FileWriteTest, ReplacesTheFileWholeAndLeavesNoTemporaryFile) {
-  TempDir dir;
-  const fs::path file = dir.path() / "check_summary.json";
-  WriteFileAtomically(file, "first");
-  WriteFileAtomically(file, std::string(100000, 'x'));
-  EXPECT_EQ(ReadFile(file), std::string(100000, 'x'));
-  EXPECT_EQ(EntryNames(dir.path()), (std::vector<std::string>{"check_summary.json"}));
+  // The longest name the file system takes is written through a temporary
+  // file as well.
+  for (const std::string& name : {std::string("check_summary.json"), std::string(255, 'n')}) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    const fs::path file = dir.path() / name;
+    WriteFileAtomically(file, "first");
+    WriteFileAtomically(file, std::string(100000, 'x'));
+    EXPECT_EQ(ReadFile(file), std::string(100000, 'x'));
+    EXPECT_EQ(EntryNames(dir.path()), (std::vector<std::string>{name}));
+  }
 }
 
 TEST(FileWriteTest, AFailedWriteKeepsTheOldFileAndNamesTheFileAndTheFreeSpace) {
