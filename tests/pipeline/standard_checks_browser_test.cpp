@@ -2,7 +2,7 @@
 // Chromium on the fixture website, the fake AI answering from the site-check
 // scenario that the demo uses. A full run, one on a browser server, one
 // whose server refuses, a run whose AI key is refused half-way, and runs
-// interrupted by SIGINT or SIGTERM.
+// interrupted by SIGINT, SIGTERM or SIGHUP.
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -502,6 +502,7 @@ TEST_F(StandardChecksTest, AnInterruptedRunStopsWithinFiveSecondsAndLeavesNothin
       {SIGINT, 130, "/slow.html?ms=8000", "Extracting page data."},  // mid-capture
       {SIGTERM, 143, "/login.html", "Executing test."},              // mid-test
       {SIGINT, 130, "/login.html", "Executing test.", 2},            // both tests running
+      {SIGHUP, 129, "/login.html", "Executing test.", 2},            // the terminal closed
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.log_line);
