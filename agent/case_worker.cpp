@@ -34,6 +34,10 @@ namespace {
 
 constexpr std::chrono::milliseconds INFO_PAGE_TIMEOUT = std::chrono::seconds(25);
 constexpr const char* REPLAY_FILE_NAME = "replay.mp4";
+// The page records into a folder of its own inside the test's results: the
+// video file exists before the driver names it, so the folder is what an
+// interruption removes, from before the browser starts.
+constexpr const char* RECORDING_FOLDER = ".recording";
 
 // What the worker reads from one TestCase, checked before a browser starts.
 struct TestCaseFields {
@@ -149,14 +153,15 @@ bool ClearResultsDir(const std::filesystem::path& results_dir, Log& log) {
   }
 }
 
-// Closes the browser and names the page's video replay.mp4; the results
+// Closes the browser and moves the page's video to replay; the results
 // are already written, so a failure here only gets reported.
-Task<void> CloseAndKeepVideo(BrowserSession& session, const PageSession& page, Log& log) {
+Task<void> CloseAndKeepVideo(BrowserSession& session, const PageSession& page,
+                             const std::filesystem::path& replay, Log& log) {
   try {
     // Asked before closing: the driver forgets the page's video object then.
     const std::optional<std::filesystem::path> video = session.VideoPath(page);
     co_await session.Close();
-    if (video) std::filesystem::rename(*video, video->parent_path() / REPLAY_FILE_NAME);
+    if (video) std::filesystem::rename(*video, replay);
   } catch (const std::exception& failure) {
     ReportFailure(log, "Failed to close the browser or keep its video.", failure);
   }
@@ -178,13 +183,6 @@ TestResult StoppedResult(const BrowserOptions& session_config, const std::except
           .summary = "The test stopped on an error before it could finish."};
 }
 
-void RemoveVideos(const std::filesystem::path& folder) {
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    if (entry.path().extension() == ".webm") std::filesystem::remove(entry.path(), error);
-  }
-}
-
 // The test one browser context runs: its id and fields, where its results
 // go, and the context's settings.
 struct BrowserTest {
@@ -196,19 +194,15 @@ struct BrowserTest {
 
 // From the launch to the executed test, on the session's one page; the
 // caller closes the session on every path. None when the information page
-// could not be shown (the test is skipped). partial_video receives the
-// page's video while it records.
+// could not be shown (the test is skipped).
 Task<std::optional<TestResult>> RunInBrowser(BrowserSession& session, const BrowserTest& test,
-                                             const TestWorkerOptions& run,
-                                             interruption::RemovedOnInterrupt& partial_video,
-                                             Log& log) {
+                                             const TestWorkerOptions& run, Log& log) {
   std::unique_ptr<FileLog> test_log = OpenTestLog(test.results_dir / "exec.log", log);
   test_log->Write("Kicking browser.");
   co_await session.CreateContext(test.config);
   // A fresh page is blank already: the information page is its first navigation.
   std::shared_ptr<PageSession> page = co_await session.NewPage({.go_to_blank = false});
   test_log->Write("New page created.");
-  if (auto video = session.VideoPath(*page)) partial_video.Reset(*video);
 
   const std::filesystem::path info_page = RenderTestCaseInfoPage(
       run.scratch_dir, test.test_case_id,
@@ -308,8 +302,10 @@ class TestCaseSession {
 
   Task<Outcome> Run() {
     co_await Finally([this] { return RunAndKeepResults(); }, [this] { return Release(); });
-    // What a session that broke off recorded is no replay.
-    if (broken_off_) RemoveVideos(results_dir_);
+    // The replay has left the folder; what a session that broke off
+    // recorded, or another page of the test, is no replay.
+    std::error_code ignored;
+    std::filesystem::remove_all(recording_dir_, ignored);
     if (!result_) co_return Outcome::kNotRun;
     co_return result_->success ? Outcome::kPassed : Outcome::kFailed;
   }
@@ -321,7 +317,8 @@ class TestCaseSession {
     WriteJsonFile(results_dir_ / TEST_RESULT_FILE, ToJson(*result_));
     if (broken_off_) co_return;
     WriteReplayScript(results_dir_, test_case_id_, fields_.test_def, log_);
-    co_await CloseAndKeepVideo(session_, *session_.pages().front(), log_);
+    co_await CloseAndKeepVideo(session_, *session_.pages().front(), results_dir_ / REPLAY_FILE_NAME,
+                               log_);
   }
 
   // The test's result, also when its browser, context or driver failed.
@@ -329,7 +326,10 @@ class TestCaseSession {
     try {
       config_ = co_await batch_.SessionOptions();
       config_.record_video_path =
-          config_.disable_video ? std::nullopt : std::optional(results_dir_);
+          config_.disable_video ? std::nullopt : std::optional(recording_dir_);
+      partial_videos_.Reset(config_.record_video_path);
+      // A browser server's videos are fetched into it: it must exist.
+      if (config_.record_video_path) std::filesystem::create_directories(recording_dir_);
       // Every test starts from the same profile; the user's is never changed.
       if (profile_copy_) {
         config_.user_data_path = profile_copy_;
@@ -342,7 +342,7 @@ class TestCaseSession {
                                        .fields = fields_,
                                        .results_dir = results_dir_,
                                        .config = config_},
-                                      run_, partial_video_, log_);
+                                      run_, log_);
       // The executor reads most losses as failed actions: say what failed.
       const std::optional<std::string> loss = BatchBrowser::LossOf(config_);
       if (result_ && !result_->success && loss) {
@@ -391,8 +391,9 @@ class TestCaseSession {
   std::optional<TestResult> result_;
   // The browser, context or driver went away under the test.
   bool broken_off_ = false;
+  const std::filesystem::path recording_dir_ = results_dir_ / RECORDING_FOLDER;
   // An interrupted test leaves no half-recorded video behind.
-  interruption::RemovedOnInterrupt partial_video_;
+  interruption::RemovedOnInterrupt partial_videos_;
 };
 
 // One test case from its folder to its closed session.

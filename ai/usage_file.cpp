@@ -17,22 +17,12 @@ void Write(const std::filesystem::path& run_dir, const UsageLedger& ledger, RunE
   }
 }
 
-FileLock RunLock(const std::filesystem::path& run_dir) {
-  std::optional<FileLock> lock = FileLock::TryTake(run_dir / RUN_LOCK_FILE);
-  if (!lock) {
-    throw Error("Another command is working on the run " + run_dir.string() +
-                "; start this one when it has ended.");
-  }
-  return std::move(*lock);
-}
-
 }  // namespace
 
 UsageFile::UsageFile(std::filesystem::path run_dir, const UsageLedger& ledger)
     : run_dir_(std::move(run_dir)),
       ledger_(ledger),
-      run_lock_(RunLock(run_dir_)),
-      lock_on_interrupt_(run_dir_ / RUN_LOCK_FILE),
+      run_lock_(run_dir_),
       exceptions_at_start_(std::uncaught_exceptions()),
       on_interrupt_([this] { Write(run_dir_, ledger_, RunEnd::kInterrupted); }) {}
 

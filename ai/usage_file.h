@@ -3,24 +3,20 @@
 // token budget stopped it; a failed CI gate alone still counts as
 // completed), and when the program is interrupted. A command
 // that calls the AI holds one from the moment its run folder exists, and
-// with it the run folder's lock: a second command on the same run is
-// refused while the first one lives, so neither loses the other's records.
+// with it the run folder's lock (support/run_lock.h).
 #pragma once
 
 #include <filesystem>
 
 #include "ai/usage_ledger.h"
-#include "support/file_lock.h"
 #include "support/interruption.h"
+#include "support/run_lock.h"
 
 namespace vantrel {
 
-inline constexpr const char* RUN_LOCK_FILE = ".vantrel.lock";
-
 class UsageFile {
  public:
-  // Raises Error "Another command is working on the run <run_dir>; ..." when
-  // a live command holds the run.
+  // Raises the run lock's Error when a live command holds the run.
   UsageFile(std::filesystem::path run_dir, const UsageLedger& ledger);
   // Writes usage.json; a failure to write is reported, never raised.
   ~UsageFile();
@@ -30,8 +26,7 @@ class UsageFile {
  private:
   std::filesystem::path run_dir_;
   const UsageLedger& ledger_;
-  FileLock run_lock_;
-  interruption::RemovedOnInterrupt lock_on_interrupt_;
+  RunLock run_lock_;
   int exceptions_at_start_;
   interruption::SavedOnInterrupt on_interrupt_;
 };

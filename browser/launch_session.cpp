@@ -33,7 +33,7 @@ Task<void> WaitUntilClosed(PageSession& page, const bool& stop) {
 Task<bool> LaunchUntilClosed(BrowserOptions config, std::string url) {
   // Handled from the start, so that a signal during the launch still closes
   // the session instead of ending the process around its children.
-  asio::signal_set signals(co_await asio::this_coro::executor, SIGINT, SIGTERM);
+  asio::signal_set signals(co_await asio::this_coro::executor, SIGINT, SIGTERM, SIGHUP);
   const interruption::LeftToCommand graceful_stop;
   bool stop = false;
   signals.async_wait([&stop](const boost::system::error_code& error, int) {

@@ -1,6 +1,6 @@
 // The work of the `launch` command: a browser session on one URL, kept open
 // until the page is closed (by the user or by the page itself) or the
-// process is asked to stop with SIGINT or SIGTERM; the session is closed on
+// process is asked to stop with SIGINT, SIGTERM or SIGHUP; the session is closed on
 // every path, so no driver or browser process outlives the command.
 #pragma once
 

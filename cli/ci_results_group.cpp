@@ -37,8 +37,8 @@ std::string ExitCodesHelp(Offered offered) {
   std::string gates = offered.issues ? "--fail-on-priority" : "";
   if (offered.tests) gates += (gates.empty() ? "" : ", ") + std::string("--fail-on-test-failure");
   return "Exit codes: 0 success, 1 a gate failed (" + gates +
-         "), 2 usage or setup error, 3 the command failed, 4 unexpected error, 130/143 "
-         "interrupted (SIGINT/SIGTERM).";
+         "), 2 usage or setup error, 3 the command failed, 4 unexpected error, 130/143/129 "
+         "interrupted (SIGINT/SIGTERM/SIGHUP).";
 }
 
 void GetParser(CLI::App& command, CommandLine& line, Offered offered) {

@@ -27,6 +27,10 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* SETUP_FAILED_MESSAGE = "Setup script failed, unable to continue ...";
+// The page records into a folder of the scratch: the video file exists
+// before the driver names it, so the folder is what an interruption removes,
+// from before the browser starts.
+const char* RECORDING_FOLDER = "recording";
 
 void RemoveProfileCopy(const fs::path& copy, Log& log) {
   std::error_code error;
@@ -54,8 +58,8 @@ Task<bool> CloseSession(BrowserSession& session, Log& log) {
   }
 }
 
-void RenameVideo(const fs::path& video, Log& log) {
-  const fs::path renamed = video.parent_path() / SCRAPE_VIDEO_FILE;
+void KeepVideo(const fs::path& video, const fs::path& out_dir, Log& log) {
+  const fs::path renamed = out_dir / SCRAPE_VIDEO_FILE;
   std::error_code error;
   fs::rename(video, renamed, error);
   if (error) {
@@ -134,13 +138,12 @@ Task<PageData> CapturePage(PageSession& page, const ScrapePhaseOptions& options,
 Task<PageData> RunScrapePhase(ScrapePhaseOptions options, Log& log) {
   BrowserOptions config = std::move(options.browser);
   if (!config.shared_driver) throw Error("The scrape phase needs the driver its caller started.");
+  const fs::path recording_dir = options.scratch_dir / RECORDING_FOLDER;
   config.record_video_path.reset();
-  if (!config.disable_video) config.record_video_path = options.out_dir;
+  if (!config.disable_video) config.record_video_path = recording_dir;
 
   BrowserSession session;
   std::optional<fs::path> profile_copy;
-  // The video while it is no finished replay: removed unless the capture ends well.
-  std::optional<fs::path> partial_video_path;
   co_return co_await Finally(
       [&]() -> Task<PageData> {
         if (config.user_data_path) {
@@ -149,14 +152,13 @@ Task<PageData> RunScrapePhase(ScrapePhaseOptions options, Log& log) {
         }
         options.ai.progress.Activity("launching the browser");
         log.Write("Launching browser.");
+        // An interrupted capture leaves no half-recorded video behind.
+        interruption::RemovedOnInterrupt partial_videos;
+        partial_videos.Reset(config.record_video_path);
+        // A browser server's videos are fetched into it: it must exist.
+        if (config.record_video_path) fs::create_directories(recording_dir);
         co_await session.CreateContext(config);
         std::shared_ptr<PageSession> page = co_await session.NewPage();
-        // An interrupted capture leaves no half-recorded video behind.
-        interruption::RemovedOnInterrupt partial_video;
-        if (auto video = session.VideoPath(*page)) {
-          partial_video.Reset(*video);
-          partial_video_path = *video;
-        }
         if (options.setup_script) {
           options.ai.progress.Activity("running the setup script");
           co_await RunSetupScript(
@@ -174,20 +176,16 @@ Task<PageData> RunScrapePhase(ScrapePhaseOptions options, Log& log) {
         // The path is known from the start; the file is complete once the session closes.
         const std::optional<fs::path> video = session.VideoPath(*page);
         const bool closed = co_await CloseSession(session, log);
-        if (video && closed) {
-          RenameVideo(*video, log);
-          partial_video_path.reset();
-        }
+        if (video && closed) KeepVideo(*video, options.out_dir, log);
         log.Write("Content extraction complete.");
         co_return page_data;
       },
       [&]() -> Task<void> {
         // Closing again after the body closed the session does nothing.
         co_await CloseSession(session, log);
-        if (partial_video_path) {
-          std::error_code ignored;
-          fs::remove(*partial_video_path, ignored);
-        }
+        // The replay has left the folder: what is still there is no replay.
+        std::error_code ignored;
+        fs::remove_all(recording_dir, ignored);
         if (profile_copy) RemoveProfileCopy(*profile_copy, log);
       });
 }

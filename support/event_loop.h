@@ -20,18 +20,18 @@
 
 namespace vantrel {
 
-// On SIGINT or SIGTERM: support/farewell_on_interrupt.h, support/interruption.h,
+// On SIGINT, SIGTERM or SIGHUP: support/farewell_on_interrupt.h, support/interruption.h,
 // then exit with 128 + the signal's number (unless a command that stops
 // gracefully takes the first signal). Until the set is cancelled.
 void WatchForInterrupts(asio::signal_set& interrupts);
 
 // Runs `task` on a fresh io_context until all work on it has finished and
-// returns its result; a failure of the task is raised here. SIGINT or SIGTERM
-// meanwhile ends the program after the clean-up of support/interruption.h.
+// returns its result; a failure of the task is raised here. SIGINT, SIGTERM or
+// SIGHUP meanwhile ends the program after the clean-up of support/interruption.h.
 template <typename T>
 T RunToCompletion(Task<T> task) {
   asio::io_context loop;
-  asio::signal_set interrupts(loop, SIGINT, SIGTERM);
+  asio::signal_set interrupts(loop, SIGINT, SIGTERM, SIGHUP);
   WatchForInterrupts(interrupts);
   std::exception_ptr failure;
   std::optional<std::conditional_t<std::is_void_v<T>, int, T>> result;

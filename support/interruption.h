@@ -1,6 +1,6 @@
 // What an interrupted command (Ctrl+C, SIGTERM, a CI time-out) leaves
-// behind. Every command's event loop watches for SIGINT and SIGTERM; on
-// either it ends the child processes registered here (the browser driver,
+// behind. Every command's event loop watches for SIGINT, SIGTERM and SIGHUP
+// (a closed terminal); on each it ends the child processes registered here (the browser driver,
 // with the browsers and video encoders it started), removes the registered
 // paths (scratch folders with their profile copies, videos being recorded),
 // and exits with 128 + the signal's number. The signal is taken between two
@@ -76,7 +76,7 @@ class FinishedOnInterrupt {
   Progress& progress_;
 };
 
-// While one lives, the first SIGINT or SIGTERM is left to the command, which
+// While one lives, the first of those signals is left to the command, which
 // stops gracefully on its own (`launch` closes its browser); a second one
 // still ends the program as above, for a graceful stop that hangs.
 class LeftToCommand {
@@ -101,7 +101,7 @@ inline constexpr int GRACE_MILLISECONDS = 2500;
 // loop's thread by the signal watch; exposed for that watch only.
 void CleanUp(int signal_number);
 
-// 130 for SIGINT, 143 for SIGTERM: the shells' code for a process ended by
+// 130 for SIGINT, 143 for SIGTERM, 129 for SIGHUP: the shells' code for a process ended by
 // that signal.
 int ExitCodeFor(int signal_number);
 

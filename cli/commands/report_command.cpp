@@ -18,6 +18,7 @@
 #include "support/paths.h"
 #include "support/printing_log.h"
 #include "support/run_folder.h"
+#include "support/run_lock.h"
 
 namespace vantrel {
 namespace {
@@ -56,6 +57,8 @@ void Process(const std::string& command, const CommandLine& line, AiServices&) {
   RunOptions run_cfg = run_config_group::Extract(line, DefaultDataPath(), config);
   const fs::path run_dir =
       command_prologue::SavedRunFolder(run_cfg, "No run_id was provided; required.");
+  // A phase still working on the run has not written all the report reads.
+  const RunLock run_lock(run_dir);
 
   const RunFolder run(run_dir);
   const PageData page_data = page_data::Load(run.root());

@@ -2,7 +2,7 @@
 // Chromium on the fixture website, the fake AI answering from the site-check
 // scenario that the demo uses. A full run, one on a browser server, one
 // whose server refuses, a run whose AI key is refused half-way, and runs
-// interrupted by SIGINT or SIGTERM.
+// interrupted by SIGINT, SIGTERM or SIGHUP.
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -495,13 +495,18 @@ TEST_F(StandardChecksTest, AnInterruptedRunStopsWithinFiveSecondsAndLeavesNothin
     int signal;
     int exit_code;
     const char* page;      // what the run works on when the signal comes
-    const char* log_line;  // the line of standard_checks.log that says it got there
-    int workers = 1;       // tests at once; with more, the line comes once per running test
+    const char* log_line;  // the line of log_file that says it got there
+    int workers = 1;       // tests at once; with more, the run's log has it once per running test
+    // The run's log, or the first test's exec.log (which has its line once).
+    std::string log_file = "standard_checks.log";
   };
   const std::vector<Case> cases = {
       {SIGINT, 130, "/slow.html?ms=8000", "Extracting page data."},  // mid-capture
       {SIGTERM, 143, "/login.html", "Executing test."},              // mid-test
       {SIGINT, 130, "/login.html", "Executing test.", 2},            // both tests running
+      {SIGHUP, 129, "/login.html", "Executing test.", 2},            // the terminal closed
+      // The tests' browsers starting: a page records before the driver names its video.
+      {SIGTERM, 143, "/login.html", "Kicking browser.", 2, "exec.log"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.log_line);
@@ -524,16 +529,20 @@ TEST_F(StandardChecksTest, AnInterruptedRunStopsWithinFiveSecondsAndLeavesNothin
     Spawned program(words, environment, output);
 
     fs::path log;
-    for (auto deadline = std::chrono::steady_clock::now() + 60s;
-         log.empty() && std::chrono::steady_clock::now() < deadline;) {
+    fs::path watched;
+    for (auto deadline = std::chrono::steady_clock::now() + 90s;
+         watched.empty() && std::chrono::steady_clock::now() < deadline;) {
       std::error_code error;
       for (const auto& entry : fs::recursive_directory_iterator(data.path() / "data", error)) {
         if (entry.path().filename() == "standard_checks.log") log = entry.path();
+        if (entry.path().filename() == c.log_file) watched = entry.path();
       }
       std::this_thread::sleep_for(50ms);
     }
     ASSERT_FALSE(log.empty()) << ReadFile(output);
-    ASSERT_TRUE(WaitForText(log, c.log_line, 90s, c.workers)) << ReadFile(log);
+    ASSERT_FALSE(watched.empty()) << ReadFile(log);
+    const int times = watched == log ? c.workers : 1;
+    ASSERT_TRUE(WaitForText(watched, c.log_line, 90s, times)) << ReadFile(watched);
     const std::map<pid_t, ProcessInfo> started = Descendants(program.pid());
     EXPECT_TRUE(std::any_of(started.begin(), started.end(), [](const auto& entry) {
       return entry.second.name.find("chrom") != std::string::npos;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "support/json_write.h"
+#include "support/run_lock.h"
 #include "tests/support/report_fixtures.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_files.h"
@@ -90,6 +91,28 @@ TEST(ReportCommandTest, TheRunFolderAsPrintedIsAcceptedAsTheRunId) {
   auto outside = RunProgram(report + "'" + run.bin.path().string() + "'");
   EXPECT_EQ(outside.status, 3) << outside.out << outside.err;
   EXPECT_THAT(outside.out, HasSubstr("Invalid run id (must be relative to the data folder)"));
+}
+
+// A phase working on the run (static checks writing the AI issues) holds it:
+// the report waits for no half-written run, it is refused as every other
+// command on that run is, and runs once the run is free.
+TEST(ReportCommandTest, ARunThatAnotherCommandHoldsIsRefusedUntilItEnds) {
+  ReportRun run;
+  const std::string options = std::string("--run-id ") + RUN_ID;
+  {
+    const RunLock working_phase(run.run);
+    const ProgramResult refused = run.Report("", options);
+    EXPECT_EQ(refused.status, 3) << refused.out << refused.err;
+    EXPECT_THAT(refused.out, HasSubstr("Another command is working on the run " + run.run.string() +
+                                       "; start this one when it has ended."));
+    EXPECT_FALSE(fs::exists(run.run / "report.html"));
+    EXPECT_FALSE(fs::exists(run.run / "report.json"));
+    EXPECT_FALSE(ReadJsonFile(run.run / "meta.json").contains("report_time"));
+  }
+  const ProgramResult after = run.Report("", options);
+  ASSERT_EQ(after.status, 0) << after.out << after.err;
+  EXPECT_TRUE(fs::exists(run.run / "report.html"));
+  EXPECT_FALSE(fs::exists(run.run / RUN_LOCK_FILE));
 }
 
 TEST(ReportCommandTest, WithoutADisplayOrInCiTheAddressIsShownInstead) {

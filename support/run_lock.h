@@ -1,0 +1,28 @@
+// The lock a command holds on the run folder it works in, from the moment
+// the folder exists to the command's end: a second command on the same run
+// is refused while the first one lives, so neither reads what the other has
+// half done nor loses the other's records. The lock file goes with the lock,
+// also when the program is interrupted.
+#pragma once
+
+#include <filesystem>
+
+#include "support/file_lock.h"
+#include "support/interruption.h"
+
+namespace vantrel {
+
+inline constexpr const char* RUN_LOCK_FILE = ".vantrel.lock";
+
+class RunLock {
+ public:
+  // Raises Error "Another command is working on the run <run_dir>; ..." when
+  // a live command holds the run.
+  explicit RunLock(const std::filesystem::path& run_dir);
+
+ private:
+  FileLock lock_;
+  interruption::RemovedOnInterrupt lock_on_interrupt_;
+};
+
+}  // namespace vantrel
