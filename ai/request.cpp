@@ -147,7 +147,7 @@ Task<AttemptOutcome> Attempt(Client& client, const AiPrompt& prompt, AnswerForm 
     throw;  // no retry helps a refused key, and the command must stop
   } catch (const CallError& failure) {
     if (options.should_raise) throw;
-    if (failure.whole_cause() != failure.cause()) log.Write(failure.whole_cause());
+    if (failure.whole_cause() != failure.cause()) log.Record(failure.whole_cause());
     co_return Failed(failure, failure.cause(), log);
   } catch (const std::exception& failure) {
     if (options.should_raise) throw;

@@ -105,7 +105,8 @@ TEST_F(ServiceRulesTest, ALongServiceMessageIsCutShortAndLoggedWhole) {
               std::nullopt);
     EXPECT_EQ(why, test.prefix + std::string(299, 'x') + "... (" +
                        std::to_string(message.size() - 299) + " more characters in the log file)");
-    EXPECT_TRUE(log.Wrote(test.prefix + message));
+    EXPECT_EQ(log.records, std::vector<std::string>{test.prefix + message});
+    EXPECT_TRUE(log.lines.empty()) << "the whole text is for the log file only";
   }
 }
 
