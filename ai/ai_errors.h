@@ -13,16 +13,20 @@ namespace vantrel {
 
 // Raised by a call when the service signals a passing condition (rate limit,
 // overload, a time-out); code is the service's status, 0 for an unreadable
-// JSON answer or a time-out. retry_after is the wait the service asked for.
+// JSON answer or a time-out. retry_after is the wait the service asked for;
+// words the service's own account of the answer (empty without one).
 class RetryCall : public Error {
  public:
-  explicit RetryCall(int code, std::optional<std::chrono::milliseconds> retry_after = std::nullopt);
+  explicit RetryCall(int code, std::optional<std::chrono::milliseconds> retry_after = std::nullopt,
+                     std::string words = {});
   int code() const { return code_; }
   std::optional<std::chrono::milliseconds> retry_after() const { return retry_after_; }
+  const std::string& words() const { return words_; }
 
  private:
   int code_;
   std::optional<std::chrono::milliseconds> retry_after_;
+  std::string words_;
 };
 
 // A failure after which the command sends no further AI request. Callers
@@ -51,14 +55,17 @@ class AuthenticationError : public CommandStopped {
 
 // A call that failed for another reason than the service's passing trouble
 // or a refused key; cause() is the underlying failure's text (no secret: the
-// service's error texts are scrubbed of the key).
+// service's error texts are scrubbed of the key). whole_cause() is the
+// same text with the service's words uncut, for the log file.
 class CallError : public Error {
  public:
-  explicit CallError(std::string cause);
+  explicit CallError(std::string cause, std::string whole_cause = {});
   const std::string& cause() const { return cause_; }
+  const std::string& whole_cause() const { return whole_cause_.empty() ? cause_ : whole_cause_; }
 
  private:
   std::string cause_;
+  std::string whole_cause_;
 };
 
 }  // namespace vantrel

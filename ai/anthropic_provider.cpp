@@ -65,9 +65,8 @@ class AnthropicProvider : public Provider {
     request.body = Body(model, prompt, config).dump();
     HttpResponse response = co_await http.Send(std::move(request));
     CheckCredentials(response, SERVICE, api_key_);
-    if (IsRetryable(response.status)) {
-      throw RetryCall(static_cast<int>(response.status), RetryAfter(response));
-    }
+    if (IsRetryable(response.status))
+      RaiseRetry(response, static_cast<int>(response.status), SERVICE, api_key_);
     if (!IsSuccess(response)) RaiseRefusal(response, SERVICE, api_key_, ModelMissing);
     co_return ReadAnswer(ParseAnswerBody(response, SERVICE));
   }

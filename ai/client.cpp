@@ -114,8 +114,9 @@ std::string CoverageNote(const std::vector<PreparedScreenshot>& screenshots) {
   return note.empty() ? note : "\n\nAbout the pictures:" + note;
 }
 
+// Every character but the last four as '*'; a key of four or fewer shows none.
 std::string Masked(const std::string& key) {
-  std::size_t shown = std::min<std::size_t>(4, key.size());
+  const std::size_t shown = key.size() > 4 ? 4 : 0;
   return std::string(key.size() - shown, '*') + key.substr(key.size() - shown);
 }
 
@@ -416,7 +417,9 @@ void Client::CountRetriedCall() {
 void Client::FailCall(const std::exception& failure) {
   if (usage_) ++usage_->failed_calls;
   OnError("Failed to call LLM client.", config_.debug, nullptr, &failure, TraceOf(failure));
-  throw CallError(failure.what());
+  // A refusal's what() cuts the service's words short; the log gets them whole.
+  const auto* refusal = dynamic_cast<const ServiceRefusal*>(&failure);
+  throw CallError(failure.what(), refusal != nullptr ? refusal->whole_text() : std::string());
 }
 
 void Client::CountRetry() {

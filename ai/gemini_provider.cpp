@@ -77,9 +77,8 @@ class GeminiProvider : public Provider {
     request.body = Body(prompt, config).dump();
     HttpResponse response = co_await http.Send(std::move(request));
     CheckCredentials(response, service(), Key());
-    if (response.status == 429 || response.status == 503) {
-      throw RetryCall(static_cast<int>(response.status), RetryAfter(response));
-    }
+    if (response.status == 429 || response.status == 503)
+      RaiseRetry(response, static_cast<int>(response.status), service(), Key());
     if (!IsSuccess(response)) RaiseRefusal(response, service(), Key(), ModelMissing);
     co_return ReadAnswer(ParseAnswerBody(response, service()));
   }

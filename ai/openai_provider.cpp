@@ -73,8 +73,8 @@ class ChatCompletionsProvider : public Provider {
     // Server errors and unprocessable entities are overloads; 429 a rate limit.
     CheckCredentials(response, service_, api_key_);
     if (response.status >= 500 || response.status == 422)
-      throw RetryCall(503, RetryAfter(response));
-    if (response.status == 429) throw RetryCall(429, RetryAfter(response));
+      RaiseRetry(response, 503, service_, api_key_);
+    if (response.status == 429) RaiseRetry(response, 429, service_, api_key_);
     if (!IsSuccess(response))
       RaiseRefusal(response, service_, api_key_, models_url_.empty() ? nullptr : ModelMissing);
     co_return ReadAnswer(ParseAnswerBody(response, service_));

@@ -27,6 +27,7 @@ std::mt19937_64& Random() {
 // Why one attempt gave no usable answer, for the reason of a request that
 // gives up.
 std::string AttemptFailure(const RetryCall& signal) {
+  if (!signal.words().empty()) return signal.words();
   return signal.code() > 0 ? "error " + std::to_string(signal.code()) : "no answer in time";
 }
 
@@ -146,6 +147,7 @@ Task<AttemptOutcome> Attempt(Client& client, const AiPrompt& prompt, AnswerForm 
     throw;  // no retry helps a refused key, and the command must stop
   } catch (const CallError& failure) {
     if (options.should_raise) throw;
+    if (failure.whole_cause() != failure.cause()) log.Record(failure.whole_cause());
     co_return Failed(failure, failure.cause(), log);
   } catch (const std::exception& failure) {
     if (options.should_raise) throw;

@@ -33,6 +33,18 @@ std::string RequiredText(const ordered_json& key_file, const char* field,
   return key_file[field].get<std::string>();
 }
 
+// An optional text field: absent or null gives fallback, another type is refused.
+std::string OptionalText(const ordered_json& key_file, const char* field, std::string fallback,
+                         const std::filesystem::path& path) {
+  const auto found = key_file.find(field);
+  if (found == key_file.end() || found->is_null()) return fallback;
+  if (!found->is_string()) {
+    throw Error("Google service-account key file has a \"" + std::string(field) +
+                "\" that is not text: " + path.string());
+  }
+  return found->get<std::string>();
+}
+
 std::shared_ptr<const PrivateKey> ParsePem(const std::string& pem,
                                            const std::filesystem::path& path) {
   const CryptoLibrary& crypto = Crypto();
@@ -62,8 +74,8 @@ ServiceAccount LoadServiceAccount(const std::filesystem::path& path,
   account.client_email = RequiredText(key_file, "client_email", path);
   account.private_key = ParsePem(RequiredText(key_file, "private_key", path), path);
   account.token_uri =
-      key_file.value("token_uri", std::string("https://oauth2.googleapis.com/token"));
-  account.project_id = key_file.value("project_id", std::string());
+      OptionalText(key_file, "token_uri", "https://oauth2.googleapis.com/token", path);
+  account.project_id = OptionalText(key_file, "project_id", "", path);
   account.scopes = std::move(scopes);
   return account;
 }

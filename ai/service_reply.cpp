@@ -21,6 +21,14 @@ void Scrub(std::string& text, const std::string& secret) {
 
 }  // namespace
 
+std::string ShortWords(const std::string& message) {
+  if (message.size() <= SHORT_WORDS_LIMIT) return message;
+  std::size_t cut = SHORT_WORDS_LIMIT;
+  while (cut > 0 && (static_cast<unsigned char>(message[cut]) & 0xC0) == 0x80) --cut;
+  return message.substr(0, cut) + "... (" + std::to_string(message.size() - cut) +
+         " more characters in the log file)";
+}
+
 bool IsSuccess(const HttpResponse& response) {
   return response.status >= 200 && response.status < 300;
 }
@@ -40,9 +48,9 @@ std::string DescribeErrorStatus(const HttpResponse& response, const std::string&
   if (body.is_object() && body.contains("error")) {
     const ordered_json& error = body["error"];
     if (error.is_object() && error.contains("message") && error["message"].is_string()) {
-      text += ": " + error["message"].get<std::string>();
+      text += ": " + ShortWords(error["message"].get<std::string>());
     } else if (error.is_string()) {
-      text += ": " + error.get<std::string>();
+      text += ": " + ShortWords(error.get<std::string>());
     }
   }
   Scrub(text, secret);
@@ -119,18 +127,26 @@ ServiceWords ReadServiceWords(const HttpResponse& response, const std::string& s
 
 namespace {
 
-std::string RefusalText(const std::string& service, const ServiceWords& words) {
+std::string RefusalText(const std::string& service, const ServiceWords& words, bool whole) {
   std::string text = service + " refused the request (" + std::to_string(words.status);
   if (!words.type.empty()) text += " " + words.type;
   text += ")";
-  if (!words.message.empty()) text += ": " + words.message;
+  if (!words.message.empty()) text += ": " + (whole ? words.message : ShortWords(words.message));
   return text;
 }
 
 }  // namespace
 
 ServiceRefusal::ServiceRefusal(const std::string& service, ServiceWords words)
-    : Error(RefusalText(service, words)), words_(std::move(words)) {}
+    : Error(RefusalText(service, words, false)),
+      whole_text_(RefusalText(service, words, true)),
+      words_(std::move(words)) {}
+
+void RaiseRetry(const HttpResponse& response, int code, const std::string& service,
+                const std::string& secret) {
+  throw RetryCall(code, RetryAfter(response),
+                  RefusalText(service, ReadServiceWords(response, secret), false));
+}
 
 void RaiseRefusal(const HttpResponse& response, const std::string& service,
                   const std::string& secret, bool (*model_missing)(const ServiceWords&)) {

@@ -14,11 +14,17 @@ namespace vantrel {
 
 bool IsSuccess(const HttpResponse& response);
 
+// A service's message as the console shows it: at most SHORT_WORDS_LIMIT
+// bytes (cut on a character boundary), then how much the log file has more.
+inline constexpr std::size_t SHORT_WORDS_LIMIT = 300;
+std::string ShortWords(const std::string& message);
+
 // Raises Error("<service> answered with a body that is not JSON.").
 ordered_json ParseAnswerBody(const HttpResponse& response, const std::string& service);
 
 // "<service> error <status>: <message>", the message taken from the usual
-// error bodies ({error: {message}}), with every occurrence of secret removed.
+// error bodies ({error: {message}}) and cut short, with every occurrence of
+// secret removed.
 std::string DescribeErrorStatus(const HttpResponse& response, const std::string& service,
                                 const std::string& secret);
 
@@ -49,12 +55,15 @@ ServiceWords ReadServiceWords(const HttpResponse& response, const std::string& s
 
 // The service refused one request: "Anthropic refused the request (400
 // invalid_request_error): prompt is too long: ...". No retry can help.
+// what() carries the service's message cut short, whole_text() all of it.
 class ServiceRefusal : public Error {
  public:
   ServiceRefusal(const std::string& service, ServiceWords words);
   const ServiceWords& words() const { return words_; }
+  const std::string& whole_text() const { return whole_text_; }
 
  private:
+  std::string whole_text_;
   ServiceWords words_;
 };
 
@@ -64,6 +73,12 @@ class ModelNotFound : public ServiceRefusal {
  public:
   using ServiceRefusal::ServiceRefusal;
 };
+
+// Raises RetryCall(code) for an answer that a later attempt may get past,
+// with the wait the service asks for and its words (cut short), scrubbed of
+// secret.
+[[noreturn]] void RaiseRetry(const HttpResponse& response, int code, const std::string& service,
+                             const std::string& secret);
 
 // Raises ServiceRefusal for the error answer, scrubbed of secret;
 // ModelNotFound when model_missing says the answer refuses the model.

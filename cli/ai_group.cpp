@@ -54,6 +54,17 @@ std::string SourceOf(const Option<std::string>& option, const Configuration& con
   return std::string("the environment variable ") + (option.key.env ? option.key.env : "");
 }
 
+// A file the user named: a path that is not a regular file is refused, with the
+// path and where it came from, rather than passed over for another credential.
+std::filesystem::path ExistingFile(const std::string& path, const std::string& what,
+                                   const std::string& source) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) {
+    throw ConfigError(what + " not found or not a file: " + path + " (from " + source + ")");
+  }
+  return std::filesystem::absolute(path);
+}
+
 // Seconds, as a number or a text that starts with one; more than zero.
 std::chrono::milliseconds TimeoutOf(const ordered_json& value) {
   const double seconds = NumberOf(value, NumberLeniency::kLeading).value_or(0);
@@ -123,7 +134,12 @@ AiOptions Extract(const AiArgs& given, const Configuration& config) {
   if (!tiles.is_null()) options.ai_image_tiles = ImageTilesOf(tiles);
   ordered_json temp = Choose(given.ai_temp, config);
   if (!temp.is_null()) options.ai_temp = TemperatureOf(temp);
-  options.api_keys_path = given.api_keys_path.given;
+  // The file is not read; a path that names none is still refused.
+  if (given.api_keys_path.given) {
+    options.api_keys_path = ExistingFile(*given.api_keys_path.given, "API keys file",
+                                         SourceOf(given.api_keys_path, config))
+                                .string();
+  }
   for (const auto& credential : CREDENTIALS) {
     const Option<std::string>& option = given.*credential.option;
     options.*credential.field = OptionalText(Choose(option, config));
@@ -134,11 +150,11 @@ AiOptions Extract(const AiArgs& given, const Configuration& config) {
   ordered_json timeout = Choose(given.ai_timeout, config);
   if (!timeout.is_null()) options.ai_timeout = TimeoutOf(timeout);
   auto credentials = OptionalText(Choose(given.google_application_credentials, config));
-  std::error_code error;
-  if (credentials && std::filesystem::is_regular_file(*credentials, error)) {
-    options.google_application_credentials = std::filesystem::absolute(*credentials);
-    options.credential_sources[std::string(given.google_application_credentials.key.name)] =
-        SourceOf(given.google_application_credentials, config);
+  if (credentials && !credentials->empty()) {
+    const std::string source = SourceOf(given.google_application_credentials, config);
+    options.google_application_credentials =
+        ExistingFile(*credentials, "Google service-account key file", source);
+    options.credential_sources[std::string(given.google_application_credentials.key.name)] = source;
   }
   ordered_json budget = Choose(given.ai_token_budget, config);
   if (!budget.is_null()) options.ai_token_budget = TokenBudgetOf(budget);

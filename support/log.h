@@ -28,6 +28,12 @@ class Log {
     (void)agent;
   }
   virtual void OnError(const ErrorReport& report) { (void)report; }
+  // A text for the log file only (a service's whole message, too long for a
+  // screen): written by the logs that keep a file, never to the console.
+  virtual void Record(const std::string& msg, const std::string& agent = "") {
+    (void)msg;
+    (void)agent;
+  }
   // A line the user must see even when the log keeps to a file (a failure
   // that the run survives, a check that was skipped): written like any line,
   // and also to standard error by the logs that would not show it.

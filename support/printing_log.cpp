@@ -65,13 +65,20 @@ void FileLog::Close() {
   file_.reset();
 }
 
+std::string FileLog::Stamped(const std::string& msg, const std::string& agent) const {
+  return "[" + UtcFileTimestamp() + " - " + (agent.empty() ? this->agent() : agent) + "] " + msg;
+}
+
 void FileLog::Write(const std::string& msg, const std::string& agent) {
   if (!file_) return;
-  std::string line =
-      "[" + UtcFileTimestamp() + " - " + (agent.empty() ? this->agent() : agent) + "] " + msg;
+  std::string line = Stamped(msg, agent);
   if (include_console_) std::cout << line << std::endl;
   // Each line reaches the file at once, so a run that is killed keeps its log.
   *file_ << line << '\n' << std::flush;
+}
+
+void FileLog::Record(const std::string& msg, const std::string& agent) {
+  if (file_) *file_ << Stamped(msg, agent) << '\n' << std::flush;
 }
 
 void FileLog::Warn(const std::string& msg, const std::string& agent) {

@@ -60,11 +60,14 @@ class FileLog : public PrintingLog {
 
   void Close() override;
   void Write(const std::string& msg, const std::string& agent = "") override;
+  void Record(const std::string& msg, const std::string& agent = "") override;
   // Into the file and, unless every line is echoed already, to standard error.
   void Warn(const std::string& msg, const std::string& agent = "") override;
   bool include_console() const { return include_console_; }
 
  private:
+  std::string Stamped(const std::string& msg, const std::string& agent) const;
+
   std::optional<std::ofstream> file_;
   bool include_console_;
 };

@@ -250,5 +250,29 @@ TEST_F(AutoPickTest, StatisticsMaskTheKeyAndCountEveryCall) {
   EXPECT_EQ(no_key.str().rfind("LLM USAGE\nModel:   gemini-3-flash\n", 0), 0u);
 }
 
+// Only a key longer than four characters shows its last four; a shorter one
+// would show whole.
+TEST_F(AutoPickTest, StatisticsMaskShortKeysWhole) {
+  struct Case {
+    std::string key;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"k", "API_KEY: *\n"},
+      {"sk-x", "API_KEY: ****\n"},
+      {"sk-xy", "API_KEY: *k-xy\n"},
+  };
+  for (const Case& test : cases) {
+    AiOptions options;
+    options.anthropic_key = test.key;
+    options.print_ai_stats = true;
+    ScriptedHttp script({});
+    RunToCompletion(AutoPick(options, false, services_, script.Factory()));
+    std::ostringstream out;
+    services_.client->PrintStats(out);
+    EXPECT_EQ(out.str().substr(0, out.str().find("Model:")), "LLM USAGE\n" + test.line);
+  }
+}
+
 }  // namespace
 }  // namespace vantrel::testing

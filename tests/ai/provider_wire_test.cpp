@@ -233,5 +233,47 @@ TEST_F(ProviderWireTest, VertexExchangesASignedJwtAndReusesTheToken) {
   unsetenv("GOOGLE_VERTEX_BASE_URL");
 }
 
+// A key file whose fields have the wrong type is refused with the file and
+// the field named, before any request.
+TEST_F(ProviderWireTest, ServiceAccountFieldsOfTheWrongTypeAreNamed) {
+  TestServiceAccount account;
+  TempDir dir;
+  const std::filesystem::path path = dir.path() / "key.json";
+  struct Case {
+    const char* field;
+    ordered_json value;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"token_uri", 5, "has a \"token_uri\" that is not text"},
+      {"token_uri", ordered_json::array({"https://x"}), "has a \"token_uri\" that is not text"},
+      {"project_id", {{"id", "p"}}, "has a \"project_id\" that is not text"},
+      {"project_id", true, "has a \"project_id\" that is not text"},
+      {"client_email", 7, "lacks \"client_email\""},
+  };
+  for (const Case& test : cases) {
+    ordered_json key_file = {{"type", "service_account"},
+                             {"project_id", "vantrel-test"},
+                             {"private_key", account.PrivatePem()},
+                             {"client_email", "tester@vantrel-test.iam.gserviceaccount.com"}};
+    key_file[test.field] = test.value;
+    WriteJsonFile(path, key_file);
+    try {
+      LoadServiceAccount(path, {CLOUD_PLATFORM_SCOPE});
+      ADD_FAILURE() << "accepted " << test.field << " = " << test.value.dump();
+    } catch (const Error& e) {
+      EXPECT_EQ(e.what(), "Google service-account key file " + test.message + ": " + path.string());
+    }
+  }
+  // Null stands for absent: Google's token address and no project.
+  WriteJsonFile(path, {{"private_key", account.PrivatePem()},
+                       {"client_email", "tester@vantrel-test.iam.gserviceaccount.com"},
+                       {"token_uri", nullptr},
+                       {"project_id", nullptr}});
+  const ServiceAccount loaded = LoadServiceAccount(path, {CLOUD_PLATFORM_SCOPE});
+  EXPECT_EQ(loaded.token_uri, "https://oauth2.googleapis.com/token");
+  EXPECT_EQ(loaded.project_id, "");
+}
+
 }  // namespace
 }  // namespace vantrel::testing

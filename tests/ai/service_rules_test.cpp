@@ -7,6 +7,7 @@
 
 #include "ai/request.h"
 #include "tests/ai/ai_test_support.h"
+#include "tests/support/recording_log.h"
 
 namespace vantrel::testing {
 namespace {
@@ -70,6 +71,82 @@ TEST_F(ServiceRulesTest, ARefusalCarriesTheServicesStatusTypeAndMessage) {
     Client client(KeyOptions(test.kind, "claude-sonnet-4-6", "secret"), script.Factory());
     EXPECT_EQ(FailureOf(client, "Hi"), test.failure);
     EXPECT_EQ(script.requests.size(), 1u) << "a refusal is not retried";
+  }
+}
+
+// A service's long message is cut short where the user reads it; the log
+// file keeps every character.
+TEST_F(ServiceRulesTest, ALongServiceMessageIsCutShortAndLoggedWhole) {
+  // Multi-byte characters around the cut: it never splits one.
+  const std::string message = std::string(299, 'x') + "\xC3\xBC" + std::string(5'000'000, 'y');
+  struct Case {
+    ProviderKind kind;
+    std::string body;
+    std::string prefix;
+  };
+  const Case cases[] = {
+      {ProviderKind::kAnthropic,
+       ordered_json({{"type", "error"},
+                     {"error", {{"type", "invalid_request_error"}, {"message", message}}}})
+           .dump(),
+       "Anthropic refused the request (400 invalid_request_error): "},
+      {ProviderKind::kOpenAI, ordered_json({{"error", message}}).dump(),
+       "OpenAI refused the request (400): "},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.prefix);
+    ScriptedHttp script({{400, test.body}});
+    Client client(KeyOptions(test.kind, "claude-sonnet-4-6", "secret"), script.Factory());
+    std::string why;
+    RecordingLog log;
+    RequestServices services;
+    EXPECT_EQ(RunToCompletion(RequestText(services.For(client), "Hi", std::nullopt, std::nullopt,
+                                          {.log = &log, .failure = &why})),
+              std::nullopt);
+    EXPECT_EQ(why, test.prefix + std::string(299, 'x') + "... (" +
+                       std::to_string(message.size() - 299) + " more characters in the log file)");
+    EXPECT_EQ(log.records, std::vector<std::string>{test.prefix + message});
+    EXPECT_TRUE(log.lines.empty()) << "the whole text is for the log file only";
+  }
+}
+
+// A retried answer that never gives way is reported in the service's words.
+TEST_F(ServiceRulesTest, ARateLimitThatLastsIsReportedInTheServicesWords) {
+  struct Case {
+    ProviderKind kind;
+    long status;
+    std::string body;
+    std::string last;
+  };
+  const Case cases[] = {
+      {ProviderKind::kAnthropic, 429,
+       R"({"type":"error","error":{"type":"rate_limit_error","message":"Number of request tokens has exceeded your per-minute rate limit"}})",
+       "Anthropic refused the request (429 rate_limit_error): Number of request tokens has "
+       "exceeded your per-minute rate limit"},
+      {ProviderKind::kAnthropic, 529,
+       R"({"type":"error","error":{"type":"overloaded_error","message":"Overloaded"}})",
+       "Anthropic refused the request (529 overloaded_error): Overloaded"},
+      {ProviderKind::kOpenAI, 429,
+       R"({"error":{"message":"Rate limit reached for gpt-4o on tokens per min (TPM): Limit 30000, Used 30000, Requested 1200.","type":"tokens","param":null,"code":"rate_limit_exceeded"}})",
+       "OpenAI refused the request (429 tokens): Rate limit reached for gpt-4o on tokens per min "
+       "(TPM): Limit 30000, Used 30000, Requested 1200."},
+      {ProviderKind::kGemini, 429,
+       R"({"error":{"code":429,"message":"Resource has been exhausted (e.g. check quota).","status":"RESOURCE_EXHAUSTED"}})",
+       "Gemini refused the request (429 RESOURCE_EXHAUSTED): Resource has been exhausted (e.g. "
+       "check quota)."},
+      {ProviderKind::kOpenAI, 429, "", "OpenAI refused the request (429)"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.last);
+    ScriptedHttp script({{test.status, test.body}});
+    Client client(KeyOptions(test.kind, "claude-sonnet-4-6", "secret"), script.Factory());
+    std::string why;
+    RequestServices services;
+    EXPECT_EQ(RunToCompletion(RequestText(services.For(client), "Hi", std::nullopt, std::nullopt,
+                                          {.num_retries = 1, .failure = &why})),
+              std::nullopt);
+    EXPECT_EQ(why, "no usable answer in 2 attempts (the last: " + test.last + ")");
+    EXPECT_EQ(script.requests.size(), 2u);
   }
 }
 

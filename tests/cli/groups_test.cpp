@@ -106,10 +106,10 @@ TEST(ConfigTypesTest, TextAndSwitchSettingsMustHaveTheirType) {
   EXPECT_TRUE(AiFrom({}, {{"ai", {{"print_ai_stats", true}}}}).print_ai_stats);
 }
 
-TEST(AiGroupTest, NullKeysSkipTheEnvironmentAndMissingCredentialFilesAreAbsent) {
+TEST(AiGroupTest, NullKeysSkipTheEnvironment) {
   setenv("OPENAI_API_KEY", "env-openai", 1);
   setenv("GEMINI_API_KEY", "", 1);
-  setenv("GOOGLE_APPLICATION_CREDENTIALS", "/no/such/file.json", 1);
+  setenv("GOOGLE_APPLICATION_CREDENTIALS", "", 1);
   ordered_json source = {{"ai", {{"openai_key", nullptr}, {"ai_temp", 0.5}}}};
   AiOptions options = AiFrom({"--print-ai-stats"}, source);
   EXPECT_FALSE(options.openai_key);
@@ -121,6 +121,72 @@ TEST(AiGroupTest, NullKeysSkipTheEnvironmentAndMissingCredentialFilesAreAbsent) 
   unsetenv("OPENAI_API_KEY");
   unsetenv("GEMINI_API_KEY");
   unsetenv("GOOGLE_APPLICATION_CREDENTIALS");
+}
+
+// A credential file the user named is used or refused with its path and
+// source: it is never passed over for another provider's key.
+TEST(AiGroupTest, CredentialFilesThatAreNotFilesAreRefused) {
+  testing::TempDir dir;
+  const std::filesystem::path key = dir.path() / "key.json";
+  testing::WriteFile(key, "{}");
+  const std::string missing = (dir.path() / "missing.json").string();
+  const std::string folder = dir.path().string();
+  setenv("OPENAI_API_KEY", "env-openai", 1);
+  struct Case {
+    std::vector<std::string> words;
+    ordered_json source;
+    const char* env;  // GOOGLE_APPLICATION_CREDENTIALS, or nullptr
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--google-application-credentials", missing},
+       {},
+       nullptr,
+       "Google service-account key file not found or not a file: " + missing +
+           " (from the --google-application-credentials option)"},
+      {{"--google-application-credentials", folder},
+       {},
+       nullptr,
+       "Google service-account key file not found or not a file: " + folder +
+           " (from the --google-application-credentials option)"},
+      {{},
+       {{"ai", {{"google_application_credentials", missing}}}},
+       nullptr,
+       "Google service-account key file not found or not a file: " + missing +
+           " (from the configuration file (ai.google_application_credentials))"},
+      {{},
+       {},
+       "/no/such/file.json",
+       "Google service-account key file not found or not a file: /no/such/file.json (from the "
+       "environment variable GOOGLE_APPLICATION_CREDENTIALS)"},
+      {{"--api-keys-path", missing},
+       {},
+       nullptr,
+       "API keys file not found or not a file: " + missing + " (from the --api-keys-path option)"},
+      {{"--api-keys-path", folder},
+       {},
+       nullptr,
+       "API keys file not found or not a file: " + folder + " (from the --api-keys-path option)"},
+  };
+  for (const auto& c : cases) {
+    if (c.env != nullptr) setenv("GOOGLE_APPLICATION_CREDENTIALS", c.env, 1);
+    try {
+      AiFrom(c.words, c.source);
+      ADD_FAILURE() << "accepted " << c.message;
+    } catch (const ConfigError& e) {
+      EXPECT_EQ(e.what(), c.message);
+    }
+    unsetenv("GOOGLE_APPLICATION_CREDENTIALS");
+  }
+
+  // An existing file is taken, as an absolute path, and its source recorded.
+  AiOptions options = AiFrom(
+      {"--google-application-credentials", key.string(), "--api-keys-path", key.string()}, {});
+  EXPECT_EQ(options.google_application_credentials, key);
+  EXPECT_EQ(options.api_keys_path, key.string());
+  EXPECT_EQ(options.credential_sources.at("google_application_credentials"),
+            "the --google-application-credentials option");
+  unsetenv("OPENAI_API_KEY");
 }
 
 // The range is the client's to check; the group only reads numbers.

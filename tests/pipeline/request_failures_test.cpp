@@ -34,7 +34,9 @@ constexpr const char* GRADED_SUMMARY_PROMPT = "The page issue data is: ";
 constexpr const char* UI_AUDIT = "UI quality auditor";
 constexpr const char* ACCESSIBILITY_AUDIT = "accessibility expert trained on WCAG 2.2";
 // What a request that met 500 on every attempt reports.
-constexpr const char* GAVE_UP_ON_500 = "no usable answer in 6 attempts (the last: error 500)";
+constexpr const char* GAVE_UP_ON_500 =
+    "no usable answer in 6 attempts (the last: Anthropic refused the request (500 api_error): "
+    "Internal server error (injected by fake_ai).)";
 
 // What a request whose every answer lacked what its prompt asks for reports.
 std::string GaveUpOnShape(const std::string& last) {

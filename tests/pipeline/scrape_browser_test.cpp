@@ -201,7 +201,9 @@ TEST(ScrapeBrowserTest, ErrorPagesAndAiChecksThatCouldNotRunStillGiveACaptureWit
        {Status(LOADING_PROMPT, 500), Status(COOKIE_PROMPT, 400)},
        true,
        "arrived",
-       {"WARNING: Skipped the loading check: no usable answer in 6 attempts (the last: error 500)",
+       {"WARNING: Skipped the loading check: no usable answer in 6 attempts (the last: "
+        "Anthropic refused the request (500 api_error): Internal server error (injected by "
+        "fake_ai).)",
         "WARNING: Skipped the cookie banner acceptance: Anthropic refused the request (400 "
         "invalid_request_error): Error 400 (injected by fake_ai)."}},
       {"both AI checks with answers they cannot use",

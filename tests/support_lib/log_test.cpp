@@ -72,6 +72,21 @@ TEST(FileLogTest, IncludeConsoleEchoesTheFullLine) {
   EXPECT_EQ(ReadFile(dir.path() / "run.log"), printed);
 }
 
+// A record is for the file alone: the console log drops it, and a file log
+// that echoes its lines does not echo it.
+TEST(FileLogTest, RecordsReachTheFileOnly) {
+  TempDir dir;
+  FileLog log(dir.path() / "run.log", {.lines = {.agent = "Agent"}, .include_console = true});
+  ConsoleLog console;
+  CaptureStdout();
+  log.Record("the whole message");
+  console.Record("the whole message");
+  EXPECT_EQ(GetCapturedStdout(), "");
+  log.Close();
+  EXPECT_THAT(ReadFile(dir.path() / "run.log"),
+              ::testing::MatchesRegex("\\[[0-9_]+ - Agent\\] the whole message\n"));
+}
+
 TEST(FileLogTest, RefusesEmptyPathsAndFolders) {
   TempDir dir;
   EXPECT_THROW(
