@@ -114,9 +114,13 @@ std::string CoverageNote(const std::vector<PreparedScreenshot>& screenshots) {
   return note.empty() ? note : "\n\nAbout the pictures:" + note;
 }
 
-// Every character but the last four as '*'; a key of four or fewer shows none.
+// A key shorter than this shows no character: its last four would give away
+// too much of it.
+constexpr std::size_t SHORTEST_KEY_WITH_A_TAIL = 12;
+
+// Every character but the last four as '*'; a short key shows none.
 std::string Masked(const std::string& key) {
-  const std::size_t shown = key.size() > 4 ? 4 : 0;
+  const std::size_t shown = key.size() >= SHORTEST_KEY_WITH_A_TAIL ? 4 : 0;
   return std::string(key.size() - shown, '*') + key.substr(key.size() - shown);
 }
 

@@ -250,8 +250,8 @@ TEST_F(AutoPickTest, StatisticsMaskTheKeyAndCountEveryCall) {
   EXPECT_EQ(no_key.str().rfind("LLM USAGE\nModel:   gemini-3-flash\n", 0), 0u);
 }
 
-// Only a key longer than four characters shows its last four; a shorter one
-// would show whole.
+// Only a key of 12 characters or more shows its last four: a shorter one
+// would give away most of itself.
 TEST_F(AutoPickTest, StatisticsMaskShortKeysWhole) {
   struct Case {
     std::string key;
@@ -260,7 +260,9 @@ TEST_F(AutoPickTest, StatisticsMaskShortKeysWhole) {
   const Case cases[] = {
       {"k", "API_KEY: *\n"},
       {"sk-x", "API_KEY: ****\n"},
-      {"sk-xy", "API_KEY: *k-xy\n"},
+      {"sk-xy", "API_KEY: *****\n"},
+      {"sk-01234567", "API_KEY: ***********\n"},
+      {"sk-012345678", "API_KEY: ********5678\n"},
   };
   for (const Case& test : cases) {
     AiOptions options;
