@@ -47,9 +47,7 @@ std::vector<std::string> Parser(CLI::App& root, CommandLine& line) {
   browser_group::GetParser(*command, line);
   OptionBinder options(*command, line.known);
   authoring_options::AddMaxActionsOption(options, line.sc);
-  options.Value(line.sc.setup_script_file,
-                "A file containing the setup script to use to setup scrape.");
-  options.Value(line.sc.setup_prompt, "A prompt used to setup the browser prior to scrape.");
+  AddSetupOptions(options, line.sc);
   options.Value(line.authoring.tests_file,
                 "A JSON file of the tests to execute: an object of test cases keyed by their ids.");
   options.Value(line.own.test_key,

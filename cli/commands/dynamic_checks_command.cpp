@@ -44,9 +44,7 @@ std::vector<std::string> Parser(CLI::App& root, CommandLine& line) {
   OptionBinder options(*command, line.known);
   authoring_options::AddMaxActionsOption(options, line.sc);
   authoring_options::AddMaxTestsOption(options, line.sc);
-  options.Value(line.sc.setup_script_file,
-                "A file containing the setup script to use to setup scrape.");
-  options.Value(line.sc.setup_prompt, "A prompt used to setup the browser prior to scrape.");
+  AddSetupOptions(options, line.sc);
   ci_results_group::GetParser(*command, line, CI_RESULTS);
   return COMMANDS;
 }

@@ -41,8 +41,7 @@ std::vector<std::string> Parser(CLI::App& root, CommandLine& line) {
   options.Flag(sc.auto_accept_cookies, "Attempt to automatically accept cookie banners");
   authoring_options::AddMaxActionsOption(options, sc)
       ->default_str(std::to_string(DEFAULT_MAX_ACTIONS));
-  options.Value(sc.setup_script_file, "A file containing the setup script to use to setup scrape.");
-  options.Value(sc.setup_prompt, "A prompt used to setup the browser prior to scrape.");
+  AddSetupOptions(options, sc);
   AddRuleChecksOption(options, sc);
   options.Positional(sc.url, "URL of the website to scrape", false);
   return COMMANDS;

@@ -6,6 +6,11 @@ namespace vantrel {
 
 namespace fs = std::filesystem;
 
+void AddSetupOptions(OptionBinder& options, ScArgs& sc) {
+  options.Value(sc.setup_script_file, "A file containing the setup script to use to setup scrape.");
+  options.Value(sc.setup_prompt, "A prompt used to setup the browser prior to scrape.");
+}
+
 SetupSource SetupSourceOf(const ScArgs& given, const Configuration& config) {
   auto prompt = OptionalText(Choose(given.setup_prompt, config));
   if (prompt && !prompt->empty()) return {prompt, std::nullopt};

@@ -8,6 +8,7 @@
 
 #include "cli/command_line.h"
 #include "cli/configuration.h"
+#include "cli/option_binder.h"
 
 namespace vantrel {
 
@@ -20,5 +21,9 @@ struct SetupSource {
 // Raises "Setup script file path was provided but does not exists: " or
 // "... and exists, but is not a file: " with the absolute path.
 SetupSource SetupSourceOf(const ScArgs& given, const Configuration& config);
+
+// --setup-script-file and --setup-prompt, for the commands that set up the
+// browser before their work.
+void AddSetupOptions(OptionBinder& options, ScArgs& sc);
 
 }  // namespace vantrel
