@@ -1,0 +1,69 @@
+#include "site/site_run.h"
+
+#include <array>
+#include <utility>
+
+namespace vantrel {
+namespace {
+
+constexpr std::array<std::pair<SitePageState, const char*>, 3> STATE_NAMES = {{
+    {SitePageState::kPending, "pending"},
+    {SitePageState::kDone, "done"},
+    {SitePageState::kFailed, "failed"},
+}};
+
+}  // namespace
+
+void FromJson(const ordered_json& value, SitePageState& out, const JsonPath& path) {
+  std::string name;
+  FromJson(value, name, path);
+  for (const auto& [state, state_name] : STATE_NAMES) {
+    if (name != state_name) continue;
+    out = state;
+    return;
+  }
+  throw JsonFieldError(path, "not one of pending, done, failed");
+}
+
+void FromJson(const ordered_json& value, SiteRunPage& out, const JsonPath& path) {
+  const ordered_json& object = ObjectAt(value, path);
+  FromJson(object, out.page, path);
+  ReadField(object, "label", out.label, path);
+  ReadField(object, "state", out.state, path);
+  ReadField(object, "failure", out.failure, path);
+}
+
+void FromJson(const ordered_json& value, SiteRun& out, const JsonPath& path) {
+  const ordered_json& object = ObjectAt(value, path);
+  ReadField(object, "version", out.version, path);
+  ReadField(object, "origin", out.origin, path);
+  ReadField(object, "shard", out.shard, path);
+  ReadField(object, "routes", out.routes, path);
+  ReadField(object, "pages", out.pages, path);
+}
+
+ordered_json ToJson(SitePageState state) {
+  for (const auto& [known, name] : STATE_NAMES)
+    if (known == state) return name;
+  return "pending";
+}
+
+ordered_json ToJson(const SiteRunPage& page) {
+  ordered_json json = ToJson(page.page);
+  json["label"] = page.label;
+  json["state"] = ToJson(page.state);
+  if (page.failure) json["failure"] = *page.failure;
+  return json;
+}
+
+ordered_json ToJson(const SiteRun& run) {
+  ordered_json json = ordered_json::object();
+  json["version"] = run.version;
+  json["origin"] = run.origin;
+  if (run.shard) json["shard"] = *run.shard;
+  json["routes"] = ToJson(run.routes);
+  json["pages"] = ToJson(run.pages);
+  return json;
+}
+
+}  // namespace vantrel
