@@ -283,13 +283,17 @@ TEST_F(TestWorkerTest, AProfileFolderIsCopiedForTheTestAndLeftUnchanged) {
 
 // The agent's answers: one no-op per step, every step complete, the goal
 // met. Steps that name `slow` wait for their action as long as delay_ms.
-std::vector<ordered_json> AgentRules(const std::string& slow = "", int delay_ms = 0) {
+// slow: the agent's answers to the test named so wait as the fake AI's rule
+// keys in wait say.
+std::vector<ordered_json> AgentRules(const std::string& slow = "",
+                                     const ordered_json& wait = ordered_json::object()) {
   const ordered_json noop = {
       {"action_name", "noop"}, {"params", ordered_json::object()}, {"reason", "r"}, {"memory", ""}};
   std::vector<ordered_json> rules;
   if (!slow.empty()) {
-    rules.push_back(
-        {{"match", {"### ALLOWED ACTIONS", slow}}, {"delay_ms", delay_ms}, {"answer", noop}});
+    ordered_json rule = {{"match", {"### ALLOWED ACTIONS", slow}}, {"answer", noop}};
+    rule.update(wait);
+    rules.push_back(rule);
   }
   rules.push_back({{"match", "### ALLOWED ACTIONS"}, {"delay_ms", 300}, {"answer", noop}});
   rules.push_back(
@@ -330,8 +334,10 @@ TEST_F(TestWorkerTest, ParallelTestsLeaveTheResultsOfTheSequentialRun) {
   std::map<int, std::map<std::string, std::string>> results;  // workers -> id -> results.json
   for (const int workers : {1, 3}) {
     SCOPED_TRACE(workers);
-    // The first test's action is slow enough for the others to overlap it.
-    testing::FakeAiClient ai(AgentRules("for one", 5000));
+    // With workers to spare, the first test's action waits (a minute at most)
+    // for another test's request: the tests surely overlap.
+    testing::FakeAiClient ai(AgentRules(workers > 1 ? "for one" : "",
+                                        {{"hold_until_in_flight", 2}, {"delay_ms", 60000}}));
     TempFolder out;
     TestWorkerOptions run = Quiet(ai.Context());
     run.workers = workers;
@@ -442,7 +448,7 @@ TEST_F(TestWorkerTest, ADeadBrowserOrDriverFailsItsTestAndTheNextOneRuns) {
   const std::string url = site_.Url127() + "/index.html";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason_start);
-    testing::FakeAiClient ai(AgentRules("for victim", 3000));
+    testing::FakeAiClient ai(AgentRules("for victim", {{"delay_ms", 3000}}));
     TempFolder out;
     TestWorkerOptions run{.ai = ai.Context()};  // with video: a broken-off recording must not stay
     run.out_dir = out.path();

@@ -202,13 +202,23 @@ FakeServer::Outcome FakeServer::Answer(Service service, const httplib::Request& 
   Pick pick = rules_.Choose(ServiceName(service), prompt.text);
   entry["rule"] = pick.index ? ordered_json(*pick.index) : ordered_json("default");
   const Rule& rule = *pick.rule;
-  if (rule.delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(rule.delay_ms));
+  Wait(rule);
   if (rule.status != 200)
     return {rule.status, ErrorBody(service, rule.status,
                                    rule.error_message.value_or(DefaultMessage(rule.status)))};
   std::optional<std::string> text = AnswerText(rule, prompt.text);
   if (rule.truncate && text) text->resize(text->size() / 2);
   return {200, AnswerBody(service, model, text, rule.usage, rule.truncate)};
+}
+
+void FakeServer::Wait(const Rule& rule) const {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(rule.delay_ms);
+  if (rule.hold_until_in_flight <= 0) {
+    std::this_thread::sleep_until(until);
+    return;
+  }
+  while (in_flight_ < rule.hold_until_in_flight && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 void FakeServer::ServeModelList(Service service, const httplib::Request& request,

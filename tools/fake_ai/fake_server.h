@@ -50,6 +50,8 @@ class FakeServer {
                     const std::string& path_model);
   Outcome Answer(Service service, const httplib::Request& request, const std::string& path_model,
                  ordered_json& entry);
+  // Waits before an answer as the rule asks.
+  void Wait(const Rule& rule) const;
   void CheckAuth(Service service, const httplib::Request& request);
   void ServeModelList(Service service, const httplib::Request& request,
                       httplib::Response& response);

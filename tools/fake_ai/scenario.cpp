@@ -24,9 +24,19 @@ std::optional<Usage> ParseUsage(const ordered_json& value, const std::string& wh
 
 Rule ParseRule(const ordered_json& entry, const std::string& where,
                const std::optional<Usage>& usage) {
-  static const std::set<std::string> KNOWN = {"match", "service",  "times",  "answer",
-                                              "text",  "garbage",  "status", "error_message",
-                                              "wrap",  "delay_ms", "usage",  "truncate"};
+  static const std::set<std::string> KNOWN = {"match",
+                                              "service",
+                                              "times",
+                                              "answer",
+                                              "text",
+                                              "garbage",
+                                              "status",
+                                              "error_message",
+                                              "wrap",
+                                              "delay_ms",
+                                              "usage",
+                                              "truncate",
+                                              "hold_until_in_flight"};
   if (!entry.is_object()) Fail(where, "a rule must be an object");
   for (const auto& [key, value] : entry.items()) {
     if (!KNOWN.count(key)) Fail(where, "unknown key \"" + key + "\"");
@@ -77,6 +87,8 @@ Rule ParseRule(const ordered_json& entry, const std::string& where,
     rule.wrap_in_prose = true;
   }
   if (entry.contains("delay_ms")) rule.delay_ms = entry["delay_ms"].get<int>();
+  if (entry.contains("hold_until_in_flight"))
+    rule.hold_until_in_flight = entry["hold_until_in_flight"].get<int>();
   if (entry.contains("truncate")) rule.truncate = entry["truncate"].get<bool>();
   if (entry.contains("usage")) rule.usage = ParseUsage(entry["usage"], where);
   return rule;

@@ -48,6 +48,9 @@ struct Rule {
   bool wrap_in_prose = false;
   bool truncate = false;  // half the answer, stopped at the output limit
   int delay_ms = 0;
+  // Answers once this many requests are in flight (delay_ms bounds the wait):
+  // a test sees requests overlap without betting on a machine's speed.
+  int hold_until_in_flight = 0;
   std::optional<Usage> usage;  // none: the answer carries no usage counts
 };
 
