@@ -4,6 +4,7 @@
 #include <cctype>
 #include <map>
 #include <regex>
+#include <set>
 
 #include "records/issue_view.h"
 #include "support/json_fields.h"
@@ -38,12 +39,24 @@ std::string Fingerprint(const ordered_json& issue) {
          ElementShape(view.Text(IssueField::kPageElements));
 }
 
+// Adds the pages not listed yet.
+void AddPages(std::vector<FindingPage>& pages, const std::vector<FindingPage>& more) {
+  for (const FindingPage& page : more) {
+    const bool listed = std::any_of(pages.begin(), pages.end(), [&](const FindingPage& known) {
+      return known.label == page.label;
+    });
+    if (!listed) pages.push_back(page);
+  }
+}
+
 class FindingMerger {
  public:
   void Add(const std::string& key, const ordered_json& issue, bool rule_based,
            const PageFindings& page) {
     auto [at, added] = index_.try_emplace(key, findings_.size());
-    if (added) findings_.push_back({.issue = issue, .rule_based = rule_based, .pages = {}});
+    if (added) {
+      findings_.push_back({.key = key, .issue = issue, .rule_based = rule_based, .pages = {}});
+    }
     std::vector<FindingPage>& pages = findings_[at->second].pages;
     const bool listed = std::any_of(pages.begin(), pages.end(), [&](const FindingPage& known) {
       return known.label == page.label;
@@ -83,6 +96,29 @@ void AddRuleIssue(FindingMerger& merger, const ordered_json& issue, const PageFi
     one[IssueKey(IssueField::kPageElements)] = selector + ": " + html;
     merger.Add(rule + "\n" + ElementShape(selector) + "\n" + ElementShape(html), one, true, page);
   }
+}
+
+// A title's words in lower case, numbers as "0".
+std::set<std::string> TitleWords(const ordered_json& issue) {
+  const std::string shape = ElementShape(IssueView(issue).Text(IssueField::kTitle));
+  std::set<std::string> words;
+  std::string word;
+  for (const unsigned char c : shape + " ") {
+    if (std::isalnum(c)) {
+      word += static_cast<char>(std::tolower(c));
+    } else if (!word.empty()) {
+      words.insert(std::move(word));
+      word.clear();
+    }
+  }
+  return words;
+}
+
+bool LookAlike(const std::set<std::string>& a, const std::set<std::string>& b) {
+  std::size_t shared = 0;
+  for (const std::string& word : a) shared += b.contains(word);
+  const std::size_t all = a.size() + b.size() - shared;
+  return all > 0 && shared * 2 >= all;
 }
 
 }  // namespace
@@ -134,6 +170,67 @@ std::vector<SiteFinding> MergedFindings(const std::vector<PageFindings>& pages) 
     }
   }
   return std::move(merger).Ranked();
+}
+
+std::vector<std::vector<std::size_t>> LookAlikeGroups(const std::vector<SiteFinding>& findings,
+                                                      std::size_t max_size) {
+  max_size = std::max<std::size_t>(max_size, 2);
+  std::vector<std::size_t> candidates;
+  std::vector<std::set<std::string>> words;
+  for (std::size_t i = 0; i < findings.size(); ++i) {
+    if (findings[i].rule_based) continue;
+    candidates.push_back(i);
+    words.push_back(TitleWords(findings[i].issue));
+  }
+  // Each candidate joins the group of the first earlier one it looks like.
+  std::vector<std::size_t> group_of(candidates.size());
+  std::vector<std::vector<std::size_t>> groups;
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    std::size_t j = 0;
+    while (j < i && !LookAlike(words[i], words[j])) ++j;
+    if (j == i) {
+      group_of[i] = groups.size();
+      groups.emplace_back();
+    } else {
+      group_of[i] = group_of[j];
+    }
+    groups[group_of[i]].push_back(candidates[i]);
+  }
+  std::vector<std::vector<std::size_t>> bounded;
+  for (const std::vector<std::size_t>& group : groups) {
+    for (std::size_t start = 0; start + 1 < group.size(); start += max_size) {
+      const std::size_t end = std::min(group.size(), start + max_size);
+      if (end - start > 1) bounded.emplace_back(group.begin() + start, group.begin() + end);
+    }
+  }
+  return bounded;
+}
+
+void ApplyFindingMerges(std::vector<SiteFinding>& findings,
+                        const std::vector<FindingMerge>& merges) {
+  const auto find = [&](const std::string& key) {
+    return std::find_if(findings.begin(), findings.end(),
+                        [&](const SiteFinding& finding) { return finding.key == key; });
+  };
+  for (const FindingMerge& merge : merges) {
+    for (const std::string& duplicate : merge.duplicates) {
+      const auto primary = find(merge.primary);
+      const auto gone = find(duplicate);
+      if (primary == findings.end() || gone == findings.end() || primary == gone) continue;
+      AddPages(primary->pages, gone->pages);
+      findings.erase(gone);
+    }
+  }
+}
+
+void FromJson(const ordered_json& value, FindingMerge& out, const JsonPath& path) {
+  const ordered_json& object = ObjectAt(value, path);
+  ReadField(object, "primary", out.primary, path);
+  ReadField(object, "duplicates", out.duplicates, path);
+}
+
+ordered_json ToJson(const FindingMerge& merge) {
+  return {{"primary", merge.primary}, {"duplicates", merge.duplicates}};
 }
 
 }  // namespace vantrel

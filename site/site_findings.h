@@ -5,10 +5,12 @@
 // to page (numbers in ids and texts, link targets) are left out first.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "support/json.h"
+#include "support/json_fields.h"
 
 namespace vantrel {
 
@@ -26,6 +28,7 @@ struct FindingPage {
 };
 
 struct SiteFinding {
+  std::string key;  // what it was merged on: the same on every read of the pages
   // The first page's record; a rule finding's holds the one element merged on.
   ordered_json issue;
   bool rule_based = false;
@@ -42,5 +45,26 @@ std::string ElementShape(const std::string& selector_or_html);
 // stand alone) and one per AI fingerprint, the most urgent first, then those
 // on more pages; a page appears once in a finding's pages.
 std::vector<SiteFinding> MergedFindings(const std::vector<PageFindings>& pages);
+
+// The AI findings that look alike (their titles share at least half of
+// their words), as groups of indices into findings in their order, each of
+// at most max_size: the only candidates the AI deduplication is asked
+// about, so no request carries every issue of the site.
+std::vector<std::vector<std::size_t>> LookAlikeGroups(const std::vector<SiteFinding>& findings,
+                                                      std::size_t max_size);
+
+// Findings that the AI deduplication found to be one, as site_duplicates.json
+// of the site folder keeps them: the duplicates' pages join the primary's,
+// and the duplicates go.
+inline constexpr const char* SITE_DUPLICATES_FILE = "site_duplicates.json";
+struct FindingMerge {
+  std::string primary;  // SiteFinding::key
+  std::vector<std::string> duplicates;
+};
+void ApplyFindingMerges(std::vector<SiteFinding>& findings,
+                        const std::vector<FindingMerge>& merges);
+
+void FromJson(const ordered_json& value, FindingMerge& out, const JsonPath& path);
+ordered_json ToJson(const FindingMerge& merge);
 
 }  // namespace vantrel

@@ -57,6 +57,18 @@ std::vector<ordered_json> ReadableRuleIssues(const fs::path& folder) {
   }
 }
 
+std::vector<FindingMerge> ReadableMerges(const fs::path& site_dir) {
+  const ordered_json file = ReadJsonFileOrNull(site_dir / SITE_DUPLICATES_FILE);
+  if (file.is_null()) return {};
+  try {
+    std::vector<FindingMerge> merges;
+    FromJson(file, merges, JsonPath(SITE_DUPLICATES_FILE));
+    return merges;
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
 double StandsFor(const SiteRun& run, const std::string& route) {
   for (const RouteGroup& group : run.routes) {
     if (group.route == route && group.pages_checked > 0) {
@@ -116,7 +128,7 @@ fs::path PageFolder(const fs::path& site_dir, const SiteRunPage& page) {
   return site_dir / SITE_PAGES_DIR / page.label;
 }
 
-SiteSummary ReadSiteSummary(const fs::path& site_dir) {
+SiteSummary ReadSiteSummary(const fs::path& site_dir, SiteReading reading) {
   SiteSummary site{.folder = site_dir, .run = ReadSiteRun(site_dir)};
   std::vector<PageFindings> findings;
   for (const SiteRunPage& entry : site.run.pages) {
@@ -128,6 +140,7 @@ SiteSummary ReadSiteSummary(const fs::path& site_dir) {
                         .rule_issues = page.rule_issues});
   }
   site.findings = MergedFindings(findings);
+  if (reading.ai_merges) ApplyFindingMerges(site.findings, ReadableMerges(site_dir));
   site.grade = GradeOfSite(site.pages);
   return site;
 }

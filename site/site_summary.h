@@ -55,9 +55,14 @@ SiteRun ReadSiteRun(const std::filesystem::path& site_dir);
 // The folder of a page of the run.
 std::filesystem::path PageFolder(const std::filesystem::path& site_dir, const SiteRunPage& page);
 
-// Everything above, read from the folder alone. A page folder that is
-// missing or holds unreadable files counts as one without findings.
-SiteSummary ReadSiteSummary(const std::filesystem::path& site_dir);
+// Everything above, read from the folder alone, the findings merged by
+// shape and then, unless told otherwise, as site_duplicates.json says (an
+// unreadable file merges nothing more). A page folder that is missing or
+// holds unreadable files counts as one without findings.
+struct SiteReading {
+  bool ai_merges = true;
+};
+SiteSummary ReadSiteSummary(const std::filesystem::path& site_dir, SiteReading reading = {});
 
 // The letter of the mean of the page grades on the four-point scale (A 4,
 // B 3 ... F 0; + and - move a third), each page weighted by the pages it
