@@ -1,5 +1,6 @@
 #include "site/site_report.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -93,6 +94,11 @@ std::string Seconds(const ordered_json& load_time) {
   return text;
 }
 
+// The link to a page's own report, null when it has none.
+ordered_json ReportLink(const SitePageSummary& page) {
+  return page.report ? ordered_json(RelativeUrl(*page.report)) : ordered_json(nullptr);
+}
+
 ordered_json PageRow(const SitePageSummary& page) {
   const PriorityCounts issues = CountByPriority(page.reviewed_issues);
   const long long represented = RepresentedPages(page.stands_for);
@@ -120,18 +126,23 @@ ordered_json PageRow(const SitePageSummary& page) {
   row["tests_failed"] = std::to_string(failed_tests);
   row["load_time"] = Seconds(page.load_time);
   row["load_key"] = page.load_time.is_number() ? page.load_time.dump() : "";
-  row["report"] = page.report ? ordered_json(RelativeUrl(*page.report)) : ordered_json(nullptr);
+  row["report"] = ReportLink(page);
+  row["checked"] = page.entry.state == SitePageState::kDone;
   return row;
 }
 
-ordered_json FindingView(const SiteFinding& finding) {
+ordered_json FindingView(const SiteFinding& finding,
+                         const std::vector<SitePageSummary>& site_pages) {
   const IssueView view(finding.issue);
   const double priority = view.Number(IssueField::kPriority);
   ordered_json pages = ordered_json::array();
   for (const FindingPage& page : finding.pages) {
+    const auto summary =
+        std::find_if(site_pages.begin(), site_pages.end(),
+                     [&](const SitePageSummary& known) { return known.entry.label == page.label; });
     pages.push_back(
         {{"url", page.url},
-         {"report", RelativeUrl(fs::path(SITE_PAGES_DIR) / page.label / REPORT_PAGE_FILE)}});
+         {"report", summary == site_pages.end() ? ordered_json(nullptr) : ReportLink(*summary)}});
   }
   ordered_json elements = ordered_json::array();
   for (const ordered_json& element : ValueOr(finding.issue, "elements", ordered_json::array())) {
@@ -193,7 +204,7 @@ ordered_json SiteReportValues(const SiteSummary& site) {
   ordered_json cards = ordered_json::array();
   for (const SiteFinding& finding : site.findings) {
     merged_issues.push_back(finding.issue);
-    cards.push_back(FindingView(finding));
+    cards.push_back(FindingView(finding, site.pages));
   }
   const PriorityCounts counts = CountByPriority(merged_issues);
   ordered_json values = ordered_json::object();
