@@ -18,8 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Shown(const fs::path& path) { return fs::absolute(path).lexically_normal().string(); }
-
 // Why a page has no results to show CI; none for a finished page.
 std::optional<std::string> PageFailure(const SiteRunPage& page) {
   switch (page.state) {
@@ -101,11 +99,11 @@ std::vector<std::string> DeliverSiteCiResults(const CiResultsOptions& settings,
   const SiteSummary site = ReadSiteSummary(site_dir);
   if (settings.junit_file) {
     WriteJUnitReport(*settings.junit_file, PageSuites(site));
-    std::cout << "JUnit results: " << Shown(*settings.junit_file) << std::endl;
+    std::cout << "JUnit results: " << ShownPath(*settings.junit_file) << std::endl;
   }
   if (settings.sarif_file) {
     WriteResultFile(*settings.sarif_file, ToFileJson(SarifLog(SarifFindings(site))), "SARIF");
-    std::cout << "SARIF results: " << Shown(*settings.sarif_file) << std::endl;
+    std::cout << "SARIF results: " << ShownPath(*settings.sarif_file) << std::endl;
   }
   return SiteGates(settings, site);
 }

@@ -13,8 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Shown(const fs::path& path) { return fs::absolute(path).lexically_normal().string(); }
-
 struct Shard {
   fs::path folder;
   SiteRun run;
@@ -25,22 +23,23 @@ std::vector<Shard> CheckedShards(const std::vector<fs::path>& folders) {
   std::set<fs::path> seen;
   for (const fs::path& folder : folders) {
     if (!IsSiteRunFolder(folder)) {
-      throw ConfigError("Cannot merge " + Shown(folder) + ": it is not a site run folder (no " +
+      throw ConfigError("Cannot merge " + ShownPath(folder) + ": it is not a site run folder (no " +
                         SITE_RUN_FILE + ").");
     }
     Shard shard{folder, ReadSiteRun(folder)};
     if (!seen.insert(fs::weakly_canonical(folder)).second) {
-      throw ConfigError("Cannot merge " + Shown(folder) + ": the folder is given twice.");
+      throw ConfigError("Cannot merge " + ShownPath(folder) + ": the folder is given twice.");
     }
     if (!shards.empty()) {
       const Shard& first = shards.front();
       if (shard.run.origin != first.run.origin) {
-        throw ConfigError("Cannot merge " + Shown(folder) + ": its site is " + shard.run.origin +
-                          ", not " + first.run.origin + " as in " + Shown(first.folder) + ".");
+        throw ConfigError("Cannot merge " + ShownPath(folder) + ": its site is " +
+                          shard.run.origin + ", not " + first.run.origin + " as in " +
+                          ShownPath(first.folder) + ".");
       }
       if (shard.run.version != first.run.version) {
-        throw ConfigError("Cannot merge " + Shown(folder) + ": it was made by version " +
-                          shard.run.version + ", " + Shown(first.folder) + " by version " +
+        throw ConfigError("Cannot merge " + ShownPath(folder) + ": it was made by version " +
+                          shard.run.version + ", " + ShownPath(first.folder) + " by version " +
                           first.run.version + ".");
       }
     }

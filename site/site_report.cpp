@@ -39,7 +39,7 @@ std::string BandOf(double priority) {
 long long RepresentedPages(double stands_for) { return std::llround(stands_for); }
 
 // A text the template shows in a section of its own: null (no section) when empty.
-ordered_json Shown(const std::string& text) {
+ordered_json SectionText(const std::string& text) {
   return text.empty() ? ordered_json(nullptr) : ordered_json(text);
 }
 
@@ -156,10 +156,11 @@ ordered_json FindingView(const SiteFinding& finding,
   card["source"] = finding.rule_based
                        ? "Accessibility rule " + FieldText(finding.issue, "rule_id", "")
                        : view.Text(IssueField::kAudit, "AI audit");
-  card["why"] = Shown(view.Text(IssueField::kWhyABug));
-  card["fix"] = Shown(view.Text(IssueField::kSuggestedFix));
-  card["help_url"] = Shown(report::SafeLink(FieldText(finding.issue, "help_url", "")));
-  card["page_elements"] = Shown(finding.rule_based ? "" : view.Text(IssueField::kPageElements));
+  card["why"] = SectionText(view.Text(IssueField::kWhyABug));
+  card["fix"] = SectionText(view.Text(IssueField::kSuggestedFix));
+  card["help_url"] = SectionText(report::SafeLink(FieldText(finding.issue, "help_url", "")));
+  card["page_elements"] =
+      SectionText(finding.rule_based ? "" : view.Text(IssueField::kPageElements));
   card["elements"] = std::move(elements);
   card["page_count"] = std::to_string(finding.pages.size());
   card["on_many"] = finding.pages.size() > 1;
@@ -210,7 +211,7 @@ ordered_json SiteReportValues(const SiteSummary& site) {
   ordered_json values = ordered_json::object();
   values["origin"] = site.run.origin;
   values["version"] = site.run.version;
-  values["shard"] = Shown(site.run.shard.value_or(""));
+  values["shard"] = SectionText(site.run.shard.value_or(""));
   values["grade"] = site.grade.letter.value_or("–");
   values["grade_class"] = GradeClass(site.grade.letter);
   values["rests_on"] = site.grade.rests_on;
@@ -245,7 +246,7 @@ std::string RenderSiteReport(const SiteSummary& site) {
   const RunFolder folder(site.folder);
   WriteJsonFile(folder.Report(), SiteReportRecord(site));
   RenderTemplate(SITE_REPORT_TEMPLATE, folder.ReportPage(), SiteReportValues(site));
-  return "file://" + fs::absolute(folder.ReportPage()).lexically_normal().string();
+  return "file://" + ShownPath(folder.ReportPage());
 }
 
 }  // namespace vantrel

@@ -103,6 +103,10 @@ SitePageSummary ReadPage(const fs::path& site_dir, const SiteRun& run, const Sit
 
 }  // namespace
 
+std::string ShownPath(const fs::path& path) {
+  return fs::absolute(path).lexically_normal().string();
+}
+
 bool IsSiteRunFolder(const fs::path& dir) {
   std::error_code error;
   return fs::is_regular_file(dir / SITE_RUN_FILE, error);
@@ -111,7 +115,7 @@ bool IsSiteRunFolder(const fs::path& dir) {
 SiteRun ReadSiteRun(const fs::path& site_dir) {
   if (!IsSiteRunFolder(site_dir)) {
     throw Error("Not a site run folder (no " + std::string(SITE_RUN_FILE) +
-                "): " + fs::absolute(site_dir).lexically_normal().string());
+                "): " + ShownPath(site_dir));
   }
   const fs::path file = site_dir / SITE_RUN_FILE;
   try {
@@ -119,8 +123,7 @@ SiteRun ReadSiteRun(const fs::path& site_dir) {
     FromJson(ReadJsonFile(file), run, JsonPath(SITE_RUN_FILE));
     return run;
   } catch (const std::exception& failure) {
-    throw Error("Cannot read " + fs::absolute(file).lexically_normal().string() + ": " +
-                failure.what());
+    throw Error("Cannot read " + ShownPath(file) + ": " + failure.what());
   }
 }
 

@@ -45,6 +45,10 @@ struct SiteSummary {
   SiteGrade grade;
 };
 
+// A folder or file as the site layer's messages and lines name it: absolute,
+// without "." and ".." levels.
+std::string ShownPath(const std::filesystem::path& path);
+
 // Whether dir holds a site.json.
 bool IsSiteRunFolder(const std::filesystem::path& dir);
 
