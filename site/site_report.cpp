@@ -1,7 +1,6 @@
 #include "site/site_report.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -41,13 +40,6 @@ long long RepresentedPages(double stands_for) { return std::llround(stands_for);
 // A text the template shows in a section of its own: null (no section) when empty.
 ordered_json SectionText(const std::string& text) {
   return text.empty() ? ordered_json(nullptr) : ordered_json(text);
-}
-
-// The colour class of a letter grade: "a" to "f", "none" without one.
-std::string GradeClass(const std::optional<std::string>& grade) {
-  if (!grade || grade->empty()) return "none";
-  return std::string(1,
-                     static_cast<char>(std::tolower(static_cast<unsigned char>(grade->front()))));
 }
 
 std::string StateName(SitePageState state) { return ToJson(state).get<std::string>(); }
@@ -113,7 +105,6 @@ ordered_json PageRow(const SitePageSummary& page) {
   row["pending"] = page.entry.state == SitePageState::kPending;
   row["failure"] = page.entry.failure.value_or("");
   row["grade"] = page.grade.value_or("");
-  row["grade_class"] = GradeClass(page.grade);
   row["critical"] = std::to_string(issues.critical);
   row["high"] = std::to_string(issues.high);
   row["medium"] = std::to_string(issues.medium);
@@ -213,7 +204,7 @@ ordered_json SiteReportValues(const SiteSummary& site) {
   values["version"] = site.run.version;
   values["shard"] = SectionText(site.run.shard.value_or(""));
   values["grade"] = site.grade.letter.value_or("–");
-  values["grade_class"] = GradeClass(site.grade.letter);
+  values["grade_class"] = report::GradeLevel(site.grade.letter.value_or(""), counts.critical > 0);
   values["rests_on"] = site.grade.rests_on;
   values["has_critical"] = counts.critical > 0;
   values["counts"] = {{"pages", std::to_string(site.pages.size())},

@@ -1,5 +1,7 @@
 #include "site/site_summary.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <map>
 

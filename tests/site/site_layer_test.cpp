@@ -77,6 +77,8 @@ TEST_F(SiteLayerTest, TheReportListsEveryPageItsFailureAndTheMergedFindings) {
   EXPECT_THAT(html, HasSubstr("HTTP 500 Internal Server Error"));
   EXPECT_THAT(html, HasSubstr("<a href=\"pages/products-1/report.html\">"));
   EXPECT_THAT(html, HasSubstr("on 3 pages"));
+  // B, but beside a critical finding: not green.
+  EXPECT_THAT(html, HasSubstr("class=\"grade grade-c\""));
   EXPECT_THAT(html, HasSubstr("<label for=\"page-filter\">"));
   // Summaries only: the page reports are linked, not embedded.
   EXPECT_THAT(html, Not(HasSubstr("data:image")));
