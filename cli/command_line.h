@@ -141,6 +141,8 @@ struct CommandArgs {
   Option<bool> force{"force", COMMAND_LINE_ONLY};
   Option<bool> with_deps{"with_deps", COMMAND_LINE_ONLY};
   Option<std::string> url{"url", COMMAND_LINE_ONLY};
+  // merge
+  Option<std::vector<std::string>> run_folders{"run_folders", COMMAND_LINE_ONLY};
 };
 
 struct CommandLine {

@@ -8,6 +8,7 @@
 #include "cli/commands/gen_record_commands.h"
 #include "cli/commands/gen_setup_script_command.h"
 #include "cli/commands/import_command.h"
+#include "cli/commands/merge_command.h"
 #include "cli/commands/report_command.h"
 #include "cli/commands/sc_command.h"
 #include "cli/commands/scrape_command.h"
@@ -22,7 +23,7 @@ std::vector<CommandModule> CommandTable() {
       FeedbackCommand(),       GenAiTestsCommand(),  GenRecordCommands(),
       GenSetupScriptCommand(), ImportCommand(),      ReportCommand(),
       ScrapeCommand(),         ScCommand(),          StaticChecksCommand(),
-      VersionCommand(),
+      VersionCommand(),        MergeCommand(),
   };
 }
 

@@ -102,11 +102,24 @@ std::string TestCaseXml(const ExecutedTest& entry, const std::string& classname)
   return xml + "    </testcase>\n";
 }
 
-}  // namespace
+// A testcase that stands for a page that could not be checked, so a CI
+// view shows the page among the failures with its reason.
+std::string PageFailureXml(const std::string& failure, const std::string& classname) {
+  return "    <testcase" + Attribute("name", "Check the page") + Attribute("classname", classname) +
+         Attribute("time", Seconds({})) + ">\n      <error" + Attribute("message", failure) +
+         Attribute("type", "PageFailed") + "/>\n    </testcase>\n";
+}
 
-std::string JUnitXml(const JUnitSuite& suite) {
+struct SuiteTotals {
+  std::size_t tests = 0;
+  int failures = 0;
+  int errors = 0;
+  std::chrono::duration<double> took{};
+};
+
+std::string SuiteXml(const JUnitSuite& suite, SuiteTotals& totals) {
   const std::vector<ExecutedTest> entries = ReadExecutedTests(suite.run_dir, suite.test_cases);
-  int failures = 0, errors = 0, skipped = 0;
+  int failures = 0, errors = suite.page_failure ? 1 : 0, skipped = 0;
   std::chrono::duration<double> took{};
   std::optional<std::chrono::system_clock::time_point> first_start;
   for (const ExecutedTest& entry : entries) {
@@ -118,15 +131,16 @@ std::string JUnitXml(const JUnitSuite& suite) {
       first_start = entry.started;
     }
   }
-  const std::string tests = std::to_string(entries.size());
+  const std::size_t count = entries.size() + (suite.page_failure ? 1 : 0);
+  totals.tests += count;
+  totals.failures += failures;
+  totals.errors += errors;
+  totals.took += took;
   std::string xml =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites" + Attribute("name", "vantrel") +
-      Attribute("tests", tests) + Attribute("failures", std::to_string(failures)) +
-      Attribute("errors", std::to_string(errors)) + Attribute("time", Seconds(took)) + ">\n";
-  xml += "  <testsuite" + Attribute("name", suite.name) + Attribute("tests", tests) +
-         Attribute("failures", std::to_string(failures)) +
-         Attribute("errors", std::to_string(errors)) +
-         Attribute("skipped", std::to_string(skipped)) + Attribute("time", Seconds(took));
+      "  <testsuite" + Attribute("name", suite.name) + Attribute("tests", std::to_string(count)) +
+      Attribute("failures", std::to_string(failures)) +
+      Attribute("errors", std::to_string(errors)) + Attribute("skipped", std::to_string(skipped)) +
+      Attribute("time", Seconds(took));
   if (first_start) xml += Attribute("timestamp", Timestamp(*first_start));
   xml += ">\n    <properties>\n" +
          Property("run_folder", fs::absolute(suite.run_dir).lexically_normal().string());
@@ -146,12 +160,32 @@ std::string JUnitXml(const JUnitSuite& suite) {
     }
   }
   xml += "    </properties>\n";
+  if (suite.page_failure) xml += PageFailureXml(*suite.page_failure, suite.classname);
   for (const ExecutedTest& entry : entries) xml += TestCaseXml(entry, suite.classname);
-  return xml + "  </testsuite>\n</testsuites>\n";
+  return xml + "  </testsuite>\n";
+}
+
+}  // namespace
+
+std::string JUnitXml(const std::vector<JUnitSuite>& suites) {
+  SuiteTotals totals;
+  std::string body;
+  for (const JUnitSuite& suite : suites) body += SuiteXml(suite, totals);
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites" + Attribute("name", "vantrel") +
+         Attribute("tests", std::to_string(totals.tests)) +
+         Attribute("failures", std::to_string(totals.failures)) +
+         Attribute("errors", std::to_string(totals.errors)) +
+         Attribute("time", Seconds(totals.took)) + ">\n" + body + "</testsuites>\n";
+}
+
+std::string JUnitXml(const JUnitSuite& suite) { return JUnitXml(std::vector<JUnitSuite>{suite}); }
+
+void WriteJUnitReport(const fs::path& file, const std::vector<JUnitSuite>& suites) {
+  WriteResultFile(file, JUnitXml(suites), "JUnit");
 }
 
 void WriteJUnitReport(const fs::path& file, const JUnitSuite& suite) {
-  WriteResultFile(file, JUnitXml(suite), "JUnit");
+  WriteJUnitReport(file, std::vector<JUnitSuite>{suite});
 }
 
 }  // namespace vantrel

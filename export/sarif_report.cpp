@@ -120,12 +120,13 @@ ordered_json Properties(const ordered_json& issue) {
   return properties;
 }
 
-ordered_json Result(const ordered_json& issue, const std::string& rule_id, std::size_t rule_index,
-                    const std::string& page_url) {
+ordered_json Result(const ordered_json& issue, const std::vector<std::string>& urls,
+                    const std::string& rule_id, std::size_t rule_index) {
   const IssueView view(issue);
   const std::string title = view.Text(IssueField::kTitle, "Untitled issue");
   const std::string why = view.Text(IssueField::kWhyABug, "");
-  const std::string url = IssueUrl(issue, page_url);
+  // The first page names the result, so it stays one alert as pages join it.
+  const std::string url = urls.empty() ? "" : urls.front();
   // Elements tell apart two results of one rule on one page.
   std::string elements;
   const ordered_json listed = IsRuleBased(issue) ? ValueOr(issue, "elements", ordered_json::array())
@@ -141,11 +142,14 @@ ordered_json Result(const ordered_json& issue, const std::string& rule_id, std::
   std::string message = why.empty() ? title : title + ": " + why;
   if (!elements.empty()) message += " Elements: " + elements;
   result["message"] = {{"text", message}};
-  if (!url.empty()) {
+  ordered_json locations = ordered_json::array();
+  for (const std::string& page : urls) {
+    if (page.empty()) continue;
     ordered_json location = ordered_json::object();
-    location["physicalLocation"]["artifactLocation"]["uri"] = url;
-    result["locations"] = ordered_json::array({std::move(location)});
+    location["physicalLocation"]["artifactLocation"]["uri"] = page;
+    locations.push_back(std::move(location));
   }
+  if (!locations.empty()) result["locations"] = std::move(locations);
   result["partialFingerprints"] = {
       {FINGERPRINT_KEY, Fingerprint(rule_id + "\n" + url + "\n" + title +
                                     (elements.empty() ? "" : "\n" + elements))}};
@@ -163,11 +167,18 @@ std::string SarifLevel(const ordered_json& issue) {
 }
 
 ordered_json SarifLog(const std::vector<ordered_json>& issues, const std::string& page_url) {
+  std::vector<SarifFinding> findings;
+  for (const ordered_json& issue : issues) {
+    if (issue.is_object()) findings.push_back({issue, {IssueUrl(issue, page_url)}});
+  }
+  return SarifLog(findings);
+}
+
+ordered_json SarifLog(const std::vector<SarifFinding>& findings) {
   ordered_json rules = ordered_json::array();
   std::map<std::string, std::size_t> rule_index;
   ordered_json results = ordered_json::array();
-  for (const ordered_json& issue : issues) {
-    if (!issue.is_object()) continue;
+  for (const auto& [issue, urls] : findings) {
     const bool rule_based = IsRuleBased(issue);
     const std::string audit = FieldText(issue, "audit", "Other");
     const std::string id = rule_based ? EngineRuleId(issue) : RuleId(audit);
@@ -180,7 +191,7 @@ ordered_json SarifLog(const std::vector<ordered_json>& issues, const std::string
                                     {"shortDescription", {{"text", audit}}},
                                     {"properties", {{"tags", ordered_json::array({"vantrel"})}}}});
     }
-    results.push_back(Result(issue, id, known->second, page_url));
+    results.push_back(Result(issue, urls, id, known->second));
   }
   ordered_json driver = {{"name", "Vantrel"}, {"version", VERSION}, {"rules", std::move(rules)}};
   ordered_json run = {{"tool", {{"driver", std::move(driver)}}}, {"results", std::move(results)}};

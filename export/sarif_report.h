@@ -22,6 +22,13 @@ std::string SarifLevel(const ordered_json& issue);
 // own is located at page_url.
 ordered_json SarifLog(const std::vector<ordered_json>& issues, const std::string& page_url);
 
+// An issue found on one or more pages: one result with a location per page.
+struct SarifFinding {
+  ordered_json issue;  // an Issue record
+  std::vector<std::string> urls;
+};
+ordered_json SarifLog(const std::vector<SarifFinding>& findings);
+
 // Writes the log of the reviewed issues of run_dir (none when the run has no
 // issues_reviewed.json or it holds null) and of its accessibility rule issues
 // to file whole (see result_file.h).

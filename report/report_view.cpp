@@ -456,14 +456,6 @@ ordered_json TestsView(const std::vector<ReportTest>& entries, const fs::path& o
   return ordered_json(tests);
 }
 
-// The badge's colour band; a critical issue never sits beside a green one.
-std::string GradeLevel(const std::string& grade, bool has_critical) {
-  if (grade.empty()) return "none";
-  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(grade[0])));
-  if (letter == 'A' || letter == 'B') return has_critical ? "c" : letter == 'A' ? "a" : "b";
-  return letter == 'C' ? "c" : "d";
-}
-
 // The template cannot test a text for emptiness (an empty text still opens
 // its section), so every text and list gets a has_<key> flag beside it.
 void AddTextFlags(ordered_json& value) {
@@ -573,6 +565,13 @@ ordered_json TestsSectionView(const ReportRecord& record, const fs::path& out_di
 }
 
 }  // namespace
+
+std::string GradeLevel(const std::string& grade, bool has_critical) {
+  if (grade.empty()) return "none";
+  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(grade[0])));
+  if (letter == 'A' || letter == 'B') return has_critical ? "c" : letter == 'A' ? "a" : "b";
+  return letter == 'C' ? "c" : "d";
+}
 
 std::string SafeLink(const std::string& address) {
   std::string lower;

@@ -21,6 +21,10 @@ inline constexpr const char* DEFAULT_PICTURE = "images/custom_persona.jpg";
 // linked variants. The run directory holds the copied images folder.
 ordered_json TemplateData(const ViewInputs& inputs);
 
+// The grade badge's colour band ("a", "b", "c", "d"; "none" without a
+// grade): a critical issue never sits beside a green one.
+std::string GradeLevel(const std::string& grade, bool has_critical);
+
 // The address as a link target when it is http or https, else "".
 std::string SafeLink(const std::string& address);
 

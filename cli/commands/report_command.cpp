@@ -13,6 +13,8 @@
 #include "report/report_render.h"
 #include "report/report_view.h"
 #include "report/summary.h"
+#include "site/site_layer.h"
+#include "site/site_summary.h"
 #include "support/errors.h"
 #include "support/json_fields.h"
 #include "support/paths.h"
@@ -59,6 +61,12 @@ void Process(const std::string& command, const CommandLine& line, AiServices&) {
       command_prologue::SavedRunFolder(run_cfg, "No run_id was provided; required.");
   // A phase still working on the run has not written all the report reads.
   const RunLock run_lock(run_dir);
+  // A site run's report is rendered from its site.json and page folders.
+  if (IsSiteRunFolder(run_dir)) {
+    std::cout << "Generating site report." << std::endl;
+    std::cout << "Report: " << WriteSiteReport(run_dir) << std::endl;
+    return;
+  }
 
   const RunFolder run(run_dir);
   const PageData page_data = page_data::Load(run.root());
