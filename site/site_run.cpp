@@ -1,5 +1,6 @@
 #include "site/site_run.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -11,6 +12,16 @@ constexpr std::array<std::pair<SitePageState, const char*>, 3> STATE_NAMES = {{
     {SitePageState::kDone, "done"},
     {SitePageState::kFailed, "failed"},
 }};
+
+// A label names one folder under pages/: a site.json from elsewhere (a CI
+// artefact given to merge) must not reach outside the run folder through it.
+void CheckLabel(const std::string& label, const JsonPath& path) {
+  const bool plain = !label.empty() && label != "." && label != ".." &&
+                     label.find_first_of("/\\") == std::string::npos &&
+                     std::none_of(label.begin(), label.end(),
+                                  [](unsigned char c) { return c < 0x20 || c == 0x7f; });
+  if (!plain) throw JsonFieldError(path, "not a folder name under pages/");
+}
 
 }  // namespace
 
@@ -29,6 +40,7 @@ void FromJson(const ordered_json& value, SiteRunPage& out, const JsonPath& path)
   const ordered_json& object = ObjectAt(value, path);
   FromJson(object, out.page, path);
   ReadField(object, "label", out.label, path);
+  CheckLabel(out.label, path.Key("label"));
   ReadField(object, "state", out.state, path);
   ReadField(object, "failure", out.failure, path);
 }

@@ -43,5 +43,14 @@ TEST(SiteRunTest, AnUnknownPageStateIsNamedWithItsPath) {
   }
 }
 
+TEST(SiteRunTest, ALabelThatLeavesThePagesFolderIsRefused) {
+  for (const char* label : {"", ".", "..", "../../etc", "a/b", "a\\b", "tab\there"}) {
+    ordered_json written = ToJson(TwoPageRun());
+    written["pages"][0]["label"] = label;
+    SiteRun read;
+    EXPECT_THROW(FromJson(written, read, JsonPath("site.json")), JsonFieldError) << label;
+  }
+}
+
 }  // namespace
 }  // namespace vantrel
