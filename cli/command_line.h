@@ -141,6 +141,9 @@ struct CommandArgs {
   Option<bool> force{"force", COMMAND_LINE_ONLY};
   Option<bool> with_deps{"with_deps", COMMAND_LINE_ONLY};
   Option<std::string> url{"url", COMMAND_LINE_ONLY};
+  // sc, dynamic-checks, custom-tests; export-tests
+  Option<std::string> export_tests{"export_tests", COMMAND_LINE_ONLY};
+  Option<std::string> out{"out", COMMAND_LINE_ONLY};
 };
 
 struct CommandLine {
