@@ -194,8 +194,8 @@ class SpecWriter {
                                        const ElementFingerprint* next_target) {
     const std::string& name = action.name;
     if (action.status != INTERACTION_OK) {
-      return Comment("The recording's " + name + " that ended \"" + action.status +
-                     "\" changed nothing and is left out.");
+      return Comment("Left out: this " + name + " ended \"" + action.status +
+                     "\" in the recording.");
     }
     if (name == "go_to_url") {
       const ordered_json& url = ValueOr(action.params, "url", nullptr);

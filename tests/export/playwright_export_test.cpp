@@ -12,6 +12,7 @@
 #include "agent/replay_drift.h"
 #include "support/json_write.h"
 #include "support/version.h"
+#include "tests/export/result_validators.h"
 #include "tests/support/test_files.h"
 
 namespace vantrel::testing {
@@ -177,6 +178,82 @@ TEST_F(PlaywrightExportTest, TheSpecReplaysTheRecordingWithoutItsParameterValues
   }
   for (const fs::directory_entry& file : fs::directory_iterator(Out()))
     EXPECT_THAT(ReadFile(file.path()), Not(HasSubstr(SECRET))) << file.path();
+}
+
+// A recording with every kind of action the agent takes, each on the form.
+Recording EveryAction() {
+  const PageFingerprint form{
+      .url = std::string(SITE) + "/form.html", .title = "Form", .labels = {"button:Send"}};
+  const PageFingerprint sent{
+      .url = std::string(SITE) + "/form.html?sent=1", .title = "Sent", .labels = {"a:Back"}};
+  const auto action = [&](std::string name, ordered_json params,
+                          std::optional<ElementFingerprint> target = std::nullopt,
+                          std::string status = "ok") {
+    return RecordedAction{.name = std::move(name),
+                          .params = std::move(params),
+                          .target = std::move(target),
+                          .before = form,
+                          .after = form,
+                          .status = std::move(status)};
+  };
+  ElementFingerprint terms{.tag = "input", .id = "terms", .type = "checkbox"};
+  ElementFingerprint option{.tag = "option", .text = "Norway"};
+  ElementFingerprint send{.tag = "button", .text = "Send"};
+  RecordedAction submit = action("send_keys", {{"keys", "Tab, Enter"}});
+  submit.after = sent;
+  return {.test_case_id = "every",
+          .steps = {{.text = "Fill the form",
+                     .actions = {action("scroll_down", ordered_json::object()),
+                                 action("click_element", ordered_json::object(), terms),
+                                 action("click_element", ordered_json::object(), option),
+                                 action("click_element", ordered_json::object(), send, "retry"),
+                                 action("wait", {{"wait_time_secs", 1.5}}),
+                                 action("verify", {{"text", "The form is filled"}}), submit}},
+                    {.text = "Look around",
+                     .actions = {action("scroll_up", {{"amount", 300}}),
+                                 action("go_back", ordered_json::object()),
+                                 action("go_forward", ordered_json::object()),
+                                 action("noop", ordered_json::object())}}},
+          .result = {.success = true, .reason = "done", .summary = "done"}};
+}
+
+TEST_F(PlaywrightExportTest, EveryActionBecomesItsPlaywrightCallAndTheFileTypeChecks) {
+  AddTest(Run(), "every", true, EveryAction().ToJson());
+  ASSERT_EQ(Export().specs.size(), 1u) << console_.str();
+  const std::string spec = ReadFile(Out() / "every.spec.ts");
+  for (const char* lines : {
+           "    // Nothing the user sees names this element: found by its id.\n"
+           "    await page.locator('#terms').scrollIntoViewIfNeeded();\n"
+           "    // Nothing the user sees names this element: found by its id.\n"
+           "    await page.locator('#terms').check();\n",
+           "    await page.locator('select', { has: page.getByRole('option', { name: 'Norway', "
+           "exact: true }) }).selectOption('Norway');\n",
+           "    // Left out: this click_element ended \"retry\" in the recording.\n",
+           "    // The recording paused here: the assertions below wait for the page instead.\n",
+           "    // Checked by the model when recorded: The form is filled. The page it held on:\n"
+           "    await expect(page).toHaveURL('/form.html');\n"
+           "    await expect(page).toHaveTitle('Form');\n"
+           "    await expect(page.getByRole('button', { name: 'Send', exact: true }))"
+           ".toBeVisible();\n",
+           "    await page.keyboard.press('Tab');\n"
+           "    await page.keyboard.press('Enter');\n"
+           "    await expect(page).toHaveURL('/form.html?sent=1');\n"
+           "    await expect(page).toHaveTitle('Sent');\n"
+           "    await expect(page.getByRole('link', { name: 'Back', exact: true "
+           "})).toBeVisible();\n"
+           "    await expect(page.getByRole('button', { name: 'Send', exact: true }))"
+           ".toBeHidden();\n",
+           "    await page.evaluate(() => window.scrollBy(0, -(300)));\n"
+           "    await page.goBack();\n"
+           "    await page.goForward();\n"
+           "  });\n",
+       }) {
+    EXPECT_THAT(spec, HasSubstr(lines));
+  }
+  fs::create_directory_symlink(PLAYWRIGHT_TEST_MODULES, Out() / "node_modules");
+  const ProgramResult typed = RunProgram(
+      "cd '" + Out().string() + "' && " NODE_PROGRAM " node_modules/typescript/bin/tsc -p .");
+  EXPECT_EQ(typed.status, 0) << typed.out << typed.err << spec;
 }
 
 TEST_F(PlaywrightExportTest, TheProjectPinsTheDriversPlaywrightAndTheRunsBrowser) {
