@@ -104,5 +104,43 @@ TEST_F(PlaywrightExportBrowserTest, ExportedLoginTestsPassOnTheirPageAndFailWith
   }
 }
 
+// sc, and dynamic-checks on a scraped run, export the tests they generated
+// once the tests ran.
+TEST_F(PlaywrightExportBrowserTest, ScAndDynamicChecksExportTheTestsTheyGenerated) {
+  FixtureSiteProcess site;
+  FakeAiProcess fake(ReadJsonFile(SITE_CHECK_SCENARIO));
+  TempDir work;
+  const std::string browser = " --headless --disable-video-recording --browser-executable " +
+                              std::string(CHROMIUM_EXECUTABLE) + " --data-dir " +
+                              Quoted(work.path().string());
+  const std::string url = Quoted(site.Url127() + "/login.html");
+  ASSERT_EQ(RunProgram(Environment(fake) + VANTREL_BINARY " scrape " + url + browser +
+                       " --run-id scraped")
+                .status,
+            0);
+  const std::vector<std::pair<std::string, std::string>> commands = {
+      {"sc", "sc " + url},
+      {"dynamic-checks", "dynamic-checks --run-id scraped"},
+  };
+  for (const auto& [name, command] : commands) {
+    const fs::path exported = work.path() / ("exported-" + name);
+    const ProgramResult run = RunProgram(Environment(fake) + VANTREL_BINARY " " + command +
+                                         browser + " --export-tests " + Quoted(exported.string()));
+    ASSERT_EQ(run.status, 0) << name << run.out << run.err;
+    EXPECT_THAT(run.out, HasSubstr("Tests: 2 passed, 0 failed\n")) << name;
+    EXPECT_THAT(run.out, HasSubstr("Playwright tests: 2 exported, 0 skipped, in " +
+                                   exported.string() + "\n"))
+        << name;
+
+    fs::create_directory_symlink(PLAYWRIGHT_TEST_MODULES, exported / "node_modules");
+    const ProgramResult passed =
+        RunExported(exported,
+                    "TEST_USERNAME=tester TEST_LOGIN_VALID_CREDENTIALS_PASSWORD=secret "
+                    "TEST_LOGIN_WRONG_PASSWORD_PASSWORD=wrong-password");
+    EXPECT_EQ(passed.status, 0) << name << passed.out << passed.err;
+    EXPECT_THAT(passed.out, HasSubstr("2 passed")) << name;
+  }
+}
+
 }  // namespace
 }  // namespace vantrel::testing
