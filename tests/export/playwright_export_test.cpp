@@ -10,6 +10,7 @@
 
 #include "agent/case_folder.h"
 #include "agent/replay_drift.h"
+#include "export/playwright_spec.h"
 #include "support/json_write.h"
 #include "support/version.h"
 #include "tests/export/result_validators.h"
@@ -294,6 +295,19 @@ TEST_F(PlaywrightExportTest, AParameterWithValuesThatDifferIsReadPerTest) {
   EXPECT_EQ(project.specs[2].variables, std::set<std::string>{"TEST_WRONG_PASSWORD"});
   EXPECT_THAT(ReadFile(Out() / "wrong.spec.ts"),
               HasSubstr(".fill(parameter('TEST_WRONG_PASSWORD'))"));
+}
+
+TEST(PlaywrightSpecTest, AddressesOnTheBaseAreWrittenRelativeToIt) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"http://127.0.0.1:8123/account", "/account"},
+      {"http://127.0.0.1:8123/login.html?error=1#top", "/login.html?error=1#top"},
+      {"http://127.0.0.1:8123", "/"},
+      {"http://127.0.0.1:8123?q=1", "/?q=1"},
+      {"http://127.0.0.1:81234/other-port", "http://127.0.0.1:81234/other-port"},
+      {"https://example.com/", "https://example.com/"},
+      {"about:blank", "about:blank"},
+  };
+  for (const auto& [url, relative] : cases) EXPECT_EQ(RelativeUrl(url, SITE), relative) << url;
 }
 
 TEST_F(PlaywrightExportTest, SpecFileNamesAreSafeAndBounded) {
