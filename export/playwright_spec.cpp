@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "agent/default_actions.h"
 #include "export/playwright_locator.h"
 #include "export/playwright_text.h"
 #include "page/element_interaction.h"
@@ -53,21 +54,6 @@ std::string Sentence(const std::string& text) {
 
 bool IsCheckable(const ElementFingerprint& element) {
   return element.tag == "input" && (element.type == "checkbox" || element.type == "radio");
-}
-
-std::vector<std::string> Keys(const std::string& keys) {
-  std::vector<std::string> pieces;
-  std::size_t at = 0;
-  while (at <= keys.size()) {
-    std::size_t comma = keys.find(',', at);
-    if (comma == std::string::npos) comma = keys.size();
-    std::string key = keys.substr(at, comma - at);
-    key.erase(0, key.find_first_not_of(" \t"));
-    key.erase(key.find_last_not_of(" \t") + 1);
-    if (!key.empty()) pieces.push_back(key);
-    at = comma + 1;
-  }
-  return pieces;
 }
 
 bool Holds(const std::vector<std::string>& sorted, const std::string& label) {
@@ -220,7 +206,7 @@ class SpecWriter {
       return Located(*action.target, "fill(" + Param(action, "text") + ")");
     if (name == "send_keys") {
       std::vector<std::string> lines;
-      for (const std::string& key : Keys(ParamText(action, "keys")))
+      for (const std::string& key : KeysToPress(ParamText(action, "keys")))
         lines.push_back("await page.keyboard.press(" + texts_.OfTemplate(key) + ");");
       return lines;
     }
