@@ -241,6 +241,12 @@ class SpecWriter {
     return "await expect(page).toHaveTitle(" + texts_.OfPageText(title) + ");";
   }
 
+  // A page lists a label once for all its elements (a "Delete" on every
+  // row): one of them in view is what it recorded.
+  static std::string Shown(const std::string& locator) {
+    return "await expect(" + locator + ".first()).toBeVisible();";
+  }
+
   // What the action changed: the address, the title, the elements that
   // appeared or vanished.
   std::vector<std::string> OutcomeLines(const PageFingerprint& before,
@@ -250,8 +256,7 @@ class SpecWriter {
     if (after.title != before.title) lines.push_back(TitleAssertion(after.title));
     for (const std::string& label : after.labels) {
       if (Holds(before.labels, label)) continue;
-      if (const auto locator = LabelLocatorOf(label, texts_))
-        lines.push_back("await expect(" + *locator + ").toBeVisible();");
+      if (const auto locator = LabelLocatorOf(label, texts_)) lines.push_back(Shown(*locator));
     }
     for (const std::string& label : before.labels) {
       if (Holds(after.labels, label)) continue;
@@ -267,8 +272,7 @@ class SpecWriter {
     if (!page.url.empty()) lines.push_back(UrlAssertion(page.url));
     lines.push_back(TitleAssertion(page.title));
     for (const std::string& label : page.labels) {
-      if (const auto locator = LabelLocatorOf(label, texts_))
-        lines.push_back("await expect(" + *locator + ").toBeVisible();");
+      if (const auto locator = LabelLocatorOf(label, texts_)) lines.push_back(Shown(*locator));
     }
     return lines;
   }

@@ -155,7 +155,7 @@ TEST_F(PlaywrightExportTest, TheSpecReplaysTheRecordingWithoutItsParameterValues
            "    await page.goto('/login.html');\n"
            "    await expect(page).toHaveURL('/login.html');\n"
            "    await expect(page).toHaveTitle('Login');\n"
-           "    await expect(page.getByRole('button', { name: 'Sign in', exact: true }))"
+           "    await expect(page.getByRole('button', { name: 'Sign in', exact: true }).first())"
            ".toBeVisible();\n"
            "  });\n",
            "  await test.step('Enter the password ${password} and sign in', async () => {\n"
@@ -170,7 +170,7 @@ TEST_F(PlaywrightExportTest, TheSpecReplaysTheRecordingWithoutItsParameterValues
            "  // shown. The assertions below check the page it passed on.\n"
            "  await expect(page).toHaveURL('/account');\n"
            "  await expect(page).toHaveTitle('Account');\n"
-           "  await expect(page.getByRole('link', { name: 'Sign out', exact: true }))"
+           "  await expect(page.getByRole('link', { name: 'Sign out', exact: true }).first())"
            ".toBeVisible();\n"
            "});\n",
            "// Signs in with ${password}\n",
@@ -234,14 +234,14 @@ TEST_F(PlaywrightExportTest, EveryActionBecomesItsPlaywrightCallAndTheFileTypeCh
            "    // Checked by the model when recorded: The form is filled. The page it held on:\n"
            "    await expect(page).toHaveURL('/form.html');\n"
            "    await expect(page).toHaveTitle('Form');\n"
-           "    await expect(page.getByRole('button', { name: 'Send', exact: true }))"
+           "    await expect(page.getByRole('button', { name: 'Send', exact: true }).first())"
            ".toBeVisible();\n",
            "    await page.keyboard.press('Tab');\n"
            "    await page.keyboard.press('Enter');\n"
            "    await expect(page).toHaveURL('/form.html?sent=1');\n"
            "    await expect(page).toHaveTitle('Sent');\n"
-           "    await expect(page.getByRole('link', { name: 'Back', exact: true "
-           "})).toBeVisible();\n"
+           "    await expect(page.getByRole('link', { name: 'Back', exact: true }).first())"
+           ".toBeVisible();\n"
            "    await expect(page.getByRole('button', { name: 'Send', exact: true }))"
            ".toBeHidden();\n",
            "    await page.evaluate(() => window.scrollBy(0, -(300)));\n"
