@@ -30,8 +30,6 @@ std::string FromEnvironment(const char* variable, const std::optional<std::strin
 
 }  // namespace
 
-const char* PlaywrightTestVersion() { return PLAYWRIGHT_TEST_VERSION; }
-
 PlaywrightBrowser PlaywrightBrowserOf(const BrowserOptions& browser, const std::string& base_url) {
   PlaywrightBrowser out{.base_url = base_url,
                         .ws_endpoint = browser.ws_endpoint,
@@ -115,7 +113,7 @@ std::string PackageJsonText() {
       {"private", true},
       {"scripts", {{"test", "playwright test"}, {"typecheck", "tsc --noEmit"}}},
       {"devDependencies",
-       {{PLAYWRIGHT_TEST_PACKAGE, PLAYWRIGHT_TEST_VERSION},
+       {{"@playwright/test", PLAYWRIGHT_TEST_VERSION},
         {"@types/node", TYPES_NODE_VERSION},
         {"typescript", TYPESCRIPT_VERSION}}}};
   return ToFileJson(package) + "\n";

@@ -53,10 +53,9 @@ struct PlaywrightProject {
   std::vector<SkippedTest> skipped;
 };
 
-// The versions the exported package.json pins.
-inline constexpr const char* PLAYWRIGHT_TEST_PACKAGE = "@playwright/test";
-const char* PlaywrightTestVersion();
-
+// The files' texts. The package pins @playwright/test at the driver's
+// playwright-core version (the build refuses to configure otherwise), with
+// @types/node and typescript for the type check.
 std::string PlaywrightConfigText(const PlaywrightProject& project);
 std::string PackageJsonText();
 std::string TsConfigText();
