@@ -8,9 +8,7 @@
 #include "support/text.h"
 
 namespace vantrel {
-namespace {
 
-// The trimmed, non-empty pieces of keys between commas.
 std::vector<std::string> KeysToPress(const std::string& keys) {
   std::vector<std::string> pieces;
   for (const std::string& piece : Split(keys, ',')) {
@@ -19,6 +17,8 @@ std::vector<std::string> KeysToPress(const std::string& keys) {
   }
   return pieces;
 }
+
+namespace {
 
 Task<ActionResult> SendKeys(const ordered_json& params, const ActionContext& ctx) {
   const std::string& keys = params["keys"].get_ref<const std::string&>();

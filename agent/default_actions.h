@@ -3,6 +3,9 @@
 // The controller registers them in the order listed here.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "agent/action_runner.h"
 
 namespace vantrel {
@@ -19,5 +22,9 @@ RegisteredAction ScrollUpAction();
 RegisteredAction ClickElementAction();
 RegisteredAction InputTextAction();
 RegisteredAction SendKeysAction();  // presses a comma-separated list of keys
+
+// The keys send_keys presses, in order: the trimmed, non-empty pieces of
+// keys between commas.
+std::vector<std::string> KeysToPress(const std::string& keys);
 
 }  // namespace vantrel

@@ -143,6 +143,9 @@ struct CommandArgs {
   Option<std::string> url{"url", COMMAND_LINE_ONLY};
   // merge
   Option<std::vector<std::string>> run_folders{"run_folders", COMMAND_LINE_ONLY};
+  // sc, dynamic-checks, custom-tests; export-tests
+  Option<std::string> export_tests{"export_tests", COMMAND_LINE_ONLY};
+  Option<std::string> out{"out", COMMAND_LINE_ONLY};
 };
 
 struct CommandLine {

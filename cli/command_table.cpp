@@ -3,6 +3,7 @@
 #include "cli/commands/browsers_command.h"
 #include "cli/commands/custom_tests_command.h"
 #include "cli/commands/dynamic_checks_command.h"
+#include "cli/commands/export_tests_command.h"
 #include "cli/commands/feedback_command.h"
 #include "cli/commands/gen_ai_tests_command.h"
 #include "cli/commands/gen_record_commands.h"
@@ -23,7 +24,7 @@ std::vector<CommandModule> CommandTable() {
       FeedbackCommand(),       GenAiTestsCommand(),  GenRecordCommands(),
       GenSetupScriptCommand(), ImportCommand(),      ReportCommand(),
       ScrapeCommand(),         ScCommand(),          StaticChecksCommand(),
-      VersionCommand(),        MergeCommand(),
+      VersionCommand(),        MergeCommand(),       ExportTestsCommand(),
   };
 }
 

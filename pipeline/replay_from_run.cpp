@@ -14,7 +14,16 @@ namespace fs = std::filesystem;
 
 constexpr const char* SETUP_SCRIPT_FILE = "setup_script.json";
 
-// The values the earlier run's recording refers to: its URL and parameters.
+ordered_json RecordingJson(const TestCase& test_case, const fs::path& test_dir) {
+  std::error_code error;
+  if (fs::is_regular_file(test_dir / REPLAY_SCRIPT_FILE, error))
+    return ReadJsonFile(test_dir / REPLAY_SCRIPT_FILE);
+  const std::string id = TextOrEmpty(test_case.Field("test_case_id"));
+  return RecordingOf(test_dir, id, EarlierValues(test_case, test_dir)).ToJson();
+}
+
+}  // namespace
+
 TestValues EarlierValues(const TestCase& test_case, const fs::path& test_dir) {
   TestDefinition test_def{.url = TextOrEmpty(test_case.Field("url"))};
   const ordered_json& steps = test_case.Field("test_steps");
@@ -25,16 +34,6 @@ TestValues EarlierValues(const TestCase& test_case, const fs::path& test_dir) {
     test_def.setup_script = ReadJsonFile(test_dir / SETUP_SCRIPT_FILE);
   return ValuesOf(test_def);
 }
-
-ordered_json RecordingJson(const TestCase& test_case, const fs::path& test_dir) {
-  std::error_code error;
-  if (fs::is_regular_file(test_dir / REPLAY_SCRIPT_FILE, error))
-    return ReadJsonFile(test_dir / REPLAY_SCRIPT_FILE);
-  const std::string id = TextOrEmpty(test_case.Field("test_case_id"));
-  return RecordingOf(test_dir, id, EarlierValues(test_case, test_dir)).ToJson();
-}
-
-}  // namespace
 
 fs::path RunFolderToReplay(const std::string& run, const fs::path& data_dir) {
   std::error_code error;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "agent/replay_recording.h"
 #include "records/test_case.h"
 #include "support/json.h"
 #include "support/log.h"
@@ -19,6 +20,11 @@ struct RunToReplay {
   std::vector<TestCase> test_cases;
   std::map<std::string, ordered_json> recordings;  // by test_case_id
 };
+
+// The values the recording of test_case in an earlier run's test_dir
+// refers to: its URL, its parameters and those of its setup script. Raises
+// Error for test steps or parameters of the wrong type.
+TestValues EarlierValues(const TestCase& test_case, const std::filesystem::path& test_dir);
 
 // The folder of the run named run: a folder path, or a run id under data_dir.
 // Raises Error when neither holds generated test cases.

@@ -13,6 +13,7 @@
 #include "cli/ci_results_group.h"
 #include "cli/commands/authoring_options.h"
 #include "cli/commands/command_prologue.h"
+#include "cli/commands/export_tests_option.h"
 #include "cli/commands/run_summary.h"
 #include "cli/commands/setup_source.h"
 #include "cli/commands/test_phase_options.h"
@@ -48,6 +49,7 @@ std::vector<std::string> Parser(CLI::App& root, CommandLine& line) {
   OptionBinder options(*command, line.known);
   authoring_options::AddMaxActionsOption(options, line.sc);
   AddSetupOptions(options, line.sc);
+  AddExportTestsOption(options, line.own);
   options.Value(line.authoring.tests_file,
                 "A JSON file of the tests to execute: an object of test cases keyed by their ids.");
   options.Value(line.own.test_key,
@@ -142,6 +144,7 @@ void Process(const std::string& command, const CommandLine& line, AiServices& se
          run_summary::FilesLine(run_dir, {AI_EXEC_RESULTS_DIR, custom_tests::LOG_FILE}),
          run_summary::TestsLine(run_dir, tests), run_summary::ReplayLine(drift),
          run_summary::FailedTestsLines(run_dir, tests)});
+    ExportTestsIfAsked(line.own, run_dir, browser_cfg);
     PublishCiResults(ci,
                      {.command = command, .run_dir = run_dir, .page_url = url, .test_cases = tests},
                      services.ledger);

@@ -13,6 +13,7 @@
 #include "cli/ci_results_group.h"
 #include "cli/commands/authoring_options.h"
 #include "cli/commands/command_prologue.h"
+#include "cli/commands/export_tests_option.h"
 #include "cli/commands/run_summary.h"
 #include "cli/commands/setup_source.h"
 #include "cli/commands/test_phase_options.h"
@@ -45,6 +46,7 @@ std::vector<std::string> Parser(CLI::App& root, CommandLine& line) {
   authoring_options::AddMaxActionsOption(options, line.sc);
   authoring_options::AddMaxTestsOption(options, line.sc);
   AddSetupOptions(options, line.sc);
+  AddExportTestsOption(options, line.own);
   ci_results_group::GetParser(*command, line, CI_RESULTS);
   return COMMANDS;
 }
@@ -92,6 +94,7 @@ void Process(const std::string& command, const CommandLine& line, AiServices& se
                                                          dynamic_checks::LOG_FILE}),
                         run_summary::TestsLine(run_dir, test_cases),
                         run_summary::FailedTestsLines(run_dir, test_cases)});
+    ExportTestsIfAsked(line.own, run_dir, browser_cfg);
     PublishCiResults(
         ci, {.command = command, .run_dir = run_dir, .page_url = url, .test_cases = test_cases},
         services.ledger);

@@ -12,6 +12,7 @@
 #include "cli/base_group.h"
 #include "cli/browser_group.h"
 #include "cli/ci_results_group.h"
+#include "cli/commands/export_tests_option.h"
 #include "cli/commands/run_summary.h"
 #include "cli/configuration.h"
 #include "cli/option_binder.h"
@@ -45,6 +46,7 @@ std::vector<std::string> Parser(CLI::App& root, CommandLine& line) {
                 "Replay the tests of an earlier run (its run folder, or its path under the data "
                 "directory) instead of writing new ones: recorded actions run without the AI "
                 "where the page still matches; the agent takes over each step that drifted.");
+  AddExportTestsOption(options, line.own);
   ci_results_group::GetParser(*command, line, CI_RESULTS);
   return COMMANDS;
 }
@@ -144,6 +146,7 @@ void Process(const std::string& command, const CommandLine& line, AiServices& se
     const std::vector<TestCase> test_cases =
         run_summary::TestCasesIn(run_dir / GENERATED_TESTS_FILE);
     PrintRunSummary(run_dir, outcome, test_cases, services.ledger);
+    ExportTestsIfAsked(line.own, run_dir, settings.browser);
     const RunResults results{.command = command,
                              .run_dir = run_dir,
                              .page_url = url,
