@@ -159,7 +159,6 @@ class Pipeline {
   }
 
   Task<PageData> Capture(const std::optional<ordered_json>& setup_script) {
-    announcer_.Say("Start static checks.");
     Phase(2, "Capture");
     PageData page_data =
         co_await RunScrapePhase({.browser = options_.browser,
@@ -180,6 +179,7 @@ class Pipeline {
 
   Task<void> StaticChecks(const PageData& page_data) {
     Phase(3, "Static checks");
+    announcer_.Say("Start static checks.");
     issues_reviewed_ = co_await RunStaticChecks(page_data, run_.root(),
                                                 {.report_max = options_.sc.report_max,
                                                  .report_threshold = options_.sc.report_threshold,

@@ -28,10 +28,6 @@ std::string PriorityCountsText(const PriorityCounts& counts) {
 
 }  // namespace
 
-std::string FolderLine(const fs::path& run_dir) {
-  return "Run folder: " + fs::absolute(run_dir).lexically_normal().string();
-}
-
 std::string FilesLine(const fs::path& run_dir, const std::vector<std::string>& names) {
   std::string listed;
   for (const std::string& name : names) {

@@ -13,11 +13,11 @@
 
 #include "agent/replay_drift.h"
 #include "records/test_case.h"
+#include "support/run_folder.h"
 
 namespace vantrel::run_summary {
 
-// "Run folder: <absolute path>"
-std::string FolderLine(const std::filesystem::path& run_dir);
+using vantrel::FolderLine;
 
 // "Files: a.json, b.log, ai_exec_results/": those of names that exist in
 // run_dir, in the given order (folders end in "/"); "" when none does.

@@ -354,8 +354,7 @@ TEST(ScrapeBrowserTest, AFailedSetupScriptEndsTheRunAfterItsResultIsWritten) {
                            " --setup-script-file '" + script.string() + "' --user-data-path '" +
                            (files.path() / "profile").string() + "'");
   EXPECT_EQ(result.status, 3);
-  EXPECT_THAT(result.out,
-              HasSubstr("Error details: Setup script failed, unable to continue ...\n"));
+  EXPECT_THAT(result.err, HasSubstr("ERROR: Setup script failed, unable to continue ...\n"));
   const fs::path run = data.path() / "r1";
   EXPECT_EQ(ReadJsonFile(run / "setup_script" / "results.json"),
             ordered_json({{"success", false},

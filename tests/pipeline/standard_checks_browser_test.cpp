@@ -115,7 +115,7 @@ TEST_F(StandardChecksTest, AFullRunLeavesEveryFileOfTheRunAndNoProcess) {
       Environment(fake) + ShellWords(ScWords(site.Url127() + "/login.html", data.path())) +
       "--run-id nightly");
   ASSERT_EQ(result.status, 0) << result.out << result.err;
-  EXPECT_THAT(result.out, HasSubstr("Start static checks.\nContent extraction complete.\n"
+  EXPECT_THAT(result.out, HasSubstr("Content extraction complete.\nStart static checks.\n"
                                     "Static checks complete.\nStart feedback.\nFeedback complete.\n"
                                     "Begin dynamic checks.\nTotal dynamic checks: 2\n"
                                     "Dynamic checks complete.\nGenerating final report.\n"
@@ -565,6 +565,8 @@ TEST_F(StandardChecksTest, AnInterruptedRunStopsWithinFiveSecondsAndLeavesNothin
     EXPECT_TRUE(ReadJsonFile(run / "meta.json").is_object());
     // The spend so far is kept, marked as interrupted.
     EXPECT_EQ(ReadJsonFile(run / "usage.json")["run_end"], "interrupted");
+    // The ending names the folder like every other ending.
+    EXPECT_THAT(ReadFile(output), HasSubstr("Run folder: " + run.string() + "\n"));
   }
 }
 
