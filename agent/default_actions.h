@@ -20,4 +20,9 @@ RegisteredAction ClickElementAction();
 RegisteredAction InputTextAction();
 RegisteredAction SendKeysAction();  // presses a comma-separated list of keys
 
+// Whether the action of that name does something to the page; fail, noop,
+// verify and wait leave it as it was. A name the agent does not know counts
+// as acting: it is no evidence of an idle test.
+bool ActsOnPage(const std::string& action_name);
+
 }  // namespace vantrel

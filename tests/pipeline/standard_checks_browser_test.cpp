@@ -125,12 +125,14 @@ TEST_F(StandardChecksTest, AFullRunLeavesEveryFileOfTheRunAndNoProcess) {
   EXPECT_TRUE(run.parent_path().parent_path().filename().string().ends_with(":nightly")) << run;
   EXPECT_THAT(result.out, HasSubstr("Report: file://" + (run / "report.html").string() + "\n"));
   EXPECT_THAT(result.out, HasSubstr("Run folder: " + run.string() + "\n"));
+  EXPECT_FALSE(fs::exists(run / "scratch")) << "a run that ended well leaves no scratch";
+  // Only the pictures the report shows are copied: no shipped picture twice.
+  EXPECT_LT(std::distance(fs::directory_iterator(run / "images"), fs::directory_iterator()), 20);
   // The login page has no main landmark: two rules fail beside the AI's findings.
   EXPECT_THAT(result.out, HasSubstr("; 2 by accessibility rules (critical 0, high 0, medium 2, "
                                     "low 0)\n"));
   for (const char* entry : {"standard_checks.log",
                             "meta.json",
-                            "scratch/images",
                             "scrape_replay.mp4",
                             "page_data.json",
                             "screenshot.png",
