@@ -277,6 +277,25 @@ TEST_F(StandardChecksTest, AServerThatRefusesEndsTheRunAtOnceWithTheReason) {
   EXPECT_TRUE(Leftovers({site.pid(), fake.pid()}).empty());
 }
 
+// A dead key is found with the model list before the browser starts: the
+// one line, no run folder, no browser, no call.
+TEST_F(StandardChecksTest, ADeadKeyEndsTheRunBeforeTheBrowserStarts) {
+  FixtureSiteProcess site;
+  FakeAiProcess fake(SiteCheckScenario(), {.keys = {{"anthropic", "sk-ant-alive"}}});
+  TempDir data;
+  const ProgramResult result =
+      RunProgram(Environment(fake, "sk-ant-dead") +
+                 ShellWords(ScWords(site.Url127() + "/login.html", data.path())));
+  EXPECT_EQ(result.status, 3) << result.out << result.err;
+  EXPECT_THAT(result.err, HasSubstr("ERROR: Anthropic refused the credentials (error 401: "
+                                    "invalid x-api-key); the key came from the environment "
+                                    "variable ANTHROPIC_API_KEY.\n"));
+  EXPECT_THAT(result.out, ::testing::Not(HasSubstr("Browser:")));
+  EXPECT_EQ(fake.ModelListRequests().size(), 1u);
+  EXPECT_TRUE(fake.Requests().empty());
+  EXPECT_TRUE(fs::is_empty(data.path())) << "no run folder";
+}
+
 // A refusal half-way ends the run: what the ended phases wrote stays,
 // meta.json holds their stamps only, and no process is left.
 TEST_F(StandardChecksTest, ARefusedKeyAfterTheCaptureEndsTheRunWithItsStamps) {
