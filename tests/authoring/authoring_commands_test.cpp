@@ -96,13 +96,13 @@ TEST_F(AuthoringCommandsTest, CustomTestsErrors) {
   const std::string url = "127.0.0.1:9/shop ";
   ExpectErrors(
       "custom-tests",
-      {{DataDir() + url + tests, "No run_id was provided; required."},
+      {{DataDir() + url + tests, "No run_id was provided; required.", 2},
        {DataDir() + "--run-id not_a_folder " + url + tests,
         "Path \"" + Path("not_a_folder").string() +
             "\" is not a directory: " + Path("not_a_folder").string()},
-       {DataDir() + "--run-id r2 " + tests, "Url not provided; required."},
+       {DataDir() + "--run-id r2 " + tests, "Url not provided; required.", 2},
        {DataDir() + "--run-id r2 nohost " + tests, "Invalid url provided: https://nohost"},
-       {DataDir() + "--run-id r2 " + url, "No file provided containing tests to run."},
+       {DataDir() + "--run-id r2 " + url, "No file provided containing tests to run.", 2},
        {DataDir() + "--run-id r2 " + url + "--tests-file " + Quoted(Path("missing.json")),
         "Tests file provided does not exist or is not a file: " + Path("missing.json").string()},
        {DataDir() + "--run-id r2 " + url + "--tests-file " + Quoted(Path("list.json")),

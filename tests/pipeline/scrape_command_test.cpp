@@ -48,9 +48,10 @@ TEST(ScrapeCommandTest, BadArgumentsFailBeforeAnyFolderOrRequest) {
   struct Case {
     std::string options;
     std::string message;
+    int status = 3;  // 2: a usage error
   };
   const Case cases[] = {
-      {"", "No url provided ... required."},
+      {"", "No url provided ... required.", 2},
       {"nohost", "Invalid url provided: https://nohost"},
       {"http://", "Invalid url provided: http://"},
       {"example.com --setup-script-file '" + (files.path() / "missing.json").string() + "'",

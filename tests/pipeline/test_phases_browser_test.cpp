@@ -140,10 +140,20 @@ TEST(AuthoringBrowserTest, CustomTestsRunAnImportedTestAgainstTheGivenUrl) {
   ASSERT_EQ(result.status, 0) << result.out << result.err;
   EXPECT_THAT(result.out,
               HasSubstr("Begin custom tests process.\nPreparing information.\nTests loaded: 1\n"
-                        "Running ...\nProcess complete.\nRun folder: " +
-                        (data.path() / "r7").string() +
-                        "\nFiles: ai_exec_results/, custom_tests.log\n"
-                        "Tests: 1 passed, 0 failed\n"));
+                        "Running ...\nProcess complete.\n"));
+  // The model answered every step with noop: its pass is marked as such.
+  EXPECT_THAT(result.out,
+              HasSubstr("Report: file://" + (data.path() / "r7" / "report.html").string() +
+                        "\nRun folder: " + (data.path() / "r7").string() +
+                        "\nFiles: report.html, ai_exec_results/, custom_tests.log\n"
+                        "Tests: 1 passed (1 without any action), 0 failed\n"
+                        "Passed without any action: Home - links - imported\n"));
+  // Its report shows the tests, and the report command renders it again.
+  EXPECT_THAT(ReadFile(data.path() / "r7" / "report.html"),
+              HasSubstr("<span class=\"badge idle\">Passed without any action</span>"));
+  const ProgramResult again = RunProgram(std::string(VANTREL_BINARY) + " report --data-dir " +
+                                         Quoted(data.path()) + " --run-id r7");
+  EXPECT_EQ(again.status, 0) << again.out << again.err;
   EXPECT_THAT(result.err, HasSubstr("Custom tests · test 1/1: Home - links - imported\n"));
   const fs::path results = TestCaseResultsDir(data.path() / "r7", "imported");
   EXPECT_EQ(ReadJsonFile(results / "results.json")["success"], true);
