@@ -43,9 +43,6 @@ std::string RetryNoticeText(const RetryNotice& notice) {
     case RetryReason::kTimedOut:
       what = "timed out";
       break;
-    case RetryReason::kUnreadableAnswer:
-      what = "unreadable answer";
-      break;
   }
   // Rounded up: "in 0 s" would read as no wait at all.
   const long long seconds = std::max(

@@ -173,8 +173,8 @@ TEST(RetryNoticeTest, EachReasonHasItsWording) {
        "service error 503, retrying in 2 s (retry 1/5)"},
       {{RetryReason::kTimedOut, 0, 3, 5, std::chrono::seconds(9)},
        "timed out, retrying in 9 s (retry 3/5)"},
-      {{RetryReason::kUnreadableAnswer, 0, 1, 1, std::chrono::milliseconds(400)},
-       "unreadable answer, retrying in 1 s (retry 1/1)"},
+      {{RetryReason::kTimedOut, 0, 1, 1, std::chrono::milliseconds(400)},
+       "timed out, retrying in 1 s (retry 1/1)"},  // rounded up
   };
   for (const auto& c : cases) EXPECT_EQ(RetryNoticeText(c.notice), c.text);
 }
