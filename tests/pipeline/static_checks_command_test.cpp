@@ -53,7 +53,7 @@ TEST(StaticChecksCommandTest, AuditsASavedRunAndStampsItsMeta) {
   EXPECT_THAT(ReadFile(run / "static_checks.log"),
               HasSubstr(" - Corwin] Performing static checks.\n"));
   EXPECT_THAT(ReadFile(run / "static_checks.log"),
-              HasSubstr(" - corwin] 🔍 Checking for issues ...\n"));
+              HasSubstr(" - corwin] Checking for issues ...\n"));
   EXPECT_THAT(ReadFile(run / "static_checks.log"), ::testing::Not(HasSubstr(FAKE_ANTHROPIC_KEY)));
 }
 
