@@ -341,7 +341,7 @@ TEST_F(StandardChecksTest, ASpentTokenBudgetEndsTheRunWithAReportThatSaysSo) {
       Environment(fake) + ShellWords(ScWords(site.Url127() + "/login.html", data.path())) +
       "--disable-video-recording --ai-token-budget 900000");
   EXPECT_EQ(result.status, 3) << result.out << result.err;
-  EXPECT_THAT(result.out, ::testing::ContainsRegex(
+  EXPECT_THAT(result.err, ::testing::ContainsRegex(
                               "The AI token budget of 900000 tokens is used up \\([0-9]+ tokens "
                               "used\\) during Dynamic checks; no further AI request was sent\\."));
   EXPECT_THAT(result.out, HasSubstr("Feedback complete.\n"));
@@ -413,7 +413,7 @@ TEST_F(StandardChecksTest, ALateFailureKeepsTheReportAndTheCiFilesAndNamesThePha
         "--disable-video-recording --fail-on-priority 1 --junit '" + junit.string() +
         "' --sarif '" + sarif.string() + "'");
     EXPECT_EQ(result.status, 3) << result.out << result.err;
-    EXPECT_THAT(result.out, HasSubstr(c.reason));
+    EXPECT_THAT(result.err, HasSubstr(c.reason));
     EXPECT_THAT(result.out, HasSubstr("Failed phase: " + c.phase + "\n"));
     EXPECT_THAT(result.out, HasSubstr(c.tests_line));
     EXPECT_THAT(result.err, HasSubstr("Gate failed: "));  // evaluated, yet the failure's code

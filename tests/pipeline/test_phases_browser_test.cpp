@@ -67,7 +67,7 @@ TEST(AuthoringBrowserTest, DynamicChecksGenerateAndRunIntoTheSavedRun) {
                         "Process complete.\nRun folder: " +
                         run.string() +
                         "\nFiles: ai_gen_dynamic_checks.json, ai_exec_results/, "
-                        "dynamic_checks.log\nTests: 3 passed, 0 failed\n"));
+                        "dynamic_checks.log\nTests: 3 passed (3 without any action), 0 failed\n"));
   EXPECT_THAT(result.err, HasSubstr("Dynamic checks · writing test cases\n"
                                     "Dynamic checks · test 0/3\n"
                                     "Dynamic checks · test 1/3: Home - links - home_links\n"));
@@ -188,7 +188,7 @@ TEST(AuthoringBrowserTest, CustomTestsRunAtOnceKeepTheFileOrderInResultsAndJunit
                            "/index.html --tests-file " + Quoted(data.path() / "tests.json") +
                            " --workers 3 --junit " + Quoted(data.path() / "junit.xml"));
   ASSERT_EQ(result.status, 0) << result.out << result.err;
-  EXPECT_THAT(result.out, HasSubstr("Tests: 4 passed, 0 failed\n"));
+  EXPECT_THAT(result.out, HasSubstr("Tests: 4 passed (4 without any action), 0 failed\n"));
   EXPECT_THAT(result.err, HasSubstr("Custom tests · tests 0/4 · 3 running\n"));
   // Each test's line comes when it ends.
   for (const auto& id : ids)
@@ -224,7 +224,7 @@ TEST(AuthoringBrowserTest, CustomTestsWithLongAndNonAsciiIdsPass) {
                            "/index.html --tests-file " + Quoted(data.path() / "tests.json") +
                            " --workers 2 --junit " + Quoted(data.path() / "junit.xml"));
   ASSERT_EQ(result.status, 0) << result.out << result.err;
-  EXPECT_THAT(result.out, HasSubstr("Tests: 3 passed, 0 failed\n"));
+  EXPECT_THAT(result.out, HasSubstr("Tests: 3 passed (3 without any action), 0 failed\n"));
   EXPECT_THAT(ReadFile(data.path() / "junit.xml"), Not(HasSubstr("<failure")));
   for (const auto& id : ids) {
     const fs::path results = TestCaseResultsDir(data.path() / "r3", id);
