@@ -163,6 +163,8 @@ TEST(AuthoringBrowserTest, CustomTestsRunAnImportedTestAgainstTheGivenUrl) {
   EXPECT_FALSE(fs::exists(data.path() / "r7" / "scratch"));
   EXPECT_THAT(ReadFile(data.path() / "r7" / "custom_tests.log"),
               HasSubstr(" - Corwin] Total custom tests: 1\n"));
+  EXPECT_THAT(ReadFile(data.path() / "r7" / "custom_tests.log"),
+              HasSubstr(" - Corwin] Custom test 1: Home - links - imported\n"));
   // The step reached the agent as its text.
   bool step_seen = false;
   for (const auto& request : fake.Requests()) {
