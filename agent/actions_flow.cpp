@@ -32,6 +32,14 @@ Task<ActionResult> Wait(const ordered_json& params, const ActionContext&) {
 
 }  // namespace
 
+bool ActsOnPage(const std::string& action_name) {
+  for (const RegisteredAction& action :
+       {FailAction(), NoopAction(), VerifyAction(), WaitAction()}) {
+    if (action.name == action_name) return false;
+  }
+  return true;
+}
+
 RegisteredAction FailAction() {
   return {"fail", "Marks a sequence of actions as failed relative to the overall goal.", Fail,
           FailParams()};

@@ -1,7 +1,10 @@
 #include "agent/case_tally.h"
 
+#include "agent/action_record.h"
 #include "agent/case_folder.h"
+#include "agent/default_actions.h"
 #include "support/errors.h"
+#include "support/json_fields.h"
 #include "support/json_write.h"
 
 namespace vantrel {
@@ -21,15 +24,30 @@ TestCaseResult ReadTestCaseResult(const std::filesystem::path& out_dir, const Te
   return read;
 }
 
+bool ActedOnPage(const std::filesystem::path& test_dir) {
+  const std::vector<std::filesystem::path> folders = ActionFolders(test_dir);
+  // The first folder is the record of the page before any action.
+  for (std::size_t i = 1; i < folders.size(); ++i) {
+    const ordered_json info = ReadJsonFileOrNull(folders[i] / ACTION_INFO_FILE);
+    const ordered_json name =
+        ValueOr(ValueOr(info, "generation_conversation", nullptr), "action_name", nullptr);
+    // A step without a readable action name is no evidence of an idle test.
+    if (!name.is_string() || ActsOnPage(name.get<std::string>())) return true;
+  }
+  return false;
+}
+
 TestTally TallyTestResults(const std::filesystem::path& out_dir,
                            const std::vector<TestCase>& test_cases) {
   TestTally tally;
   for (const TestCase& test_case : test_cases) {
-    const std::optional<TestResult> result = ReadTestCaseResult(out_dir, test_case).result;
+    const TestCaseResult read = ReadTestCaseResult(out_dir, test_case);
+    const std::optional<TestResult>& result = read.result;
     if (!result) {
       ++tally.without_result;
     } else if (result->success) {
       ++tally.passed;
+      if (!ActedOnPage(*read.folder)) ++tally.passed_without_action;
     } else if (result->error) {
       ++tally.errors;
     } else {

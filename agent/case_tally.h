@@ -22,8 +22,18 @@ struct TestCaseResult {
 // a missing or unreadable file gives no result.
 TestCaseResult ReadTestCaseResult(const std::filesystem::path& out_dir, const TestCase& test_case);
 
+// Whether any action of the test's results folder did something to the
+// page (ActsOnPage; an action folder without a readable action name counts
+// as acting); a test whose model answered every step with noop did not.
+bool ActedOnPage(const std::filesystem::path& test_dir);
+
+// "Passed without any action": the verdict shown for a passed test that
+// never acted on the page, so that nobody takes it for a real pass.
+inline constexpr const char* PASSED_WITHOUT_ACTION = "Passed without any action";
+
 struct TestTally {
   int passed = 0;
+  int passed_without_action = 0;  // counted in passed too
   int failed = 0;
   int errors = 0;          // could not run: the AI gave no answer
   int without_result = 0;  // skipped, or stopped before its results.json

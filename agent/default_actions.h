@@ -26,5 +26,9 @@ RegisteredAction SendKeysAction();  // presses a comma-separated list of keys
 // The keys send_keys presses, in order: the trimmed, non-empty pieces of
 // keys between commas.
 std::vector<std::string> KeysToPress(const std::string& keys);
+// Whether the action of that name does something to the page; fail, noop,
+// verify and wait leave it as it was. A name the agent does not know counts
+// as acting: it is no evidence of an idle test.
+bool ActsOnPage(const std::string& action_name);
 
 }  // namespace vantrel

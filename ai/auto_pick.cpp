@@ -115,7 +115,7 @@ Task<std::pair<std::string, std::string>> AutoPick(AiOptions ai_opts, bool debug
   ClientOptions config = PickOptions(ai_opts);
   config.debug = debug;
   auto client = std::make_unique<Client>(std::move(config), std::move(http_factory));
-  co_await client->ChooseListedModel();
+  co_await client->CheckKeyAndModel();
   std::pair<std::string, std::string> picked{ProviderKindName(client->key_type_used()),
                                              client->model_name()};
   services.client = std::move(client);

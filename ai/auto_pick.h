@@ -19,7 +19,8 @@ ClientOptions PickOptions(const AiOptions& ai_opts);
 
 // Starts the command's usage ledger with the token budget and the price
 // table (the static folder's, with the options' overrides), then creates the
-// client into services, with its model chosen; gives (kind name, model name).
+// client into services, with its key checked and its model chosen
+// (Client::CheckKeyAndModel); gives (kind name, model name).
 Task<std::pair<std::string, std::string>> AutoPick(AiOptions ai_opts, bool debug,
                                                    AiServices& services,
                                                    HttpClientFactory http_factory = {});

@@ -309,8 +309,7 @@ const std::string& Client::CredentialRefusal(const std::string& refusal) {
   return *credential_refusal_;
 }
 
-Task<void> Client::ChooseListedModel() {
-  if (!config_.model_from_list) co_return;
+Task<void> Client::CheckKeyAndModel() {
   HttpClient& http = HttpFor(co_await asio::this_coro::executor);
   std::string failure;
   std::optional<std::vector<ListedModel>> listed;
@@ -321,6 +320,7 @@ Task<void> Client::ChooseListedModel() {
     refused = error.what();
   }
   if (refused) throw AuthenticationError(CredentialRefusal(*refused));
+  if (!config_.model_from_list) co_return;
   if (!listed || listed->empty()) {
     throw ModelRefused("No model was chosen (--ai-model), and " +
                        std::string(listed ? provider_->service() + "'s model list is empty."

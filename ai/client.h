@@ -84,7 +84,7 @@ struct ClientOptions {
   // family when the service no longer offers it.
   std::string model_source;
   // No model chosen: the first model the service lists is used
-  // (ChooseListedModel), as for a local OpenAI-compatible server.
+  // (CheckKeyAndModel), as for a local OpenAI-compatible server.
   bool model_from_list = false;
   int max_image_tiles = DEFAULT_AI_IMAGE_TILES;
   bool default_llm = false;
@@ -125,9 +125,14 @@ class Client {
   // call error.") for other failures.
   Task<ProviderAnswer> Call(AiPrompt prompt);
 
-  // With model_from_list: asks the service's list and takes its first
-  // model, saying which. Raises ModelRefused for an empty or unreadable list.
-  Task<void> ChooseListedModel();
+  // The client's first request, before any work: the service's model list,
+  // the cheapest call it offers, so that a refused key ends the command at
+  // once (AuthenticationError), before a browser starts. With
+  // model_from_list it takes the list's first model, saying which, and
+  // raises ModelRefused for an empty or unreadable list; otherwise a list
+  // that cannot be read (Azure and Vertex offer none) leaves the key to the
+  // first call.
+  Task<void> CheckKeyAndModel();
 
   // The statistics block; nothing when usage is not recorded.
   void PrintStats(std::ostream& out) const;

@@ -11,8 +11,7 @@
 namespace vantrel {
 namespace {
 
-// How the progress display names a wait: status 0 is a time-out (an
-// unreadable answer is told apart by its caller).
+// How the progress display names a wait: status 0 is a time-out.
 RetryReason ReasonOf(int status) {
   if (status == 429 || status == 529) return RetryReason::kRateLimited;
   if (status == 0) return RetryReason::kTimedOut;
@@ -87,8 +86,11 @@ struct AttemptOutcome {
   // gives up.
   std::string failure;
   // What the progress display says of the wait; the service's own wait.
-  RetryNotice notice{.reason = RetryReason::kUnreadableAnswer};
+  RetryNotice notice;
   std::optional<std::chrono::milliseconds> asked_wait;
+  // An unreadable answer is no failure of the transport: waiting does not
+  // mend it, so it is asked again at once.
+  bool at_once = false;
 };
 
 AttemptOutcome Finished(std::optional<ordered_json> result) {
@@ -97,6 +99,10 @@ AttemptOutcome Finished(std::optional<ordered_json> result) {
 
 AttemptOutcome Retried(std::string failure) {
   return {.retry = true, .failure = std::move(failure)};
+}
+
+AttemptOutcome AskedAgain(std::string failure) {
+  return {.retry = true, .failure = std::move(failure), .at_once = true};
 }
 
 // The answer read as the caller asked: its text, or its JSON value holding
@@ -114,10 +120,10 @@ AttemptOutcome ReadAnswer(std::optional<std::string> answer, AnswerForm form,
         value ? MissingKeys(*value, options.required_keys) : std::nullopt;
     if (!missing) return Finished(std::move(value));
     client.CountRetry();
-    return Retried(std::move(*missing));
+    return AskedAgain(std::move(*missing));
   } catch (const JsonError&) {
     client.CountRetry();
-    return Retried("an answer that is not JSON");
+    return AskedAgain("an answer that is not JSON");
   }
 }
 
@@ -212,7 +218,8 @@ Task<std::optional<ordered_json>> Ask(AiContext ai, std::optional<std::string> t
       last_failure = "no usable answer in " + std::to_string(retries) +
                      " attempts (the last: " + last_failure + ")";
     } else if (attempt.retry) {
-      co_await WaitToRetry(ai, attempt.notice, attempt.asked_wait, retries, options.num_retries);
+      if (!attempt.at_once)
+        co_await WaitToRetry(ai, attempt.notice, attempt.asked_wait, retries, options.num_retries);
       continue;
     }
     client.CountExtractFailed();

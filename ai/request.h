@@ -1,6 +1,7 @@
 // The request layer: the one way to send a prompt (text and up to two base64
-// screenshots) to the AI client of the context (ai/ai_context.h). It retries passing service errors
-// and unreadable JSON with an exponential back-off, waits asynchronously
+// screenshots) to the AI client of the context (ai/ai_context.h). It retries passing service
+// errors with an exponential back-off and unreadable or incomplete JSON at once (no wait
+// mends an answer), up to num_retries times either way, waits asynchronously
 // (other requests in flight go on; the waiting request keeps whatever slot
 // its caller holds), reads the answer leniently as JSON and, unless asked
 // otherwise, never fails: a request that cannot be completed yields nothing.

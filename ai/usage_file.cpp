@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "ai/usage_report.h"
+#include "support/run_folder.h"
 
 namespace vantrel {
 namespace {
@@ -24,7 +25,10 @@ UsageFile::UsageFile(std::filesystem::path run_dir, const UsageLedger& ledger)
       ledger_(ledger),
       run_lock_(run_dir_),
       exceptions_at_start_(std::uncaught_exceptions()),
-      on_interrupt_([this] { Write(run_dir_, ledger_, RunEnd::kInterrupted); }) {}
+      on_interrupt_([this] {
+        Write(run_dir_, ledger_, RunEnd::kInterrupted);
+        std::cout << FolderLine(run_dir_) << std::endl;
+      }) {}
 
 UsageFile::~UsageFile() {
   // A failed gate ends a command whose work completed: the record says so

@@ -1,7 +1,8 @@
 // Keeps a command's AI spend ledger in its run folder: usage.json is written
 // when the command ends, whether it completed or failed (also when the
 // token budget stopped it; a failed CI gate alone still counts as
-// completed), and when the program is interrupted. A command
+// completed), and when the program is interrupted, which then names the run
+// folder as every other ending does. A command
 // that calls the AI holds one from the moment its run folder exists, and
 // with it the run folder's lock (support/run_lock.h).
 #pragma once

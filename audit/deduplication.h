@@ -28,8 +28,14 @@ ordered_json DescribeIssuesForDeduplication(const std::vector<Issue>& issues);
 DeduplicationResult ApplyDeduplication(const std::vector<Issue>& issues,
                                        const ordered_json& answer);
 
-// No request for no issues; on a failed or malformed answer all issues are
-// kept with no groups.
+// The deduplication without the AI: issues whose titles and page elements
+// are the same (blanks at either end and letter case aside) form one group,
+// its first issue kept; groups in the answer's format.
+DeduplicationResult MergeSameFindings(const std::vector<Issue>& issues);
+
+// No request for no issues; when the request gives no usable answer (the
+// request layer asks again at once for a malformed one) or fails,
+// MergeSameFindings decides.
 Task<DeduplicationResult> DeduplicateIssues(AiContext ai, const std::vector<Issue>& all_issues,
                                             std::optional<std::string> screenshot,
                                             const std::optional<std::string>& manager_prompt,

@@ -139,7 +139,7 @@ Task<ordered_json> CreateExecutiveSummary(AiContext ai, const std::vector<Issue>
   std::optional<std::string> error;
   ordered_json summary;
   try {
-    Print("📊 Creating executive summary for " + std::to_string(issues.size()) + " issues...", log,
+    Print("Creating executive summary for " + std::to_string(issues.size()) + " issues...", log,
           AGENT);
     std::string prompt = ExecutiveSummaryPrompt(DescribeIssuesForSummary(issues), manager_prompt);
     std::string why_nothing;
@@ -147,19 +147,19 @@ Task<ordered_json> CreateExecutiveSummary(AiContext ai, const std::vector<Issue>
         co_await RequestObject(ai, std::move(prompt), screenshot,
                                {.log = log ? log : &Log::Silent(), .failure = &why_nothing});
     if (!answer) {
-      Print("❌ Executive summary", log, AGENT);
+      Print("Executive summary", log, AGENT);
       if (why_failed) *why_failed = why_nothing;
       co_return fallback;
     }
     summary = CompleteSummary(*answer, fallback);
-    Print("✅ Executive summary created successfully", log, AGENT);
+    Print("Executive summary created successfully", log, AGENT);
   } catch (const CommandStopped&) {
     throw;  // a refused key or a spent budget ends the command
   } catch (const std::exception& failure) {
     error = failure.what();
   }
   if (error) {
-    Print("❌ Error in executive summary creation: " + *error, log, AGENT);
+    Print("Error in executive summary creation: " + *error, log, AGENT);
     if (why_failed) *why_failed = *error;
     co_return fallback;
   }

@@ -39,10 +39,10 @@ class Printer {
 
 void LogAllIssues(const Printer& print, const std::vector<Issue>& issues) {
   if (issues.empty()) {
-    print("\n✅ No issues found across all audits!");
+    print("\nNo issues found across all audits!");
     return;
   }
-  print.Heading("🐛 ALL ISSUES FOUND (" + std::to_string(issues.size()) + " total)");
+  print.Heading("ALL ISSUES FOUND (" + std::to_string(issues.size()) + " total)");
   for (std::size_t i = 0; i < issues.size(); ++i) {
     const IssueView view = issues[i].View();
     print("\n" + std::to_string(i + 1) + ". " + view.Text(IssueField::kTitle, "Unknown Issue"));
@@ -57,34 +57,48 @@ void LogAllIssues(const Printer& print, const std::vector<Issue>& issues) {
   }
 }
 
-void LogExecutiveSummary(const Printer& print, const ordered_json& summary) {
-  print("\n🎯 EXECUTIVE SUMMARY:");
-  print("  📋 Total Issues: " + FieldText(summary, "total_issues", "0"));
-  print("  🚨 Critical Issues: " + FieldText(summary, "critical_issues", "0"));
-  print("  ⚠️ High Priority: " + FieldText(summary, "high_priority_issues", "0"));
-  print("  📝 Medium Priority: " + FieldText(summary, "medium_priority_issues", "0"));
-  print("  💡 Low Priority: " + FieldText(summary, "low_priority_issues", "0"));
-  print("\n🏷️  Issue Categories:");
+// "<title> (Priority: <n>/10)" of a ranked entry: the answer may name the
+// issue by its title alone, or by its index into the issues.
+std::string RankedLine(const ordered_json& entry, const std::vector<Issue>& issues) {
+  if (entry.is_string()) return entry.get<std::string>();
+  std::string title = FieldText(entry, "title", "");
+  std::string priority = FieldText(entry, "priority", "");
+  const std::optional<double> index = NumberOf(Member(entry, "index"), NumberLeniency::kWhole);
+  if (index && *index >= 0 && *index < static_cast<double>(issues.size())) {
+    const IssueView issue = issues[static_cast<std::size_t>(*index)].View();
+    if (title.empty()) title = issue.Text(IssueField::kTitle, "");
+    if (priority.empty()) priority = issue.Text(IssueField::kPriority, "");
+  }
+  return (title.empty() ? "Untitled issue" : title) +
+         (priority.empty() ? "" : " (Priority: " + priority + "/10)");
+}
+
+void LogExecutiveSummary(const Printer& print, const ordered_json& summary,
+                         const std::vector<Issue>& issues) {
+  print("\nEXECUTIVE SUMMARY:");
+  print("  Total Issues: " + FieldText(summary, "total_issues", "0"));
+  print("  Critical Issues: " + FieldText(summary, "critical_issues", "0"));
+  print("  High Priority: " + FieldText(summary, "high_priority_issues", "0"));
+  print("  Medium Priority: " + FieldText(summary, "medium_priority_issues", "0"));
+  print("  Low Priority: " + FieldText(summary, "low_priority_issues", "0"));
+  print("\nIssue Categories:");
   if (auto categories = summary.find("issue_categories");
       categories != summary.end() && categories->is_object()) {
     for (const auto& [category, count] : categories->items()) {
-      print("  • " + category + ": " + ValueText(count));
+      print("  - " + category + ": " + ValueText(count));
     }
   }
-  print("\n🔝 Top 5 Most Critical Issues:");
+  print("\nTop 5 Most Critical Issues:");
   if (auto ranked = summary.find("ranked_issues"); ranked != summary.end() && ranked->is_array()) {
-    for (std::size_t i = 0; i < ranked->size() && i < 5; ++i) {
-      const ordered_json& entry = (*ranked)[i];
-      print("  " + std::to_string(i + 1) + ". " + FieldText(entry, "title", "Unknown") +
-            " (Priority: " + FieldText(entry, "priority", "Unknown") + "/10)");
-    }
+    for (std::size_t i = 0; i < ranked->size() && i < 5; ++i)
+      print("  " + std::to_string(i + 1) + ". " + RankedLine((*ranked)[i], issues));
   }
-  print("\n📋 Overall Assessment:");
+  print("\nOverall Assessment:");
   print("  " + FieldText(summary, "overall_assessment", "No assessment available"));
-  print("\n🎯 Recommended Actions:");
+  print("\nRecommended Actions:");
   if (auto actions = summary.find("recommended_actions");
       actions != summary.end() && actions->is_array()) {
-    for (const auto& action : *actions) print("  • " + ValueText(action));
+    for (const auto& action : *actions) print("  - " + ValueText(action));
   }
 }
 
@@ -97,13 +111,12 @@ CheckSummary OpeningSummary(const AuditContext& context) {
 }
 
 void PrintSelection(const Printer& print, const AuditSelection& selection, const Flags& flags) {
-  print("\n🤖 Running " + std::to_string(selection.basic_audits + selection.page_type_audits) +
+  print("\nRunning " + std::to_string(selection.basic_audits + selection.page_type_audits) +
         " audit analyses in parallel...");
-  print("  📋 Top-level audits: " +
-        std::to_string(selection.basic_audits + selection.element_audits));
-  print("  🔍 Specialized audits: " + std::to_string(selection.page_type_audits));
+  print("  Top-level audits: " + std::to_string(selection.basic_audits + selection.element_audits));
+  print("  Specialized audits: " + std::to_string(selection.page_type_audits));
   if (auto disabled = flags.DisabledSet(); !disabled.empty()) {
-    print("  🚫 Disabled audits: " + Joined({disabled.begin(), disabled.end()}));
+    print("  Disabled audits: " + Joined({disabled.begin(), disabled.end()}));
   }
 }
 
@@ -112,10 +125,10 @@ void PrintSelection(const Printer& print, const AuditSelection& selection, const
 void GatherShards(const Printer& print, std::vector<ShardResult>& shard_results,
                   RequestTally& audits, CheckResult& result) {
   CheckSummary& summary = result.check_summary;
-  print.Heading("📊 AUDIT RESULTS SUMMARY");
+  print.Heading("AUDIT RESULTS SUMMARY");
   for (auto& shard : shard_results) {
-    print("\n🔍 " + shard.audit + ":");
-    print("  ✅ Completed");
+    print("\n" + shard.audit + ":");
+    print("  Completed");
     summary.checks_performed.push_back(shard.audit);
     if (shard.failure) {
       audits.Failed(shard.audit + ": " + *shard.failure);
@@ -126,7 +139,7 @@ void GatherShards(const Printer& print, std::vector<ShardResult>& shard_results,
     std::vector<std::string> titles;
     for (const auto& issue : shard.issues)
       titles.push_back(issue.View().Text(IssueField::kTitle, "Unknown"));
-    print("  📋 Issues found: " + Joined(titles));
+    print("  Issues found: " + Joined(titles));
     summary.checks_with_issues.push_back(
         {.check = shard.audit,
          .issues_found = static_cast<std::int64_t>(shard.issues.size()),
@@ -156,7 +169,7 @@ Task<std::vector<std::string>> IssueChecker::DetectPageTypes(
   auto answer = co_await RequestObject(ai_, DetectPageTypesPrompt(manager_prompt_), screenshot,
                                        {.log = log_ ? log_ : &Log::Silent()});
   if (!answer) {
-    Print("❌ Page type detection failed.", log_, AGENT);
+    Print("Page type detection failed.", log_, AGENT);
     co_return std::vector<std::string>{};
   }
   co_return DetectedPageKinds(*answer);
@@ -164,17 +177,17 @@ Task<std::vector<std::string>> IssueChecker::DetectPageTypes(
 
 Task<CheckResult> IssueChecker::CheckIssues(const PageData& page_data) {
   Printer print(log_);
-  print("🔍 Checking for issues ...");
+  print("Checking for issues ...");
   if (!NonEmptyScreenshot(page_data.screenshot) && !NonEmptyScreenshot(page_data.full_screenshot)) {
     throw Error("Static checks require a screenshot; not provided.  Exiting ...");
   }
   auto groups = GenerateElementGroups(page_data, max_element_groups_, max_dom_elems_);
   if (!groups.empty()) {
-    print("  📊 Processing " + std::to_string(groups.size()) +
+    print("  Processing " + std::to_string(groups.size()) +
           " groups of elements (max: " + std::to_string(max_element_groups_) + ")");
   }
   const AuditContext context = PageContext(page_data, groups);
-  print("🌐 Analyzing: " + context.app_name + " - " + context.url);
+  print("Analyzing: " + context.app_name + " - " + context.url);
 
   CheckResult result;
   result.check_summary = OpeningSummary(context);
@@ -220,12 +233,12 @@ Task<std::vector<std::string>> IssueChecker::DetectAndNotePageTypes(const AuditC
                                                                     CheckSummary& summary) {
   Printer print(log_);
   ai_.progress.Activity("detecting page types");
-  print("\n🔍 Detecting page types for specialized audits...");
+  print("\nDetecting page types for specialized audits...");
   auto detected = co_await DetectPageTypes(context.main_screenshot);
   std::vector<std::string> labels;
   for (const auto& key : detected) labels.push_back(PageTypeLabel(key));
   summary.page_types_detected = labels;
-  print("✅ Page types detected: " + Joined(labels));
+  print("Page types detected: " + Joined(labels));
   co_return detected;
 }
 
@@ -243,18 +256,18 @@ Task<> IssueChecker::Deduplicate(const std::optional<std::string>& viewport, Che
   Printer print(log_);
   CheckSummary& summary = result.check_summary;
   std::size_t total = result.all_issues.size();
-  print.Heading("🔍 AI-POWERED ISSUE DEDUPLICATION");
+  print.Heading("AI-POWERED ISSUE DEDUPLICATION");
   ai_.progress.Activity("deduplicating issues");
   auto deduplicated =
       co_await DeduplicateIssues(ai_, result.all_issues, viewport, manager_prompt_, log_);
   result.deduplicated_issues = std::move(deduplicated.issues);
   result.duplicate_groups = std::move(deduplicated.groups);
   std::size_t kept = result.deduplicated_issues.size();
-  print("\n📊 Deduplication Results:");
-  print("  🐛 Original issues: " + std::to_string(total));
-  print("  ✅ Deduplicated issues: " + std::to_string(kept));
-  print("  🔄 Duplicates removed: " + std::to_string(total - kept));
-  print("  📋 Duplicate groups: " + std::to_string(result.duplicate_groups.size()));
+  print("\nDeduplication Results:");
+  print("  Original issues: " + std::to_string(total));
+  print("  Deduplicated issues: " + std::to_string(kept));
+  print("  Duplicates removed: " + std::to_string(total - kept));
+  print("  Duplicate groups: " + std::to_string(result.duplicate_groups.size()));
   summary.original_issues_found = static_cast<std::int64_t>(total);
   summary.deduplicated_issues_found = static_cast<std::int64_t>(kept);
   summary.duplicates_removed = static_cast<std::int64_t>(total - kept);
@@ -264,7 +277,7 @@ Task<> IssueChecker::Deduplicate(const std::optional<std::string>& viewport, Che
 Task<> IssueChecker::Summarise(const std::optional<std::string>& viewport, Log& warnings,
                                CheckResult& result) {
   Printer print(log_);
-  print.Heading("📊 AI-POWERED EXECUTIVE SUMMARY");
+  print.Heading("AI-POWERED EXECUTIVE SUMMARY");
   ai_.progress.Activity("writing the executive summary");
   std::string summary_failure;
   result.executive_summary = co_await CreateExecutiveSummary(
@@ -275,7 +288,7 @@ Task<> IssueChecker::Summarise(const std::optional<std::string>& viewport, Log& 
     warnings.Warn("WARNING: the executive summary request failed (" + summary_failure +
                   "); the summary is computed from the issues.");
   }
-  LogExecutiveSummary(print, result.executive_summary);
+  LogExecutiveSummary(print, result.executive_summary, result.deduplicated_issues);
 }
 
 }  // namespace vantrel

@@ -30,12 +30,12 @@ Verdicts Filter(std::vector<std::optional<IssueReview>>& reviews, int confidence
     ++verdicts.reviewed;
     double score = review->confidence_score.get<double>();
     if (score >= confidence_threshold) {
-      Print("✅ Issue PASSED review (confidence: " + ValueText(review->confidence_score) + "/10)",
-            log, AGENT);
+      Print("Issue PASSED review (confidence: " + ValueText(review->confidence_score) + "/10)", log,
+            AGENT);
       verdicts.passed.push_back(std::move(*review));
     } else {
       ++verdicts.failed;
-      Print("❌ Issue FAILED review (confidence: " + ValueText(review->confidence_score) +
+      Print("Issue FAILED review (confidence: " + ValueText(review->confidence_score) +
                 "/10, threshold: " + threshold + "/10)",
             log, AGENT);
     }
@@ -45,15 +45,15 @@ Verdicts Filter(std::vector<std::optional<IssueReview>>& reviews, int confidence
 
 void PrintReviewSummary(std::size_t count, const Verdicts& verdicts, const std::string& threshold,
                         Log* log) {
-  PrintHeading("🎯 REVIEW SUMMARY", log, AGENT);
-  Print("📊 Issues processed: " + std::to_string(count), log, AGENT);
-  Print("\n📋 CONFIDENCE FILTERING RESULTS:", log, AGENT);
-  Print("  ✅ Passed Review (≥" + threshold + "/10): " + std::to_string(verdicts.passed.size()) +
+  PrintHeading("REVIEW SUMMARY", log, AGENT);
+  Print("Issues processed: " + std::to_string(count), log, AGENT);
+  Print("\nCONFIDENCE FILTERING RESULTS:", log, AGENT);
+  Print("  Passed Review (≥" + threshold + "/10): " + std::to_string(verdicts.passed.size()) +
             " issues",
         log, AGENT);
-  Print("  ❌ Failed Review (<" + threshold + "/10): " + std::to_string(verdicts.failed) + " issues",
+  Print("  Failed Review (<" + threshold + "/10): " + std::to_string(verdicts.failed) + " issues",
         log, AGENT);
-  Print("  📊 Total Reviewed: " + std::to_string(verdicts.reviewed) + " issues", log, AGENT);
+  Print("  Total Reviewed: " + std::to_string(verdicts.reviewed) + " issues", log, AGENT);
 }
 
 }  // namespace
@@ -68,38 +68,38 @@ ordered_json ReviewScore(const ordered_json& answer) {
 
 void IssueReviewer::LogIssue(const Issue& issue) const {
   const IssueView view = issue.View();
-  Print("🐛 Issue: " + view.Text(IssueField::kTitle, "Unknown"), log_, AGENT);
-  Print("📱 App: " + view.Text(IssueField::kApp, "Unknown"), log_, AGENT);
-  Print("🏷️  Type: " + view.Joined(IssueField::kType, "Unknown"), log_, AGENT);
-  Print("👤 Tester: " + view.Text(IssueField::kTester, "Unknown") + " (" +
+  Print("Issue: " + view.Text(IssueField::kTitle, "Unknown"), log_, AGENT);
+  Print("App: " + view.Text(IssueField::kApp, "Unknown"), log_, AGENT);
+  Print("Type: " + view.Joined(IssueField::kType, "Unknown"), log_, AGENT);
+  Print("Tester: " + view.Text(IssueField::kTester, "Unknown") + " (" +
             view.Text(IssueField::kByline, "Unknown") + ")",
         log_, AGENT);
-  Print("⭐ Original Confidence: " + view.Text(IssueField::kConfidence, "Unknown") + "/10", log_,
+  Print("Original Confidence: " + view.Text(IssueField::kConfidence, "Unknown") + "/10", log_,
         AGENT);
-  Print("🚨 Original Priority: " + view.Text(IssueField::kPriority, "Unknown") + "/10", log_, AGENT);
-  Print("🔍 Test Source: " + view.Text(IssueField::kTestSource, "Unknown"), log_, AGENT);
+  Print("Original Priority: " + view.Text(IssueField::kPriority, "Unknown") + "/10", log_, AGENT);
+  Print("Test Source: " + view.Text(IssueField::kTestSource, "Unknown"), log_, AGENT);
 }
 
 void IssueReviewer::LogReview(const ordered_json& review) const {
   auto line = [&](const std::string& label, const char* key, const std::string& suffix = "") {
     Print(label + FieldText(review, key, "N/A") + suffix, log_, AGENT);
   };
-  Print("\n📊 Parsed Confidence Evaluation Results:", log_, AGENT);
-  line("🎯 Confidence Score: ", "confidence_score", "/10");
-  line("✅ Is Real Bug: ", "is_real_bug");
-  line("📋 Recommendation: ", "recommendation");
-  Print("🔑 Key Factors: " + JoinedField(review, "key_factors", "N/A"), log_, AGENT);
-  line("📝 Notes: ", "notes");
-  line("🔍 Can be verified by text check: ", "can_be_verified_by_text_check");
-  line("🔧 Can be verified by JS test: ", "can_be_verified_by_javascript_test");
+  Print("\nParsed Confidence Evaluation Results:", log_, AGENT);
+  line("Confidence Score: ", "confidence_score", "/10");
+  line("Is Real Bug: ", "is_real_bug");
+  line("Recommendation: ", "recommendation");
+  Print("Key Factors: " + JoinedField(review, "key_factors", "N/A"), log_, AGENT);
+  line("Notes: ", "notes");
+  line("Can be verified by text check: ", "can_be_verified_by_text_check");
+  line("Can be verified by JS test: ", "can_be_verified_by_javascript_test");
   if (review.value("can_be_verified_by_javascript_test", ordered_json(false)) == true) {
-    line("🔧 JS Test Description: ", "javascript_test_description");
+    line("JS Test Description: ", "javascript_test_description");
   }
-  line("❓ Likelihood someone would question: ", "likelihood_someone_would_question", "/10");
-  line("⏱️  Estimated minutes to reproduce: ", "estimated_minutes_to_reproduce");
-  line("📋 Human Reproduction Instructions: ", "human_reproduction_instructions");
-  line("💭 Why issue is likely real: ", "why_issue_is_likely_real");
-  line("🤔 Why issue might not be real: ", "why_issue_might_not_be_real");
+  line("Likelihood someone would question: ", "likelihood_someone_would_question", "/10");
+  line("Estimated minutes to reproduce: ", "estimated_minutes_to_reproduce");
+  line("Human Reproduction Instructions: ", "human_reproduction_instructions");
+  line("Why issue is likely real: ", "why_issue_is_likely_real");
+  line("Why issue might not be real: ", "why_issue_might_not_be_real");
 }
 
 Task<std::optional<IssueReview>> IssueReviewer::ReviewSingleIssue(
@@ -118,17 +118,17 @@ Task<std::optional<IssueReview>> IssueReviewer::ReviewSingleIssue(
     bool empty_array = false;
     if (answer && answer->is_array()) {
       if (answer->empty()) {
-        Print("❌ Empty JSON array received", log_, AGENT);
+        Print("Empty JSON array received", log_, AGENT);
         why_nothing = "an empty JSON array";
         empty_array = true;
         answer.reset();
       } else {
-        Print("📝 Note: Received JSON array, using first item", log_, AGENT);
+        Print("Note: Received JSON array, using first item", log_, AGENT);
         answer = ordered_json((*answer)[0]);
       }
     }
     if (!empty_array && (!answer || !answer->is_object())) {
-      Print("❌ Review answer is not a JSON object", log_, AGENT);
+      Print("Review answer is not a JSON object", log_, AGENT);
       if (answer) why_nothing = "the answer is not a JSON object";
       answer.reset();
     }
@@ -151,7 +151,7 @@ Task<std::optional<IssueReview>> IssueReviewer::ReviewSingleIssue(
     result.reset();
   }
   if (error) {
-    Print("❌ Error during AI review: " + *error, log_, AGENT);
+    Print("Error during AI review: " + *error, log_, AGENT);
     why_nothing = *error;
   }
   if (!result && why_failed) *why_failed = why_nothing;
@@ -163,11 +163,11 @@ Task<std::optional<ReviewedIssues>> IssueReviewer::ReviewIssues(
     const CheckSummary& check_summary, std::vector<Issue>& all_issues, int max_issues,
     std::optional<std::string> full_screenshot, int confidence_threshold) {
   std::string threshold = std::to_string(confidence_threshold);
-  Print("🔍 Reviewing issues", log_, AGENT);
-  Print("📊 Maximum issues to process: " + std::to_string(max_issues), log_, AGENT);
-  Print("🎯 Confidence threshold required: " + threshold + "/10", log_, AGENT);
-  Print("📊 Found " + std::to_string(all_issues.size()) + " issues to review", log_, AGENT);
-  Print("📊 Total issues found: " + std::to_string(check_summary.total_issues_found), log_, AGENT);
+  Print("Reviewing issues", log_, AGENT);
+  Print("Maximum issues to process: " + std::to_string(max_issues), log_, AGENT);
+  Print("Confidence threshold required: " + threshold + "/10", log_, AGENT);
+  Print("Found " + std::to_string(all_issues.size()) + " issues to review", log_, AGENT);
+  Print("Total issues found: " + std::to_string(check_summary.total_issues_found), log_, AGENT);
 
   std::size_t count = all_issues.size();
   if (max_issues > 0) count = std::min(count, static_cast<std::size_t>(max_issues));
@@ -201,10 +201,9 @@ Task<std::optional<ReviewedIssues>> IssueReviewer::ReviewIssues(
                             .passed_issues = std::move(verdicts.passed)};
   }
   if (none_passed) {
-    Print("\n⚠️  No issues passed the confidence threshold of " + threshold + "/10", log_,
-          AGENT);
+    Print("\nNo issues passed the confidence threshold of " + threshold + "/10", log_, AGENT);
   }
-  Print("\n💡 TIP: Use the confidence scores to filter out low-confidence issues", log_, AGENT);
+  Print("\nTIP: Use the confidence scores to filter out low-confidence issues", log_, AGENT);
   Print("   - Issues with confidence ≥" + threshold + ": Passed review", log_, AGENT);
   Print("   - Issues with confidence <" + threshold + ": Failed review", log_, AGENT);
   co_return record;

@@ -15,7 +15,7 @@ ScratchFolder::~ScratchFolder() {
   std::error_code error;
   std::filesystem::remove_all(path_, error);
   if (error)
-    log_.Write("WARNING: Failed to cleanup and remove scratch directory: " + path_.string());
+    log_.Warn("WARNING: Failed to cleanup and remove scratch directory: " + path_.string());
 }
 
 }  // namespace vantrel

@@ -58,7 +58,7 @@ void RestoreFfmpegLink(const fs::path& install_folder) {
         FfmpegRevision(driver::DriverScriptPath().parent_path() / "browsers.json");
     if (revision) LinkSystemFfmpeg(install_folder, *revision, system_ffmpeg.string());
   } catch (const std::exception& error) {
-    std::cout << "WARNING: Could not link the system's ffmpeg for video recording: " << error.what()
+    std::cerr << "WARNING: Could not link the system's ffmpeg for video recording: " << error.what()
               << std::endl;
   }
 #else

@@ -84,14 +84,6 @@ std::optional<std::string> MistypedOption(const CLI::App& level,
   return std::nullopt;
 }
 
-// The program's own failures are expected outcomes (a page that does not
-// open, a refused value): their trace is noise unless debugging. Anything
-// else is a bug, and a bug report needs the trace.
-std::optional<std::string> TraceToPrint(const std::exception& failure, bool debug) {
-  if (!debug && dynamic_cast<const Error*>(&failure) != nullptr) return std::nullopt;
-  return TraceOf(failure);
-}
-
 std::vector<std::string> WithDefaultCommand(std::vector<std::string> words,
                                             const Registry& registry) {
   if (words.empty() || (!registry.contains(words.front()) && !IsHelpSwitch(words.front()))) {
@@ -112,8 +104,7 @@ std::vector<std::string> SelectedCommands(const CLI::App& root) {
 
 void PrintSetupFailure(const Branding& branding, const std::exception& failure, bool debug) {
   PrintIntro(branding);
-  OnError("ERROR: Failed while setting up argument processing.", true, &branding, &failure,
-          TraceToPrint(failure, debug));
+  PrintFailure("Failed while setting up argument processing.", failure, debug, branding);
 }
 
 // After the command, whatever its outcome: the statistics of the command's AI
@@ -208,10 +199,8 @@ int Execute(const Registry& registry, const std::string& command, const CommandL
     if (debug) OnError(std::nullopt, true, nullptr, nullptr, TraceOf(usage_error));
     result = EXIT_SETUP_FAILED;
   } catch (const std::exception& failure) {
-    if (!CredentialRefusal(services)) {
-      OnError("ERROR: Executing command " + command, true, &branding, &failure,
-              TraceToPrint(failure, debug));
-    }
+    if (!CredentialRefusal(services))
+      PrintFailure("Executing command " + command, failure, debug, branding);
     result = EXIT_COMMAND_FAILED;
   }
   return result;

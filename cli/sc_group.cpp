@@ -107,7 +107,7 @@ void GetParser(CLI::App& command, CommandLine& line) {
   ScArgs& sc = line.sc;
   options.Flag(sc.auto_accept_cookies, "Attempt to automatically accept cookie banners");
   options.Value(sc.checks,
-                "Comma separate list of checks.  Available: " + Joined(SortedCheckNames(), ","));
+                "Comma-separated list of checks.  Available: " + Joined(SortedCheckNames(), ","));
   options
       .Value(sc.max_actions, "Maximum number of actions to execute per test case (Default: " +
                                  std::to_string(DEFAULT_MAX_ACTIONS) + ").")

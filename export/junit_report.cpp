@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "agent/action_record.h"
+#include "agent/case_tally.h"
 #include "agent/replay_drift.h"
 #include "export/executed_tests.h"
 #include "export/result_file.h"
@@ -52,10 +53,13 @@ std::string ReplayLines(const Drift& drift) {
   return out;
 }
 
-// The results folder, the replay's lines, then one attachment line per
-// step screenshot.
-std::string SystemOut(const fs::path& folder) {
+// The results folder, the verdict of a pass that never acted on the page,
+// the replay's lines, then one attachment line per step screenshot.
+std::string SystemOut(const fs::path& folder, bool passed) {
   std::string out = "Results folder: " + fs::absolute(folder).lexically_normal().string() + "\n";
+  if (passed && !ActedOnPage(folder)) {
+    out += std::string(PASSED_WITHOUT_ACTION) + ": none of its steps acted on the page\n";
+  }
   if (const std::optional<Drift> drift = ReadDrift(folder)) out += ReplayLines(*drift);
   std::error_code error;
   for (const fs::path& action : ActionFolders(folder)) {
@@ -97,7 +101,9 @@ std::string TestCaseXml(const ExecutedTest& entry, const std::string& classname)
       break;
   }
   if (entry.folder && entry.outcome != TestOutcome::kNotRun) {
-    xml += "      <system-out>" + XmlEscaped(SystemOut(*entry.folder)) + "</system-out>\n";
+    xml += "      <system-out>" +
+           XmlEscaped(SystemOut(*entry.folder, entry.outcome == TestOutcome::kPassed)) +
+           "</system-out>\n";
   }
   return xml + "    </testcase>\n";
 }

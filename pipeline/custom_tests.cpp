@@ -1,5 +1,6 @@
 #include "pipeline/custom_tests.h"
 
+#include "agent/case_label.h"
 #include "agent/case_worker.h"
 #include "pipeline/execution_phase.h"
 #include "support/errors.h"
@@ -66,6 +67,10 @@ Task<void> ExecTests(TestPhaseOptions options, std::vector<TestCase> tests, Log&
   auto source = [&]() -> Task<std::vector<TestCase>> {
     log.Write("Begin custom tests.");
     log.Write("Total custom tests: " + std::to_string(tests.size()));
+    // The log names what it ran, for whoever reads it after the run.
+    for (std::size_t i = 0; i < tests.size(); ++i) {
+      log.Write("Custom test " + std::to_string(i + 1) + ": " + TestCaseLabel(tests[i]));
+    }
     co_return tests;
   };
   co_await RunTestPhase(std::move(options), meta_stamp::CUSTOM_TESTS, source, log);

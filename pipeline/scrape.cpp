@@ -36,15 +36,18 @@ void RemoveProfileCopy(const fs::path& copy, Log& log) {
   std::error_code error;
   if (!fs::exists(fs::symlink_status(copy, error))) return;
   fs::remove_all(copy, error);
-  log.Write(error ? "WARNING: Failed to clean up browser session data."
-                  : "Cleaned up browser session data.");
+  if (error) {
+    log.Warn("WARNING: Failed to clean up browser session data.");
+  } else {
+    log.Write("Cleaned up browser session data.");
+  }
 }
 
 void RemoveScratch(const fs::path& scratch, Log& log) {
   std::error_code error;
   if (!fs::exists(fs::symlink_status(scratch, error))) return;
   fs::remove_all(scratch, error);
-  if (error) log.Write("WARNING: Failed to clean up scratch directory.");
+  if (error) log.Warn("WARNING: Failed to clean up scratch directory.");
 }
 
 // Closing failures never fail the phase; true when the session closed.
@@ -63,8 +66,8 @@ void KeepVideo(const fs::path& video, const fs::path& out_dir, Log& log) {
   std::error_code error;
   fs::rename(video, renamed, error);
   if (error) {
-    log.Write("WARNING: Failed to rename " + video.filename().string() + " to " +
-              SCRAPE_VIDEO_FILE + ": " + video.string());
+    log.Warn("WARNING: Failed to rename " + video.filename().string() + " to " + SCRAPE_VIDEO_FILE +
+             ": " + video.string());
   }
 }
 

@@ -9,6 +9,7 @@
 #include "agent/case_worker.h"
 #include "agent/setup_script.h"
 #include "ai/usage_ledger.h"
+#include "audit/rule_issues.h"
 #include "authoring/persona_filter.h"
 #include "browser/phase_driver.h"
 #include "feedback/feedback.h"
@@ -134,6 +135,11 @@ class Pipeline {
           });
         },
         [&] { log_.Close(); });
+    // A run that ended well needs its scratch no more; a failed one keeps it to be looked at.
+    if (!outcome.failure) {
+      std::error_code ignored;
+      fs::remove_all(scratch_, ignored);
+    }
     co_return outcome;
   }
 
@@ -159,7 +165,6 @@ class Pipeline {
   }
 
   Task<PageData> Capture(const std::optional<ordered_json>& setup_script) {
-    announcer_.Say("Start static checks.");
     Phase(2, "Capture");
     PageData page_data =
         co_await RunScrapePhase({.browser = options_.browser,
@@ -180,6 +185,7 @@ class Pipeline {
 
   Task<void> StaticChecks(const PageData& page_data) {
     Phase(3, "Static checks");
+    announcer_.Say("Start static checks.");
     issues_reviewed_ = co_await RunStaticChecks(page_data, run_.root(),
                                                 {.report_max = options_.sc.report_max,
                                                  .report_threshold = options_.sc.report_threshold,
@@ -250,6 +256,7 @@ class Pipeline {
         co_await summary::Generate({.label = options_.run.label,
                                     .domcontentloaded_timing = DomContentLoadedSeconds(page_data),
                                     .issues_reviewed = issues_reviewed_,
+                                    .rule_issues = ReadRuleIssues(run_.root()),
                                     .custom_prompt = options_.run.custom_prompt,
                                     .global_prompt = options_.run.global_prompt,
                                     .ai = options_.ai},
@@ -284,8 +291,8 @@ class Pipeline {
   summary::QualitySummary summary_;
   std::vector<ordered_json> personas_;
   std::string phase_;  // the phase under way, named when it fails
-  // The scratch folder stays after a run; after an interruption it goes, with
-  // the browser profile copies it may hold.
+  // The scratch folder goes after a run that ended well and after an
+  // interruption, with the browser profile copies it may hold.
   interruption::RemovedOnInterrupt scratch_on_interrupt_;
 };
 

@@ -8,8 +8,41 @@
 namespace vantrel::report {
 namespace {
 
-std::string FingerprintText(const ordered_json& fingerprint) {
-  return fingerprint.is_null() ? "" : ToPromptJson(fingerprint);
+std::string TextOf(const ordered_json& object, const char* key) {
+  const auto found = object.find(key);
+  return found != object.end() && found->is_string() ? found->get<std::string>() : "";
+}
+
+// A recorded or found element in words: "the button “Sign in”", "the link
+// “Log in”", "the email field “E-mail”"; a record of another kind (a page's)
+// as its JSON.
+std::string ElementWords(const ordered_json& fingerprint) {
+  if (!fingerprint.is_object() || !fingerprint.contains("tag")) return ToPromptJson(fingerprint);
+  const std::string tag = TextOf(fingerprint, "tag");
+  const std::string type = TextOf(fingerprint, "type");
+  std::string noun = TextOf(fingerprint, "role");
+  if (noun.empty()) {
+    noun = tag == "a"          ? "link"
+           : tag == "input"    ? (type.empty() ? "input" : type) + " field"
+           : tag == "textarea" ? "text field"
+           : tag == "select"   ? "list"
+                               : tag;
+  }
+  std::string name;
+  for (const char* key : {"text", "label", "name", "id"}) {
+    name = TextOf(fingerprint, key);
+    if (!name.empty()) break;
+  }
+  return "the " + noun + (name.empty() ? "" : " “" + name + "”");
+}
+
+// What drifted, in words: why, what the recording expected and what the
+// page showed instead.
+std::string DriftWords(const StepDrift& step) {
+  std::string words = step.why;
+  if (!step.recorded.is_null()) words += "; recorded: " + ElementWords(step.recorded);
+  if (!step.found.is_null()) words += "; found instead: " + ElementWords(step.found);
+  return words;
 }
 
 }  // namespace
@@ -25,9 +58,7 @@ ordered_json ReplayView(const std::optional<Drift>& replay) {
     drifted.push_back({{"step", step.step_num},
                        {"text", step.step_text},
                        {"outcome", OutcomeName(step.outcome)},
-                       {"why", step.why},
-                       {"recorded", FingerprintText(step.recorded)},
-                       {"found", FingerprintText(step.found)}});
+                       {"words", DriftWords(step)}});
   }
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.1f s", drift.took.count());

@@ -158,6 +158,22 @@ ReportInputs InputsOf(const RunFolder& run, const std::string& label, const Page
           .target_icon_url = std::move(target.icon_url)};
 }
 
+PageData ReportedPage(const RunFolder& run, const std::string& url) {
+  std::error_code error;
+  if (!fs::exists(run.root() / page_data::PAGE_DATA_FILE, error) &&
+      fs::is_directory(run.TestResults(), error)) {
+    PageData tests_only;
+    tests_only.url = url;
+    return tests_only;
+  }
+  PageData page_data = page_data::Load(run.root());
+  const fs::path screenshot = run.root() / page_data::SCREENSHOT_FILE;
+  if (!fs::is_regular_file(screenshot, error)) {
+    throw Error("Cannot generate report, scrape screenshot is missing: " + screenshot.string());
+  }
+  return page_data;
+}
+
 std::optional<ordered_json> ReadReviewedIssues(const fs::path& run_dir) {
   const fs::path path = RunFolder(run_dir).ReviewedIssues();
   std::error_code error;

@@ -48,6 +48,13 @@ struct ReportTarget {
 ReportInputs InputsOf(const RunFolder& run, const std::string& label, const PageData& page_data,
                       ordered_json issues_reviewed, ReportTarget target);
 
+// The page a run's report shows: its capture (page_data.json, loaded as
+// page_data::Load does; raises "Cannot generate report, scrape screenshot is
+// missing: <path>" without its screenshot), or, for a run of tests alone (no
+// page_data.json but test results: custom-tests on a folder of its own), no
+// capture and url as the page's address.
+PageData ReportedPage(const RunFolder& run, const std::string& url = "");
+
 // The reviewed-issues record of a run (it may be null: no issue passed), or
 // nothing when the run has none. Raises "Attempting to load reviewed issues.
 // Exists but is not a file: <path>".

@@ -15,12 +15,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void CopyImages(const RunFolder& run) {
+// The shipped pictures the page shows, and no others: a run folder keeps
+// what its report needs.
+void CopyImages(const RunFolder& run, const std::vector<std::string>& pictures) {
   const fs::path source = TemplatesPath() / IMAGES_FOLDER;
   if (!fs::is_directory(source)) throw Error("Report images folder not found: " + source.string());
   const fs::path copy = run.Images();
   fs::remove_all(copy);
-  fs::copy(source, copy, fs::copy_options::recursive);
+  fs::create_directories(copy);
+  for (const std::string& picture : pictures) {
+    // A text of the page that merely looks like a picture's name is none.
+    const fs::path name = fs::path(picture).filename();
+    std::error_code error;
+    if (fs::is_regular_file(source / name, error)) fs::copy_file(source / name, copy / name);
+  }
 }
 
 // The run folder, and the user's own target icon when it is a local file.
@@ -65,9 +73,8 @@ std::optional<std::string> Render(Log& log, const ViewInputs& inputs, const fs::
                                   RenderChoices choices) {
   const fs::path& out_dir = inputs.run_dir;
   const RunFolder run(out_dir);
-  // The page shows only pictures that the copied folder holds, so it comes first.
-  CopyImages(run);
   ordered_json values = TemplateData(inputs);
+  CopyImages(run, ShownPictures(values));
   values["view"]["has_notice"] = choices.notice.has_value();
   values["view"]["notice"] = choices.notice.value_or("");
   auto variant = [&](bool as_pdf, bool linked) {

@@ -8,6 +8,8 @@
 #include <iomanip>
 #include <sstream>
 
+#include "agent/case_tally.h"
+#include "agent/default_actions.h"
 #include "feedback/feedback.h"
 #include "records/issue_view.h"
 #include "report/checked_view.h"
@@ -15,6 +17,7 @@
 #include "report/rule_issues_view.h"
 #include "support/file_url.h"
 #include "support/json_fields.h"
+#include "support/paths.h"
 #include "support/resolved_path.h"
 #include "support/run_folder.h"
 
@@ -100,11 +103,12 @@ bool IsPlainName(const std::string& name) {
   });
 }
 
-// The file name of a picture of the copied images folder that image_url
-// names ("images/x.jpg", also "x.jpg", "images/images/x.jpg" and the
-// portrait "x_rl.jpg" for "x.jpg", as answers give them), or "" when the
-// folder has no such picture.
-std::string ShippedPicture(std::string image_url, const fs::path& out_dir) {
+// The file name of a shipped picture (the templates' images folder, of which
+// the report copies the pictures it shows) that image_url names
+// ("images/x.jpg", also "x.jpg", "images/images/x.jpg" and the portrait
+// "x_rl.jpg" for "x.jpg", as answers give them), or "" when there is no such
+// picture.
+std::string ShippedPicture(std::string image_url) {
   const std::string prefix = "images/";
   while (image_url.starts_with(prefix)) image_url.erase(0, prefix.size());
   if (!IsPlainName(image_url)) return "";
@@ -115,14 +119,14 @@ std::string ShippedPicture(std::string image_url, const fs::path& out_dir) {
                                    : image_url.substr(0, dot) + "_rl" + image_url.substr(dot);
   for (const std::string& name : {image_url, portrait}) {
     std::error_code error;
-    if (fs::is_regular_file(RunFolder(out_dir).Images() / name, error)) return name;
+    if (fs::is_regular_file(TemplatesPath() / IMAGES_FOLDER / name, error)) return name;
   }
   return "";
 }
 
-// An "images/<file>" picture of the copied images folder, else the default.
-std::string Picture(const std::string& image_url, const fs::path& out_dir) {
-  const std::string name = ShippedPicture(image_url, out_dir);
+// An "images/<file>" shipped picture, else the default.
+std::string Picture(const std::string& image_url) {
+  const std::string name = ShippedPicture(image_url);
   return name.empty() ? DEFAULT_PICTURE : "images/" + name;
 }
 
@@ -164,20 +168,19 @@ std::vector<std::string> PortraitCandidates(const ordered_json& entry) {
 
 // Each persona its own picture: the one it names when no other persona shows
 // it already, else the best fitting unused portrait, else the default.
-std::string PersonaPicture(const ordered_json& entry, const fs::path& out_dir,
-                           std::vector<std::string>& used) {
+std::string PersonaPicture(const ordered_json& entry, std::vector<std::string>& used) {
   auto take = [&](const std::string& name) {
     used.push_back(name);
     return "images/" + name;
   };
-  const std::string own = ShippedPicture(FieldText(entry, "image_url", ""), out_dir);
+  const std::string own = ShippedPicture(FieldText(entry, "image_url", ""));
   const bool shared_default = "images/" + own == feedback::PANEL_DEFAULT_IMAGE;
   if (!own.empty() && !shared_default && std::find(used.begin(), used.end(), own) == used.end()) {
     return take(own);
   }
   for (const std::string& name : PortraitCandidates(entry)) {
     if (std::find(used.begin(), used.end(), name) != used.end()) continue;
-    if (!ShippedPicture(name, out_dir).empty()) return take(name);
+    if (!ShippedPicture(name).empty()) return take(name);
   }
   return DEFAULT_PICTURE;
 }
@@ -239,6 +242,14 @@ const Band& BandOf(const ordered_json& priority) {
   return BANDS[3];
 }
 
+// One more finding in the count of its priority's band.
+void CountInBand(ordered_json& bands, const ordered_json& priority) {
+  const Band& band = BandOf(priority);
+  for (auto& counted : bands) {
+    if (counted["key"] == band.key) counted["count"] = counted["count"].get<int>() + 1;
+  }
+}
+
 std::string FilterKey(const std::string& type) {
   std::string key;
   for (unsigned char c : type) key += std::isalnum(c) ? static_cast<char>(std::tolower(c)) : '-';
@@ -295,8 +306,7 @@ ordered_json IssueDetails(const ordered_json& issue) {
   return details;
 }
 
-ordered_json Issues(const ordered_json& issues, const fs::path& out_dir, ordered_json& bands,
-                    ordered_json& type_options) {
+ordered_json Issues(const ordered_json& issues, ordered_json& bands, ordered_json& type_options) {
   ordered_json list = ordered_json::array();
   std::vector<std::string> seen_types;
   int rank = 0;
@@ -304,9 +314,7 @@ ordered_json Issues(const ordered_json& issues, const fs::path& out_dir, ordered
     if (!issue.is_object()) continue;
     const IssueView view(issue);
     const Band& band = BandOf(view.Field(IssueField::kPriority));
-    for (auto& counted : bands) {
-      if (counted["key"] == band.key) counted["count"] = counted["count"].get<int>() + 1;
-    }
+    CountInBand(bands, view.Field(IssueField::kPriority));
     const IssueTypes types = TypesOf(view, seen_types, type_options);
     const ordered_json details = IssueDetails(issue);
     const std::string url = FieldText(issue, "url", "");
@@ -323,7 +331,7 @@ ordered_json Issues(const ordered_json& issues, const fs::path& out_dir, ordered
           Score(view.Field(IssueField::kConfidence)) ? view.Text(IssueField::kConfidence) : "–"},
          {"tester", FieldText(issue, "tester", "")},
          {"audit", FieldText(issue, "audit", "")},
-         {"tester_image", Picture(FieldText(issue, "image_url", ""), out_dir)},
+         {"tester_image", Picture(FieldText(issue, "image_url", ""))},
          {"reasoning", view.Text(IssueField::kWhyABug)},
          {"fix", FieldText(issue, "suggested_fix", "")},
          {"details", details},
@@ -334,8 +342,7 @@ ordered_json Issues(const ordered_json& issues, const fs::path& out_dir, ordered
   return list;
 }
 
-ordered_json Persona(const ordered_json& entry, const fs::path& out_dir,
-                     std::vector<std::string>& used_pictures) {
+ordered_json Persona(const ordered_json& entry, std::vector<std::string>& used_pictures) {
   const std::string key = FieldText(entry, "key", "");
   const std::string age = FieldText(entry, "age", "");
   std::string name = FieldText(entry, "name", "");
@@ -344,7 +351,7 @@ ordered_json Persona(const ordered_json& entry, const fs::path& out_dir,
           {"age", age},
           {"has_age", !age.empty()},
           {"custom", key != "GENERAL"},
-          {"image", PersonaPicture(entry, out_dir, used_pictures)},
+          {"image", PersonaPicture(entry, used_pictures)},
           {"biography", FieldText(entry, "biography", "")},
           {"summary", FieldText(entry, "persona_feedback_summary", "")},
           {"overall", ScoreBar("Overall", Member(entry, "persona_score"))},
@@ -355,11 +362,11 @@ ordered_json Persona(const ordered_json& entry, const fs::path& out_dir,
           {"lacking", TextItems(Member(entry, "persona_lacking_aspects"))}};
 }
 
-ordered_json FeedbackView(const ordered_json& feedback, const fs::path& out_dir) {
+ordered_json FeedbackView(const ordered_json& feedback) {
   ordered_json personas = ordered_json::array();
   std::vector<std::string> used_pictures;
   for (const auto& entry : Member(feedback, "user_persona_feedback")) {
-    if (entry.is_object()) personas.push_back(Persona(entry, out_dir, used_pictures));
+    if (entry.is_object()) personas.push_back(Persona(entry, used_pictures));
   }
   const bool has_overall = feedback.is_object() && feedback.contains("overall_score");
   ordered_json overall = {
@@ -412,12 +419,40 @@ ordered_json StepView(const ReportStep& step, int number, bool failing, const fs
           {"has_after_image", !after.empty()}};
 }
 
+// Whether any step did something to the page (as agent/case_tally.h decides
+// it from the results folder).
+bool ActedOnPage(const std::vector<ReportStep>& steps) {
+  return std::any_of(steps.begin(), steps.end(), [](const ReportStep& step) {
+    const ordered_json& action = step.step_reasoning.action;
+    return !action.is_string() || ActsOnPage(action.get<std::string>());
+  });
+}
+
+// "5 actions in 2 steps": an action record names its step as "<number>. ...".
+std::string ActionsText(const std::vector<ReportStep>& actions) {
+  std::vector<std::string> steps;
+  for (const ReportStep& action : actions) {
+    const std::string& named = action.step_reasoning.test_step;
+    const std::string number = named.substr(0, named.find('.'));
+    if (std::find(steps.begin(), steps.end(), number) == steps.end()) steps.push_back(number);
+  }
+  auto counted = [](std::size_t count, const char* noun) {
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+  };
+  return counted(actions.size(), "action") + " in " + counted(steps.size(), "step");
+}
+
 ordered_json TestView(const ReportTest& test, const fs::path& out_dir) {
   const bool passed = test.test_passed;
-  // A test the AI gave no answer for is no verdict on the site.
+  // A test the AI gave no answer for is no verdict on the site; the model's
+  // pass stands for a test that never acted, but it is marked as such.
   const bool could_not_run = !passed && test.test_could_not_run;
-  const char* outcome = passed ? "pass" : could_not_run ? "error" : "fail";
-  const char* badge = passed ? "Passed" : could_not_run ? "Could not run" : "Failed";
+  const bool idle = passed && !ActedOnPage(test.test_steps);
+  const char* outcome = idle ? "idle" : passed ? "pass" : could_not_run ? "error" : "fail";
+  const char* badge = idle            ? PASSED_WITHOUT_ACTION
+                      : passed        ? "Passed"
+                      : could_not_run ? "Could not run"
+                                      : "Failed";
   const std::vector<ReportStep>& entries = test.test_steps;
   ordered_json steps = ordered_json::array();
   int number = 0;
@@ -445,7 +480,7 @@ ordered_json TestView(const ReportTest& test, const fs::path& out_dir) {
           {"steps", steps},
           {"replay", ReplayView(test.replay)},
           {"has_steps", !steps.empty()},
-          {"step_count", steps.size()}};
+          {"actions_text", ActionsText(entries)}};
 }
 
 ordered_json TestsView(const std::vector<ReportTest>& entries, const fs::path& out_dir) {
@@ -499,25 +534,43 @@ ordered_json HeaderView(const ReportRecord& record, const ordered_json& meta) {
       {"url_link", SafeLink(page.url)},
       {"load_time", load_time ? NumberText(std::round(*load_time * 100) / 100) + " s" : "–"},
       {"run_date", RunDate(meta)},
+      {"app_name", FieldText(meta, "app_name", "")},
       {"version", record.version},
   };
 }
 
-// The issue cards with their counts per priority band and the options of
-// the type filter; the AI issues link to the rule violations they share.
+ordered_json EmptyBands() {
+  ordered_json bands = ordered_json::array();
+  for (const Band& band : BANDS)
+    bands.push_back({{"name", band.name}, {"key", band.key}, {"count", 0}});
+  return bands;
+}
+
+// The AI's issue cards with their counts per priority band and the options
+// of the type filter; the AI issues link to the rule violations they share.
+// The findings' bands count the rule violations too: the headline, the
+// grade's colour and the gates weigh both kinds alike.
 struct IssuesView {
   ordered_json cards;
-  ordered_json bands = ordered_json::array();
+  ordered_json bands = EmptyBands();          // the AI's issues
+  ordered_json finding_bands = EmptyBands();  // the AI's issues and the rule violations
+  std::size_t finding_count = 0;
   ordered_json type_options = ordered_json::array();
 };
 
-IssuesView IssuesOf(const ordered_json& report_info, const fs::path& out_dir) {
+IssuesView IssuesOf(const ordered_json& report_info) {
   IssuesView view;
-  for (const Band& band : BANDS)
-    view.bands.push_back({{"name", band.name}, {"key", band.key}, {"count", 0}});
   const ordered_json& ai_issues = Member(report_info, "issues_per_page");
-  view.cards = Issues(ai_issues, out_dir, view.bands, view.type_options);
-  LinkRuleViolations(view.cards, ai_issues, Member(report_info, "rule_issues_per_page"));
+  const ordered_json& rule_issues = Member(report_info, "rule_issues_per_page");
+  view.cards = Issues(ai_issues, view.bands, view.type_options);
+  LinkRuleViolations(view.cards, ai_issues, rule_issues);
+  view.finding_bands = view.bands;
+  view.finding_count = view.cards.size();
+  for (const auto& issue : rule_issues.is_array() ? rule_issues : ordered_json::array()) {
+    if (!issue.is_object()) continue;  // the rule cards leave these out too
+    CountInBand(view.finding_bands, IssueView(issue).Field(IssueField::kPriority));
+    ++view.finding_count;
+  }
   return view;
 }
 
@@ -550,10 +603,14 @@ ordered_json TestsSectionView(const ReportRecord& record, const fs::path& out_di
   const int not_passed = static_cast<int>(record.num_failed);
   const auto could_not_run = std::count_if(
       tests.begin(), tests.end(), [](const auto& test) { return test["outcome"] == "error"; });
+  const auto without_action = std::count_if(
+      tests.begin(), tests.end(), [](const auto& test) { return test["outcome"] == "idle"; });
   const int failed = std::max(0, not_passed - static_cast<int>(could_not_run));
   const int total = passed + not_passed;
   return {
       {"tests_passed", passed},
+      {"tests_passed_without_action", without_action},
+      {"has_tests_passed_without_action", without_action > 0},
       {"tests_failed", failed},
       {"tests_could_not_run", could_not_run},
       {"has_tests_could_not_run", could_not_run > 0},
@@ -571,6 +628,25 @@ std::string GradeLevel(const std::string& grade, bool has_critical) {
   const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(grade[0])));
   if (letter == 'A' || letter == 'B') return has_critical ? "c" : letter == 'A' ? "a" : "b";
   return letter == 'C' ? "c" : "d";
+}
+
+std::vector<std::string> ShownPictures(const ordered_json& data) {
+  std::vector<std::string> pictures = {DEFAULT_PICTURE};
+  auto walk = [&](const ordered_json& value, auto& self) -> void {
+    if (value.is_structured()) {
+      for (const auto& item : value) self(item, self);
+      return;
+    }
+    if (!value.is_string()) return;
+    const std::string& text = value.get_ref<const std::string&>();
+    const std::string prefix = "images/";
+    if (text.starts_with(prefix) && IsPlainName(text.substr(prefix.size())) &&
+        std::find(pictures.begin(), pictures.end(), text) == pictures.end()) {
+      pictures.push_back(text);
+    }
+  };
+  walk(data["view"], walk);
+  return pictures;
 }
 
 std::string SafeLink(const std::string& address) {
@@ -594,9 +670,11 @@ ordered_json TemplateData(const ViewInputs& inputs) {
   data["as_pdf"] = false;
 
   ordered_json view = HeaderView(record, inputs.meta);
-  const IssuesView issues = IssuesOf(report_info, out_dir);
-  const int critical = issues.bands[0]["count"].get<int>();
+  const IssuesView issues = IssuesOf(report_info);
+  const int critical = issues.finding_bands[0]["count"].get<int>();
   view.update(VerdictView(inputs, critical));
+  view["finding_count"] = issues.finding_count;
+  view["finding_bands"] = issues.finding_bands;
   view["issue_count"] = issues.cards.size();
   view["bands"] = issues.bands;
   view["has_issues"] = !issues.cards.empty();
@@ -606,7 +684,7 @@ ordered_json TemplateData(const ViewInputs& inputs) {
   const std::string screenshot = RunFileAddress(record.page_data_per_page.screenshot_url, out_dir);
   view["screenshot"] = screenshot;
   view["has_screenshot"] = !screenshot.empty();
-  view["feedback"] = FeedbackView(Member(report_info, "user_feedback_per_page"), out_dir);
+  view["feedback"] = FeedbackView(Member(report_info, "user_feedback_per_page"));
   view["rules"] = RuleIssuesView(Member(report_info, "rule_issues_per_page"), out_dir);
   AddTextFlags(view);
   data["view"] = std::move(view);

@@ -6,6 +6,9 @@
 // of the run's own files (or the user's target icon).
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "report/view_inputs.h"
 #include "support/json.h"
 
@@ -18,12 +21,16 @@ inline constexpr const char* DEFAULT_PICTURE = "images/custom_persona.jpg";
 // the report record's keys, `summary` (an empty object when there is none),
 // `as_pdf` (false), and `view` with the display values (`interactive` true,
 // `linked_pictures` false); callers flip those three for the print and the
-// linked variants. The run directory holds the copied images folder.
+// linked variants. The pictures of personas and testers are shipped ones
+// ("images/<file>"), which the renderer copies into the run folder.
 ordered_json TemplateData(const ViewInputs& inputs);
 
 // The grade badge's colour band ("a", "b", "c", "d"; "none" without a
 // grade): a critical issue never sits beside a green one.
 std::string GradeLevel(const std::string& grade, bool has_critical);
+// The shipped pictures ("images/<file>") that data shows, each once, in the
+// order first shown; DEFAULT_PICTURE among them.
+std::vector<std::string> ShownPictures(const ordered_json& data);
 
 // The address as a link target when it is http or https, else "".
 std::string SafeLink(const std::string& address);

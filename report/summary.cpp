@@ -23,6 +23,7 @@ The issues carry one or more of these 15 types: accessibility, console-logs, con
 
 constexpr const char* DATA_GUIDE =
     R"(The issue data describes the review: its metadata, and the issues that passed (and, where given, failed) the review, each with its title, types, confidence, priority, reasoning, suggested fix, the kind of engineer to route it to, the relevant console, network, text and element excerpts, context metadata and the reviewer's analysis.
+Issues under rule_based_bugs come from the accessibility rule engine: they are confirmed violations that needed no review, and each weighs like a reviewed issue of the same priority.
 Weigh all of it. Many high-confidence or high-priority problems lower the quality; a page with mostly minor UI, accessibility or content concerns can still be of high quality. Core functionality, performance, stability, privacy and security matter most, and privacy, security, GDPR, OWASP, element-privacy and element-security issues weigh most heavily.
 
 )";
@@ -74,15 +75,17 @@ QualitySummary Read(const RunFolder& run) {
 }
 
 ordered_json SummaryInput(const std::string& label, const ordered_json& domcontentloaded_timing,
-                          const ordered_json& issues_reviewed) {
+                          const ordered_json& issues_reviewed,
+                          const std::vector<ordered_json>& rule_issues) {
   ordered_json bugs = ordered_json::array();
   for (ordered_json& issue : report::PassedIssues(issues_reviewed))
     bugs.push_back(std::move(issue));
-  const std::size_t count = bugs.size();
+  const std::size_t count = bugs.size() + rule_issues.size();
   ordered_json input = ordered_json::object();
   input["label"] = label;
   input["page_load_time"] = domcontentloaded_timing;
   input["bugs"] = std::move(bugs);
+  if (!rule_issues.empty()) input["rule_based_bugs"] = rule_issues;
   input["bugcount"] = count;
   return input;
 }
@@ -96,8 +99,9 @@ std::string SummaryPrompt(const ordered_json& reviewed_issues,
 }
 
 Task<QualitySummary> Generate(SummaryRequest request, Log* log) {
-  const ordered_json input = SummaryInput(request.label, request.domcontentloaded_timing,
-                                          request.issues_reviewed.value_or(ordered_json(nullptr)));
+  const ordered_json input =
+      SummaryInput(request.label, request.domcontentloaded_timing,
+                   request.issues_reviewed.value_or(ordered_json(nullptr)), request.rule_issues);
   std::string why_nothing;
   auto answer = co_await RequestObject(
       request.ai,

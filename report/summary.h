@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ai/ai_context.h"
 #include "records/kept_fields.h"
@@ -31,10 +32,12 @@ class QualitySummary : public KeptFields {
 QualitySummary Read(const RunFolder& run);
 
 // The summary input: label, page_load_time, bugs (the issue of every passed
-// issue that has one, in file order) and bugcount. issues_reviewed may be
-// null (no issue passed).
+// issue that has one, in file order), rule_based_bugs (the accessibility rule
+// violations, only when there are any) and bugcount (both kinds). issues_reviewed
+// may be null (no issue passed).
 ordered_json SummaryInput(const std::string& label, const ordered_json& domcontentloaded_timing,
-                          const ordered_json& issues_reviewed);
+                          const ordered_json& issues_reviewed,
+                          const std::vector<ordered_json>& rule_issues = {});
 
 // reviewed_issues: the summary input.
 std::string SummaryPrompt(const ordered_json& reviewed_issues,
@@ -47,6 +50,7 @@ struct SummaryRequest {
   std::string label;
   ordered_json domcontentloaded_timing;
   std::optional<ordered_json> issues_reviewed;
+  std::vector<ordered_json> rule_issues;  // rule_issues.json's entries
   std::optional<std::string> custom_prompt;
   std::optional<std::string> global_prompt;
   AiContext ai;

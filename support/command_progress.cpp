@@ -10,7 +10,8 @@ namespace vantrel {
 ProgressOptions ProgressOptionsFor(const DisplayPlace& place) {
   ProgressOptions settings;
   if (place.quiet) return settings;
-  if (!place.error_is_terminal || (place.term && std::string_view(place.term) == "dumb")) {
+  if (!place.error_is_terminal || !place.output_is_terminal ||
+      (place.term && std::string_view(place.term) == "dumb")) {
     settings.mode = ProgressMode::kLines;
     return settings;
   }
@@ -25,6 +26,7 @@ CommandProgress::CommandProgress(bool quiet)
   ProgressOptions settings =
       ProgressOptionsFor({.quiet = quiet,
                           .error_is_terminal = IsTerminal(StandardStream::kError),
+                          .output_is_terminal = IsTerminal(StandardStream::kOutput),
                           .no_color = std::getenv("NO_COLOR"),
                           .term = std::getenv("TERM")});
   const bool terminal = settings.mode == ProgressMode::kTerminal;
@@ -32,11 +34,8 @@ CommandProgress::CommandProgress(bool quiet)
   if (terminal) {
     err_guard_ = std::make_unique<ProgressGuardedBuffer>(saved_err_, *progress_);
     std::cerr.rdbuf(err_guard_.get());
-    // Standard output only shares the screen when it is a terminal too.
-    if (IsTerminal(StandardStream::kOutput)) {
-      out_guard_ = std::make_unique<ProgressGuardedBuffer>(saved_out_, *progress_);
-      std::cout.rdbuf(out_guard_.get());
-    }
+    out_guard_ = std::make_unique<ProgressGuardedBuffer>(saved_out_, *progress_);
+    std::cout.rdbuf(out_guard_.get());
   }
   finished_on_interrupt_.emplace(*progress_);
 }

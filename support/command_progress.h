@@ -16,17 +16,21 @@
 namespace vantrel {
 
 // Where the display would show: the command's --quiet, whether standard
-// error is a terminal, and the environment's NO_COLOR and TERM (null: unset).
+// error and standard output are terminals, and the environment's NO_COLOR
+// and TERM (null: unset).
 struct DisplayPlace {
   bool quiet = false;
   bool error_is_terminal = false;
+  bool output_is_terminal = false;
   const char* no_color = nullptr;
   const char* term = nullptr;
 };
 
 // The display's form: nothing when quiet; plain lines when standard error is
-// no terminal or the terminal cannot move the cursor (TERM=dumb); otherwise
-// the updating line, coloured unless NO_COLOR is set to a non-empty value.
+// no terminal or the terminal cannot move the cursor (TERM=dumb), and when
+// standard output is no terminal (piped through tee, its lines reach the
+// terminal behind the display's back); otherwise the updating line,
+// coloured unless NO_COLOR is set to a non-empty value.
 ProgressOptions ProgressOptionsFor(const DisplayPlace& place);
 
 // The display of one command for its lifetime; the line is cleared and the

@@ -82,9 +82,14 @@ void FileLog::Record(const std::string& msg, const std::string& agent) {
 }
 
 void FileLog::Warn(const std::string& msg, const std::string& agent) {
-  Write(msg, agent);
-  if (!include_console_)
-    std::cerr << '[' << (agent.empty() ? this->agent() : agent) << "] " << msg << std::endl;
+  Record(msg, agent);
+  // Warnings belong on standard error, also when every other line is echoed,
+  // and under the log's own name: a persona's name would read as a person's.
+  if (include_console_) {
+    std::cerr << Stamped(msg, "") << std::endl;
+  } else {
+    std::cerr << '[' << this->agent() << "] " << msg << std::endl;
+  }
 }
 
 }  // namespace vantrel

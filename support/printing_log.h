@@ -61,7 +61,8 @@ class FileLog : public PrintingLog {
   void Close() override;
   void Write(const std::string& msg, const std::string& agent = "") override;
   void Record(const std::string& msg, const std::string& agent = "") override;
-  // Into the file and, unless every line is echoed already, to standard error.
+  // Into the file and to standard error under the log's own agent (stamped
+  // like the echoed lines when every line is echoed to standard output).
   void Warn(const std::string& msg, const std::string& agent = "") override;
   bool include_console() const { return include_console_; }
 

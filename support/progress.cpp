@@ -43,9 +43,6 @@ std::string RetryNoticeText(const RetryNotice& notice) {
     case RetryReason::kTimedOut:
       what = "timed out";
       break;
-    case RetryReason::kUnreadableAnswer:
-      what = "unreadable answer";
-      break;
   }
   // Rounded up: "in 0 s" would read as no wait at all.
   const long long seconds = std::max(
@@ -191,7 +188,8 @@ void Progress::PrintLine() {
   const std::string line = LineLocked();
   if (line.empty()) return;
   if (other_output_) other_output_->pubsync();
-  out_ << line << '\n' << std::flush;
+  // One write: a line of the other stream cannot land inside it.
+  out_ << line + '\n' << std::flush;
   if (!noun_.empty()) last_printed_done_ = done_;
   if (notice_ && waiting_ > 0) last_printed_notice_ = notice_;
 }
@@ -205,7 +203,7 @@ void Progress::PrintLasting(const std::string& line) {
     out_ << Coloured(line) << '\n' << std::flush;
     return;
   }
-  out_ << line << '\n' << std::flush;
+  out_ << line + '\n' << std::flush;
 }
 
 void Progress::Draw() {

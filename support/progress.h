@@ -31,7 +31,7 @@ struct ProgressOptions {
 };
 
 // Why a request waits before it tries again.
-enum class RetryReason { kRateLimited, kServiceError, kTimedOut, kUnreadableAnswer };
+enum class RetryReason { kRateLimited, kServiceError, kTimedOut };
 
 struct RetryNotice {
   RetryReason reason = RetryReason::kRateLimited;

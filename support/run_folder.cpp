@@ -49,4 +49,8 @@ std::optional<ordered_json> RunFolder::ReadMeta() const {
   return std::nullopt;
 }
 
+std::string FolderLine(const std::filesystem::path& run_dir) {
+  return "Run folder: " + std::filesystem::absolute(run_dir).lexically_normal().string();
+}
+
 }  // namespace vantrel

@@ -49,6 +49,10 @@ inline constexpr const char* SUMMARY = "summary_time";
 inline constexpr const char* REPORT = "report_time";
 }  // namespace meta_stamp
 
+// "Run folder: <absolute path>": how every ending of a command names its
+// run folder, an interrupted one too.
+std::string FolderLine(const std::filesystem::path& run_dir);
+
 class RunFolder {
  public:
   explicit RunFolder(std::filesystem::path root) : root_(std::move(root)) {}

@@ -25,7 +25,7 @@ std::filesystem::path SavedRunFolder(const RunOptions& run, const std::string& m
 }
 
 std::string TargetUrl(const std::optional<std::string>& given, const std::string& missing_url) {
-  if (!given || given->empty()) throw Error(missing_url);
+  if (!given || given->empty()) throw ConfigError(missing_url);
   const std::string url = WithDefaultScheme(*given);
   if (!ValidateUrl(url)) throw Error("Invalid url provided: " + url);
   return url;

@@ -22,8 +22,8 @@ void Announce(const std::string& what);
 std::filesystem::path SavedRunFolder(const RunOptions& run, const std::string& missing_run_id);
 
 // The URL to test, with https:// when it has no scheme. Raises missing_url
-// when none is given and "Invalid url provided: <url>" when it does not
-// parse.
+// as a usage error (ConfigError) when none is given and "Invalid url
+// provided: <url>" when it does not parse.
 std::string TargetUrl(const std::optional<std::string>& given, const std::string& missing_url);
 
 // A command log: the command's agent and debug switches, every line echoed

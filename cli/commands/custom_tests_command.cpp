@@ -22,6 +22,9 @@
 #include "cli/run_config_group.h"
 #include "pipeline/custom_tests.h"
 #include "pipeline/kept_recordings.h"
+#include "report/report_record.h"
+#include "report/report_render.h"
+#include "report/summary.h"
 #include "support/command_progress.h"
 #include "support/errors.h"
 #include "support/json_write.h"
@@ -51,21 +54,28 @@ std::vector<std::string> Parser(CLI::App& root, CommandLine& line) {
   AddSetupOptions(options, line.sc);
   AddExportTestsOption(options, line.own);
   options.Value(line.authoring.tests_file,
-                "A JSON file of the tests to execute: an object of test cases keyed by their ids.");
+                "Required: a JSON file of the tests to execute, an object of test cases keyed by "
+                "their ids.");
   options.Value(line.own.test_key,
                 "Key of the one test case of the tests file to run (default: all, in file order).");
   options.Flag(line.own.replay,
                "Replay each test from the recording kept beside the tests file "
                "(<tests>.replays.json): recorded actions run without the AI where the page "
                "still matches; the agent takes over each step that drifted.");
-  options.Positional(line.own.url, "URL of the website to test", false);
+  options.Positional(line.own.url, "Required: URL of the website to test", false);
   ci_results_group::GetParser(*command, line, CI_RESULTS);
+  // The run folder is this command's to name; the configuration file may give it too.
+  command->get_option("--run-id")
+      ->description(
+          "Required: the run folder (under the data folder) that gets the results; "
+          "a new one is created.");
   return COMMANDS;
 }
 
 // custom-tests may start a new run folder: the one its --run-id names.
 fs::path CustomTestsFolder(const RunOptions& run_cfg) {
-  if (!run_cfg.run_id || run_cfg.run_id->empty()) throw Error("No run_id was provided; required.");
+  if (!run_cfg.run_id || run_cfg.run_id->empty())
+    throw ConfigError("No run_id was provided; required.");
   fs::path run_dir = PhaseRunDirectory(run_cfg.data_dir, *run_cfg.run_id);
   std::error_code error;
   if (fs::exists(run_dir, error) && !fs::is_directory(run_dir, error)) {
@@ -77,7 +87,7 @@ fs::path CustomTestsFolder(const RunOptions& run_cfg) {
 
 fs::path TestsFile(const AuthoringArgs& authoring) {
   const auto& given = authoring.tests_file.given;
-  if (!given || given->empty()) throw Error("No file provided containing tests to run.");
+  if (!given || given->empty()) throw ConfigError("No file provided containing tests to run.");
   fs::path path = fs::absolute(*given).lexically_normal();
   if (!fs::is_regular_file(path))
     throw Error("Tests file provided does not exist or is not a file: " + path.string());
@@ -90,6 +100,20 @@ ordered_json LoadTests(const fs::path& path) {
   } catch (const JsonFileError& failure) {
     throw Error("Tests file is not valid JSON: " + path.string() + "\n" + failure.detail());
   }
+}
+
+// The run's report, as every run gets one: the tests with their steps and
+// drift, and the capture and findings of the run when the folder has them.
+void WriteTestsReport(const fs::path& run_dir, const std::string& label, const std::string& url,
+                      const BaseOptions& base, const UsageLedger& ledger) {
+  const RunFolder run(run_dir);
+  ConsoleLog log({.agent = DEFAULT_LOG_AGENT, .debug = base.debug});
+  const std::optional<std::string> address = report::WriteReport(
+      report::InputsOf(run, label, report::ReportedPage(run, url),
+                       report::ReadReviewedIssues(run_dir).value_or(nullptr), {}),
+      summary::Read(run), {.open_in_browser = false, .running = &ledger}, log);
+  // Named as sc names it, so that scripts read one line for both.
+  std::cout << "Report: " << address.value_or("(not written)") << std::endl;
 }
 
 void Process(const std::string& command, const CommandLine& line, AiServices& services) {
@@ -139,11 +163,12 @@ void Process(const std::string& command, const CommandLine& line, AiServices& se
     std::cout << "Process complete." << std::endl;
     const std::optional<DriftTotals> drift = run_summary::ReplayTotals(run_dir, tests);
     if (drift) services.ledger.RecordReplay(DriftTotalsJson(*drift));
-    run_summary::Print(
-        {run_summary::FolderLine(run_dir),
-         run_summary::FilesLine(run_dir, {AI_EXEC_RESULTS_DIR, custom_tests::LOG_FILE}),
-         run_summary::TestsLine(run_dir, tests), run_summary::ReplayLine(drift),
-         run_summary::FailedTestsLines(run_dir, tests)});
+    WriteTestsReport(run_dir, run_cfg.label, url, base, services.ledger);
+    run_summary::Print({run_summary::FolderLine(run_dir),
+                        run_summary::FilesLine(run_dir, {REPORT_PAGE_FILE, AI_EXEC_RESULTS_DIR,
+                                                         custom_tests::LOG_FILE}),
+                        run_summary::TestsLine(run_dir, tests), run_summary::ReplayLine(drift),
+                        run_summary::FailedTestsLines(run_dir, tests)});
     ExportTestsIfAsked(line.own, run_dir, browser_cfg);
     PublishCiResults(ci,
                      {.command = command, .run_dir = run_dir, .page_url = url, .test_cases = tests},

@@ -69,11 +69,7 @@ void Process(const std::string& command, const CommandLine& line, AiServices&) {
   }
 
   const RunFolder run(run_dir);
-  const PageData page_data = page_data::Load(run.root());
-  const fs::path screenshot = run.root() / page_data::SCREENSHOT_FILE;
-  if (!fs::is_regular_file(screenshot)) {
-    throw Error("Cannot generate report, scrape screenshot is missing: " + screenshot.string());
-  }
+  const PageData page_data = report::ReportedPage(run);
   ordered_json issues_reviewed = report::ReadReviewedIssues(run.root()).value_or(nullptr);
   const bool open_in_browser = line.own.open_in_browser.On();
   auto target_name = OptionalText(Choose(line.sc.target_name, config));

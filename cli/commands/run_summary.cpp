@@ -28,10 +28,6 @@ std::string PriorityCountsText(const PriorityCounts& counts) {
 
 }  // namespace
 
-std::string FolderLine(const fs::path& run_dir) {
-  return "Run folder: " + fs::absolute(run_dir).lexically_normal().string();
-}
-
 std::string FilesLine(const fs::path& run_dir, const std::vector<std::string>& names) {
   std::string listed;
   for (const std::string& name : names) {
@@ -73,8 +69,11 @@ std::vector<TestCase> TestCasesIn(const fs::path& file) {
 
 std::string TestsLine(const fs::path& run_dir, const std::vector<TestCase>& test_cases) {
   const TestTally tally = TallyTestResults(run_dir, test_cases);
-  std::string line = "Tests: " + std::to_string(tally.passed) + " passed, " +
-                     std::to_string(tally.failed) + " failed";
+  std::string line = "Tests: " + std::to_string(tally.passed) + " passed";
+  if (tally.passed_without_action > 0) {
+    line += " (" + std::to_string(tally.passed_without_action) + " without any action)";
+  }
+  line += ", " + std::to_string(tally.failed) + " failed";
   if (tally.errors > 0) {
     line += ", " + std::to_string(tally.errors) + " could not run (the AI gave no answer)";
   }
@@ -103,11 +102,16 @@ std::string ReplayLine(const std::optional<DriftTotals>& totals) {
 std::string FailedTestsLines(const fs::path& run_dir, const std::vector<TestCase>& test_cases) {
   std::string lines;
   for (const TestCase& test_case : test_cases) {
-    const std::optional<TestResult> result = ReadTestCaseResult(run_dir, test_case).result;
-    if (!result || result->success) continue;
+    const TestCaseResult read = ReadTestCaseResult(run_dir, test_case);
+    if (!read.result) continue;
+    std::string verdict = "Failed";
+    if (read.result->success) {
+      if (ActedOnPage(*read.folder)) continue;
+      verdict = PASSED_WITHOUT_ACTION;
+    }
     // A test with a result has a text for its identifier.
     const ordered_json& name = test_case.Field("test_case_name");
-    lines += (lines.empty() ? "" : "\n") + std::string("Failed: ") +
+    lines += (lines.empty() ? "" : "\n") + verdict + ": " +
              (name.is_string() ? name : test_case.Field("test_case_id")).get<std::string>();
   }
   return lines;

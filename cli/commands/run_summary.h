@@ -13,11 +13,11 @@
 
 #include "agent/replay_drift.h"
 #include "records/test_case.h"
+#include "support/run_folder.h"
 
 namespace vantrel::run_summary {
 
-// "Run folder: <absolute path>"
-std::string FolderLine(const std::filesystem::path& run_dir);
+using vantrel::FolderLine;
 
 // "Files: a.json, b.log, ai_exec_results/": those of names that exist in
 // run_dir, in the given order (folders end in "/"); "" when none does.
@@ -33,8 +33,9 @@ std::string IssuesLine(const std::filesystem::path& run_dir);
 // when it is missing or no list.
 std::vector<TestCase> TestCasesIn(const std::filesystem::path& file);
 
-// "Tests: 3 passed, 1 failed" (", 2 could not run (the AI gave no answer)"
-// and ", 1 without a result" when there are such)
+// "Tests: 3 passed, 1 failed" (" (1 without any action)" after the passed,
+// ", 2 could not run (the AI gave no answer)" and ", 1 without a result"
+// when there are such)
 std::string TestsLine(const std::filesystem::path& run_dir,
                       const std::vector<TestCase>& test_cases);
 
@@ -48,7 +49,8 @@ std::optional<DriftTotals> ReplayTotals(const std::filesystem::path& run_dir,
 std::string ReplayLine(const std::optional<DriftTotals>& totals);
 
 // One "Failed: <test case name>" line per executed test that failed, as a
-// test runner names its failures; "" when none did.
+// test runner names its failures, and one "Passed without any action: <test
+// case name>" line per pass that never acted on the page; "" when none.
 std::string FailedTestsLines(const std::filesystem::path& run_dir,
                              const std::vector<TestCase>& test_cases);
 

@@ -204,8 +204,10 @@ TEST_F(AutoPickTest, StatisticsMaskTheKeyAndCountEveryCall) {
   AiOptions options;
   options.anthropic_key = "sk-ant-0123456789WXYZ";  // 21 characters
   options.print_ai_stats = true;
+  // The model list that checks the key first, then the calls.
   ScriptedHttp script(
-      {{200,
+      {{200, R"({"data":[]})"},
+       {200,
         R"({"content":[{"type":"text","text":"x"}],"usage":{"input_tokens":10,"output_tokens":5}})"},
        {429, ""}});
   RunToCompletion(AutoPick(options, false, services_, script.Factory()));
@@ -268,7 +270,7 @@ TEST_F(AutoPickTest, StatisticsMaskShortKeysWhole) {
     AiOptions options;
     options.anthropic_key = test.key;
     options.print_ai_stats = true;
-    ScriptedHttp script({});
+    ScriptedHttp script({{200, R"({"data":[]})"}});
     RunToCompletion(AutoPick(options, false, services_, script.Factory()));
     std::ostringstream out;
     services_.client->PrintStats(out);

@@ -30,15 +30,10 @@ TEST(GenSetupScriptCommandTest, AMissingConfigFileIsASetupFailure) {
   auto result = RunProgram("cd '" + dir.path().string() + "' && " + Offline() +
                            " gen-setup-script --cfg missing.json x");
   EXPECT_EQ(result.status, 2);
-  EXPECT_THAT(result.out,
-              StartsWith(Intro() +
-                         "ERROR: Failed while setting up argument processing.\n\nError details: "
-                         "JSON configuration file provided but does not exist or not a file: " +
-                         (dir.path() / "missing.json").string() + "\n\nFor assistance"));
-  EXPECT_THAT(
-      result.out,
-      EndsWith("\nFor assistance, please email " + GetBrandingData().support_email +
-               "\nFor additional information, visit " + GetBrandingData().vendor_url + "\n"));
+  EXPECT_EQ(result.out, Intro());
+  EXPECT_EQ(result.err,
+            "ERROR: JSON configuration file provided but does not exist or not a file: " +
+                (dir.path() / "missing.json").string() + "\n");
   EXPECT_THAT(result.out, ::testing::Not(HasSubstr("Begin generating setup script.")));
 }
 
@@ -67,12 +62,9 @@ TEST(GenSetupScriptCommandTest, BadOutputsFailBeforeAnyRequestWithTheStatisticsA
     auto result = RunProgram(Offline() + " gen-setup-script --anthropic-key sk-ant-e2e-0000WXYZ " +
                              "--print-ai-stats " + test.options + prompt);
     EXPECT_EQ(result.status, 3);
-    EXPECT_THAT(result.out, StartsWith(Intro() +
-                                       "Begin generating setup script.\n"
-                                       "Preparing information.\n"
-                                       "ERROR: Executing command gen-setup-script\n\n"
-                                       "Error details: " +
-                                       test.message + "\n"));
+    EXPECT_THAT(result.out, StartsWith(Intro() + "Begin generating setup script.\n"
+                                                 "Preparing information.\n"));
+    EXPECT_THAT(result.err, HasSubstr("ERROR: " + test.message + "\n"));
     EXPECT_THAT(result.out, EndsWith("LLM USAGE\nAPI_KEY: ***************WXYZ\n"
                                      "Model:   claude-sonnet-4-6\n\nTotal requests-\n"
                                      "    Success: 0\n    Failed:  0\n    Retries: 0\n"

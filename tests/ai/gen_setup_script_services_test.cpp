@@ -186,7 +186,8 @@ TEST_F(GenSetupScriptServicesTest, KeysLeakNowhereWhenAFailingRunPrintsEverythin
                         "provided: ***); the key came from the environment variable "
                         "OPENAI_API_KEY.\n"));
   // The server's model list (no --ai-model), then one refused call: no retry.
-  EXPECT_EQ(refusing.Requests().size(), 2u);
+  EXPECT_EQ(refusing.ModelListRequests().size(), 1u);
+  EXPECT_EQ(refusing.Requests().size(), 1u);
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "data" / "setup_script.json"));
 
   std::string masked = "API_KEY: " + std::string(key.size() - 4, '*') + key.substr(key.size() - 4);

@@ -81,6 +81,29 @@ TEST_F(RequestTest, OneRateLimitThenAnAnswerGivesTheObjectAfterOneWait) {
   EXPECT_LE(waits_[0], 3.0);
 }
 
+// Waiting mends no answer: an unusable one is asked again at once, as many
+// times as a failed call would be.
+TEST_F(RequestTest, AnUnusableAnswerIsAskedAgainAtOnceABoundedNumberOfTimes) {
+  struct Case {
+    std::vector<ScriptedReply> replies;
+    std::optional<ordered_json> expected;
+    std::size_t requests;
+  };
+  const std::vector<Case> cases = {
+      {{Answer(R"({"other": 1})")}, std::nullopt, 6u},
+      {{Answer(R"({"other": 1})"), Answer(R"({"page_type": "login"})")},
+       ordered_json::parse(R"({"page_type": "login"})"),
+       2u},
+  };
+  for (const Case& c : cases) {
+    Install(c.replies);
+    waits_.clear();
+    EXPECT_EQ(Json({.required_keys = {"page_type"}}), c.expected);
+    EXPECT_EQ(script_->requests.size(), c.requests);
+    EXPECT_TRUE(waits_.empty()) << "no back-off for an answer that came";
+  }
+}
+
 TEST_F(RequestTest, RequestObjectGivesOnlyAnObjectAndSaysWhyItGaveNothing) {
   struct Case {
     const char* answer;

@@ -371,14 +371,14 @@ TEST_F(ServiceRulesTest, WithoutAChosenModelALocalServersFirstListedModelIsUsed)
     ::testing::internal::CaptureStdout();
     if (test.model.empty()) {
       try {
-        RunToCompletion(client.ChooseListedModel());
+        RunToCompletion(client.CheckKeyAndModel());
         ADD_FAILURE() << "no refusal";
       } catch (const ModelRefused& refused) {
         EXPECT_THAT(refused.what(), HasSubstr(test.said));
       }
       ::testing::internal::GetCapturedStdout();
     } else {
-      RunToCompletion(client.ChooseListedModel());
+      RunToCompletion(client.CheckKeyAndModel());
       EXPECT_EQ(::testing::internal::GetCapturedStdout(), test.said);
       EXPECT_EQ(client.model_name(), test.model);
     }
@@ -386,6 +386,40 @@ TEST_F(ServiceRulesTest, WithoutAChosenModelALocalServersFirstListedModelIsUsed)
     EXPECT_EQ(script.requests[0].url, "http://127.0.0.1:9/v1/models");
   }
   unsetenv("OPENAI_BASE_URL");
+}
+
+// The key is checked with the model list before any work: a refused one
+// ends at once, any other failure of the list is left to the first call.
+TEST(KeyCheckTest, TheKeyIsCheckedWithTheModelListFirst) {
+  struct Case {
+    ScriptedReply list;
+    std::optional<std::string> refusal;
+  };
+  const Case cases[] = {
+      {{401,
+        R"({"type":"error","error":{"type":"authentication_error","message":"invalid x-api-key"}})"},
+       "Anthropic refused the credentials (error 401: invalid x-api-key); the key came from the "
+       "test."},
+      {{200, R"({"data":[{"id":"claude-sonnet-4-6"}]})"}, std::nullopt},
+      {{500, R"({"type":"error","error":{"type":"api_error","message":"down"}})"}, std::nullopt},
+      {{200, "{not json"}, std::nullopt},
+  };
+  for (const Case& test : cases) {
+    ScriptedHttp script({test.list});
+    ClientOptions config = KeyOptions(ProviderKind::kAnthropic, "claude-sonnet-4-6", "sk-ant-k");
+    config.credential_source = "the test";
+    Client client(std::move(config), script.Factory());
+    std::optional<std::string> refusal;
+    try {
+      RunToCompletion(client.CheckKeyAndModel());
+    } catch (const AuthenticationError& refused) {
+      refusal = refused.what();
+    }
+    EXPECT_EQ(refusal, test.refusal) << test.list.body;
+    ASSERT_EQ(script.requests.size(), 1u);
+    EXPECT_EQ(script.requests[0].method, "GET");
+    EXPECT_EQ(client.model_name(), "claude-sonnet-4-6") << "a fixed model stays";
+  }
 }
 
 }  // namespace

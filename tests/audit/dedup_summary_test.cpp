@@ -48,6 +48,26 @@ TEST(DeduplicationTest, KeepsUniqueAndPrimaryIndicesInOriginalOrder) {
   }
 }
 
+// Without the AI's answer only the plainly same findings merge.
+TEST(DeduplicationTest, WithoutAnAnswerTheSameTitleAndElementsMerge) {
+  std::vector<Issue> issues;
+  for (const auto& [title, elements] : std::vector<std::pair<const char*, const char*>>{
+           {"Low contrast", "#nav a"},
+           {"low contrast ", " #nav a"},   // the same finding, written a little apart
+           {"Low contrast", "#footer a"},  // another place
+           {"Missing label", "#nav a"},
+           {"Low contrast", "#nav a"}}) {
+    issues.push_back(
+        IssueOf({{"bug_title", title}, {"possibly_relevant_page_elements", elements}}));
+  }
+  const DeduplicationResult merged = MergeSameFindings(issues);
+  EXPECT_EQ(Titles(merged.issues),
+            (std::vector<std::string>{"Low contrast", "Low contrast", "Missing label"}));
+  EXPECT_EQ(merged.groups, ordered_json::parse(R"([{"group_id": 1, "primary_issue_index": 0,
+      "duplicate_issue_indices": [1, 4], "reasoning": "The same title and page elements.",
+      "group_title": "Low contrast"}])"));
+}
+
 TEST(DeduplicationTest, DescriptionsFillMissingValues) {
   auto described = DescribeIssuesForDeduplication({IssueOf({{"bug_priority", 7}})});
   EXPECT_EQ(

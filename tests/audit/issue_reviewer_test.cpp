@@ -69,12 +69,12 @@ TEST(IssueReviewerTest, ThresholdMissingScoresAndArrayAnswers) {
   EXPECT_EQ(ToJson(issues[2])["bug_confidence"], 5);  // failed review: unchanged
   EXPECT_EQ(ToJson(issues[4])["bug_confidence"], 5);
   for (const char* line :
-       {"[corwin] 📝 Note: Received JSON array, using first item",
-        "[corwin] ❌ Empty JSON array received",
-        "[corwin] ❌ Issue FAILED review (confidence: 8/10, threshold: 9/10)",
-        "[corwin] ✅ Issue PASSED review (confidence: 9/10)", "[corwin] 📊 Total issues found: 7",
-        "[corwin]   ✅ Passed Review (≥9/10): 2 issues",
-        "[corwin]   ❌ Failed Review (<9/10): 1 issues", "[corwin]   📊 Total Reviewed: 3 issues"}) {
+       {"[corwin] Note: Received JSON array, using first item",
+        "[corwin] Empty JSON array received",
+        "[corwin] Issue FAILED review (confidence: 8/10, threshold: 9/10)",
+        "[corwin] Issue PASSED review (confidence: 9/10)", "[corwin] Total issues found: 7",
+        "[corwin]   Passed Review (≥9/10): 2 issues", "[corwin]   Failed Review (<9/10): 1 issues",
+        "[corwin]   Total Reviewed: 3 issues"}) {
     EXPECT_TRUE(log.Wrote(line)) << line;
   }
   int failed_lines = 0;
@@ -102,7 +102,7 @@ TEST(IssueReviewerTest, NoIssuesMakeNoRequest) {
   RecordingLog log;
   EXPECT_FALSE(Review(fake, none, 0, PngBase64(50), &log));
   EXPECT_TRUE(fake.Requests().empty());
-  EXPECT_TRUE(log.Wrote("[corwin]   📊 Total Reviewed: 0 issues"));
+  EXPECT_TRUE(log.Wrote("[corwin]   Total Reviewed: 0 issues"));
 }
 
 }  // namespace

@@ -17,15 +17,16 @@ using ::testing::HasSubstr;
 struct ErrorCase {
   std::string options;
   std::string message;
+  int status = 3;  // 2: a usage error
 };
 
-// Runs each case of command and expects its message, status 3 and no request.
+// Runs each case of command and expects its message, status and no request.
 void ExpectErrors(const std::string& command, const std::vector<ErrorCase>& cases) {
   FakeAiProcess fake(Scenario({}));
   for (const auto& test : cases) {
     auto result = RunProgram(Vantrel(fake, command) + test.options);
-    EXPECT_EQ(result.status, 3) << test.options << "\n" << result.out << result.err;
-    EXPECT_THAT(result.out, HasSubstr(ErrorOutput(command, test.message))) << test.options;
+    EXPECT_EQ(result.status, test.status) << test.options << "\n" << result.out << result.err;
+    EXPECT_THAT(result.err, HasSubstr(ErrorLine(test.message))) << test.options;
   }
   EXPECT_TRUE(fake.Requests().empty());
 }
@@ -95,13 +96,13 @@ TEST_F(AuthoringCommandsTest, CustomTestsErrors) {
   const std::string url = "127.0.0.1:9/shop ";
   ExpectErrors(
       "custom-tests",
-      {{DataDir() + url + tests, "No run_id was provided; required."},
+      {{DataDir() + url + tests, "No run_id was provided; required.", 2},
        {DataDir() + "--run-id not_a_folder " + url + tests,
         "Path \"" + Path("not_a_folder").string() +
             "\" is not a directory: " + Path("not_a_folder").string()},
-       {DataDir() + "--run-id r2 " + tests, "Url not provided; required."},
+       {DataDir() + "--run-id r2 " + tests, "Url not provided; required.", 2},
        {DataDir() + "--run-id r2 nohost " + tests, "Invalid url provided: https://nohost"},
-       {DataDir() + "--run-id r2 " + url, "No file provided containing tests to run."},
+       {DataDir() + "--run-id r2 " + url, "No file provided containing tests to run.", 2},
        {DataDir() + "--run-id r2 " + url + "--tests-file " + Quoted(Path("missing.json")),
         "Tests file provided does not exist or is not a file: " + Path("missing.json").string()},
        {DataDir() + "--run-id r2 " + url + "--tests-file " + Quoted(Path("list.json")),
@@ -196,9 +197,8 @@ TEST_F(AuthoringCommandsTest, AMissingPromptTemplateIsNamed) {
     auto result = RunProgram(line);
     EXPECT_EQ(result.status, 3) << command << result.out << result.err;
     const fs::path expected = fs::weakly_canonical(install.path()) / "static" / "prompts" / file;
-    EXPECT_THAT(result.out,
-                HasSubstr(ErrorOutput(
-                    command, "Unable to locate LLM prompt definition: " + expected.string())))
+    EXPECT_THAT(result.err, HasSubstr(ErrorLine("Unable to locate LLM prompt definition: " +
+                                                expected.string())))
         << command;
   }
   EXPECT_TRUE(fake.Requests().empty());
@@ -264,8 +264,7 @@ TEST_F(AuthoringCommandsTest, AFailedImportLeavesTheOutputFileUntouched) {
   auto result = RunProgram(Vantrel(fake, "import") + DataDir() + "--in-file " +
                            Quoted(Path("in.json")) + " --out-file " + Quoted(Path("tests.json")));
   EXPECT_EQ(result.status, 3);
-  EXPECT_THAT(result.out,
-              HasSubstr(ErrorOutput("import", "AI failed to generate a valid test case.")));
+  EXPECT_THAT(result.err, HasSubstr(ErrorLine("AI failed to generate a valid test case.")));
   EXPECT_EQ(ReadFile(Path("tests.json")), before);
 }
 
@@ -351,8 +350,7 @@ TEST_F(AuthoringCommandsTest, AnInvalidPersonaAnswerWritesNothing) {
       {AnswerRule(PERSONA_PROMPT, {{"biography", "b"}, {"interests", ordered_json::array()}})}));
   auto result = RunProgram(Vantrel(fake, "gen-persona") + DataDir() + "'a description'");
   EXPECT_EQ(result.status, 3);
-  EXPECT_THAT(result.out,
-              HasSubstr(ErrorOutput("gen-persona", "AI failed to generate a valid persona.")));
+  EXPECT_THAT(result.err, HasSubstr(ErrorLine("AI failed to generate a valid persona.")));
   EXPECT_FALSE(fs::exists(Path("custom_personas.json")));
 }
 
@@ -396,7 +394,7 @@ TEST_F(AuthoringCommandsTest, AFailedDynamicChecksPhaseRemovesItsScratchFolder) 
   auto result =
       RunProgram(Vantrel(fake, "dynamic-checks") + DataDir() + "--run-id r1 --max-tests 80");
   EXPECT_EQ(result.status, 3);
-  EXPECT_THAT(result.out, HasSubstr(ErrorOutput("dynamic-checks", "Failed to generate tests.")));
+  EXPECT_THAT(result.err, HasSubstr(ErrorLine("Failed to generate tests.")));
   EXPECT_FALSE(fs::exists(run_ / "scratch"));
   EXPECT_EQ(ReadJsonFile(run_ / "meta.json"), meta_before);
   EXPECT_THAT(fake.Requests().at(1)["prompt"].get<std::string>(), HasSubstr("Write exactly 50 "));
@@ -437,7 +435,7 @@ TEST_F(AuthoringCommandsTest, RunIdsStayInsideTheDataFolder) {
                                run_id.run_id + command.rest);
       EXPECT_EQ(result.status, 3) << command.command << " " << run_id.run_id << "\n"
                                   << result.out << result.err;
-      EXPECT_THAT(result.out, HasSubstr(ErrorOutput(command.command, run_id.message)))
+      EXPECT_THAT(result.err, HasSubstr(ErrorLine(run_id.message)))
           << command.command << " " << run_id.run_id;
     }
   }

@@ -126,13 +126,13 @@ TEST(BrowsersCommandTest, AFailedDownloadIsReportedWithTheInstallerOutputAndLeav
       " browsers install chromium --browser-install-path '" + root.string() + "' --debug";
   auto result = testing::RunProgram(command);
   EXPECT_EQ(result.status, 0) << result.err;
-  const std::string out = AfterIntro(result.out);
-  EXPECT_THAT(out, ::testing::StartsWith("Failed to install browser: chromium\n"));
-  EXPECT_THAT(out, HasSubstr("Error details: Error during browser installation: chromium\n"));
-  EXPECT_THAT(out, HasSubstr("\nSTDERR:\n"));
-  EXPECT_THAT(out, HasSubstr("ECONNREFUSED"));
-  EXPECT_THAT(out, HasSubstr("Stack trace:"));
-  EXPECT_THAT(out, ::testing::Not(HasSubstr("installation complete")));
+  const std::string& err = result.err;
+  EXPECT_THAT(err, HasSubstr("Failed to install browser: chromium\n"));
+  EXPECT_THAT(err, HasSubstr("Error details: Error during browser installation: chromium\n"));
+  EXPECT_THAT(err, HasSubstr("\nSTDERR:\n"));
+  EXPECT_THAT(err, HasSubstr("ECONNREFUSED"));
+  EXPECT_THAT(err, HasSubstr("Stack trace:"));
+  EXPECT_THAT(result.out + err, ::testing::Not(HasSubstr("installation complete")));
   EXPECT_FALSE(fs::exists(dir.path() / "apt-get-called"))
       << "system packages change only with --with-deps";
   const std::string ffmpeg_link_folder = "ffmpeg-" + DriverFfmpegRevision();

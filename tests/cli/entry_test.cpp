@@ -15,7 +15,9 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
+using ::testing::internal::CaptureStderr;
 using ::testing::internal::CaptureStdout;
+using ::testing::internal::GetCapturedStderr;
 using ::testing::internal::GetCapturedStdout;
 
 // Test commands: "probe" takes the base group and raises when asked to;
@@ -65,60 +67,61 @@ std::vector<CommandModule> TestModules(Calls& calls) {
 struct Outcome {
   int status;
   std::string out;
+  std::string err;
 };
 
 Outcome RunCaptured(const std::vector<std::string>& words, Calls& calls) {
   CaptureStdout();
+  CaptureStderr();
   int status = Run(words, TestModules(calls));
-  return {status, GetCapturedStdout()};
+  std::string err = GetCapturedStderr();
+  return {status, GetCapturedStdout(), std::move(err)};
 }
 
 std::string Intro() {
   return std::string("Version ") + VERSION + "\n" + GetBrandingData().vendor_message + "\n\n";
 }
 
-TEST(EntryTest, MissingConfigFileIsASetupFailureWithDetailsAndSupportLines) {
+TEST(EntryTest, MissingConfigFileIsASetupFailureOnStandardError) {
   Calls calls;
   Outcome outcome = RunCaptured({"probe", "--cfg", "no/such/cfg.json"}, calls);
   EXPECT_EQ(outcome.status, EXIT_SETUP_FAILED);
   EXPECT_TRUE(calls.commands.empty());
-  const std::string expected =
-      Intro() +
-      "ERROR: Failed while setting up argument processing.\n\nError details: JSON configuration "
-      "file provided but does not exist or not a file: " +
-      (std::filesystem::current_path() / "no/such/cfg.json").string() +
-      "\n\nFor assistance, please email " + GetBrandingData().support_email +
-      "\nFor additional information, visit " + GetBrandingData().vendor_url + "\n";
-  EXPECT_EQ(outcome.out, expected) << "an expected failure prints no stack trace";
+  EXPECT_EQ(outcome.out, Intro());
+  EXPECT_EQ(outcome.err,
+            "ERROR: JSON configuration file provided but does not exist or not a file: " +
+                (std::filesystem::current_path() / "no/such/cfg.json").string() + "\n")
+      << "an expected failure prints no stack trace and no support lines";
 
   Outcome debugged = RunCaptured({"probe", "--cfg", "no/such/cfg.json", "--debug"}, calls);
-  EXPECT_THAT(debugged.out, HasSubstr("\n\nStack trace:\n"));
-  EXPECT_THAT(debugged.out, HasSubstr("base_group")) << "the trace names where the failure arose";
+  EXPECT_THAT(debugged.err, HasSubstr("\n\nStack trace:\n"));
+  EXPECT_THAT(debugged.err, HasSubstr("base_group")) << "the trace names where the failure arose";
 }
 
-// The program's own errors are expected outcomes: their trace only with
-// --debug. Anything else is a bug and keeps its trace for the bug report.
-TEST(EntryTest, ACommandFailureExitsThreeWithATraceOnlyForBugsOrWithDebug) {
+// The program's own errors are expected outcomes: their message, the trace
+// only with --debug. Anything else is a bug and keeps its details, trace
+// and the support lines for the bug report. All on standard error.
+TEST(EntryTest, ACommandFailureExitsThreeOnStandardErrorWithSupportLinesOnlyForBugs) {
   struct Case {
     std::vector<std::string> words;
+    std::string starts;
     bool traced;
   };
   const Case cases[] = {
-      {{"probe", "--fail"}, false},
-      {{"probe", "--fail", "--debug"}, true},
-      {{"probe", "--bug"}, true},
+      {{"probe", "--fail"}, "ERROR: probe failed on purpose\n", false},
+      {{"probe", "--fail", "--debug"}, "ERROR: probe failed on purpose\n", true},
+      {{"probe", "--bug"}, "ERROR: Executing command probe\n\nError details: a bug\n", true},
   };
   for (const auto& c : cases) {
     Calls calls;
     Outcome outcome = RunCaptured(c.words, calls);
     EXPECT_EQ(outcome.status, EXIT_COMMAND_FAILED);
     const bool bug = c.words[1] == "--bug";
-    EXPECT_THAT(outcome.out, StartsWith(Intro() +
-                                        "probe output\nERROR: Executing command probe\n\n"
-                                        "Error details: " +
-                                        (bug ? "a bug" : "probe failed on purpose") + "\n"));
-    EXPECT_EQ(outcome.out.find("Stack trace:") != std::string::npos, c.traced) << c.words.back();
-    EXPECT_THAT(outcome.out, HasSubstr("For assistance, please email "));
+    EXPECT_EQ(outcome.out, Intro() + "probe output\n") << c.words.back();
+    EXPECT_THAT(outcome.err, StartsWith(c.starts));
+    EXPECT_EQ(outcome.err.find("Stack trace:") != std::string::npos, c.traced) << c.words.back();
+    EXPECT_EQ(outcome.err.find("For assistance, please email ") != std::string::npos, bug)
+        << c.words.back();
   }
 }
 
@@ -157,9 +160,8 @@ TEST(EntryTest, AWordCloseToACommandNameGetsAHintInsteadOfTheDefaultCommand) {
   };
   for (const auto& c : cases) {
     Calls calls;
-    ::testing::internal::CaptureStderr();
     Outcome outcome = RunCaptured(c.words, calls);
-    const std::string err = ::testing::internal::GetCapturedStderr();
+    const std::string& err = outcome.err;
     if (c.hint.empty()) {
       EXPECT_EQ(calls.commands, std::vector<std::string>{"sc"}) << c.words.front();
       EXPECT_EQ(calls.url, c.words.front());
@@ -178,9 +180,8 @@ TEST(EntryTest, AnUnknownConfigurationKeyIsNamedOnStandardErrorAndTheCommandRuns
   testing::TempDir dir;
   testing::WriteFile(dir.path() / "cfg.json", R"({"tem": "qa", "quiet": true})");
   Calls calls;
-  ::testing::internal::CaptureStderr();
   Outcome outcome = RunCaptured({"probe", "--cfg", (dir.path() / "cfg.json").string()}, calls);
-  const std::string err = ::testing::internal::GetCapturedStderr();
+  const std::string& err = outcome.err;
   EXPECT_EQ(outcome.status, EXIT_SUCCESS_CODE);
   EXPECT_EQ(calls.commands, std::vector<std::string>{"probe"});
   EXPECT_EQ(err, "WARNING: Unknown configuration key \"tem\" (ignored). Did you mean \"team\"?\n");

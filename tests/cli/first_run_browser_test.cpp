@@ -40,8 +40,9 @@ TEST(FirstRunTest, AnUnreachablePageIsSaidPlainlyAndItsRunFolderNamed) {
   const testing::ProgramResult result = testing::RunProgram(ScCommand(url, data.path(), ""));
   EXPECT_EQ(result.status, 3) << result.out << result.err;
   EXPECT_THAT(result.out, HasSubstr("Browser: /usr/bin/chromium (system Chromium)\n"));
-  EXPECT_THAT(result.out,
-              HasSubstr("Error details: Could not open " + url + ": connection refused\n"));
+  EXPECT_THAT(result.err, HasSubstr("ERROR: Could not open " + url + ": connection refused\n"));
+  EXPECT_THAT(result.out + result.err, Not(HasSubstr("For assistance")))
+      << "the support lines are for unexpected failures";
   EXPECT_THAT(result.out + result.err, Not(HasSubstr("Stack trace:")));
 
   const std::string folder_line = "Run folder: ";
@@ -67,10 +68,10 @@ TEST(FirstRunTest, WithoutABrowserNothingIsInstalledAndTheWaysOutAreNamed) {
       ScCommand("http://127.0.0.1:9/", dir.path() / "data", "PATH='" + bin.string() + "'") +
       " --disable-video-recording --browser-install-path '" + install.string() + "'");
   EXPECT_EQ(result.status, 3) << result.out << result.err;
-  EXPECT_THAT(result.out, HasSubstr("Error details: No chromium browser could be launched ("));
+  EXPECT_THAT(result.err, HasSubstr("ERROR: No chromium browser could be launched ("));
   for (const char* way : {"apt-get install chromium", "--browser-executable or CHROME_PATH",
                           "run 'vantrel browsers install chromium'", "add --install-browser"}) {
-    EXPECT_THAT(result.out, HasSubstr(way));
+    EXPECT_THAT(result.err, HasSubstr(way));
   }
   EXPECT_THAT(result.out, Not(HasSubstr("installing its managed build")));
   EXPECT_TRUE(FilesEndingIn(install, "chrome").empty()) << "no browser was downloaded";

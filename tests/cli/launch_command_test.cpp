@@ -148,8 +148,8 @@ TEST_F(LaunchCommandTest, AnAddressTheBrowserRefusesFailsTheCommand) {
                           "' --browser-executable /usr/bin/chromium --browser-install-path '" +
                           (dir_.path() / "browsers").string() + "'");
   EXPECT_EQ(result.status, 3) << result.out << result.err;
-  EXPECT_THAT(result.out, HasSubstr("ERROR: Executing command launch"));
-  EXPECT_THAT(result.out, HasSubstr("invalid URL"));
+  EXPECT_THAT(result.err, HasSubstr("ERROR: "));
+  EXPECT_THAT(result.err, HasSubstr("invalid URL"));
 }
 
 }  // namespace

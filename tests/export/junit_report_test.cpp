@@ -14,6 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 ordered_json Case(const std::string& id, const std::string& name = "") {
   ordered_json test_case = {{"test_case_id", id}};
@@ -107,6 +108,23 @@ TEST_F(JUnitReportTest, StepScreenshotsAreAttachmentLinesInActionOrder) {
                 "[[ATTACHMENT|" + (steps / "1" / ACTION_SCREENSHOT_FILE).string() + "]]\n" +
                 "[[ATTACHMENT|" + (steps / "2" / ACTION_SCREENSHOT_FILE).string() + "]]\n" +
                 "[[ATTACHMENT|" + (steps / "10" / ACTION_SCREENSHOT_FILE).string() + "]]\n");
+}
+
+// A pass none of whose steps acted on the page says so where CI shows it.
+TEST_F(JUnitReportTest, APassWithoutAnyActionSaysSoInItsSystemOut) {
+  WriteTestCase(
+      run(),
+      {.id = "idle", .results = R"({"success": true})", .actions = {"noop", "wait", "verify"}});
+  WriteTestCase(
+      run(),
+      {.id = "acted", .results = R"({"success": true})", .actions = {"noop", "click_element"}});
+  WriteTestCase(run(), {.id = "failed", .results = R"({"success": false})", .actions = {"noop"}});
+  const fs::path file = Write({Case("idle"), Case("acted"), Case("failed")});
+  const std::string line = "Passed without any action: none of its steps acted on the page\n";
+  EXPECT_THAT(XPath(file, "string(//testcase[1]/system-out)"), HasSubstr(line));
+  EXPECT_THAT(XPath(file, "string(//testcase[2]/system-out)"), Not(HasSubstr(line)));
+  EXPECT_THAT(XPath(file, "string(//testcase[3]/system-out)"), Not(HasSubstr(line)));
+  EXPECT_EQ(XPath(file, "string(//testsuite/@failures)"), "1") << "the model's verdict stands";
 }
 
 // Names and reasons come from the AI and from pages: markup, control

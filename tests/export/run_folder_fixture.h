@@ -21,6 +21,7 @@ struct TestCaseFixture {
   bool started = true;                   // test_info.json written
   std::optional<std::string> results;    // results.json text
   std::vector<int> screenshot_actions;   // steps/<n>/action_screenshot.png
+  std::vector<std::string> actions;      // steps/<1..>/action_info.json's action names
   std::chrono::milliseconds took{1500};  // between test_info.json and results.json
 };
 
@@ -42,6 +43,12 @@ inline void WriteTestCase(const std::filesystem::path& run_dir, const TestCaseFi
     const fs::path dir = folder / "steps" / std::to_string(action);
     fs::create_directories(dir);
     WriteFile(dir / ACTION_SCREENSHOT_FILE, "png");
+  }
+  for (std::size_t i = 0; i < test.actions.size(); ++i) {
+    const fs::path dir = folder / "steps" / std::to_string(i + 1);
+    fs::create_directories(dir);
+    WriteJsonFile(dir / ACTION_INFO_FILE,
+                  {{"generation_conversation", {{"action_name", test.actions[i]}}}});
   }
 }
 

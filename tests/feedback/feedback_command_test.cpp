@@ -89,7 +89,7 @@ TEST(FeedbackCommandTest, BadArgumentsFailBeforeAnyRequest) {
   for (const auto& c : cases) {
     auto result = RunProgram(Command(fake, data.path().string()) + c.options);
     EXPECT_EQ(result.status, 3) << c.options;
-    EXPECT_THAT(result.out, HasSubstr("Error details: " + c.message + "\n")) << c.options;
+    EXPECT_THAT(result.err, HasSubstr("ERROR: " + c.message + "\n")) << c.options;
   }
   EXPECT_TRUE(fake.Requests().empty());
 }

@@ -60,7 +60,7 @@ TEST(RunFileErrorsTest, AFileCutShortIsAnErrorNamingItAndThePlaceItBreaksOff) {
         (c.command == "report" ? "" : key) +  // the report asks no AI
         " --data-dir '" + data.path().string() + "' --run-id " + RUN_ID);
     EXPECT_EQ(result.status, 3) << result.out << result.err;
-    EXPECT_THAT(result.out,
+    EXPECT_THAT(result.err,
                 HasSubstr((run / c.file).string() + " is not valid JSON: parse error at line "));
   }
   EXPECT_TRUE(fake.Requests().empty());

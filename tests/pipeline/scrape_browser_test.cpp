@@ -287,7 +287,7 @@ TEST(ScrapeBrowserTest, CommandWithoutVideoLeavesTheSnapshotWithItsMetaFields) {
 
   auto again = RunProgram(ScrapeCommand(fake, data) + url + " --run-id r1");
   EXPECT_EQ(again.status, 3);
-  EXPECT_THAT(again.out, HasSubstr("Output directory already exists: " + run.string() + "\n"));
+  EXPECT_THAT(again.err, HasSubstr("Output directory already exists: " + run.string() + "\n"));
 }
 
 ordered_json AgentAction(int step, const std::string& name, ordered_json params) {
@@ -339,7 +339,7 @@ TEST(ScrapeBrowserTest, SetupPromptLogsInBeforeThePageIsCaptured) {
 
   auto again = RunProgram(command);
   EXPECT_EQ(again.status, 3);
-  EXPECT_THAT(again.out, HasSubstr("Output directory already exists: " + run.string() + "\n"));
+  EXPECT_THAT(again.err, HasSubstr("Output directory already exists: " + run.string() + "\n"));
 }
 
 TEST(ScrapeBrowserTest, AFailedSetupScriptEndsTheRunAfterItsResultIsWritten) {
@@ -354,8 +354,7 @@ TEST(ScrapeBrowserTest, AFailedSetupScriptEndsTheRunAfterItsResultIsWritten) {
                            " --setup-script-file '" + script.string() + "' --user-data-path '" +
                            (files.path() / "profile").string() + "'");
   EXPECT_EQ(result.status, 3);
-  EXPECT_THAT(result.out,
-              HasSubstr("Error details: Setup script failed, unable to continue ...\n"));
+  EXPECT_THAT(result.err, HasSubstr("ERROR: Setup script failed, unable to continue ...\n"));
   const fs::path run = data.path() / "r1";
   EXPECT_EQ(ReadJsonFile(run / "setup_script" / "results.json"),
             ordered_json({{"success", false},
@@ -381,7 +380,7 @@ TEST(ScrapeBrowserTest, ACaptureWhoseElementsCouldNotBeReadFailsWithItsReason) {
   auto result =
       RunProgram(ScrapeCommand(fake, data) + site.Url127() + "/capture/hostile.html --run-id r1");
   EXPECT_EQ(result.status, 3) << result.out << result.err;
-  EXPECT_THAT(result.out, HasSubstr("/capture/hostile.html failed: the page's elements could not "
+  EXPECT_THAT(result.err, HasSubstr("/capture/hostile.html failed: the page's elements could not "
                                     "be read ("));
   const fs::path run = data.path() / "r1";
   EXPECT_FALSE(fs::exists(run / "page_data.json"));

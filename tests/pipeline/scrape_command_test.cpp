@@ -48,9 +48,10 @@ TEST(ScrapeCommandTest, BadArgumentsFailBeforeAnyFolderOrRequest) {
   struct Case {
     std::string options;
     std::string message;
+    int status = 3;  // 2: a usage error
   };
   const Case cases[] = {
-      {"", "No url provided ... required."},
+      {"", "No url provided ... required.", 2},
       {"nohost", "Invalid url provided: https://nohost"},
       {"http://", "Invalid url provided: http://"},
       {"example.com --setup-script-file '" + (files.path() / "missing.json").string() + "'",
@@ -65,11 +66,9 @@ TEST(ScrapeCommandTest, BadArgumentsFailBeforeAnyFolderOrRequest) {
   };
   for (const auto& c : cases) {
     auto result = RunProgram(Command(fake, data) + c.options);
-    EXPECT_EQ(result.status, 3) << c.options;
+    EXPECT_EQ(result.status, c.status) << c.options;
     EXPECT_THAT(result.out, HasSubstr("Begin scrape process.\nPreparing information.\n"));
-    EXPECT_THAT(result.out,
-                HasSubstr("ERROR: Executing command scrape\n\nError details: " + c.message + "\n"))
-        << c.options;
+    EXPECT_THAT(result.err, HasSubstr("ERROR: " + c.message + "\n")) << c.options;
   }
   EXPECT_EQ(Entries(data.path()), std::vector<fs::path>{data.path() / "taken"});
   EXPECT_TRUE(fs::is_empty(data.path() / "taken"));
@@ -101,7 +100,7 @@ TEST(ScrapeCommandTest, ASetupPromptWinsOverASetupFileWhetherItExistsOrNot) {
     auto result = RunProgram(Command(fake, data) + "127.0.0.1:9 --run-id r1 --setup-prompt '" +
                              SETUP_PROMPT + "' --setup-script-file '" + script.string() + "'");
     EXPECT_EQ(result.status, 3) << script;
-    EXPECT_THAT(result.out, HasSubstr("Error details: Setup prompt conversion failed.\n"));
+    EXPECT_THAT(result.err, HasSubstr("ERROR: Setup prompt conversion failed.\n"));
     ASSERT_EQ(fake.Requests().size(), 1u) << "the prompt was converted";
     const fs::path run = data.path() / "r1";
     EXPECT_THAT(ReadFile(run / "scrape.log"), HasSubstr(" - Corwin] Converting setup script.\n"));

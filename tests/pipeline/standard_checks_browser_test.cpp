@@ -115,7 +115,7 @@ TEST_F(StandardChecksTest, AFullRunLeavesEveryFileOfTheRunAndNoProcess) {
       Environment(fake) + ShellWords(ScWords(site.Url127() + "/login.html", data.path())) +
       "--run-id nightly");
   ASSERT_EQ(result.status, 0) << result.out << result.err;
-  EXPECT_THAT(result.out, HasSubstr("Start static checks.\nContent extraction complete.\n"
+  EXPECT_THAT(result.out, HasSubstr("Content extraction complete.\nStart static checks.\n"
                                     "Static checks complete.\nStart feedback.\nFeedback complete.\n"
                                     "Begin dynamic checks.\nTotal dynamic checks: 2\n"
                                     "Dynamic checks complete.\nGenerating final report.\n"
@@ -125,12 +125,14 @@ TEST_F(StandardChecksTest, AFullRunLeavesEveryFileOfTheRunAndNoProcess) {
   EXPECT_TRUE(run.parent_path().parent_path().filename().string().ends_with(":nightly")) << run;
   EXPECT_THAT(result.out, HasSubstr("Report: file://" + (run / "report.html").string() + "\n"));
   EXPECT_THAT(result.out, HasSubstr("Run folder: " + run.string() + "\n"));
+  EXPECT_FALSE(fs::exists(run / "scratch")) << "a run that ended well leaves no scratch";
+  // Only the pictures the report shows are copied: no shipped picture twice.
+  EXPECT_LT(std::distance(fs::directory_iterator(run / "images"), fs::directory_iterator()), 20);
   // The login page has no main landmark: two rules fail beside the AI's findings.
   EXPECT_THAT(result.out, HasSubstr("; 2 by accessibility rules (critical 0, high 0, medium 2, "
                                     "low 0)\n"));
   for (const char* entry : {"standard_checks.log",
                             "meta.json",
-                            "scratch/images",
                             "scrape_replay.mp4",
                             "page_data.json",
                             "screenshot.png",
@@ -275,6 +277,25 @@ TEST_F(StandardChecksTest, AServerThatRefusesEndsTheRunAtOnceWithTheReason) {
   EXPECT_TRUE(Leftovers({site.pid(), fake.pid()}).empty());
 }
 
+// A dead key is found with the model list before the browser starts: the
+// one line, no run folder, no browser, no call.
+TEST_F(StandardChecksTest, ADeadKeyEndsTheRunBeforeTheBrowserStarts) {
+  FixtureSiteProcess site;
+  FakeAiProcess fake(SiteCheckScenario(), {.keys = {{"anthropic", "sk-ant-alive"}}});
+  TempDir data;
+  const ProgramResult result =
+      RunProgram(Environment(fake, "sk-ant-dead") +
+                 ShellWords(ScWords(site.Url127() + "/login.html", data.path())));
+  EXPECT_EQ(result.status, 3) << result.out << result.err;
+  EXPECT_THAT(result.err, HasSubstr("ERROR: Anthropic refused the credentials (error 401: "
+                                    "invalid x-api-key); the key came from the environment "
+                                    "variable ANTHROPIC_API_KEY.\n"));
+  EXPECT_THAT(result.out, ::testing::Not(HasSubstr("Browser:")));
+  EXPECT_EQ(fake.ModelListRequests().size(), 1u);
+  EXPECT_TRUE(fake.Requests().empty());
+  EXPECT_TRUE(fs::is_empty(data.path())) << "no run folder";
+}
+
 // A refusal half-way ends the run: what the ended phases wrote stays,
 // meta.json holds their stamps only, and no process is left.
 TEST_F(StandardChecksTest, ARefusedKeyAfterTheCaptureEndsTheRunWithItsStamps) {
@@ -320,7 +341,7 @@ TEST_F(StandardChecksTest, ASpentTokenBudgetEndsTheRunWithAReportThatSaysSo) {
       Environment(fake) + ShellWords(ScWords(site.Url127() + "/login.html", data.path())) +
       "--disable-video-recording --ai-token-budget 900000");
   EXPECT_EQ(result.status, 3) << result.out << result.err;
-  EXPECT_THAT(result.out, ::testing::ContainsRegex(
+  EXPECT_THAT(result.err, ::testing::ContainsRegex(
                               "The AI token budget of 900000 tokens is used up \\([0-9]+ tokens "
                               "used\\) during Dynamic checks; no further AI request was sent\\."));
   EXPECT_THAT(result.out, HasSubstr("Feedback complete.\n"));
@@ -392,7 +413,7 @@ TEST_F(StandardChecksTest, ALateFailureKeepsTheReportAndTheCiFilesAndNamesThePha
         "--disable-video-recording --fail-on-priority 1 --junit '" + junit.string() +
         "' --sarif '" + sarif.string() + "'");
     EXPECT_EQ(result.status, 3) << result.out << result.err;
-    EXPECT_THAT(result.out, HasSubstr(c.reason));
+    EXPECT_THAT(result.err, HasSubstr(c.reason));
     EXPECT_THAT(result.out, HasSubstr("Failed phase: " + c.phase + "\n"));
     EXPECT_THAT(result.out, HasSubstr(c.tests_line));
     EXPECT_THAT(result.err, HasSubstr("Gate failed: "));  // evaluated, yet the failure's code
@@ -565,6 +586,8 @@ TEST_F(StandardChecksTest, AnInterruptedRunStopsWithinFiveSecondsAndLeavesNothin
     EXPECT_TRUE(ReadJsonFile(run / "meta.json").is_object());
     // The spend so far is kept, marked as interrupted.
     EXPECT_EQ(ReadJsonFile(run / "usage.json")["run_end"], "interrupted");
+    // The ending names the folder like every other ending.
+    EXPECT_THAT(ReadFile(output), HasSubstr("Run folder: " + run.string() + "\n"));
   }
 }
 

@@ -53,7 +53,7 @@ TEST(StaticChecksCommandTest, AuditsASavedRunAndStampsItsMeta) {
   EXPECT_THAT(ReadFile(run / "static_checks.log"),
               HasSubstr(" - Corwin] Performing static checks.\n"));
   EXPECT_THAT(ReadFile(run / "static_checks.log"),
-              HasSubstr(" - corwin] 🔍 Checking for issues ...\n"));
+              HasSubstr(" - corwin] Checking for issues ...\n"));
   EXPECT_THAT(ReadFile(run / "static_checks.log"), ::testing::Not(HasSubstr(FAKE_ANTHROPIC_KEY)));
 }
 
@@ -84,7 +84,7 @@ TEST(StaticChecksCommandTest, WhenEveryAuditFailsTheCommandFailsAndWritesNoResul
   auto result = RunProgram(Command(fake, std::string("--anthropic-key ") + FAKE_ANTHROPIC_KEY) +
                            " --data-dir '" + data.path().string() + "' --run-id " + RUN_ID);
   EXPECT_EQ(result.status, 3) << result.out << result.err;
-  EXPECT_THAT(result.out, HasSubstr("all 10 audits failed: Accessibility Audit: Anthropic refused "
+  EXPECT_THAT(result.err, HasSubstr("all 10 audits failed: Accessibility Audit: Anthropic refused "
                                     "the request (400 invalid_request_error): overloaded"));
   EXPECT_THAT(result.out, ::testing::Not(HasSubstr("Static checks complete.")));
   for (const char* file : {"all_issues.json", "check_summary.json", "executive_summary.json",
@@ -121,10 +121,7 @@ TEST(StaticChecksCommandTest, BadArgumentsFailBeforeAnyRequest) {
       continue;
     }
     EXPECT_EQ(result.status, 3) << c.options;
-    EXPECT_THAT(
-        result.out,
-        HasSubstr("ERROR: Executing command static-checks\n\nError details: " + c.message + "\n"))
-        << c.options;
+    EXPECT_THAT(result.err, HasSubstr("ERROR: " + c.message + "\n")) << c.options;
   }
   EXPECT_TRUE(fake.Requests().empty());
 }

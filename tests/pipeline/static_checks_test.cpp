@@ -151,7 +151,7 @@ TEST(StaticChecksTest, WritesTheSixFilesAndSendsEachRequestItsImage) {
   EXPECT_EQ(std::vector<int>({detections, audits, dedups, summaries, reviews}),
             std::vector<int>({1, 13, 1, 1, 2}));
   EXPECT_TRUE(log.Wrote("Static checks complete."));
-  EXPECT_TRUE(log.Wrote("[corwin] ✅ Page types detected: form, bot detection"));
+  EXPECT_TRUE(log.Wrote("[corwin] Page types detected: form, bot detection"));
 }
 
 TEST(StaticChecksTest, WithoutIssuesNoMergeOrSummaryRequestAndNullReview) {
@@ -175,7 +175,7 @@ TEST(StaticChecksTest, WithoutIssuesNoMergeOrSummaryRequestAndNullReview) {
       EXPECT_EQ(ImageWidths(request), std::vector<int>{VIEWPORT});  // no full page: the viewport
     }
   }
-  EXPECT_TRUE(log.Wrote("[corwin] \n✅ No issues found across all audits!"));
+  EXPECT_TRUE(log.Wrote("[corwin] \nNo issues found across all audits!"));
 }
 
 TEST(StaticChecksTest, NothingPassingReviewWritesNull) {
@@ -189,7 +189,7 @@ TEST(StaticChecksTest, NothingPassingReviewWritesNull) {
   RunExec(fake, CapturedPage(), dir.path(), &log);
   EXPECT_EQ(Files(dir.path(), "deduplicated_issues.json").size(), 2u);
   EXPECT_TRUE(Files(dir.path(), "issues_reviewed.json").is_null());
-  EXPECT_TRUE(log.Wrote("[corwin] \n⚠️  No issues passed the confidence threshold of 9/10"));
+  EXPECT_TRUE(log.Wrote("[corwin] \nNo issues passed the confidence threshold of 9/10"));
 }
 
 // The capture's rule results become issues beside the AI's, which neither
@@ -282,7 +282,7 @@ TEST(IssueCheckerTest, ResultsFollowLaunchOrderWhateverTheCompletionOrder) {
   ASSERT_NE(first, log.lines.end());
   EXPECT_NE(*first, "[corwin] 1 / 8 - Accessibility Audit complete.");
   EXPECT_TRUE(log.Wrote("[corwin] 8 / 8 - Accessibility Audit complete."));
-  EXPECT_TRUE(log.Wrote("[corwin]   🚫 Disabled audits: privacy, security, ui, wcag"));
+  EXPECT_TRUE(log.Wrote("[corwin]   Disabled audits: privacy, security, ui, wcag"));
 }
 
 TEST(IssueCheckerTest, FailedShardsAreListedWithoutIssues) {
@@ -300,11 +300,11 @@ TEST(IssueCheckerTest, FailedShardsAreListedWithoutIssues) {
   EXPECT_EQ(Strings(ToJson(result.check_summary)["checks_performed"]),
             (std::vector<std::string>{"Content Audit", "UI Audit"}));
   EXPECT_EQ(ToJson(result.check_summary)["failed_audits"], 1);
-  EXPECT_TRUE(log.Wrote("[corwin] ❌ Page type detection failed."));
+  EXPECT_TRUE(log.Wrote("[corwin] Page type detection failed."));
   EXPECT_THAT(log.lines,
               ::testing::Contains(::testing::MatchesRegex("\\[corwin\\] [12] / 2 - FAILED\\.")));
   EXPECT_TRUE(log.Wrote(
-      "[corwin]   🚫 Disabled audits: accessibility, console-logs, element-accessibility, "
+      "[corwin]   Disabled audits: accessibility, console-logs, element-accessibility, "
       "element-privacy, element-security, gdpr, genai, mobile, network-traffic, owasp, privacy, "
       "security, wcag"));
 }
@@ -332,8 +332,8 @@ TEST(IssueCheckerTest, ElementGroupsAreAuditedPerGroup) {
   IssueChecker checker(fake.Context(), &log, std::nullopt);
   CheckResult result = RunToCompletion(checker.CheckIssues(page));
   EXPECT_EQ(ToJson(result.check_summary)["checks_performed"].size(), 12u + 9u);
-  EXPECT_TRUE(log.Wrote("[corwin]   📊 Processing 3 groups of elements (max: 3)"));
-  EXPECT_TRUE(log.Wrote("[corwin]   📋 Top-level audits: 15"));
+  EXPECT_TRUE(log.Wrote("[corwin]   Processing 3 groups of elements (max: 3)"));
+  EXPECT_TRUE(log.Wrote("[corwin]   Top-level audits: 15"));
   int element_requests = 0;
   for (const auto& request : fake.Requests()) {
     if (!PromptHas(request, "ELEMENTS TO ANALYZE:")) continue;

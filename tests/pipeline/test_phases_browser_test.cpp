@@ -67,7 +67,7 @@ TEST(AuthoringBrowserTest, DynamicChecksGenerateAndRunIntoTheSavedRun) {
                         "Process complete.\nRun folder: " +
                         run.string() +
                         "\nFiles: ai_gen_dynamic_checks.json, ai_exec_results/, "
-                        "dynamic_checks.log\nTests: 3 passed, 0 failed\n"));
+                        "dynamic_checks.log\nTests: 3 passed (3 without any action), 0 failed\n"));
   EXPECT_THAT(result.err, HasSubstr("Dynamic checks · writing test cases\n"
                                     "Dynamic checks · test 0/3\n"
                                     "Dynamic checks · test 1/3: Home - links - home_links\n"));
@@ -140,10 +140,20 @@ TEST(AuthoringBrowserTest, CustomTestsRunAnImportedTestAgainstTheGivenUrl) {
   ASSERT_EQ(result.status, 0) << result.out << result.err;
   EXPECT_THAT(result.out,
               HasSubstr("Begin custom tests process.\nPreparing information.\nTests loaded: 1\n"
-                        "Running ...\nProcess complete.\nRun folder: " +
-                        (data.path() / "r7").string() +
-                        "\nFiles: ai_exec_results/, custom_tests.log\n"
-                        "Tests: 1 passed, 0 failed\n"));
+                        "Running ...\nProcess complete.\n"));
+  // The model answered every step with noop: its pass is marked as such.
+  EXPECT_THAT(result.out,
+              HasSubstr("Report: file://" + (data.path() / "r7" / "report.html").string() +
+                        "\nRun folder: " + (data.path() / "r7").string() +
+                        "\nFiles: report.html, ai_exec_results/, custom_tests.log\n"
+                        "Tests: 1 passed (1 without any action), 0 failed\n"
+                        "Passed without any action: Home - links - imported\n"));
+  // Its report shows the tests, and the report command renders it again.
+  EXPECT_THAT(ReadFile(data.path() / "r7" / "report.html"),
+              HasSubstr("<span class=\"badge idle\">Passed without any action</span>"));
+  const ProgramResult again = RunProgram(std::string(VANTREL_BINARY) + " report --data-dir " +
+                                         Quoted(data.path()) + " --run-id r7");
+  EXPECT_EQ(again.status, 0) << again.out << again.err;
   EXPECT_THAT(result.err, HasSubstr("Custom tests · test 1/1: Home - links - imported\n"));
   const fs::path results = TestCaseResultsDir(data.path() / "r7", "imported");
   EXPECT_EQ(ReadJsonFile(results / "results.json")["success"], true);
@@ -153,6 +163,8 @@ TEST(AuthoringBrowserTest, CustomTestsRunAnImportedTestAgainstTheGivenUrl) {
   EXPECT_FALSE(fs::exists(data.path() / "r7" / "scratch"));
   EXPECT_THAT(ReadFile(data.path() / "r7" / "custom_tests.log"),
               HasSubstr(" - Corwin] Total custom tests: 1\n"));
+  EXPECT_THAT(ReadFile(data.path() / "r7" / "custom_tests.log"),
+              HasSubstr(" - Corwin] Custom test 1: Home - links - imported\n"));
   // The step reached the agent as its text.
   bool step_seen = false;
   for (const auto& request : fake.Requests()) {
@@ -178,7 +190,7 @@ TEST(AuthoringBrowserTest, CustomTestsRunAtOnceKeepTheFileOrderInResultsAndJunit
                            "/index.html --tests-file " + Quoted(data.path() / "tests.json") +
                            " --workers 3 --junit " + Quoted(data.path() / "junit.xml"));
   ASSERT_EQ(result.status, 0) << result.out << result.err;
-  EXPECT_THAT(result.out, HasSubstr("Tests: 4 passed, 0 failed\n"));
+  EXPECT_THAT(result.out, HasSubstr("Tests: 4 passed (4 without any action), 0 failed\n"));
   EXPECT_THAT(result.err, HasSubstr("Custom tests · tests 0/4 · 3 running\n"));
   // Each test's line comes when it ends.
   for (const auto& id : ids)
@@ -214,7 +226,7 @@ TEST(AuthoringBrowserTest, CustomTestsWithLongAndNonAsciiIdsPass) {
                            "/index.html --tests-file " + Quoted(data.path() / "tests.json") +
                            " --workers 2 --junit " + Quoted(data.path() / "junit.xml"));
   ASSERT_EQ(result.status, 0) << result.out << result.err;
-  EXPECT_THAT(result.out, HasSubstr("Tests: 3 passed, 0 failed\n"));
+  EXPECT_THAT(result.out, HasSubstr("Tests: 3 passed (3 without any action), 0 failed\n"));
   EXPECT_THAT(ReadFile(data.path() / "junit.xml"), Not(HasSubstr("<failure")));
   for (const auto& id : ids) {
     const fs::path results = TestCaseResultsDir(data.path() / "r3", id);

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "page/rule_checks.h"
 #include "report/report_record.h"
 #include "report/report_render.h"
 #include "report/summary.h"
@@ -70,6 +71,25 @@ std::string RenderedRun(const fs::path& run) {
        {2, "test", "See the results", Action("click_element", "the search button")}},
       1280);
   WriteFile(failed / "replay.mp4", "video");
+  // A rule violation with the engine's long fix text and a selector as typed.
+  WriteJsonFile(
+      run / "rule_issues.json",
+      {{{"bug_title", "Form elements must have labels"},
+        {"bug_type", {"Accessibility", "WCAG 2.0 A"}},
+        {"bug_priority", 7},
+        {"bug_reasoning_why_a_bug", "Ensures every form element has a label"},
+        {"suggested_fix",
+         "Fix any of the following:\n  Element does not have an implicit (wrapped) "
+         "<label>\n  Element does not have an explicit <label>\n  aria-label attribute "
+         "does not exist or is empty"},
+        {"rule_based", true},
+        {"rule_id", "label"},
+        {"impact", "serious"},
+        {"wcag", {"4.1.2"}},
+        {"help_url", "https://dequeuniversity.com/rules/axe/4.10/label"},
+        {"elements",
+         {{{"selector", "#Search > input[name=\"Query\"]"}, {"html", "<input name=\"Query\">"}}}},
+        {"elements_total", 1}}});
   report::ReportRecord record =
       report::Generate({.label = "HOME",
                         .screenshot_path = run / "screenshot.png",
@@ -196,6 +216,18 @@ TEST(ReportBrowserTest, FiltersPicturesAndTestEvidenceInTheReportAndItsPrintVari
     // Each persona its own picture.
     EXPECT_EQ(seen["personas"], 3);
     EXPECT_EQ(seen["distinct_personas"], 3);
+
+    // We sell accessibility checks: our own rule checks find nothing on the
+    // report, with every drawer open.
+    co_await page.Evaluate(
+        "() => document.querySelectorAll('details').forEach((d) => { d.open = true; })");
+    const ordered_json checked = co_await RunAxe(page);
+    EXPECT_EQ(checked["violations"], ordered_json::array()) << checked["violations"].dump();
+    const json selector = co_await page.Evaluate(
+        "() => { const c = document.querySelector('code.selector'); return [c.innerText, "
+        "c.getBoundingClientRect().width > 0]; }");
+    EXPECT_EQ(selector, json::array({"#Search > input[name=\"Query\"]", true}))
+        << "a selector reads as typed";
 
     ExpectEveryPictureDecodes(seen, "report.html");
     int in_closed_drawers = 0, after_step = 0;

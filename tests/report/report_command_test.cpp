@@ -90,7 +90,7 @@ TEST(ReportCommandTest, TheRunFolderAsPrintedIsAcceptedAsTheRunId) {
   // A folder outside the data folder is no run of it.
   auto outside = RunProgram(report + "'" + run.bin.path().string() + "'");
   EXPECT_EQ(outside.status, 3) << outside.out << outside.err;
-  EXPECT_THAT(outside.out, HasSubstr("Invalid run id (must be relative to the data folder)"));
+  EXPECT_THAT(outside.err, HasSubstr("Invalid run id (must be relative to the data folder)"));
 }
 
 // A phase working on the run (static checks writing the AI issues) holds it:
@@ -103,7 +103,7 @@ TEST(ReportCommandTest, ARunThatAnotherCommandHoldsIsRefusedUntilItEnds) {
     const RunLock working_phase(run.run);
     const ProgramResult refused = run.Report("", options);
     EXPECT_EQ(refused.status, 3) << refused.out << refused.err;
-    EXPECT_THAT(refused.out, HasSubstr("Another command is working on the run " + run.run.string() +
+    EXPECT_THAT(refused.err, HasSubstr("Another command is working on the run " + run.run.string() +
                                        "; start this one when it has ended."));
     EXPECT_FALSE(fs::exists(run.run / "report.html"));
     EXPECT_FALSE(fs::exists(run.run / "report.json"));
@@ -151,7 +151,7 @@ TEST(ReportCommandTest, BadRunsFailWithTheirMessages) {
   for (const auto& c : cases) {
     auto result = run.Report("", c.options);
     EXPECT_EQ(result.status, 3) << c.options;
-    EXPECT_THAT(result.out, HasSubstr("Error details: " + c.message + "\n")) << c.options;
+    EXPECT_THAT(result.err, HasSubstr("ERROR: " + c.message + "\n")) << c.options;
   }
 }
 

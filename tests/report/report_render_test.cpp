@@ -66,10 +66,12 @@ TEST(ReportRenderTest, EachEmptySectionSaysSoInOneLine) {
                            "No tests were executed for this page."}) {
     EXPECT_THAT(html, HasSubstr(line));
   }
-  for (const char* file :
-       {"report_pdf.html", "report_full.html", "images/corwin.jpg", "images/custom_persona.jpg"}) {
+  for (const char* file : {"report_pdf.html", "report_full.html", "images/custom_persona.jpg"}) {
     EXPECT_TRUE(fs::is_regular_file(dir.path() / file)) << file;
   }
+  // Only the pictures the page shows are copied: here the default one.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "images"), fs::directory_iterator()),
+            1);
   // The print variant carries no script, the interactive page its filters.
   EXPECT_THAT(ReadFile(dir.path() / "report_pdf.html"), Not(HasSubstr("<script")));
   EXPECT_THAT(html, HasSubstr("<script"));
@@ -98,6 +100,24 @@ TEST(ReportRenderTest, ATestThatCouldNotRunIsCountedApartFromTheFailedOnes) {
   EXPECT_THAT(html, HasSubstr("1 / 3 <span class=\"small muted\">passed</span>"));
   EXPECT_THAT(html, HasSubstr("<span class=\"badge error\">Could not run</span>"));
   EXPECT_THAT(html, HasSubstr("<span class=\"badge fail\">Failed</span>"));
+}
+
+// The model's pass stands, but a test that never acted on the page is no real pass.
+TEST(ReportRenderTest, APassWithoutAnyActionIsMarkedApartFromTheRealPasses) {
+  TempDir dir;
+  const fs::path run = dir.path();
+  WriteSavedPage(run, "http://127.0.0.1:9/");
+  WriteTestFolder(run, "idle", "Open the home page", true,
+                  {{0, "test", "start", nullptr},
+                   {1, "test", "Go to the home page", Action("noop", "")},
+                   {2, "test", "Check the title", Action("verify", "")}});
+  WriteTestFolder(
+      run, "acted", "Sign in works", true,
+      {{0, "test", "start", nullptr}, {1, "test", "Go to the home page", Action("go_to_url", "")}});
+  const std::string html = Rendered(run, report::Generate(Inputs(run, nullptr, "")));
+  EXPECT_THAT(html, HasSubstr("<span class=\"badge idle\">Passed without any action</span>"));
+  EXPECT_THAT(html, HasSubstr("<span class=\"badge pass\">Passed</span>"));
+  EXPECT_THAT(html, HasSubstr("2 passed (1 without any action), 0 failed"));
 }
 
 TEST(ReportRenderTest, TextFromThePageOrTheAiStaysTextInEverySection) {
@@ -178,9 +198,9 @@ TEST(ReportRenderTest, AReplayedTestShowsItsBadgeFiguresAndDriftedSteps) {
   EXPECT_THAT(html, HasSubstr("<span class=\"badge drift\">Healed</span>"));
   EXPECT_THAT(html,
               HasSubstr("1 steps replayed, 1 healed, 0 failed; AI requests: 3 (saved 6); 2.5 s"));
-  EXPECT_THAT(html, HasSubstr("<td>2. Sign in</td><td>healed</td><td>the element of click_element "
-                              "is not found</td>"));
-  EXPECT_THAT(html, HasSubstr("Log in"));
+  EXPECT_THAT(html, HasSubstr("<li><b>Step 2. Sign in</b> (healed): the element of click_element "
+                              "is not found; recorded: the button “" +
+                              std::string(ESCAPED) + "”; found instead: the button “Log in”</li>"));
   EXPECT_THAT(html, Not(HasSubstr(HOSTILE)));
   EXPECT_THAT(html, HasSubstr("<span class=\"badge pass\">Replayed</span>"));
   EXPECT_THAT(html, HasSubstr("Every step matched the recording, so its validation stands"));

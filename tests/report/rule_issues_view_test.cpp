@@ -10,6 +10,7 @@
 #include "page/rule_checks.h"
 #include "report/report_record.h"
 #include "report/report_render.h"
+#include "report/report_view.h"
 #include "report/summary.h"
 #include "support/image.h"
 #include "support/json_write.h"
@@ -139,7 +140,7 @@ TEST(RuleIssuesViewTest, TheReportShowsRuleIssuesInTheirOwnSectionWithLinksAndCo
   EXPECT_THAT(html, HasSubstr("1 found by the AI audits, 1 by accessibility rules"));
   EXPECT_THAT(html, HasSubstr("id=\"filter-impact\""));
   EXPECT_THAT(html, HasSubstr("<option value=\"image-alt\">image-alt</option>"));
-  EXPECT_THAT(html, HasSubstr("<img class=\"thumb\" src=\"data:image/"))
+  EXPECT_THAT(html, HasSubstr("<img class=\"thumb\" tabindex=\"0\" src=\"data:image/"))
       << "the boxed screenshot is embedded";
 
   // A run without rule issues keeps its record as it was and says why the section is empty.
@@ -154,6 +155,50 @@ TEST(RuleIssuesViewTest, TheReportShowsRuleIssuesInTheirOwnSectionWithLinksAndCo
   EXPECT_THAT(ReadFile(run / "report.html"),
               HasSubstr("No accessibility rule violations, or the rule checks did not run"));
   EXPECT_THAT(ReadFile(run / "report.html"), Not(HasSubstr("by accessibility rules")));
+}
+
+// A rule violation is a finding like an AI issue: the headline count, the
+// priority tiles and the grade's colour weigh both, as the priority gate does.
+TEST(RuleIssuesViewTest, RuleViolationsCountInTheHeadlineTilesAndTheGradeColour) {
+  struct Case {
+    std::vector<int> ai_priorities;
+    std::vector<std::string> rule_impacts;
+    std::string grade;
+    std::size_t findings;
+    std::vector<int> bands;  // critical, high, medium, low
+    std::string grade_level;
+  };
+  const std::vector<Case> cases = {
+      {{5, 3}, {"critical"}, "B+", 3, {1, 0, 1, 1}, "c"},
+      {{5}, {}, "B+", 1, {0, 0, 1, 0}, "b"},
+      {{}, {"serious", "minor"}, "A", 2, {0, 1, 0, 1}, "a"},
+      {{9}, {"moderate"}, "A-", 2, {1, 0, 1, 0}, "c"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const fs::path run = dir.path();
+    WriteSavedPage(run, "http://127.0.0.1:9/");
+    ordered_json rules = ordered_json::array();
+    for (const std::string& impact : c.rule_impacts)
+      rules.push_back(RuleIssue("rule-" + impact, impact, "#x", "<p id=\"x\">"));
+    if (!c.rule_impacts.empty()) WriteJsonFile(run / RULE_ISSUES_FILE, rules);
+    std::vector<ordered_json> ai;
+    for (int priority : c.ai_priorities) ai.push_back(TestIssue("AI finding", priority));
+    WriteJsonFile(run / "summary.json", {{"letter_grade", c.grade}});
+    const report::ReportRecord record = report::Generate({.label = "HOME",
+                                                          .screenshot_path = run / "screenshot.png",
+                                                          .issues_reviewed = ReviewedIssues(ai),
+                                                          .out_dir = run});
+    const ordered_json view = report::TemplateData(
+        report::ViewInputsOf(RunFolder(run), record, summary::Read(RunFolder(run))))["view"];
+    const std::string name = c.grade + " with " + rules.dump();
+    EXPECT_EQ(view["finding_count"], c.findings) << name;
+    EXPECT_EQ(view["issue_count"], c.ai_priorities.size()) << name << ": the AI's own section";
+    for (std::size_t band = 0; band < c.bands.size(); ++band)
+      EXPECT_EQ(view["finding_bands"][band]["count"], c.bands[band]) << name << " band " << band;
+    EXPECT_EQ(view["critical_count"], c.bands[0]) << name;
+    EXPECT_EQ(view["grade_level"], c.grade_level) << name;
+  }
 }
 
 }  // namespace

@@ -37,6 +37,23 @@ TEST(SummaryTest, OneTextOnlyRequestOverThePassedIssues) {
   EXPECT_TRUE(prompt.ends_with("GLOBAL\nCUSTOM\n"));
 }
 
+// The grade weighs the accessibility rule violations beside the reviewed issues.
+TEST(SummaryTest, TheRuleViolationsAreInThePromptAndInTheCount) {
+  FakeAiClient ai({Rule("The page issue data is: ", {{"letter_grade", "C"}})});
+  ordered_json rule = TestIssue("Form field has no label", 9, "Accessibility Rules");
+  rule["rule_based"] = true;
+  RunToCompletion(summary::Generate({.label = "HOME",
+                                     .domcontentloaded_timing = 0.5,
+                                     .issues_reviewed = ReviewedIssues({TestIssue("Typo", 3)}),
+                                     .rule_issues = {rule},
+                                     .ai = ai.Context()}));
+  const std::string prompt = ai.Requests().at(0)["prompt"];
+  EXPECT_THAT(prompt,
+              HasSubstr("\"rule_based_bugs\": [{\"bug_title\": \"Form field has no label\""));
+  EXPECT_THAT(prompt, HasSubstr("\"bugcount\": 2}"));
+  EXPECT_THAT(prompt, HasSubstr("Issues under rule_based_bugs come from the accessibility rule"));
+}
+
 // An empty summary would be written as if the page had been graded; the
 // answer that is no summary is retried (the fake's retries do not wait).
 TEST(SummaryTest, AnAnswerThatIsNoObjectFailsTheSummary) {

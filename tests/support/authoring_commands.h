@@ -60,8 +60,7 @@ inline std::filesystem::path SavedRun(const std::filesystem::path& data_dir,
   return run;
 }
 
-inline std::string ErrorOutput(const std::string& command, const std::string& message) {
-  return "ERROR: Executing command " + command + "\n\nError details: " + message + "\n";
-}
+// A command's own error as standard error shows it.
+inline std::string ErrorLine(const std::string& message) { return "ERROR: " + message + "\n"; }
 
 }  // namespace vantrel::testing

@@ -33,17 +33,24 @@ class FakeAiProcess {
   std::string base_url() const { return "http://127.0.0.1:" + std::to_string(port()); }
   std::string log_path() const { return (dir_.path() / "requests.jsonl").string(); }
 
-  // Every request answered so far, in the order answered.
-  std::vector<nlohmann::ordered_json> Requests() const {
+  // Every call answered so far (and token exchange), in the order answered;
+  // the model lists, which every command asks first to check its key, are
+  // left out (ModelListRequests).
+  std::vector<nlohmann::ordered_json> Requests() const { return Logged(false); }
+  std::vector<nlohmann::ordered_json> ModelListRequests() const { return Logged(true); }
+
+ private:
+  std::vector<nlohmann::ordered_json> Logged(bool model_lists) const {
     std::vector<nlohmann::ordered_json> requests;
     std::ifstream log(log_path());
     for (std::string line; std::getline(log, line);) {
-      if (!line.empty()) requests.push_back(nlohmann::ordered_json::parse(line));
+      if (line.empty()) continue;
+      nlohmann::ordered_json request = nlohmann::ordered_json::parse(line);
+      if ((request["method"] == "GET") == model_lists) requests.push_back(std::move(request));
     }
     return requests;
   }
 
- private:
   std::vector<std::string> Arguments(const nlohmann::ordered_json& scenario,
                                      const FakeAiOptions& options) {
     auto scenario_path = dir_.path() / "scenario.json";

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "support/error_printer.h"
+#include "support/errors.h"
 #include "support/event_loop.h"
 #include "support/printing_log.h"
 #include "support/sleep_spacing.h"
@@ -13,7 +14,9 @@ namespace vantrel {
 namespace {
 
 using namespace std::chrono_literals;
+using ::testing::internal::CaptureStderr;
 using ::testing::internal::CaptureStdout;
+using ::testing::internal::GetCapturedStderr;
 using ::testing::internal::GetCapturedStdout;
 
 // Tasks launched in order 1..4 finish in reverse order by their timers; the
@@ -78,15 +81,51 @@ TEST(ErrorPrinterTest, PrintsDetailsTraceAndSupportLinesByItsArguments) {
   branding.support_email = "help@example.com";
   branding.vendor_url = "https://example.com";
   std::runtime_error failure("bad thing");
-  CaptureStdout();
+  CaptureStderr();
   OnError("ERROR: top", true, &branding, &failure, "frame 0");
-  EXPECT_EQ(GetCapturedStdout(),
+  EXPECT_EQ(GetCapturedStderr(),
             "ERROR: top\n\nError details: bad thing\n\nStack trace:\nframe 0\n\n"
             "For assistance, please email help@example.com\n"
             "For additional information, visit https://example.com\n");
-  CaptureStdout();
+  CaptureStderr();
   OnError("only the message", false, nullptr, &failure, "frame 0");
-  EXPECT_EQ(GetCapturedStdout(), "only the message\n");
+  EXPECT_EQ(GetCapturedStderr(), "only the message\n");
+}
+
+// The program's own error is its message; a bug gets its details and the
+// support lines. Nothing reaches standard output.
+TEST(ErrorPrinterTest, PrintFailureTellsTheProgramsErrorsApartFromBugs) {
+  Branding branding;
+  branding.support_email = "help@example.com";
+  branding.vendor_url = "https://example.com";
+  const Error own("Could not open http://127.0.0.1:9/: connection refused");
+  const std::logic_error bug("index out of range");
+  struct Case {
+    const std::exception* failure;
+    bool debug;
+    std::string starts;
+    bool traced;
+    bool support_lines;
+  };
+  const Case cases[] = {
+      {&own, false, "ERROR: Could not open http://127.0.0.1:9/: connection refused\n", false,
+       false},
+      {&own, true, "ERROR: Could not open http://127.0.0.1:9/: connection refused\n", true, false},
+      {&bug, false, "ERROR: Executing command sc\n\nError details: index out of range\n", true,
+       true},
+  };
+  for (const Case& c : cases) {
+    CaptureStdout();
+    CaptureStderr();
+    PrintFailure("Executing command sc", *c.failure, c.debug, branding);
+    const std::string err = GetCapturedStderr();
+    EXPECT_EQ(GetCapturedStdout(), "");
+    EXPECT_EQ(err.rfind(c.starts, 0), 0u) << err;
+    EXPECT_EQ(err.find("Stack trace:") != std::string::npos, c.traced) << err;
+    EXPECT_EQ(err.find("For assistance, please email help@example.com") != std::string::npos,
+              c.support_lines)
+        << err;
+  }
 }
 
 }  // namespace

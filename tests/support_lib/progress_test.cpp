@@ -35,27 +35,31 @@ TEST(ProgressOptionsTest, TheFormFollowsQuietTheTerminalAndTheEnvironment) {
   struct Case {
     bool quiet;
     bool terminal;
+    bool output_terminal;
     const char* no_color;
     const char* term;
     ProgressMode mode;
     bool colour;
   };
   const Case cases[] = {
-      {false, true, nullptr, "xterm", ProgressMode::kTerminal, true},
-      {false, true, "", "xterm", ProgressMode::kTerminal, true},  // empty NO_COLOR: unset
-      {false, true, "1", "xterm", ProgressMode::kTerminal, false},
-      {false, true, nullptr, "dumb", ProgressMode::kLines, false},
-      {false, false, nullptr, "xterm", ProgressMode::kLines, false},  // a pipe, a CI log
-      {true, true, nullptr, "xterm", ProgressMode::kQuiet, false},
-      {true, false, nullptr, nullptr, ProgressMode::kQuiet, false},
+      {false, true, true, nullptr, "xterm", ProgressMode::kTerminal, true},
+      {false, true, true, "", "xterm", ProgressMode::kTerminal, true},  // empty NO_COLOR: unset
+      {false, true, true, "1", "xterm", ProgressMode::kTerminal, false},
+      {false, true, true, nullptr, "dumb", ProgressMode::kLines, false},
+      {false, false, true, nullptr, "xterm", ProgressMode::kLines, false},  // a pipe, a CI log
+      {false, true, false, nullptr, "xterm", ProgressMode::kLines, false},  // output through tee
+      {true, true, true, nullptr, "xterm", ProgressMode::kQuiet, false},
+      {true, false, false, nullptr, nullptr, ProgressMode::kQuiet, false},
   };
   for (const auto& c : cases) {
     const ProgressOptions settings = ProgressOptionsFor({.quiet = c.quiet,
                                                          .error_is_terminal = c.terminal,
+                                                         .output_is_terminal = c.output_terminal,
                                                          .no_color = c.no_color,
                                                          .term = c.term});
     const std::string name = std::string(c.quiet ? "quiet " : "") +
                              (c.terminal ? "terminal " : "pipe ") +
+                             (c.output_terminal ? "output on terminal " : "output piped ") +
                              (c.no_color ? c.no_color : "-") + " " + (c.term ? c.term : "-");
     EXPECT_EQ(settings.mode, c.mode) << name;
     EXPECT_EQ(settings.colour, c.colour) << name;
@@ -169,8 +173,8 @@ TEST(RetryNoticeTest, EachReasonHasItsWording) {
        "service error 503, retrying in 2 s (retry 1/5)"},
       {{RetryReason::kTimedOut, 0, 3, 5, std::chrono::seconds(9)},
        "timed out, retrying in 9 s (retry 3/5)"},
-      {{RetryReason::kUnreadableAnswer, 0, 1, 1, std::chrono::milliseconds(400)},
-       "unreadable answer, retrying in 1 s (retry 1/1)"},
+      {{RetryReason::kTimedOut, 0, 1, 1, std::chrono::milliseconds(400)},
+       "timed out, retrying in 1 s (retry 1/1)"},  // rounded up
   };
   for (const auto& c : cases) EXPECT_EQ(RetryNoticeText(c.notice), c.text);
 }
