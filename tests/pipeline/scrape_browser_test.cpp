@@ -378,11 +378,12 @@ TEST(ScrapeBrowserTest, ACaptureWhoseElementsCouldNotBeReadFailsWithItsReason) {
   FixtureSiteProcess site;
   FakeAiProcess fake(Scenario({PageIsReady()}));
   TempDir data;
-  auto result =
-      RunProgram(ScrapeCommand(fake, data) + site.Url127() + "/capture/hostile.html --run-id r1");
+  auto result = RunProgram(ScrapeCommand(fake, data) + site.Url127() +
+                           "/capture/deep-nesting.html --run-id r1");
   EXPECT_EQ(result.status, 3) << result.out << result.err;
-  EXPECT_THAT(result.out, HasSubstr("/capture/hostile.html failed: the page's elements could not "
-                                    "be read ("));
+  EXPECT_THAT(result.out,
+              HasSubstr("/capture/deep-nesting.html failed: the page's elements could not "
+                        "be read ("));
   const fs::path run = data.path() / "r1";
   EXPECT_FALSE(fs::exists(run / "page_data.json"));
   EXPECT_TRUE(ReadJsonFile(run / "meta.json")["scrape_time"].is_null());

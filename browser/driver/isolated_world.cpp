@@ -1,0 +1,95 @@
+#include "browser/driver/isolated_world.h"
+
+#include "browser/driver/driver_error.h"
+
+namespace vantrel::driver {
+namespace {
+
+constexpr const char* WORLD_NAME = "vantrel";
+
+bool Contains(const std::exception& failure, const char* text) {
+  return std::string(failure.what()).find(text) != std::string::npos;
+}
+
+// The engine of the browser that the page's context belongs to.
+std::string EngineOf(const Page& page) {
+  const auto& connection = page.connection();
+  auto context = connection->Find(connection->Get(page.guid())->parent);
+  auto browser = context ? connection->Find(context->parent) : nullptr;
+  return browser && browser->type == "Browser" ? browser->initializer.value("name", "") : "";
+}
+
+// The protocol's by-value result as JSON (see the header for what has none).
+json ResultValue(const json& reply) {
+  if (auto details = reply.find("exceptionDetails"); details != reply.end()) {
+    const json& exception = details->value("exception", json::object());
+    const std::string text = exception.value("description", details->value("text", "Error"));
+    throw DriverError("Error", text);
+  }
+  const json& result = reply.value("result", json::object());
+  if (auto value = result.find("value"); value != result.end()) return *value;
+  // "-0" is the one unserialisable value JSON can hold.
+  if (result.value("unserializableValue", "") == "-0") return -0.0;
+  return nullptr;
+}
+
+}  // namespace
+
+IsolatedWorld::IsolatedWorld(Page page)
+    : page_(std::move(page)), isolated_(EngineOf(page_) == "chromium") {}
+
+Task<json> IsolatedWorld::Call(const std::string& function, const std::optional<json>& argument) {
+  if (!isolated_) co_return co_await page_.MainFrame().Evaluate(function, argument);
+  json arguments = json::array();
+  if (argument) arguments.push_back({{"value", *argument}});
+  co_return ResultValue(co_await SendInWorld("Runtime.callFunctionOn",
+                                             {{"functionDeclaration", function},
+                                              {"arguments", std::move(arguments)},
+                                              {"returnByValue", true},
+                                              {"awaitPromise", true}},
+                                             "executionContextId"));
+}
+
+Task<json> IsolatedWorld::Run(const std::string& script) {
+  if (!isolated_) co_return co_await page_.MainFrame().Evaluate(script);
+  co_return ResultValue(co_await SendInWorld(
+      "Runtime.evaluate", {{"expression", script}, {"returnByValue", true}}, "contextId"));
+}
+
+Task<json> IsolatedWorld::SendInWorld(const std::string& method, json params,
+                                      const char* context_key) {
+  // A world made for a document that has since been replaced is gone; the
+  // command never ran there, so it is sent once more in a new world.
+  for (int attempt = 1;; ++attempt) {
+    if (!context_id_) co_await MakeWorld();
+    params[context_key] = *context_id_;
+    try {
+      co_return co_await session_->Send(method, params);
+    } catch (const DriverError& failure) {
+      if (Contains(failure, "Inspected target navigated or closed")) {
+        // The document went while the script ran, as the driver's own
+        // evaluate reports it.
+        context_id_.reset();
+        throw DriverError(failure.name(), std::string("Execution context was destroyed, most "
+                                                      "likely because of a navigation (") +
+                                              failure.what() + ")");
+      }
+      if (attempt == 2 || !Contains(failure, "Cannot find context with specified id")) throw;
+      context_id_.reset();
+    }
+  }
+}
+
+Task<void> IsolatedWorld::MakeWorld() {
+  if (!session_) {
+    const BrowserContext context(page_.connection(), page_.connection()->Get(page_.guid())->parent);
+    session_ = co_await context.NewCdpSession(page_);
+  }
+  const json tree = co_await session_->Send("Page.getFrameTree");
+  const std::string frame_id = tree.at("frameTree").at("frame").at("id").get<std::string>();
+  const json world = co_await session_->Send("Page.createIsolatedWorld",
+                                             {{"frameId", frame_id}, {"worldName", WORLD_NAME}});
+  context_id_ = world.at("executionContextId").get<long long>();
+}
+
+}  // namespace vantrel::driver
