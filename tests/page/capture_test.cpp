@@ -212,27 +212,32 @@ TEST(CaptureTest, ASavedSnapshotReloadsWithTheSameMapAndPixels) {
 
 // A full-page picture shows the whole of a page within the limits and the
 // top of a taller one, saying where it was cut.
-TEST(CaptureTest, TheFullPagePictureOfATallPageIsCutAtItsDocumentedHeight) {
+TEST(CaptureTest, TheFullPagePictureOfALargePageIsCutAtItsDocumentedSize) {
   auto& harness = BrowserHarness::Get();
   harness.Run([&](PageSession& page) -> Task<void> {
     struct Case {
-      const char* query;
-      int picture_height;
+      const char* page;
+      int width;
+      int height;
       const char* note;
     };
     const Case cases[] = {
-        {"?rows=20&height=2000", 2016, nullptr},
-        {"?rows=400&height=40000", FULL_PAGE_MAX_SIDE,
+        {"large.html?rows=20&height=2000", 1280, 2016, nullptr},
+        {"large.html?rows=400&height=40000", 1280, FULL_PAGE_MAX_SIDE,
          "The full-page screenshot shows the top 16384 px of the page's 40016 px."},
+        // Chromium cannot take this page whole at all.
+        {"huge.html", FULL_PAGE_MAX_SIDE, 2560,
+         "The full-page screenshot shows the top 2560 px of the page's 30016 px and the left "
+         "16384 px of its 30008 px."},
     };
     for (const Case& c : cases) {
-      SCOPED_TRACE(c.query);
-      co_await page.GoTo(harness.site().Url127() + "/capture/large.html" + c.query);
+      SCOPED_TRACE(c.page);
+      co_await page.GoTo(harness.site().Url127() + "/capture/" + c.page);
       RecordingLog log;
       const PageData data = co_await ExtractContent(page, true, -1, log);
       const Image picture = Base64ToImage(data.full_screenshot.value());
-      EXPECT_EQ(picture.width, 1280);
-      EXPECT_EQ(picture.height, c.picture_height);
+      EXPECT_EQ(picture.width, c.width);
+      EXPECT_EQ(picture.height, c.height);
       EXPECT_EQ(log.lines, c.note ? std::vector<std::string>{c.note} : std::vector<std::string>{});
     }
   });
