@@ -54,7 +54,8 @@ const std::string& DomScriptAsJsonText() {
 
 ordered_json ParseDomResult(const json& text) {
   if (!text.is_string()) throw Error("DOM scrape failed; the script returned no result.");
-  return ParseStringifiedJson(ReplaceLoneSurrogateEscapes(text.get_ref<const std::string&>()));
+  return ParseStringifiedJson<ordered_json>(
+      ReplaceLoneSurrogateEscapes(text.get_ref<const std::string&>()));
 }
 
 }  // namespace
