@@ -127,8 +127,8 @@ std::vector<std::string> Warnings(const std::vector<std::string>& lines) {
 }
 
 // The rule checks follow the capture: on a page whose policy forbids
-// scripts they still run, on one that hides the engine the capture stays
-// good with one warning, and turned off they leave no file.
+// scripts and on one that owns a global named like the engine they still
+// run, and turned off they leave no file.
 TEST(ScrapeBrowserTest, RuleChecksFollowTheCaptureAndNeverCostIt) {
   FixtureSiteProcess site;
   struct Case {
@@ -139,11 +139,8 @@ TEST(ScrapeBrowserTest, RuleChecksFollowTheCaptureAndNeverCostIt) {
   };
   const Case cases[] = {
       {"/rules/csp.html", true, true, {}},
-      {"/rules/hidden-engine.html",
-       true,
-       false,
-       {"WARNING: The accessibility rule checks did not run: the page's own global `axe` hides "
-        "the rule engine"}},
+      // The engine runs in a world of its own, where the page's `axe` is not.
+      {"/rules/hidden-engine.html", true, true, {}},
       {"/rules/violations.html", false, false, {}},
   };
   for (const auto& c : cases) {
