@@ -42,18 +42,22 @@ Task<json> IsolatedWorld::Call(const std::string& function, const std::optional<
   if (!isolated_) co_return co_await page_.MainFrame().Evaluate(function, argument);
   json arguments = json::array();
   if (argument) arguments.push_back({{"value", *argument}});
+  // As a user's gesture, as the driver's own evaluate calls run: a click
+  // that opens a window is then not taken for a pop-up.
   co_return ResultValue(co_await SendInWorld("Runtime.callFunctionOn",
                                              {{"functionDeclaration", function},
                                               {"arguments", std::move(arguments)},
                                               {"returnByValue", true},
-                                              {"awaitPromise", true}},
+                                              {"awaitPromise", true},
+                                              {"userGesture", true}},
                                              "executionContextId"));
 }
 
 Task<json> IsolatedWorld::Run(const std::string& script) {
   if (!isolated_) co_return co_await page_.MainFrame().Evaluate(script);
   co_return ResultValue(co_await SendInWorld(
-      "Runtime.evaluate", {{"expression", script}, {"returnByValue", true}}, "contextId"));
+      "Runtime.evaluate", {{"expression", script}, {"returnByValue", true}, {"userGesture", true}},
+      "contextId"));
 }
 
 Task<json> IsolatedWorld::SendInWorld(const std::string& method, json params,
