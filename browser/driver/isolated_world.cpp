@@ -62,38 +62,40 @@ Task<json> IsolatedWorld::Run(const std::string& script) {
 
 Task<json> IsolatedWorld::SendInWorld(const std::string& method, json params,
                                       const char* context_key) {
-  // A world made for a document that has since been replaced is gone; the
-  // command never ran there, so it is sent once more in a new world.
+  // The world is asked for before every command: the browser answers the
+  // current document's (made on first use), so a command never runs in the
+  // world of a document that was left, even one kept for going back. A
+  // navigation between the two calls removes the world before the command
+  // ran there; it is then sent once more.
   for (int attempt = 1;; ++attempt) {
-    if (!context_id_) co_await MakeWorld();
-    params[context_key] = *context_id_;
+    params[context_key] = co_await CurrentWorld();
     try {
       co_return co_await session_->Send(method, params);
     } catch (const DriverError& failure) {
       if (Contains(failure, "Inspected target navigated or closed")) {
         // The document went while the script ran, as the driver's own
         // evaluate reports it.
-        context_id_.reset();
         throw DriverError(failure.name(), std::string("Execution context was destroyed, most "
                                                       "likely because of a navigation (") +
                                               failure.what() + ")");
       }
       if (attempt == 2 || !Contains(failure, "Cannot find context with specified id")) throw;
-      context_id_.reset();
     }
   }
 }
 
-Task<void> IsolatedWorld::MakeWorld() {
+Task<long long> IsolatedWorld::CurrentWorld() {
   if (!session_) {
     const BrowserContext context(page_.connection(), page_.connection()->Get(page_.guid())->parent);
     session_ = co_await context.NewCdpSession(page_);
   }
-  const json tree = co_await session_->Send("Page.getFrameTree");
-  const std::string frame_id = tree.at("frameTree").at("frame").at("id").get<std::string>();
+  if (frame_id_.empty()) {
+    const json tree = co_await session_->Send("Page.getFrameTree");
+    frame_id_ = tree.at("frameTree").at("frame").at("id").get<std::string>();
+  }
   const json world = co_await session_->Send("Page.createIsolatedWorld",
-                                             {{"frameId", frame_id}, {"worldName", WORLD_NAME}});
-  context_id_ = world.at("executionContextId").get<long long>();
+                                             {{"frameId", frame_id_}, {"worldName", WORLD_NAME}});
+  co_return world.at("executionContextId").get<long long>();
 }
 
 }  // namespace vantrel::driver

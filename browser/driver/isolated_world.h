@@ -7,8 +7,8 @@
 // The pinned driver's evaluate calls take no world (they always run in the
 // page's own one), so the world comes from Chromium's debugging protocol
 // (Page.createIsolatedWorld) through a session the driver opens for the
-// page. The browser keeps one such world per document and name; after a
-// navigation it is made again for the new document. Firefox and WebKit offer
+// page. The browser keeps one such world per document and name, made on
+// first use in each document. Firefox and WebKit offer
 // no such protocol here: on them the scripts run in the page's own world.
 //
 // Owned by the page's PageSession; used on its event loop, one call at a time.
@@ -39,15 +39,15 @@ class IsolatedWorld {
   Task<json> Run(const std::string& script);
 
  private:
-  // The command's result in the world of the current document; the world is
-  // made (again) when there is none or its document is gone.
+  // The command's result in the world of the current document.
   Task<json> SendInWorld(const std::string& method, json params, const char* context_key);
-  Task<void> MakeWorld();
+  // The execution context of the current document's world.
+  Task<long long> CurrentWorld();
 
   Page page_;
   bool isolated_ = false;  // false: the engine has no debugging protocol
   std::optional<CdpSession> session_;
-  std::optional<long long> context_id_;
+  std::string frame_id_;  // the main frame's, which stays across navigations
 };
 
 }  // namespace vantrel::driver

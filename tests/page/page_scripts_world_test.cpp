@@ -70,5 +70,25 @@ TEST(PageScriptsWorldTest, APageThatBreaksBuiltInsIsCapturedActedOnAndChecked) {
   });
 }
 
+// The world is the current document's, across a change of site (a new
+// renderer process) and back to a page kept for going back.
+TEST(PageScriptsWorldTest, ScriptsReadTheDocumentShownAfterNavigatingAwayAndBack) {
+  auto& harness = BrowserHarness::Get();
+  harness.Run([&](PageSession& page) -> Task<void> {
+    const std::string first = harness.site().Url127() + "/capture/broken-builtins.html";
+    const std::string second = harness.site().UrlLocalhost() + "/capture/visibility.html";
+    const char* const READ = "() => [location.href, document.title]";
+    co_await page.GoTo(first);
+    EXPECT_EQ(co_await page.scripts_world().Call(READ), json::array({first, "Broken built-ins"}));
+    co_await page.GoTo(second);
+    const ordered_json dom = co_await ExtractDom(page);
+    EXPECT_EQ(DomExtractionFailure(dom), std::nullopt);
+    EXPECT_EQ(dom["snapshot_meta"]["url"], second);
+    co_await page.GoBack();
+    EXPECT_EQ((co_await page.scripts_world().Call(READ)).at(0), first);
+    EXPECT_THAT((co_await ExtractContent(page, false)).page_text.value(), HasSubstr("Order form"));
+  });
+}
+
 }  // namespace
 }  // namespace vantrel
