@@ -19,17 +19,19 @@ std::string EngineOf(const Page& page) {
   return browser && browser->type == "Browser" ? browser->initializer.value("name", "") : "";
 }
 
-// The protocol's by-value result as JSON (see the header for what has none).
-json ResultValue(const json& reply) {
+// The protocol's by-value result as JSON (see the header for what has none),
+// moved out of the reply: the DOM map's text is megabytes.
+json ResultValue(json reply) {
   if (auto details = reply.find("exceptionDetails"); details != reply.end()) {
     const json& exception = details->value("exception", json::object());
     const std::string text = exception.value("description", details->value("text", "Error"));
     throw DriverError("Error", text);
   }
-  const json& result = reply.value("result", json::object());
-  if (auto value = result.find("value"); value != result.end()) return *value;
+  auto result = reply.find("result");
+  if (result == reply.end() || !result->is_object()) return nullptr;
+  if (auto value = result->find("value"); value != result->end()) return std::move(*value);
   // "-0" is the one unserialisable value JSON can hold.
-  if (result.value("unserializableValue", "") == "-0") return -0.0;
+  if (result->value("unserializableValue", "") == "-0") return -0.0;
   return nullptr;
 }
 

@@ -157,7 +157,8 @@ Task<void> Frame::Click(const std::string& selector, std::chrono::milliseconds t
 Task<json> CdpSession::Send(const std::string& method, json params,
                             std::chrono::milliseconds timeout) const {
   json reply = co_await Call("send", {{"method", method}, {"params", std::move(params)}}, timeout);
-  co_return reply.value("result", json::object());
+  auto result = reply.find("result");
+  co_return result == reply.end() ? json::object() : std::move(*result);
 }
 
 Task<void> CdpSession::Detach() const { co_await Call("detach"); }
