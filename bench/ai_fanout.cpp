@@ -14,6 +14,7 @@
 #include "ai/request.h"
 #include "ai/retry_clock.h"
 #include "ai/usage_ledger.h"
+#include "bench/raw_messages_request.h"
 #include "support/async_semaphore.h"
 #include "support/http_client.h"
 #include "support/progress.h"
@@ -58,22 +59,15 @@ Batch RunBatch(AiContext ai, const std::string& first_prompt) {
 
 // The same batch straight through the HTTP client: the floor that the
 // machine and the fake set, without the client and request layers.
-Task<void> OneRawRequest(AsyncSemaphore& slots, HttpClient& http, std::string url,
-                         Clock::time_point start, Batch& batch, int index) {
+Task<void> OneRawRequest(AsyncSemaphore& slots, HttpClient& http, std::string base_url,
+                         std::string model, Clock::time_point start, Batch& batch, int index) {
   auto permit = co_await slots.Acquire();
-  HttpRequest request;
-  request.url = std::move(url);
-  request.headers = {{"x-api-key", "bench-key"},
-                     {"anthropic-version", "2023-06-01"},
-                     {"content-type", "application/json"}};
-  request.body =
-      R"({"model": "m", "max_tokens": 10, "messages": [{"role": "user", "content": "Raw."}]})";
-  HttpResponse response = co_await http.Send(std::move(request));
+  HttpResponse response = co_await http.Send(bench::RawMessagesRequest(base_url, model));
   if (response.status == 200) ++batch.answered;
   batch.finished[index] = std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-Batch RunRawBatch(const std::string& base_url) {
+Batch RunRawBatch(const std::string& base_url, const std::string& model) {
   asio::io_context loop;
   auto http = MakeCurlHttpClient(loop.get_executor());
   AsyncSemaphore slots(CONCURRENCY);
@@ -81,7 +75,7 @@ Batch RunRawBatch(const std::string& base_url) {
   batch.finished.assign(REQUESTS, 0.0);
   auto start = Clock::now();
   for (int i = 0; i < REQUESTS; ++i) {
-    asio::co_spawn(loop, OneRawRequest(slots, *http, base_url + "/v1/messages", start, batch, i),
+    asio::co_spawn(loop, OneRawRequest(slots, *http, base_url, model, start, batch, i),
                    asio::detached);
   }
   loop.run();
@@ -129,7 +123,7 @@ int Main() {
   ClientOptions config;
   config.kind = ProviderKind::kAnthropic;
   config.model_name = "claude-3-7-sonnet-latest";
-  config.api_key = "bench-key";
+  config.api_key = bench::BENCH_KEY;
   Client client(config);
   UsageLedger ledger;
   QuietProgress progress;
@@ -143,7 +137,8 @@ int Main() {
               CONCURRENCY, ANSWER_SECONDS * 1000);
   RunBatch(ai, "Warm-up.");  // connections and the fake's threads are ready afterwards
 
-  Batch raw = RunRawBatch(fake.base_url());
+  // After the warm-up the client knows the model the service offers.
+  Batch raw = RunRawBatch(fake.base_url(), client.model_name());
   Report("HTTP client alone (the floor of this machine):", Latest(raw), two_waves, raw.answered);
   Batch plain = RunBatch(ai, "Request 0.");
   double plain_seconds = Latest(plain);

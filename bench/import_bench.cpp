@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "ai/client.h"
+#include "ai/request.h"
 #include "ai/retry_clock.h"
 #include "ai/usage_ledger.h"
 #include "authoring/import.h"
 #include "authoring/prompt_template.h"
+#include "bench/raw_messages_request.h"
 #include "support/async_semaphore.h"
 #include "support/fan_out.h"
 #include "support/http_client.h"
@@ -77,33 +79,30 @@ double TimeFanOutImport(AiContext ai) {
   return seconds;
 }
 
-Task<void> OneRawRequest(AsyncSemaphore& slots, HttpClient& http, std::string url, int& answered) {
+Task<void> OneRawRequest(AsyncSemaphore& slots, HttpClient& http, std::string base_url,
+                         std::string model, int& answered) {
   auto permit = co_await slots.Acquire();
-  HttpRequest request;
-  request.url = std::move(url);
-  request.headers = {{"x-api-key", "bench-key"},
-                     {"anthropic-version", "2023-06-01"},
-                     {"content-type", "application/json"}};
-  request.body =
-      R"({"model": "m", "max_tokens": 10, "messages": [{"role": "user", "content": "Raw."}]})";
-  HttpResponse response = co_await http.Send(std::move(request));
+  HttpResponse response = co_await http.Send(bench::RawMessagesRequest(base_url, model));
   if (response.status == 200) ++answered;
 }
 
-double TimeRawRequests(const std::string& base_url) {
+struct RawRun {
+  double seconds = 0;
+  int answered = 0;
+};
+
+RawRun TimeRawRequests(const std::string& base_url, const std::string& model) {
   asio::io_context loop;
   auto http = MakeCurlHttpClient(loop.get_executor());
   AsyncSemaphore slots(MAX_IMPORTS_IN_FLIGHT);
-  int answered = 0;
+  RawRun run;
   const auto start = Clock::now();
-  for (int i = 0; i < TEXTS; ++i) {
-    asio::co_spawn(loop, OneRawRequest(slots, *http, base_url + "/v1/messages", answered),
+  for (int i = 0; i < TEXTS; ++i)
+    asio::co_spawn(loop, OneRawRequest(slots, *http, base_url, model, run.answered),
                    asio::detached);
-  }
   loop.run();
-  const double seconds = SecondsSince(start);
-  if (answered != TEXTS) std::fprintf(stderr, "only %d raw requests answered\n", answered);
-  return seconds;
+  run.seconds = SecondsSince(start);
+  return run;
 }
 
 int Main() {
@@ -112,7 +111,7 @@ int Main() {
   ClientOptions config;
   config.kind = ProviderKind::kAnthropic;
   config.model_name = "claude-3-7-sonnet-latest";
-  config.api_key = "bench-key";
+  config.api_key = bench::BENCH_KEY;
   Client client(config);
   UsageLedger ledger;
   QuietProgress progress;
@@ -122,11 +121,15 @@ int Main() {
   std::printf(
       "import: %d texts, at most %d at once, the fake answers after %.0f ms; ideal %.2f s\n", TEXTS,
       MAX_IMPORTS_IN_FLIGHT, ANSWER_SECONDS * 1000, IDEAL_SECONDS);
-  TimeRawRequests(fake.base_url());  // warm-up: connections and the fake's threads
-  const double raw = TimeRawRequests(fake.base_url());
+  // Warm-up: connections, the fake's threads, and the model the service offers.
+  RunToCompletion(RequestJson(ai, "Warm-up."));
+  TimeRawRequests(fake.base_url(), client.model_name());
+  const RawRun raw_run = TimeRawRequests(fake.base_url(), client.model_name());
+  const double raw = raw_run.seconds;
   const double import = TimeImport(ai);
   const double fan_out = TimeFanOutImport(ai);
-  std::printf("  HTTP client alone:  %5.2f s = %4.2f x ideal\n", raw, raw / IDEAL_SECONDS);
+  std::printf("  HTTP client alone:  %5.2f s = %4.2f x ideal (%d/%d answered)\n", raw,
+              raw / IDEAL_SECONDS, raw_run.answered, TEXTS);
   std::printf("  import:             %5.2f s = %4.2f x ideal\n", import, import / IDEAL_SECONDS);
   std::printf("  shared fan-out:     %5.2f s = %4.2f x ideal (%.2f x import)\n", fan_out,
               fan_out / IDEAL_SECONDS, fan_out / import);

@@ -1,10 +1,12 @@
 // parallel_tests_bench: `vantrel custom-tests` on 8 tests of 4 steps each
 // against the fixture site, the fake AI answering every request after 2 s (a
 // realistic model latency), at --workers 1, 4 and 8 in one run. Prints each
-// wall time, the ratio of the wall at 4 workers to the wall at 1, and the
-// peak memory of the program with its driver and browser processes (the sum
-// of their proportional set sizes, so pages shared between Chromium's
-// processes count once), sampled every 100 ms.
+// wall time against its floor, the ratio of the wall at 4 workers to the
+// wall at 1, and the peak memory of the program with its driver and browser
+// processes (the sum of their proportional set sizes, so pages shared
+// between Chromium's processes count once), sampled every 100 ms. The floor
+// is the AI's own time: the requests a test made (counted at the fake
+// service, not assumed) one after another, for each wave of `workers` tests.
 // usage: parallel_tests_bench
 #include <atomic>
 #include <chrono>
@@ -98,7 +100,16 @@ double PeakMemoryMb(const std::set<pid_t>& servers, const std::atomic<bool>& sto
 struct Run {
   double wall = 0;
   double peak_mb = 0;
+  std::size_t ai_requests = 0;  // answered by the fake during the run
 };
+
+// The AI's own time for the run: each test waits for its requests in turn,
+// `workers` tests at once.
+double FloorSeconds(int workers, std::size_t ai_requests) {
+  const int waves = (TESTS + workers - 1) / workers;
+  const double requests_a_test = static_cast<double>(ai_requests) / TESTS;
+  return waves * requests_a_test * AI_DELAY_MS / 1000.0;
+}
 
 Run RunWith(int workers, const testing::FakeAiProcess& fake,
             const testing::FixtureSiteProcess& site, const fs::path& tests_file) {
@@ -106,6 +117,7 @@ Run RunWith(int workers, const testing::FakeAiProcess& fake,
   std::atomic<bool> stop = false;
   double peak_mb = 0;
   std::thread sampler([&] { peak_mb = PeakMemoryMb({fake.pid(), site.pid()}, stop); });
+  const std::size_t requests_before = fake.Requests().size();
   const auto start = Clock::now();
   const testing::ProgramResult run = testing::RunProgram(
       "env -u OPENAI_API_KEY -u GEMINI_API_KEY -u AZURE_OPENAI_API_KEY "
@@ -123,7 +135,7 @@ Run RunWith(int workers, const testing::FakeAiProcess& fake,
                  run.out.c_str(), run.err.c_str());
     std::exit(1);
   }
-  return {wall, peak_mb};
+  return {wall, peak_mb, fake.Requests().size() - requests_before};
 }
 
 int Bench() {
@@ -136,8 +148,13 @@ int Bench() {
   std::map<int, Run> runs;
   for (const int workers : {1, 4, 8}) {
     runs[workers] = RunWith(workers, fake, site, tests_file);
-    std::printf("--workers %d: wall %.2f s, peak memory %.0f MB\n", workers, runs[workers].wall,
-                runs[workers].peak_mb);
+    const Run& run = runs[workers];
+    const double floor = FloorSeconds(workers, run.ai_requests);
+    std::printf(
+        "--workers %d: wall %.2f s, floor %.2f s (%.1f AI requests a test), wall / floor %.2f, "
+        "peak memory %.0f MB\n",
+        workers, run.wall, floor, static_cast<double>(run.ai_requests) / TESTS, run.wall / floor,
+        run.peak_mb);
   }
   std::printf("ratio wall at 4 workers / wall at 1: %.2f\n", runs[4].wall / runs[1].wall);
   std::printf("ratio wall at 8 workers / wall at 1: %.2f\n", runs[8].wall / runs[1].wall);

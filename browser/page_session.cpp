@@ -54,6 +54,7 @@ std::string TimeOutMessage(const std::string& action, const std::optional<std::s
 PageSession::PageSession(driver::Page page)
     : page_(std::move(page)),
       main_frame_(page_.MainFrame()),
+      scripts_world_(page_),
       page_guid_(page_.guid()),
       connection_(page_.connection()),
       alive_(std::make_shared<Alive>()) {
@@ -81,6 +82,7 @@ void PageSession::Close() {
   tracking_.last_activity = std::chrono::steady_clock::now();
   page_ = driver::Page();
   main_frame_ = driver::Frame();
+  scripts_world_ = driver::IsolatedWorld();
 }
 
 bool PageSession::IsOwnPage(const json& params) const {
@@ -357,10 +359,11 @@ bool IsTransientCaptureFailure(const std::exception& failure) {
 
 }  // namespace
 
-Task<std::string> PageSession::Screenshot(bool full_page) {
+Task<std::string> PageSession::Screenshot(bool full_page,
+                                          std::optional<driver::ScreenshotClip> clip) {
   for (int attempt = 1;; ++attempt) {
     try {
-      co_return co_await page_.Screenshot(full_page);
+      co_return co_await page_.Screenshot(full_page, driver::DEFAULT_PAGE_CALL_TIMEOUT, clip);
     } catch (const std::exception& failure) {
       if (attempt == SCREENSHOT_ATTEMPTS || !IsTransientCaptureFailure(failure)) throw;
     }
@@ -375,10 +378,10 @@ Task<PageShot> PageSession::ScreenshotWithInfo(bool full_page) {
 }
 
 Task<ScrollInfo> PageSession::GetScrollInfo() {
-  const double offset = (co_await Evaluate("window.scrollY")).get<double>();
-  const double inner_height = (co_await Evaluate("window.innerHeight")).get<double>();
+  const double offset = (co_await scripts_world_.Run("window.scrollY")).get<double>();
+  const double inner_height = (co_await scripts_world_.Run("window.innerHeight")).get<double>();
   const double scroll_height =
-      (co_await Evaluate("document.documentElement.scrollHeight")).get<double>();
+      (co_await scripts_world_.Run("document.documentElement.scrollHeight")).get<double>();
   co_return ScrollInfo{offset, scroll_height - (offset + inner_height)};
 }
 
@@ -386,7 +389,7 @@ Task<std::array<int, 4>> PageSession::ViewportBox() {
   if (auto size = page_.ViewportSize())
     co_return std::array<int, 4>{0, 0, size->first, size->second};
   // Without an emulated viewport the window decides its size.
-  const json size = co_await Evaluate("[window.innerWidth, window.innerHeight]");
+  const json size = co_await scripts_world_.Run("[window.innerWidth, window.innerHeight]");
   co_return std::array<int, 4>{0, 0, size.at(0).get<int>(), size.at(1).get<int>()};
 }
 

@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "browser/driver/isolated_world.h"
 #include "browser/driver/objects.h"
 #include "browser/timed_action.h"
 #include "browser/timed_records.h"
@@ -89,8 +90,9 @@ class PageSession {
   Task<std::pair<WallTime, TimedAction>> GoForward(
       std::chrono::milliseconds timeout = DEFAULT_ACTION_TIMEOUT, bool wait_network = false);
 
-  // A PNG as base64 text.
-  Task<std::string> Screenshot(bool full_page = false);
+  // A PNG as base64 text (of the clip only, when one is given).
+  Task<std::string> Screenshot(bool full_page = false,
+                               std::optional<driver::ScreenshotClip> clip = std::nullopt);
   Task<PageShot> ScreenshotWithInfo(bool full_page = false);
   Task<ScrollInfo> GetScrollInfo();
   // [0, 0, viewport width, viewport height].
@@ -98,6 +100,8 @@ class PageSession {
   std::string Url() const;
 
   Task<json> Evaluate(const std::string& script, std::optional<json> args = std::nullopt);
+  // Where our own page scripts run, out of the page's reach.
+  driver::IsolatedWorld& scripts_world() { return scripts_world_; }
   // The caller disposes of the handle.
   Task<driver::JsHandle> EvaluateHandle(const std::string& script,
                                         std::optional<json> args = std::nullopt);
@@ -158,6 +162,7 @@ class PageSession {
 
   driver::Page page_;
   driver::Frame main_frame_;  // kept: the driver forgets it once the page closes
+  driver::IsolatedWorld scripts_world_;
   std::string page_guid_;
   std::shared_ptr<driver::Connection> connection_;
   std::optional<driver::SubscriptionId> subscription_;

@@ -4,9 +4,11 @@
 #include <cstdio>
 
 #include "page/dom_result.h"
+#include "page/full_page_screenshot.h"
 #include "page/page_data.h"
 #include "page/page_script.h"
 #include "support/errors.h"
+#include "support/stringified_json.h"
 #include "support/surrogate_escapes.h"
 #include "support/time_util.h"
 
@@ -29,7 +31,7 @@ Task<json> EvaluateDomScript(PageSession& page, const std::string& script, int v
   for (int attempt = 1;; ++attempt) {
     bool failed = false;
     try {
-      co_return co_await page.Evaluate(script, argument);
+      co_return co_await page.scripts_world().Call(script, argument);
     } catch (const std::exception&) {
       if (attempt == DOM_EVALUATE_ATTEMPTS) throw;
       failed = true;
@@ -52,9 +54,8 @@ const std::string& DomScriptAsJsonText() {
 
 ordered_json ParseDomResult(const json& text) {
   if (!text.is_string()) throw Error("DOM scrape failed; the script returned no result.");
-  // Parsed into a sorted object first: building an ordered object key by key
-  // searches it linearly for every key.
-  return ordered_json(json::parse(ReplaceLoneSurrogateEscapes(text.get<std::string>())));
+  return ParseStringifiedJson<ordered_json>(
+      ReplaceLoneSurrogateEscapes(text.get_ref<const std::string&>()));
 }
 
 }  // namespace
@@ -100,7 +101,8 @@ Task<PageData> ExtractContent(PageSession& page, bool full_page, int viewport_ex
   if (url.empty()) url = page.Url();
 
   const PageShot shot = co_await page.ScreenshotWithInfo(false);
-  if (full_page) page_data.full_screenshot = co_await page.Screenshot(true);
+  if (full_page)
+    page_data.full_screenshot = co_await FullPageScreenshot(page, *page_data.viewport, log);
 
   page_data.dom_content = std::move(dom_content);
   page_data.screenshot = shot.image;

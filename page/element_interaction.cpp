@@ -45,7 +45,7 @@ Task<InteractionOutcome> InteractWithElement(PageSession& page, const DomElement
   std::optional<std::string> evaluate_error;
   try {
     const std::string& script = PageScript(INTERACTION_SCRIPT);
-    result = co_await page.Evaluate(
+    result = co_await page.scripts_world().Call(
         script, json{{"node", LocatorOf(node)}, {"action_data", json(action_data)}});
   } catch (const std::exception& failure) {
     if (EvaluationEndedByNavigation(failure))

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -76,9 +78,30 @@ std::vector<driver::Frame> FramesOf(const driver::Page& page) {
   return frames;
 }
 
-Task<void> Inject(const driver::Frame& frame, const json& origins) {
-  co_await frame.Evaluate(AxeSource());
-  const json configured = co_await frame.Evaluate(CONFIGURE_SCRIPT, origins);
+// Evaluates a script, with an argument when one is given, in one frame.
+using FrameScripts =
+    std::function<Task<json>(const std::string& script, const std::optional<json>& argument)>;
+
+// The main frame's engine runs in the scripts' own world, out of the page's
+// reach; that world belongs to the main frame, so the engine of every other
+// frame runs in that frame's own world, where a page that hides it leaves
+// the frame untested.
+FrameScripts MainFrameScripts(PageSession& page) {
+  return [&page](const std::string& script, const std::optional<json>& argument) {
+    return argument ? page.scripts_world().Call(script, argument)
+                    : page.scripts_world().Run(script);
+  };
+}
+
+FrameScripts ChildFrameScripts(driver::Frame frame) {
+  return [frame](const std::string& script, const std::optional<json>& argument) {
+    return frame.Evaluate(script, argument);
+  };
+}
+
+Task<void> Inject(const FrameScripts& evaluate, const json& origins) {
+  co_await evaluate(AxeSource(), std::nullopt);
+  const json configured = co_await evaluate(CONFIGURE_SCRIPT, origins);
   if (configured != true) throw Error("the page's own global `axe` hides the rule engine");
 }
 
@@ -129,15 +152,15 @@ Task<ordered_json> RunAxe(PageSession& page) {
     if (std::string origin = OriginOf(frame.Url()); !origin.empty()) origins.insert(origin);
   }
   const json allowed(origins);
-  co_await Inject(frames.front(), allowed);
+  co_await Inject(MainFrameScripts(page), allowed);
   for (std::size_t i = 1; i < frames.size(); ++i) {
     try {
-      co_await Inject(frames[i], allowed);
+      co_await Inject(ChildFrameScripts(frames[i]), allowed);
     } catch (const std::exception&) {
       // A frame that went away or refuses the engine is reported by it as not tested.
     }
   }
-  const json text = co_await page.Evaluate(RUN_SCRIPT, AxeRunOptions());
+  const json text = co_await page.scripts_world().Call(RUN_SCRIPT, AxeRunOptions());
   if (!text.is_string()) throw Error("the rule engine gave no result");
   co_return ordered_json::parse(text.get_ref<const std::string&>());
 }
@@ -150,8 +173,8 @@ Task<void> ShootViolations(PageSession& page, const ordered_json& results,
   fs::create_directories(folder);
   for (std::size_t index = 0; index < violations->size(); ++index) {
     const ordered_json& violation = (*violations)[index];
-    const json boxes = co_await page.Evaluate(PageScript(RULE_TARGETS_SCRIPT),
-                                              json{{"targets", TargetsOf(violation)}});
+    const json boxes = co_await page.scripts_world().Call(PageScript(RULE_TARGETS_SCRIPT),
+                                                          json{{"targets", TargetsOf(violation)}});
     std::vector<HighlightBox> highlights;
     for (const auto& box : boxes) {
       highlights.push_back({.x = box.value("x", 0.0),

@@ -5,6 +5,8 @@
 #include <iostream>
 
 #include "browser/driver/driver_error.h"
+#include "support/errors.h"
+#include "support/stringified_json.h"
 #include "support/surrogate_escapes.h"
 
 namespace vantrel::driver {
@@ -113,8 +115,11 @@ void Connection::Dispatch(const std::string& text) {
     // A page's text may hold unpaired surrogates, which the driver passes on
     // as escapes that no parser takes; only a message that fails pays for
     // replacing them.
-    message = json::parse(text, nullptr, false);
-    if (message.is_discarded()) message = json::parse(ReplaceLoneSurrogateEscapes(text));
+    try {
+      message = ParseStringifiedJson<json>(text);
+    } catch (const Error&) {
+      message = ParseStringifiedJson<json>(ReplaceLoneSurrogateEscapes(text));
+    }
   } catch (const std::exception& failure) {
     report_(std::string("Undecodable message from the driver (") + failure.what() +
             "): " + text.substr(0, 2000));

@@ -154,6 +154,15 @@ Task<void> Frame::Click(const std::string& selector, std::chrono::milliseconds t
   co_await Call("click", {{"selector", selector}}, timeout);
 }
 
+Task<json> CdpSession::Send(const std::string& method, json params,
+                            std::chrono::milliseconds timeout) const {
+  json reply = co_await Call("send", {{"method", method}, {"params", std::move(params)}}, timeout);
+  auto result = reply.find("result");
+  co_return result == reply.end() ? json::object() : std::move(*result);
+}
+
+Task<void> CdpSession::Detach() const { co_await Call("detach"); }
+
 Frame Page::MainFrame() const { return Frame(connection_, RefGuid(initializer(), "mainFrame")); }
 
 std::optional<std::pair<int, int>> Page::ViewportSize() const {
@@ -168,9 +177,14 @@ std::optional<Artifact> Page::Video() const {
   return Artifact(connection_, video);
 }
 
-Task<std::string> Page::Screenshot(bool full_page, std::chrono::milliseconds timeout) const {
-  json result = co_await Call(
-      "screenshot", {{"type", "png"}, {"fullPage", full_page}, {"animations", "allow"}}, timeout);
+Task<std::string> Page::Screenshot(bool full_page, std::chrono::milliseconds timeout,
+                                   const std::optional<ScreenshotClip>& clip) const {
+  json params = {{"type", "png"}, {"fullPage", full_page}, {"animations", "allow"}};
+  if (clip) {
+    params["clip"] = {
+        {"x", clip->x}, {"y", clip->y}, {"width", clip->width}, {"height", clip->height}};
+  }
+  json result = co_await Call("screenshot", std::move(params), timeout);
   co_return result.value("binary", "");
 }
 
@@ -212,6 +226,11 @@ std::vector<Page> BrowserContext::Pages() const {
 
 Task<void> BrowserContext::AddCookies(const json& cookies) const {
   co_await Call("addCookies", {{"cookies", cookies}});
+}
+
+Task<CdpSession> BrowserContext::NewCdpSession(const Page& page) const {
+  json result = co_await Call("newCDPSession", {{"page", {{"guid", page.guid()}}}});
+  co_return CdpSession(connection_, RefGuid(result, "session"));
 }
 
 Task<void> BrowserContext::UpdateSubscription(const std::string& event, bool enabled) const {

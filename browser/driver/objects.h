@@ -124,6 +124,26 @@ class Frame : public RemoteRef {
                    std::chrono::milliseconds timeout = DEFAULT_PAGE_CALL_TIMEOUT) const;
 };
 
+// A session of the browser's own debugging protocol (Chromium only), for the
+// few things the driver protocol does not offer.
+class CdpSession : public RemoteRef {
+ public:
+  using RemoteRef::RemoteRef;
+  // The command's result; a refused command raises DriverError with the
+  // browser's words.
+  Task<json> Send(const std::string& method, json params = json::object(),
+                  std::chrono::milliseconds timeout = std::chrono::milliseconds::zero()) const;
+  Task<void> Detach() const;
+};
+
+// A rectangle of a screenshot, in CSS pixels.
+struct ScreenshotClip {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
 class Page : public RemoteRef {
  public:
   using RemoteRef::RemoteRef;
@@ -132,9 +152,11 @@ class Page : public RemoteRef {
   bool IsClosed() const { return initializer().value("isClosed", false); }
   std::optional<std::pair<int, int>> ViewportSize() const;
   std::optional<Artifact> Video() const;
-  // A PNG of the viewport or the full page, as base64 text.
+  // A PNG of the viewport or the full page, as base64 text; a clip keeps
+  // that rectangle of it (of the page, with full_page).
   Task<std::string> Screenshot(bool full_page,
-                               std::chrono::milliseconds timeout = DEFAULT_PAGE_CALL_TIMEOUT) const;
+                               std::chrono::milliseconds timeout = DEFAULT_PAGE_CALL_TIMEOUT,
+                               const std::optional<ScreenshotClip>& clip = std::nullopt) const;
   Task<void> KeyboardPress(const std::string& key,
                            std::chrono::milliseconds timeout = DEFAULT_PAGE_CALL_TIMEOUT) const;
   Task<std::optional<Response>> GoBack(const std::string& wait_until,
@@ -151,6 +173,8 @@ class BrowserContext : public RemoteRef {
   // The open pages, in the order they were created.
   std::vector<Page> Pages() const;
   Task<void> AddCookies(const json& cookies) const;
+  // A debugging-protocol session attached to one of the context's pages.
+  Task<CdpSession> NewCdpSession(const Page& page) const;
   // Turns on a context event that the driver sends only on request
   // (console, dialog, request, response, requestFinished, requestFailed).
   Task<void> UpdateSubscription(const std::string& event, bool enabled) const;

@@ -1,11 +1,13 @@
 // Snapshots of live pages in Chromium: the capture of a URL and of an action,
 // their traffic windows, the DOM script's failure result, saving and loading
 // a snapshot, and highlighted screenshots.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "ai/request.h"
 #include "page/dom_extraction.h"
 #include "page/dom_result.h"
+#include "page/full_page_screenshot.h"
 #include "page/highlight.h"
 #include "page/page_data.h"
 #include "page/timed_capture.h"
@@ -18,6 +20,7 @@ namespace vantrel {
 namespace {
 
 using testing::BrowserHarness;
+using ::testing::HasSubstr;
 using testing::RecordingLog;
 
 CaptureOptions NoWait() {
@@ -141,17 +144,20 @@ TEST(CaptureTest, LoadingCheckWaitsWhileTheAiSeesALoadingPage) {
   EXPECT_EQ(ai.Requests().size(), 3u);
 }
 
-TEST(CaptureTest, AScriptThatAlwaysFailsGivesTheFailureResultAfterFourTries) {
+// The page's own scripts cannot break the DOM script (it runs in a world of
+// its own), but a page can still be more than it can read.
+TEST(CaptureTest, AScriptThatFailsOnThePageGivesTheFailureResultWithThePagesCause) {
   auto& harness = BrowserHarness::Get();
   harness.Run([&](PageSession& page) -> Task<void> {
-    co_await page.GoTo(harness.site().Url127() + "/capture/hostile.html");
+    co_await page.GoTo(harness.site().Url127() + "/capture/deep-nesting.html");
     RecordingLog log;
     const ordered_json dom = co_await ExtractDom(page, -1, log);
     EXPECT_TRUE(dom["rootId"].is_null());
     EXPECT_EQ(dom["map"], ordered_json::object());
     EXPECT_EQ(dom["counters"]["error"], "evaluate_failed");
-    EXPECT_FALSE(DomExtractionFailure(dom).value_or("").empty()) << dom["counters"];
-    EXPECT_EQ(co_await page.Evaluate("window.styleReads"), 4);
+    EXPECT_THAT(DomExtractionFailure(dom).value_or(""),
+                HasSubstr("Maximum call stack size exceeded"))
+        << dom["counters"];
     EXPECT_EQ(log.errors.size(), 1u);
 
     // The snapshot goes on with an empty map.
@@ -200,6 +206,39 @@ TEST(CaptureTest, ASavedSnapshotReloadsWithTheSameMapAndPixels) {
       EXPECT_EQ(saved.width, reloaded.width);
       EXPECT_EQ(saved.height, reloaded.height);
       EXPECT_EQ(saved.pixels, reloaded.pixels);
+    }
+  });
+}
+
+// A full-page picture shows the whole of a page within the limits and the
+// top of a taller one, saying where it was cut.
+TEST(CaptureTest, TheFullPagePictureOfALargePageIsCutAtItsDocumentedSize) {
+  auto& harness = BrowserHarness::Get();
+  harness.Run([&](PageSession& page) -> Task<void> {
+    struct Case {
+      const char* page;
+      int width;
+      int height;
+      const char* note;
+    };
+    const Case cases[] = {
+        {"large.html?rows=20&height=2000", 1280, 2016, nullptr},
+        {"large.html?rows=400&height=40000", 1280, FULL_PAGE_MAX_SIDE,
+         "The full-page screenshot shows the top 16384 px of the page's 40016 px."},
+        // Chromium cannot take this page whole at all.
+        {"huge.html", FULL_PAGE_MAX_SIDE, 2560,
+         "The full-page screenshot shows the top 2560 px of the page's 30016 px and the left "
+         "16384 px of its 30008 px."},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.page);
+      co_await page.GoTo(harness.site().Url127() + "/capture/" + c.page);
+      RecordingLog log;
+      const PageData data = co_await ExtractContent(page, true, -1, log);
+      const Image picture = Base64ToImage(data.full_screenshot.value());
+      EXPECT_EQ(picture.width, c.width);
+      EXPECT_EQ(picture.height, c.height);
+      EXPECT_EQ(log.lines, c.note ? std::vector<std::string>{c.note} : std::vector<std::string>{});
     }
   });
 }

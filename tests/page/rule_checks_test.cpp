@@ -1,6 +1,6 @@
 // The accessibility rule checks in Chromium on fixture pages with known
 // violations: which rules fail on which elements, in frames of both origins,
-// on a page whose policy forbids scripts and on one that hides the engine;
+// on a page whose policy forbids scripts and on one that takes the engine's name;
 // the results file and the boxed screenshots.
 #include "page/rule_checks.h"
 
@@ -132,7 +132,9 @@ TEST(RuleChecksTest, ResultsAndOneBoxedScreenshotPerViolationAreWritten) {
   }
 }
 
-TEST(RuleChecksTest, AnEngineThePageHidesGivesAWarningAndNoResults) {
+// The engine runs in a world of its own: a page's global of the same name
+// cannot hide it.
+TEST(RuleChecksTest, APageThatTakesTheEnginesNameIsCheckedAllTheSame) {
   auto& harness = BrowserHarness::Get();
   testing::TempDir out;
   harness.Run([&](PageSession& page) -> Task<void> {
@@ -142,13 +144,13 @@ TEST(RuleChecksTest, AnEngineThePageHidesGivesAWarningAndNoResults) {
     const PageData captured = co_await ExtractContentWithTimingAndLogs(page, url, no_wait);
     RecordingLog log;
     QuietProgress progress;
-    EXPECT_FALSE(co_await RunRuleChecks(progress, page, out.path(), log));
-    EXPECT_THAT(log.lines, ElementsAre("WARNING: The accessibility rule checks did not run: the "
-                                       "page's own global `axe` hides the rule engine"));
+    EXPECT_TRUE(co_await RunRuleChecks(progress, page, out.path(), log));
+    EXPECT_THAT(log.lines, ElementsAre("Accessibility rule checks: 0 rules violated."));
     EXPECT_FALSE(captured.screenshot.value().empty());
     EXPECT_THAT(captured.page_text.value(), HasSubstr("Nothing to check"));
+    EXPECT_EQ(co_await page.Evaluate("window.axe"), 42);
   });
-  EXPECT_THAT(testing::EntryNames(out.path()), IsEmpty());
+  EXPECT_TRUE(ReadJsonFile(out.path() / AXE_RESULTS_FILE)["violations"].empty());
 }
 
 TEST(RuleChecksTest, ScreenshotNamesStayInsideTheirFolder) {

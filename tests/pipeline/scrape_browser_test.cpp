@@ -127,8 +127,8 @@ std::vector<std::string> Warnings(const std::vector<std::string>& lines) {
 }
 
 // The rule checks follow the capture: on a page whose policy forbids
-// scripts they still run, on one that hides the engine the capture stays
-// good with one warning, and turned off they leave no file.
+// scripts and on one that owns a global named like the engine they still
+// run, and turned off they leave no file.
 TEST(ScrapeBrowserTest, RuleChecksFollowTheCaptureAndNeverCostIt) {
   FixtureSiteProcess site;
   struct Case {
@@ -139,11 +139,8 @@ TEST(ScrapeBrowserTest, RuleChecksFollowTheCaptureAndNeverCostIt) {
   };
   const Case cases[] = {
       {"/rules/csp.html", true, true, {}},
-      {"/rules/hidden-engine.html",
-       true,
-       false,
-       {"WARNING: The accessibility rule checks did not run: the page's own global `axe` hides "
-        "the rule engine"}},
+      // The engine runs in a world of its own, where the page's `axe` is not.
+      {"/rules/hidden-engine.html", true, true, {}},
       {"/rules/violations.html", false, false, {}},
   };
   for (const auto& c : cases) {
@@ -377,11 +374,12 @@ TEST(ScrapeBrowserTest, ACaptureWhoseElementsCouldNotBeReadFailsWithItsReason) {
   FixtureSiteProcess site;
   FakeAiProcess fake(Scenario({PageIsReady()}));
   TempDir data;
-  auto result =
-      RunProgram(ScrapeCommand(fake, data) + site.Url127() + "/capture/hostile.html --run-id r1");
+  auto result = RunProgram(ScrapeCommand(fake, data) + site.Url127() +
+                           "/capture/deep-nesting.html --run-id r1");
   EXPECT_EQ(result.status, 3) << result.out << result.err;
-  EXPECT_THAT(result.err, HasSubstr("/capture/hostile.html failed: the page's elements could not "
-                                    "be read ("));
+  EXPECT_THAT(result.err,
+              HasSubstr("/capture/deep-nesting.html failed: the page's elements could not "
+                        "be read ("));
   const fs::path run = data.path() / "r1";
   EXPECT_FALSE(fs::exists(run / "page_data.json"));
   EXPECT_TRUE(ReadJsonFile(run / "meta.json")["scrape_time"].is_null());
