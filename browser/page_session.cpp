@@ -1,5 +1,7 @@
 #include "browser/page_session.h"
 
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <chrono>
 #include <cstdio>
 #include <string_view>
@@ -16,17 +18,16 @@ struct PageSession::Alive {
   bool alive = true;
 };
 
+// A wait in progress: its timer, and whether an event cut it short.
+struct PageSession::NetworkWaiter {
+  explicit NetworkWaiter(asio::any_io_executor executor) : timer(std::move(executor)) {}
+  asio::steady_timer timer;
+  bool woken = false;
+};
+
 namespace {
 
 using driver::RefGuid;
-
-// Bytes of a base64 text, without decoding it.
-long long Base64DecodedSize(const std::string& text) {
-  if (text.empty()) return 0;
-  long long padding = 0;
-  for (auto it = text.rbegin(); it != text.rend() && *it == '='; ++it) ++padding;
-  return static_cast<long long>(text.size()) / 4 * 3 - padding;
-}
 
 json NullableNumber(const json& timing, const char* key) {
   auto found = timing.find(key);
@@ -79,6 +80,7 @@ void PageSession::Close() {
   actions_.clear();
   tracking_.pending_requests.clear();
   tracking_.last_activity = std::chrono::steady_clock::now();
+  WakeNetworkWaiters();
   page_ = driver::Page();
   main_frame_ = driver::Frame();
 }
@@ -117,7 +119,7 @@ void PageSession::OnContextEvent(const std::string& method, const json& params) 
   } else if (method == "response") {
     OnResponse(params);
   } else if (method == "requestFinished") {
-    Spawn(OnRequestFinished(t, params));
+    OnRequestFinished(t, params);
   } else if (method == "requestFailed") {
     OnRequestFailed(t, params);
   }
@@ -165,6 +167,7 @@ void PageSession::OnRequest(WallTime t, const json& params) {
                          request.Header("sec-fetch-dest"))) {
       tracking_.pending_requests.insert(request.guid());
       tracking_.last_activity = std::chrono::steady_clock::now();
+      WakeNetworkWaiters();
     }
   } catch (const std::exception& failure) {
     errors_.Add(t, {"network", REQUEST_ERROR + std::string(failure.what())});
@@ -180,24 +183,35 @@ void PageSession::OnResponse(const json& params) {
     if (!KeepsTrackingResponse(response.Header("content-type"),
                                response.Header("content-length"))) {
       tracking_.pending_requests.erase(request);
+      WakeNetworkWaiters();
     }
   } catch (const std::exception& failure) {
     errors_.Add(WallNow(), {"network", RESPONSE_ERROR + std::string(failure.what())});
   }
 }
 
-Task<void> PageSession::OnRequestFinished(WallTime t, json params) {
-  auto alive = alive_;
+void PageSession::OnRequestFinished(WallTime t, const json& params) {
   const std::string request_guid = RefGuid(params, "request");
   const std::string response_guid = RefGuid(params, "response");
   try {
     driver::Request request(connection_, request_guid);
     if (response_guid.empty()) {
       RecordFailed(t, request, std::nullopt);
-      co_return;
+      return;
     }
-    driver::Response response(connection_, response_guid);
-    const std::string body = co_await response.BodyBase64();
+    // The response has ended: quiet waits no longer, only its entry waits for its size.
+    Spawn(RecordFinished(t, driver::Response(connection_, response_guid),
+                         params.value("responseEndTiming", json(-1))));
+  } catch (const std::exception& failure) {
+    errors_.Add(t, {"network", RESPONSE_ERROR + std::string(failure.what())});
+  }
+  EndTracking(request_guid);
+}
+
+Task<void> PageSession::RecordFinished(WallTime t, driver::Response response, json response_end) {
+  auto alive = alive_;
+  try {
+    const long long body_size = co_await response.BodySize();
     if (!alive->alive) co_return;
     const json& timing = response.Timing();
     ordered_json entry;
@@ -208,14 +222,13 @@ Task<void> PageSession::OnRequestFinished(WallTime t, json params) {
     entry["start_time"] = NullableNumber(timing, "startTime");
     entry["request_start"] = NullableNumber(timing, "requestStart");
     entry["response_start"] = NullableNumber(timing, "responseStart");
-    entry["response_end"] = params.value("responseEndTiming", json(-1));
-    entry["payloadSize"] = Base64DecodedSize(body);
+    entry["response_end"] = std::move(response_end);
+    entry["payloadSize"] = body_size;
     network_traffic_.Add(t, std::move(entry));
   } catch (const std::exception& failure) {
     if (!alive->alive) co_return;
     errors_.Add(t, {"network", RESPONSE_ERROR + std::string(failure.what())});
   }
-  EndTracking(request_guid);
 }
 
 void PageSession::OnRequestFailed(WallTime t, const json& params) {
@@ -246,8 +259,18 @@ void PageSession::RecordFailed(WallTime t, const driver::Request& request,
 }
 
 void PageSession::EndTracking(const std::string& request_guid) {
-  if (tracking_.pending_requests.erase(request_guid) > 0)
-    tracking_.last_activity = std::chrono::steady_clock::now();
+  if (tracking_.pending_requests.erase(request_guid) == 0) return;
+  tracking_.last_activity = std::chrono::steady_clock::now();
+  WakeNetworkWaiters();
+}
+
+void PageSession::WakeNetworkWaiters() {
+  for (const auto& weak : network_waiters_) {
+    if (const auto waiter = weak.lock()) {
+      waiter->woken = true;
+      waiter->timer.cancel();
+    }
+  }
 }
 
 Task<TimedAction> PageSession::TakeAction(const std::string& action_name, Operation operation,
@@ -368,20 +391,6 @@ Task<std::string> PageSession::Screenshot(bool full_page) {
   }
 }
 
-Task<PageShot> PageSession::ScreenshotWithInfo(bool full_page) {
-  PageShot shot{.image = co_await Screenshot(full_page)};
-  shot.scroll = co_await GetScrollInfo();
-  co_return shot;
-}
-
-Task<ScrollInfo> PageSession::GetScrollInfo() {
-  const double offset = (co_await Evaluate("window.scrollY")).get<double>();
-  const double inner_height = (co_await Evaluate("window.innerHeight")).get<double>();
-  const double scroll_height =
-      (co_await Evaluate("document.documentElement.scrollHeight")).get<double>();
-  co_return ScrollInfo{offset, scroll_height - (offset + inner_height)};
-}
-
 Task<std::array<int, 4>> PageSession::ViewportBox() {
   if (auto size = page_.ViewportSize())
     co_return std::array<int, 4>{0, 0, size->first, size->second};
@@ -448,11 +457,27 @@ bool PageSession::IsNetworkStable(std::chrono::duration<double> quiet_for) const
 
 Task<void> PageSession::WaitNetwork(std::chrono::duration<double> quiet_for,
                                     std::optional<std::chrono::duration<double>> max_wait) {
-  const auto start = std::chrono::steady_clock::now();
-  while (true) {
-    if (IsNetworkStable(quiet_for)) co_return;
-    if (max_wait && std::chrono::steady_clock::now() - start >= *max_wait) co_return;
-    co_await SleepFor(NETWORK_QUIET_POLL);
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = max_wait
+                            ? Clock::now() + std::chrono::duration_cast<Clock::duration>(*max_wait)
+                            : Clock::time_point::max();
+  // Every start or end of a tracked request wakes the wait to look again.
+  const auto waiter = std::make_shared<NetworkWaiter>(connection_->executor());
+  std::erase_if(network_waiters_, [](const auto& other) { return other.expired(); });
+  network_waiters_.push_back(waiter);
+  while (!IsNetworkStable(quiet_for) && Clock::now() < deadline) {
+    // With nothing pending the quiet period's end is due; otherwise only an
+    // event or the deadline can end the wait.
+    const auto quiet_at =
+        tracking_.last_activity + std::chrono::duration_cast<Clock::duration>(quiet_for);
+    waiter->timer.expires_at(tracking_.pending_requests.empty() ? std::min(quiet_at, deadline)
+                                                                : deadline);
+    waiter->woken = false;
+    boost::system::error_code error;
+    co_await waiter->timer.async_wait(asio::redirect_error(asio::use_awaitable, error));
+    // A cancellation from outside (a caller's deadline) ends the wait as a failure.
+    if (error == asio::error::operation_aborted && !waiter->woken)
+      throw boost::system::system_error(error);
   }
 }
 

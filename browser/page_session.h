@@ -39,17 +39,6 @@ struct NetworkQuietTracking {
   std::chrono::steady_clock::time_point last_activity;
 };
 
-struct ScrollInfo {
-  double pixels_above = 0;
-  double pixels_below = 0;
-};
-
-// A screenshot (a PNG as base64 text) with the scroll offsets it was taken at.
-struct PageShot {
-  std::string image;
-  ScrollInfo scroll;
-};
-
 // Navigations and actions give up waiting after this long by default.
 inline constexpr std::chrono::milliseconds DEFAULT_ACTION_TIMEOUT = std::chrono::seconds(60);
 
@@ -91,8 +80,6 @@ class PageSession {
 
   // A PNG as base64 text.
   Task<std::string> Screenshot(bool full_page = false);
-  Task<PageShot> ScreenshotWithInfo(bool full_page = false);
-  Task<ScrollInfo> GetScrollInfo();
   // [0, 0, viewport width, viewport height].
   Task<std::array<int, 4>> ViewportBox();
   std::string Url() const;
@@ -113,7 +100,8 @@ class PageSession {
 
   // No tracked request pending, and none started or ended for quiet_for.
   bool IsNetworkStable(std::chrono::duration<double> quiet_for = std::chrono::seconds(1)) const;
-  // Polls until the network is stable or max_wait has passed (none: no limit).
+  // Waits until the network is stable or max_wait has passed (none: no
+  // limit), woken by the tracked requests' events, not by polling.
   Task<void> WaitNetwork(
       std::chrono::duration<double> quiet_for = std::chrono::seconds(1),
       std::optional<std::chrono::duration<double>> max_wait = std::chrono::seconds(5));
@@ -140,11 +128,14 @@ class PageSession {
   void OnDialog(WallTime t, const json& params);
   void OnRequest(WallTime t, const json& params);
   void OnResponse(const json& params);
-  Task<void> OnRequestFinished(WallTime t, json params);
+  void OnRequestFinished(WallTime t, const json& params);
+  // The "finished" entry, once the driver has told the body's size.
+  Task<void> RecordFinished(WallTime t, driver::Response response, json response_end);
   void OnRequestFailed(WallTime t, const json& params);
   void RecordFailed(WallTime t, const driver::Request& request,
                     const std::optional<std::string>& failure);
   void EndTracking(const std::string& request_guid);
+  void WakeNetworkWaiters();
   // One body for GoTo, GoBack and GoForward: step gets the time-out and
   // answers the main document's HTTP status when the navigation has one.
   using NavigationStep = std::function<Task<std::optional<int>>(std::chrono::milliseconds timeout)>;
@@ -168,6 +159,8 @@ class PageSession {
   TimedRecords<ordered_json> network_traffic_;
   TimedRecords<TimedAction> actions_;
   NetworkQuietTracking tracking_;
+  struct NetworkWaiter;
+  std::vector<std::weak_ptr<NetworkWaiter>> network_waiters_;  // the WaitNetwork calls in progress
 };
 
 }  // namespace vantrel
