@@ -19,8 +19,8 @@ struct PageSession::Alive {
 };
 
 // A wait in progress: its timer, and whether an event cut it short.
-struct PageSession::NetworkWaiter {
-  explicit NetworkWaiter(asio::any_io_executor executor) : timer(std::move(executor)) {}
+struct PageSession::Waiter {
+  explicit Waiter(asio::any_io_executor executor) : timer(std::move(executor)) {}
   asio::steady_timer timer;
   bool woken = false;
 };
@@ -64,14 +64,21 @@ PageSession::PageSession(driver::Page page)
   subscription_ = connection_->Subscribe(
       context_guid,
       [this](const std::string& method, const json& params) { OnContextEvent(method, params); });
+  frame_subscription_ = connection_->Subscribe(
+      main_frame_.guid(), [this](const std::string& method, const json& params) {
+        if (method == "navigated" && params.contains("newDocument") && !params.contains("error"))
+          OnNewDocument();
+      });
 }
 
 PageSession::~PageSession() { Close(); }
 
 void PageSession::Close() {
-  if (subscription_) {
-    connection_->Unsubscribe(*subscription_);
-    subscription_.reset();
+  for (std::optional<driver::SubscriptionId>* subscription :
+       {&subscription_, &frame_subscription_}) {
+    if (!*subscription) continue;
+    connection_->Unsubscribe(**subscription);
+    subscription->reset();
   }
   alive_->alive = false;
   console_.clear();
@@ -80,7 +87,8 @@ void PageSession::Close() {
   actions_.clear();
   tracking_.pending_requests.clear();
   tracking_.last_activity = std::chrono::steady_clock::now();
-  WakeNetworkWaiters();
+  main_frame_navigation_.reset();
+  WakeWaiters();
   page_ = driver::Page();
   main_frame_ = driver::Frame();
 }
@@ -163,11 +171,15 @@ void PageSession::OnRequest(WallTime t, const json& params) {
     entry["resource_type"] = request.ResourceType();
     entry["timestamp"] = EpochSeconds(t);
     network_traffic_.Add(t, std::move(entry));
+    if (request.initializer().value("isNavigationRequest", false) &&
+        RefGuid(request.initializer(), "frame") == main_frame_.guid()) {
+      main_frame_navigation_ = request.guid();
+    }
     if (IsTrackedRequest(request.ResourceType(), request.Url(), request.Header("purpose"),
                          request.Header("sec-fetch-dest"))) {
       tracking_.pending_requests.insert(request.guid());
       tracking_.last_activity = std::chrono::steady_clock::now();
-      WakeNetworkWaiters();
+      WakeWaiters();
     }
   } catch (const std::exception& failure) {
     errors_.Add(t, {"network", REQUEST_ERROR + std::string(failure.what())});
@@ -183,7 +195,7 @@ void PageSession::OnResponse(const json& params) {
     if (!KeepsTrackingResponse(response.Header("content-type"),
                                response.Header("content-length"))) {
       tracking_.pending_requests.erase(request);
-      WakeNetworkWaiters();
+      WakeWaiters();
     }
   } catch (const std::exception& failure) {
     errors_.Add(WallNow(), {"network", RESPONSE_ERROR + std::string(failure.what())});
@@ -258,14 +270,26 @@ void PageSession::RecordFailed(WallTime t, const driver::Request& request,
   EndTracking(request.guid());
 }
 
-void PageSession::EndTracking(const std::string& request_guid) {
-  if (tracking_.pending_requests.erase(request_guid) == 0) return;
-  tracking_.last_activity = std::chrono::steady_clock::now();
-  WakeNetworkWaiters();
+void PageSession::OnNewDocument() {
+  ++new_documents_;
+  main_frame_navigation_.reset();
+  WakeWaiters();
 }
 
-void PageSession::WakeNetworkWaiters() {
-  for (const auto& weak : network_waiters_) {
+void PageSession::EndTracking(const std::string& request_guid) {
+  // A main-frame navigation that ends without a new document (a download,
+  // an empty answer, a failure) is over too.
+  if (main_frame_navigation_ == request_guid) {
+    main_frame_navigation_.reset();
+    WakeWaiters();
+  }
+  if (tracking_.pending_requests.erase(request_guid) == 0) return;
+  tracking_.last_activity = std::chrono::steady_clock::now();
+  WakeWaiters();
+}
+
+void PageSession::WakeWaiters() {
+  for (const auto& weak : waiters_) {
     if (const auto waiter = weak.lock()) {
       waiter->woken = true;
       waiter->timer.cancel();
@@ -289,16 +313,23 @@ Task<TimedAction> PageSession::TakeAction(const std::string& action_name, Operat
     const TimedAction::Timing dt1 = elapsed();
     if (dt1 < budget) {
       record.domcontentloaded_timing = dt1;
-      co_await WaitForLoadState(
-          "load", std::chrono::duration_cast<std::chrono::milliseconds>(budget - dt1));
-      const TimedAction::Timing dt2 = elapsed();
-      if (dt2 < budget) {
+      // A navigation the operation started is waited for, to its new
+      // document's load; one that commits only while the network settles
+      // gets one more round.
+      for (int round = 0; round < 2 && elapsed() < budget; ++round) {
+        const int documents = new_documents_;
+        co_await WaitForNavigationCommit(budget - elapsed());
+        co_await WaitForLoadState(
+            "load", std::chrono::duration_cast<std::chrono::milliseconds>(budget - elapsed()));
+        const TimedAction::Timing dt2 = elapsed();
+        if (dt2 >= budget) break;
         record.load_timing = dt2;
         timed_out = false;
         if (wait_network) {
           co_await WaitNetwork(std::chrono::seconds(0), budget - dt2);
           record.network_stable_timing = elapsed();
         }
+        if (new_documents_ == documents) break;
       }
     }
   } catch (const driver::DriverError& failure) {
@@ -457,21 +488,36 @@ bool PageSession::IsNetworkStable(std::chrono::duration<double> quiet_for) const
 
 Task<void> PageSession::WaitNetwork(std::chrono::duration<double> quiet_for,
                                     std::optional<std::chrono::duration<double>> max_wait) {
+  const auto quiet = std::chrono::duration_cast<std::chrono::steady_clock::duration>(quiet_for);
+  co_await WaitUntil([this, quiet_for] { return IsNetworkStable(quiet_for); },
+                     // With nothing pending the quiet period's end is due; otherwise
+                     // only an event can bring quiet.
+                     [this, quiet] {
+                       return tracking_.pending_requests.empty()
+                                  ? tracking_.last_activity + quiet
+                                  : std::chrono::steady_clock::time_point::max();
+                     },
+                     max_wait);
+}
+
+Task<void> PageSession::WaitForNavigationCommit(std::chrono::duration<double> max_wait) {
+  co_await WaitUntil([this] { return !main_frame_navigation_; },
+                     [] { return std::chrono::steady_clock::time_point::max(); }, max_wait);
+}
+
+Task<void> PageSession::WaitUntil(std::function<bool()> done,
+                                  std::function<std::chrono::steady_clock::time_point()> due,
+                                  std::optional<std::chrono::duration<double>> max_wait) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = max_wait
                             ? Clock::now() + std::chrono::duration_cast<Clock::duration>(*max_wait)
                             : Clock::time_point::max();
-  // Every start or end of a tracked request wakes the wait to look again.
-  const auto waiter = std::make_shared<NetworkWaiter>(connection_->executor());
-  std::erase_if(network_waiters_, [](const auto& other) { return other.expired(); });
-  network_waiters_.push_back(waiter);
-  while (!IsNetworkStable(quiet_for) && Clock::now() < deadline) {
-    // With nothing pending the quiet period's end is due; otherwise only an
-    // event or the deadline can end the wait.
-    const auto quiet_at =
-        tracking_.last_activity + std::chrono::duration_cast<Clock::duration>(quiet_for);
-    waiter->timer.expires_at(tracking_.pending_requests.empty() ? std::min(quiet_at, deadline)
-                                                                : deadline);
+  // Every change of what the waits look at wakes them to look again.
+  const auto waiter = std::make_shared<Waiter>(connection_->executor());
+  std::erase_if(waiters_, [](const auto& other) { return other.expired(); });
+  waiters_.push_back(waiter);
+  while (!done() && Clock::now() < deadline) {
+    waiter->timer.expires_at(std::min(due(), deadline));
     waiter->woken = false;
     boost::system::error_code error;
     co_await waiter->timer.async_wait(asio::redirect_error(asio::use_awaitable, error));

@@ -135,7 +135,18 @@ class PageSession {
   void RecordFailed(WallTime t, const driver::Request& request,
                     const std::optional<std::string>& failure);
   void EndTracking(const std::string& request_guid);
-  void WakeNetworkWaiters();
+  void OnNewDocument();
+  // Wakes the waits in progress to look again: a tracked request started or
+  // ended, or the main frame's navigation moved on.
+  void WakeWaiters();
+  // Until a main-frame navigation in flight has committed or ended, or
+  // max_wait has passed.
+  Task<void> WaitForNavigationCommit(std::chrono::duration<double> max_wait);
+  // Until done() holds or max_wait has passed (none: no limit), looking
+  // again at each wake and at due(), when done() may turn true by itself.
+  Task<void> WaitUntil(std::function<bool()> done,
+                       std::function<std::chrono::steady_clock::time_point()> due,
+                       std::optional<std::chrono::duration<double>> max_wait);
   // One body for GoTo, GoBack and GoForward: step gets the time-out and
   // answers the main document's HTTP status when the navigation has one.
   using NavigationStep = std::function<Task<std::optional<int>>(std::chrono::milliseconds timeout)>;
@@ -152,6 +163,7 @@ class PageSession {
   std::string page_guid_;
   std::shared_ptr<driver::Connection> connection_;
   std::optional<driver::SubscriptionId> subscription_;
+  std::optional<driver::SubscriptionId> frame_subscription_;  // the main frame's navigations
   std::shared_ptr<Alive> alive_;  // lets spawned handlers notice the wrapper's end
 
   TimedRecords<std::string> console_;
@@ -159,8 +171,12 @@ class PageSession {
   TimedRecords<ordered_json> network_traffic_;
   TimedRecords<TimedAction> actions_;
   NetworkQuietTracking tracking_;
-  struct NetworkWaiter;
-  std::vector<std::weak_ptr<NetworkWaiter>> network_waiters_;  // the WaitNetwork calls in progress
+  // The main frame's navigation request in flight, and how many new
+  // documents it has committed.
+  std::optional<std::string> main_frame_navigation_;
+  int new_documents_ = 0;
+  struct Waiter;
+  std::vector<std::weak_ptr<Waiter>> waiters_;  // the waits in progress
 };
 
 }  // namespace vantrel

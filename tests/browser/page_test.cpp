@@ -70,6 +70,25 @@ TEST_F(PageTest, APageThatKeepsPollingStillBecomesQuiet) {
   });
 }
 
+TEST_F(PageTest, AnActionThatStartsANavigationEndsOnTheNewDocumentLoaded) {
+  WithPage([&](PageSession& page) -> Task<void> {
+    co_await page.GoTo(site_.Url127() + "/target.html");
+    const std::string slow = site_.Url127() + "/slow?ms=400";
+    const TimedAction record = co_await page.TakeAction(
+        "click",
+        [&]() -> Task<void> {
+          co_await page.Evaluate("(url) => { location.href = url; }", json(slow));
+          // The action ends once the browser asked for the page, long before it answers.
+          EXPECT_TRUE(
+              co_await Eventually([&] { return CountTraffic(page, "request", "/slow") == 1; }));
+        },
+        std::chrono::seconds(20));
+    EXPECT_EQ(record.url_b, slow) << "the action waited for the new document, not the one left";
+    EXPECT_TRUE(record.load_timing);
+    EXPECT_EQ(co_await page.Evaluate("document.readyState"), "complete");
+  });
+}
+
 TEST_F(PageTest, AnAnalyticsUrlIsNeverTrackedWhileAnOrdinaryImageIs) {
   WithPage([&](PageSession& page) -> Task<void> {
     co_await page.GoTo(site_.Url127() + "/target.html");
