@@ -1,5 +1,6 @@
 #include "agent/step_loop.h"
 
+#include <boost/asio/experimental/awaitable_operators.hpp>
 #include <cstdint>
 #include <exception>
 #include <limits>
@@ -19,12 +20,15 @@
 #include "page/highlight.h"
 #include "page/page_data.h"
 #include "page/timed_capture.h"
+#include "support/blocking_job.h"
 #include "support/cleanup.h"
 #include "support/json_write.h"
 #include "support/text.h"
 
 namespace vantrel {
 namespace {
+
+using namespace asio::experimental::awaitable_operators;
 
 constexpr const char* SETUP_SCRIPT_FILE = "setup_script.json";
 constexpr const char* OPTIONAL_STEP_MARK = "[optional]";
@@ -313,11 +317,14 @@ class Execution {
                           const Target& target, ActionInput input,
                           std::vector<std::string>& history, AgentActionRecord& record) {
     const ActionContext ctx = Context(std::move(input));
-    const bool screenshot_after = IsPostActionScreenshotAction(action_name);
-    if (!screenshot_after)
-      record.action_screenshot = DrawHighlight(*current_.page_data, target.box);
-    co_await Perform(action_name, params, ctx, record);
-    if (screenshot_after) record.action_screenshot = DrawHighlight(*record.page_data, target.box);
+    if (IsPostActionScreenshotAction(action_name)) {
+      co_await Perform(action_name, params, ctx, record);
+      record.action_screenshot = co_await Highlighted(*record.page_data, target.box);
+    } else {
+      // The picture is drawn off the loop while the page acts.
+      record.action_screenshot = co_await (Perform(action_name, params, ctx, record) &&
+                                           Highlighted(*current_.page_data, target.box));
+    }
     record.node_map = GetMapping(*record.page_data);
     history.push_back(HistoryString(action_name, params, *record.action_result, target.element));
   }
@@ -520,6 +527,12 @@ class Execution {
 
   void ReportInvalidAnswer(const char* message, const ordered_json& answer) {
     log_.OnError({.msg = message, .msg_ai = "LLM Result: " + ToPromptJson(answer)});
+  }
+
+  // The capture's screenshot with box drawn on, made on the blocking pool:
+  // decoding and encoding a picture would hold up the other tests' pages.
+  static Task<std::string> Highlighted(const PageData& capture, std::optional<HighlightBox> box) {
+    co_return co_await RunBlocking([&capture, box] { return DrawHighlight(capture, box); });
   }
 
   static HighlightBox BoxOf(const std::array<int, 4>& box) {
