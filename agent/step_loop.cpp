@@ -161,11 +161,12 @@ class Execution {
   }
 
   // The record of the page before the first step: a blank page, made
-  // without navigating, so that the information page stays on screen until
-  // the first step leaves it.
+  // without navigating (its picture on the blocking pool), so that the
+  // information page stays on screen until the first step leaves it.
   Task<void> TakeInitialSnapshot() {
     const std::array<int, 4> viewport = co_await page_.ViewportBox();
-    current_ = AgentActionRecord::Create(BlankPageData(viewport[2], viewport[3]));
+    current_ = AgentActionRecord::Create(co_await RunBlocking(
+        [width = viewport[2], height = viewport[3]] { return BlankPageData(width, height); }));
     if (!current_.Save(steps_dir_, SlotOf(steps_.front(), 0, 0), log_)) {
       throw ExecutionError(0, steps_.front().type, 0, "Failed to save first step.");
     }
