@@ -1,6 +1,5 @@
 #include "agent/step_loop.h"
 
-#include <boost/asio/experimental/awaitable_operators.hpp>
 #include <cstdint>
 #include <exception>
 #include <limits>
@@ -27,8 +26,6 @@
 
 namespace vantrel {
 namespace {
-
-using namespace asio::experimental::awaitable_operators;
 
 constexpr const char* SETUP_SCRIPT_FILE = "setup_script.json";
 constexpr const char* OPTIONAL_STEP_MARK = "[optional]";
@@ -318,14 +315,12 @@ class Execution {
                           const Target& target, ActionInput input,
                           std::vector<std::string>& history, AgentActionRecord& record) {
     const ActionContext ctx = Context(std::move(input));
-    if (IsPostActionScreenshotAction(action_name)) {
-      co_await Perform(action_name, params, ctx, record);
+    const bool screenshot_after = IsPostActionScreenshotAction(action_name);
+    if (!screenshot_after)
+      record.action_screenshot = co_await Highlighted(*current_.page_data, target.box);
+    co_await Perform(action_name, params, ctx, record);
+    if (screenshot_after)
       record.action_screenshot = co_await Highlighted(*record.page_data, target.box);
-    } else {
-      // The picture is drawn off the loop while the page acts.
-      record.action_screenshot = co_await (Perform(action_name, params, ctx, record) &&
-                                           Highlighted(*current_.page_data, target.box));
-    }
     record.node_map = GetMapping(*record.page_data);
     history.push_back(HistoryString(action_name, params, *record.action_result, target.element));
   }
