@@ -14,10 +14,12 @@
 #include "agent/case_folder.h"
 #include "agent/replay_drift.h"
 #include "ai/request.h"
+#include "page/dom_extraction.h"
 #include "page/element_interaction.h"
 #include "page/highlight.h"
 #include "page/page_data.h"
 #include "page/timed_capture.h"
+#include "support/blocking_job.h"
 #include "support/cleanup.h"
 #include "support/json_write.h"
 #include "support/text.h"
@@ -155,11 +157,13 @@ class Execution {
     return StepAnswer(record.step_done_convo).StepComplete();
   }
 
+  // The record of the page before the first step: a blank page, made
+  // without navigating (its picture on the blocking pool), so that the
+  // information page stays on screen until the first step leaves it.
   Task<void> TakeInitialSnapshot() {
-    PageData snapshot =
-        co_await ExtractContentWithTimingAndLogs(page_, "about:blank", SNAPSHOT_OPTIONS, log_);
-    co_await AddTitle(snapshot);
-    current_ = AgentActionRecord::Create(std::move(snapshot));
+    const std::array<int, 4> viewport = co_await page_.ViewportBox();
+    current_ = AgentActionRecord::Create(co_await RunBlocking(
+        [width = viewport[2], height = viewport[3]] { return BlankPageData(width, height); }));
     if (!current_.Save(steps_dir_, SlotOf(steps_.front(), 0, 0), log_)) {
       throw ExecutionError(0, steps_.front().type, 0, "Failed to save first step.");
     }
@@ -215,7 +219,7 @@ class Execution {
     const ActionInput input = Input(history, step_num);
     if (!co_await AskForAction(step_num, step, input, record)) co_return Attempted::kFailed;
     const ActionAnswer action(record.action_convo);
-    Target target{.box = co_await page_.ViewportBox()};
+    Target target;
     if (!ChooseTarget(step_num, step, action, target)) co_return Attempted::kFailed;
     record.ai_memory = action.Memory();
     const std::string action_name = action.ActionName();
@@ -256,10 +260,11 @@ class Execution {
   }
 
   // The element an action acts on (none for actions without one) and the
-  // box its picture highlights (the viewport's when there is no element).
+  // box its picture highlights, in viewport coordinates (none frames the
+  // whole viewport).
   struct Target {
     const DomNode* element = nullptr;
-    std::array<int, 4> box{};
+    std::optional<HighlightBox> box;
   };
 
   // Sets target to the element the agent's action names, if any; false,
@@ -277,7 +282,7 @@ class Execution {
     const auto view_box = GetViewBox(target.element);
     if (!view_box)
       throw ExecutionError(step_num, step.type, action_num_, "Bad scrape data for element.");
-    target.box = *view_box;
+    target.box = BoxOf(*view_box);
     NoteHealedElement(step_num, *target.element);
     return true;
   }
@@ -302,17 +307,20 @@ class Execution {
   }
 
   // Acts on the page and records it, for the agent's actions and the
-  // replayed ones alike: the highlighted picture (taken after the action
-  // for actions that change what it shows), the result, the page it left
-  // and the action's line in the step's history.
+  // replayed ones alike: the highlighted picture (the screenshot the action
+  // was planned on, or for actions that change what it shows the capture
+  // after it, with the target drawn on), the result, the page it left and
+  // the action's line in the step's history.
   Task<void> ActAndRecord(const std::string& action_name, const ordered_json& params,
                           const Target& target, ActionInput input,
                           std::vector<std::string>& history, AgentActionRecord& record) {
     const ActionContext ctx = Context(std::move(input));
     const bool screenshot_after = IsPostActionScreenshotAction(action_name);
-    if (!screenshot_after) record.action_screenshot = co_await HighlightedScreenshot(target.box);
+    if (!screenshot_after)
+      record.action_screenshot = co_await Highlighted(*current_.page_data, target.box);
     co_await Perform(action_name, params, ctx, record);
-    if (screenshot_after) record.action_screenshot = co_await HighlightedScreenshot(target.box);
+    if (screenshot_after)
+      record.action_screenshot = co_await Highlighted(*record.page_data, target.box);
     record.node_map = GetMapping(*record.page_data);
     history.push_back(HistoryString(action_name, params, *record.action_result, target.element));
   }
@@ -384,7 +392,7 @@ class Execution {
     const int step_num = drift.step_num;
     std::optional<ordered_json> params = ResolvedParams(action.params, values_);
     if (!params) co_return "a value it refers to is no parameter of the test";
-    Target target{.box = co_await page_.ViewportBox()};
+    Target target;
     if (action.target) {
       const ElementMatch match =
           FindElement(*action.target, *current_.node_map, *current_.page_data);
@@ -396,7 +404,7 @@ class Execution {
       }
       (*params)["index"] = *match.node_id;
       target.element = current_.node_map->at(*match.node_id).get();
-      if (const auto box = GetViewBox(target.element)) target.box = *box;
+      if (const auto box = GetViewBox(target.element)) target.box = BoxOf(*box);
     }
     AgentActionRecord record;
     record.action_convo = {{"action_name", action.name},
@@ -443,7 +451,7 @@ class Execution {
         page_, action_name,
         [&]() -> Task<void> { acted = co_await controller_.Act(action_name, params, ctx); },
         SNAPSHOT_OPTIONS, log_);
-    co_await AddTitle(*record.page_data);
+    AddTitle(*record.page_data);
     record.action_result = acted.value_or(
         ActionResult{.status = INTERACTION_SKIP, .reason = action_name + " failed: timed out"});
   }
@@ -470,14 +478,14 @@ class Execution {
     co_return Attempted::kSucceeded;
   }
 
-  // The page's title, kept in the capture for the replay's page
-  // fingerprint; a page that cannot answer (it is navigating) has none.
-  Task<void> AddTitle(PageData& page_data) {
-    try {
-      const json title = co_await page_.Evaluate("document.title");
-      if (title.is_string()) page_data.title = title.get<std::string>();
-    } catch (const Error&) {
-    }
+  // The page's title as the DOM script read it, kept in the capture for the
+  // replay's page fingerprint; a page whose script failed has none.
+  static void AddTitle(PageData& page_data) {
+    const ordered_json& dom = *page_data.dom_content;
+    const auto meta = dom.find("snapshot_meta");
+    if (meta == dom.end() || !meta->is_object()) return;
+    const auto title = meta->find("title");
+    if (title != meta->end() && title->is_string()) page_data.title = title->get<std::string>();
   }
 
   Task<TestResult> Validate() {
@@ -517,12 +525,17 @@ class Execution {
     log_.OnError({.msg = message, .msg_ai = "LLM Result: " + ToPromptJson(answer)});
   }
 
-  Task<std::string> HighlightedScreenshot(const std::array<int, 4>& box) {
-    const HighlightBox highlight{.x = static_cast<double>(box[0]),
-                                 .y = static_cast<double>(box[1]),
-                                 .width = static_cast<double>(box[2]),
-                                 .height = static_cast<double>(box[3])};
-    co_return co_await HighlightAndScreenshot(page_, {highlight}, false, BoxCoordinates::kViewport);
+  // The capture's screenshot with box drawn on, made on the blocking pool:
+  // decoding and encoding a picture would hold up the other tests' pages.
+  static Task<std::string> Highlighted(const PageData& capture, std::optional<HighlightBox> box) {
+    co_return co_await RunBlocking([&capture, box] { return DrawHighlight(capture, box); });
+  }
+
+  static HighlightBox BoxOf(const std::array<int, 4>& box) {
+    return {.x = static_cast<double>(box[0]),
+            .y = static_cast<double>(box[1]),
+            .width = static_cast<double>(box[2]),
+            .height = static_cast<double>(box[3])};
   }
 
   static bool IsOptional(const Step& step) { return step.text.starts_with(OPTIONAL_STEP_MARK); }

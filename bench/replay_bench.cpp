@@ -2,12 +2,12 @@
 // the fixture site, the fake AI answering every request after 1 s, in one
 // run: the agentic run that records them, then `--replay` on (a) the
 // unchanged page, (b) the variant whose button was renamed and moved and
-// (c) the variant without the button. Prints each run's wall time and AI
-// requests, the ratio of the replay's wall to the agentic wall, and each
-// run's closing replay line; and the mean time of one test (from its
-// test_info.json to its results.json, without the start of the program and
-// its browser) and of its executor (from its first step folder on, without
-// its browser context and information page).
+// (c) the variant without the button; at --workers 1, then 3. Prints each
+// run's wall time and AI requests, the ratio of the replay's wall to the
+// agentic wall, and each run's closing replay line; and the mean time of
+// one test (from its test_info.json to its results.json, without the start
+// of the program and its browser) and of its executor (from its first step
+// folder on, without its browser context and information page).
 // usage: replay_bench
 #include <chrono>
 #include <cstdio>
@@ -55,16 +55,17 @@ std::string LineStarting(const std::string& out, const std::string& start) {
   return out.substr(at + 1, out.find('\n', at + 1) - at - 1);
 }
 
-Run CustomTests(const std::string& url, bool replay, const testing::FakeAiProcess& fake,
-                const fs::path& tests_file, const fs::path& data) {
+Run CustomTests(const std::string& url, bool replay, int workers,
+                const testing::FakeAiProcess& fake, const fs::path& tests_file,
+                const fs::path& data) {
   const std::size_t before = fake.Requests().size();
   const auto start = Clock::now();
   const testing::ProgramResult run = testing::RunProgram(
       "env -u OPENAI_API_KEY -u GEMINI_API_KEY -u AZURE_OPENAI_API_KEY "
       "-u GOOGLE_APPLICATION_CREDENTIALS CI=1 ANTHROPIC_API_KEY=sk-ant-bench ANTHROPIC_BASE_URL=" +
       fake.base_url() + " " VANTREL_BINARY " custom-tests '" + url + "' --tests-file '" +
-      tests_file.string() +
-      "' --run-id bench --headless --disable-video-recording --browser-executable "
+      tests_file.string() + "' --run-id bench --workers " + std::to_string(workers) +
+      " --headless --disable-video-recording --browser-executable "
       "/usr/bin/chromium --data-dir '" +
       data.string() + "'" + (replay ? " --replay" : ""));
   Run result{.wall = std::chrono::duration<double>(Clock::now() - start).count(),
@@ -92,28 +93,27 @@ Run CustomTests(const std::string& url, bool replay, const testing::FakeAiProces
   return result;
 }
 
-int Bench() {
-  testing::FixtureSiteProcess site;
-  ordered_json scenario = {{"rules", testing::SignInAgentRules(AI_DELAY_MS)},
-                           {"default", {{"answer", ordered_json::object()}}}};
-  testing::FakeAiProcess fake(scenario);
+void BenchAt(int workers, const testing::FixtureSiteProcess& site,
+             const testing::FakeAiProcess& fake) {
   testing::TempDir files;
   const fs::path tests_file = files.path() / "tests.json";
   const fs::path kept = files.path() / "tests.replays.json";
   const fs::path recorded = files.path() / "recorded.json";
   WriteJsonFile(tests_file, TestsFile());
   const std::string page = site.Url127() + testing::REPLAY_LOGIN_PAGE;
-  std::printf("%d recorded sign-in tests, fake AI answering after %d ms\n", TESTS, AI_DELAY_MS);
+  std::printf("%d recorded sign-in tests at --workers %d, fake AI answering after %d ms\n", TESTS,
+              workers, AI_DELAY_MS);
 
-  const Run agentic = CustomTests(page, false, fake, tests_file, files.path() / "agentic");
+  const Run agentic = CustomTests(page, false, workers, fake, tests_file, files.path() / "agentic");
   fs::copy_file(kept, recorded);
-  const Run unchanged = CustomTests(page, true, fake, tests_file, files.path() / "unchanged");
+  const Run unchanged =
+      CustomTests(page, true, workers, fake, tests_file, files.path() / "unchanged");
   fs::copy_file(recorded, kept, fs::copy_options::overwrite_existing);
-  const Run renamed =
-      CustomTests(page + "?variant=renamed", true, fake, tests_file, files.path() / "renamed");
+  const Run renamed = CustomTests(page + "?variant=renamed", true, workers, fake, tests_file,
+                                  files.path() / "renamed");
   fs::copy_file(recorded, kept, fs::copy_options::overwrite_existing);
-  const Run removed =
-      CustomTests(page + "?variant=removed", true, fake, tests_file, files.path() / "removed");
+  const Run removed = CustomTests(page + "?variant=removed", true, workers, fake, tests_file,
+                                  files.path() / "removed");
 
   for (const auto& [name, run] : {std::pair{"agentic run (records):", &agentic},
                                   {"(a) replay, unchanged page:", &unchanged},
@@ -130,6 +130,14 @@ int Bench() {
               unchanged.executor_seconds / agentic.executor_seconds);
   std::printf("ratio AI requests (b) / agentic: %.2f\n",
               static_cast<double>(renamed.requests) / static_cast<double>(agentic.requests));
+}
+
+int Bench() {
+  testing::FixtureSiteProcess site;
+  ordered_json scenario = {{"rules", testing::SignInAgentRules(AI_DELAY_MS)},
+                           {"default", {{"answer", ordered_json::object()}}}};
+  testing::FakeAiProcess fake(scenario);
+  for (const int workers : {1, 3}) BenchAt(workers, site, fake);
   return 0;
 }
 

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <array>
-#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,7 +29,6 @@ inline constexpr std::array<std::string_view, 28> IGNORED_URL_PATTERNS = {
     "tawk.to", "cdn.jsdelivr.net", "cdnjs.cloudflare.com", "facebook.com/plugins",
     "platform.twitter.com/widgets", "linkedin.com/embed"};
 inline constexpr long long MAX_TRACKED_RESPONSE_BYTES = 5242880;
-inline constexpr std::chrono::milliseconds NETWORK_QUIET_POLL = std::chrono::milliseconds(100);
 
 // Whether a request is tracked, from what its request event shows.
 // `purpose` and `sec_fetch_dest` are its request headers of those names.

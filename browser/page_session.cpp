@@ -1,5 +1,7 @@
 #include "browser/page_session.h"
 
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <chrono>
 #include <cstdio>
 #include <string_view>
@@ -16,17 +18,16 @@ struct PageSession::Alive {
   bool alive = true;
 };
 
+// A wait in progress: its timer, and whether an event cut it short.
+struct PageSession::Waiter {
+  explicit Waiter(asio::any_io_executor executor) : timer(std::move(executor)) {}
+  asio::steady_timer timer;
+  bool woken = false;
+};
+
 namespace {
 
 using driver::RefGuid;
-
-// Bytes of a base64 text, without decoding it.
-long long Base64DecodedSize(const std::string& text) {
-  if (text.empty()) return 0;
-  long long padding = 0;
-  for (auto it = text.rbegin(); it != text.rend() && *it == '='; ++it) ++padding;
-  return static_cast<long long>(text.size()) / 4 * 3 - padding;
-}
 
 json NullableNumber(const json& timing, const char* key) {
   auto found = timing.find(key);
@@ -64,14 +65,21 @@ PageSession::PageSession(driver::Page page)
   subscription_ = connection_->Subscribe(
       context_guid,
       [this](const std::string& method, const json& params) { OnContextEvent(method, params); });
+  frame_subscription_ = connection_->Subscribe(
+      main_frame_.guid(), [this](const std::string& method, const json& params) {
+        if (method == "navigated" && params.contains("newDocument") && !params.contains("error"))
+          OnNewDocument();
+      });
 }
 
 PageSession::~PageSession() { Close(); }
 
 void PageSession::Close() {
-  if (subscription_) {
-    connection_->Unsubscribe(*subscription_);
-    subscription_.reset();
+  for (std::optional<driver::SubscriptionId>* subscription :
+       {&subscription_, &frame_subscription_}) {
+    if (!*subscription) continue;
+    connection_->Unsubscribe(**subscription);
+    subscription->reset();
   }
   alive_->alive = false;
   console_.clear();
@@ -80,6 +88,8 @@ void PageSession::Close() {
   actions_.clear();
   tracking_.pending_requests.clear();
   tracking_.last_activity = std::chrono::steady_clock::now();
+  main_frame_navigation_.reset();
+  WakeWaiters();
   page_ = driver::Page();
   main_frame_ = driver::Frame();
   scripts_world_ = driver::IsolatedWorld();
@@ -119,7 +129,7 @@ void PageSession::OnContextEvent(const std::string& method, const json& params) 
   } else if (method == "response") {
     OnResponse(params);
   } else if (method == "requestFinished") {
-    Spawn(OnRequestFinished(t, params));
+    OnRequestFinished(t, params);
   } else if (method == "requestFailed") {
     OnRequestFailed(t, params);
   }
@@ -163,10 +173,15 @@ void PageSession::OnRequest(WallTime t, const json& params) {
     entry["resource_type"] = request.ResourceType();
     entry["timestamp"] = EpochSeconds(t);
     network_traffic_.Add(t, std::move(entry));
+    if (request.initializer().value("isNavigationRequest", false) &&
+        RefGuid(request.initializer(), "frame") == main_frame_.guid()) {
+      main_frame_navigation_ = request.guid();
+    }
     if (IsTrackedRequest(request.ResourceType(), request.Url(), request.Header("purpose"),
                          request.Header("sec-fetch-dest"))) {
       tracking_.pending_requests.insert(request.guid());
       tracking_.last_activity = std::chrono::steady_clock::now();
+      WakeWaiters();
     }
   } catch (const std::exception& failure) {
     errors_.Add(t, {"network", REQUEST_ERROR + std::string(failure.what())});
@@ -182,24 +197,35 @@ void PageSession::OnResponse(const json& params) {
     if (!KeepsTrackingResponse(response.Header("content-type"),
                                response.Header("content-length"))) {
       tracking_.pending_requests.erase(request);
+      WakeWaiters();
     }
   } catch (const std::exception& failure) {
     errors_.Add(WallNow(), {"network", RESPONSE_ERROR + std::string(failure.what())});
   }
 }
 
-Task<void> PageSession::OnRequestFinished(WallTime t, json params) {
-  auto alive = alive_;
+void PageSession::OnRequestFinished(WallTime t, const json& params) {
   const std::string request_guid = RefGuid(params, "request");
   const std::string response_guid = RefGuid(params, "response");
   try {
     driver::Request request(connection_, request_guid);
     if (response_guid.empty()) {
       RecordFailed(t, request, std::nullopt);
-      co_return;
+      return;
     }
-    driver::Response response(connection_, response_guid);
-    const std::string body = co_await response.BodyBase64();
+    // The response has ended: quiet waits no longer, only its entry waits for its size.
+    Spawn(RecordFinished(t, driver::Response(connection_, response_guid),
+                         params.value("responseEndTiming", json(-1))));
+  } catch (const std::exception& failure) {
+    errors_.Add(t, {"network", RESPONSE_ERROR + std::string(failure.what())});
+  }
+  EndTracking(request_guid);
+}
+
+Task<void> PageSession::RecordFinished(WallTime t, driver::Response response, json response_end) {
+  auto alive = alive_;
+  try {
+    const long long body_size = co_await response.BodySize();
     if (!alive->alive) co_return;
     const json& timing = response.Timing();
     ordered_json entry;
@@ -210,14 +236,13 @@ Task<void> PageSession::OnRequestFinished(WallTime t, json params) {
     entry["start_time"] = NullableNumber(timing, "startTime");
     entry["request_start"] = NullableNumber(timing, "requestStart");
     entry["response_start"] = NullableNumber(timing, "responseStart");
-    entry["response_end"] = params.value("responseEndTiming", json(-1));
-    entry["payloadSize"] = Base64DecodedSize(body);
+    entry["response_end"] = std::move(response_end);
+    entry["payloadSize"] = body_size;
     network_traffic_.Add(t, std::move(entry));
   } catch (const std::exception& failure) {
     if (!alive->alive) co_return;
     errors_.Add(t, {"network", RESPONSE_ERROR + std::string(failure.what())});
   }
-  EndTracking(request_guid);
 }
 
 void PageSession::OnRequestFailed(WallTime t, const json& params) {
@@ -247,9 +272,31 @@ void PageSession::RecordFailed(WallTime t, const driver::Request& request,
   EndTracking(request.guid());
 }
 
+void PageSession::OnNewDocument() {
+  ++new_documents_;
+  main_frame_navigation_.reset();
+  WakeWaiters();
+}
+
 void PageSession::EndTracking(const std::string& request_guid) {
-  if (tracking_.pending_requests.erase(request_guid) > 0)
-    tracking_.last_activity = std::chrono::steady_clock::now();
+  // A main-frame navigation that ends without a new document (a download,
+  // an empty answer, a failure) is over too.
+  if (main_frame_navigation_ == request_guid) {
+    main_frame_navigation_.reset();
+    WakeWaiters();
+  }
+  if (tracking_.pending_requests.erase(request_guid) == 0) return;
+  tracking_.last_activity = std::chrono::steady_clock::now();
+  WakeWaiters();
+}
+
+void PageSession::WakeWaiters() {
+  for (const auto& weak : waiters_) {
+    if (const auto waiter = weak.lock()) {
+      waiter->woken = true;
+      waiter->timer.cancel();
+    }
+  }
 }
 
 Task<TimedAction> PageSession::TakeAction(const std::string& action_name, Operation operation,
@@ -268,16 +315,23 @@ Task<TimedAction> PageSession::TakeAction(const std::string& action_name, Operat
     const TimedAction::Timing dt1 = elapsed();
     if (dt1 < budget) {
       record.domcontentloaded_timing = dt1;
-      co_await WaitForLoadState(
-          "load", std::chrono::duration_cast<std::chrono::milliseconds>(budget - dt1));
-      const TimedAction::Timing dt2 = elapsed();
-      if (dt2 < budget) {
+      // A navigation the operation started is waited for, to its new
+      // document's load; one that commits only while the network settles
+      // gets one more round.
+      for (int round = 0; round < 2 && elapsed() < budget; ++round) {
+        const int documents = new_documents_;
+        co_await WaitForNavigationCommit(budget - elapsed());
+        co_await WaitForLoadState(
+            "load", std::chrono::duration_cast<std::chrono::milliseconds>(budget - elapsed()));
+        const TimedAction::Timing dt2 = elapsed();
+        if (dt2 >= budget) break;
         record.load_timing = dt2;
         timed_out = false;
         if (wait_network) {
           co_await WaitNetwork(std::chrono::seconds(0), budget - dt2);
           record.network_stable_timing = elapsed();
         }
+        if (new_documents_ == documents) break;
       }
     }
   } catch (const driver::DriverError& failure) {
@@ -371,20 +425,6 @@ Task<std::string> PageSession::Screenshot(bool full_page,
   }
 }
 
-Task<PageShot> PageSession::ScreenshotWithInfo(bool full_page) {
-  PageShot shot{.image = co_await Screenshot(full_page)};
-  shot.scroll = co_await GetScrollInfo();
-  co_return shot;
-}
-
-Task<ScrollInfo> PageSession::GetScrollInfo() {
-  const double offset = (co_await scripts_world_.Run("window.scrollY")).get<double>();
-  const double inner_height = (co_await scripts_world_.Run("window.innerHeight")).get<double>();
-  const double scroll_height =
-      (co_await scripts_world_.Run("document.documentElement.scrollHeight")).get<double>();
-  co_return ScrollInfo{offset, scroll_height - (offset + inner_height)};
-}
-
 Task<std::array<int, 4>> PageSession::ViewportBox() {
   if (auto size = page_.ViewportSize())
     co_return std::array<int, 4>{0, 0, size->first, size->second};
@@ -451,11 +491,42 @@ bool PageSession::IsNetworkStable(std::chrono::duration<double> quiet_for) const
 
 Task<void> PageSession::WaitNetwork(std::chrono::duration<double> quiet_for,
                                     std::optional<std::chrono::duration<double>> max_wait) {
-  const auto start = std::chrono::steady_clock::now();
-  while (true) {
-    if (IsNetworkStable(quiet_for)) co_return;
-    if (max_wait && std::chrono::steady_clock::now() - start >= *max_wait) co_return;
-    co_await SleepFor(NETWORK_QUIET_POLL);
+  const auto quiet = std::chrono::duration_cast<std::chrono::steady_clock::duration>(quiet_for);
+  co_await WaitUntil([this, quiet_for] { return IsNetworkStable(quiet_for); },
+                     // With nothing pending the quiet period's end is due; otherwise
+                     // only an event can bring quiet.
+                     [this, quiet] {
+                       return tracking_.pending_requests.empty()
+                                  ? tracking_.last_activity + quiet
+                                  : std::chrono::steady_clock::time_point::max();
+                     },
+                     max_wait);
+}
+
+Task<void> PageSession::WaitForNavigationCommit(std::chrono::duration<double> max_wait) {
+  co_await WaitUntil([this] { return !main_frame_navigation_; },
+                     [] { return std::chrono::steady_clock::time_point::max(); }, max_wait);
+}
+
+Task<void> PageSession::WaitUntil(std::function<bool()> done,
+                                  std::function<std::chrono::steady_clock::time_point()> due,
+                                  std::optional<std::chrono::duration<double>> max_wait) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = max_wait
+                            ? Clock::now() + std::chrono::duration_cast<Clock::duration>(*max_wait)
+                            : Clock::time_point::max();
+  // Every change of what the waits look at wakes them to look again.
+  const auto waiter = std::make_shared<Waiter>(connection_->executor());
+  std::erase_if(waiters_, [](const auto& other) { return other.expired(); });
+  waiters_.push_back(waiter);
+  while (!done() && Clock::now() < deadline) {
+    waiter->timer.expires_at(std::min(due(), deadline));
+    waiter->woken = false;
+    boost::system::error_code error;
+    co_await waiter->timer.async_wait(asio::redirect_error(asio::use_awaitable, error));
+    // A cancellation from outside (a caller's deadline) ends the wait as a failure.
+    if (error == asio::error::operation_aborted && !waiter->woken)
+      throw boost::system::system_error(error);
   }
 }
 

@@ -40,17 +40,6 @@ struct NetworkQuietTracking {
   std::chrono::steady_clock::time_point last_activity;
 };
 
-struct ScrollInfo {
-  double pixels_above = 0;
-  double pixels_below = 0;
-};
-
-// A screenshot (a PNG as base64 text) with the scroll offsets it was taken at.
-struct PageShot {
-  std::string image;
-  ScrollInfo scroll;
-};
-
 // Navigations and actions give up waiting after this long by default.
 inline constexpr std::chrono::milliseconds DEFAULT_ACTION_TIMEOUT = std::chrono::seconds(60);
 
@@ -93,8 +82,6 @@ class PageSession {
   // A PNG as base64 text (of the clip only, when one is given).
   Task<std::string> Screenshot(bool full_page = false,
                                std::optional<driver::ScreenshotClip> clip = std::nullopt);
-  Task<PageShot> ScreenshotWithInfo(bool full_page = false);
-  Task<ScrollInfo> GetScrollInfo();
   // [0, 0, viewport width, viewport height].
   Task<std::array<int, 4>> ViewportBox();
   std::string Url() const;
@@ -117,7 +104,8 @@ class PageSession {
 
   // No tracked request pending, and none started or ended for quiet_for.
   bool IsNetworkStable(std::chrono::duration<double> quiet_for = std::chrono::seconds(1)) const;
-  // Polls until the network is stable or max_wait has passed (none: no limit).
+  // Waits until the network is stable or max_wait has passed (none: no
+  // limit), woken by the tracked requests' events, not by polling.
   Task<void> WaitNetwork(
       std::chrono::duration<double> quiet_for = std::chrono::seconds(1),
       std::optional<std::chrono::duration<double>> max_wait = std::chrono::seconds(5));
@@ -144,11 +132,25 @@ class PageSession {
   void OnDialog(WallTime t, const json& params);
   void OnRequest(WallTime t, const json& params);
   void OnResponse(const json& params);
-  Task<void> OnRequestFinished(WallTime t, json params);
+  void OnRequestFinished(WallTime t, const json& params);
+  // The "finished" entry, once the driver has told the body's size.
+  Task<void> RecordFinished(WallTime t, driver::Response response, json response_end);
   void OnRequestFailed(WallTime t, const json& params);
   void RecordFailed(WallTime t, const driver::Request& request,
                     const std::optional<std::string>& failure);
   void EndTracking(const std::string& request_guid);
+  void OnNewDocument();
+  // Wakes the waits in progress to look again: a tracked request started or
+  // ended, or the main frame's navigation moved on.
+  void WakeWaiters();
+  // Until a main-frame navigation in flight has committed or ended, or
+  // max_wait has passed.
+  Task<void> WaitForNavigationCommit(std::chrono::duration<double> max_wait);
+  // Until done() holds or max_wait has passed (none: no limit), looking
+  // again at each wake and at due(), when done() may turn true by itself.
+  Task<void> WaitUntil(std::function<bool()> done,
+                       std::function<std::chrono::steady_clock::time_point()> due,
+                       std::optional<std::chrono::duration<double>> max_wait);
   // One body for GoTo, GoBack and GoForward: step gets the time-out and
   // answers the main document's HTTP status when the navigation has one.
   using NavigationStep = std::function<Task<std::optional<int>>(std::chrono::milliseconds timeout)>;
@@ -166,6 +168,7 @@ class PageSession {
   std::string page_guid_;
   std::shared_ptr<driver::Connection> connection_;
   std::optional<driver::SubscriptionId> subscription_;
+  std::optional<driver::SubscriptionId> frame_subscription_;  // the main frame's navigations
   std::shared_ptr<Alive> alive_;  // lets spawned handlers notice the wrapper's end
 
   TimedRecords<std::string> console_;
@@ -173,6 +176,12 @@ class PageSession {
   TimedRecords<ordered_json> network_traffic_;
   TimedRecords<TimedAction> actions_;
   NetworkQuietTracking tracking_;
+  // The main frame's navigation request in flight, and how many new
+  // documents it has committed.
+  std::optional<std::string> main_frame_navigation_;
+  int new_documents_ = 0;
+  struct Waiter;
+  std::vector<std::weak_ptr<Waiter>> waiters_;  // the waits in progress
 };
 
 }  // namespace vantrel

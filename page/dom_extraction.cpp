@@ -7,7 +7,9 @@
 #include "page/full_page_screenshot.h"
 #include "page/page_data.h"
 #include "page/page_script.h"
+#include "support/base64.h"
 #include "support/errors.h"
+#include "support/image.h"
 #include "support/stringified_json.h"
 #include "support/surrogate_escapes.h"
 #include "support/time_util.h"
@@ -58,6 +60,20 @@ ordered_json ParseDomResult(const json& text) {
       ReplaceLoneSurrogateEscapes(text.get_ref<const std::string&>()));
 }
 
+double NumberIn(const ordered_json& object, const char* key) {
+  const auto found = object.find(key);
+  return found != object.end() && found->is_number() ? found->get<double>() : 0;
+}
+
+// The pixels above and below the viewport, from the window the DOM script
+// saw; a page whose script failed counts as unscrolled.
+void SetScrollOffsets(const ordered_json& viewport, PageData& page_data) {
+  const double scroll_y = NumberIn(viewport, "scroll_y");
+  page_data.pixels_above = scroll_y;
+  page_data.pixels_below =
+      NumberIn(viewport, "page_height") - (scroll_y + NumberIn(viewport, "height"));
+}
+
 }  // namespace
 
 Task<ordered_json> ExtractDom(PageSession& page, int viewport_expansion, Log& log) {
@@ -75,6 +91,23 @@ Task<ordered_json> ExtractDom(PageSession& page, int viewport_expansion, Log& lo
     reason = failure.what();
   }
   co_return FailedDomResult(reason);
+}
+
+PageData BlankPageData(int width, int height) {
+  const Image white{width, height, 3,
+                    std::vector<unsigned char>(static_cast<std::size_t>(width) * height * 3, 255)};
+  PageData page_data;
+  page_data.create_time = UtcFileTimestamp();
+  page_data.dom_content = {{"rootId", nullptr}, {"map", ordered_json::object()}};
+  page_data.page_text = "";
+  page_data.viewport = {{"width", width},         {"height", height},    {"scroll_x", 0},
+                        {"scroll_y", 0},          {"page_width", width}, {"page_height", height},
+                        {"device_pixel_ratio", 1}};
+  page_data.screenshot = Base64Encode(EncodePng(white));
+  page_data.pixels_above = 0;
+  page_data.pixels_below = 0;
+  page_data.url = "about:blank";
+  return page_data;
 }
 
 Task<PageData> ExtractContent(PageSession& page, bool full_page, int viewport_expansion, Log& log) {
@@ -100,14 +133,12 @@ Task<PageData> ExtractContent(PageSession& page, bool full_page, int viewport_ex
   }
   if (url.empty()) url = page.Url();
 
-  const PageShot shot = co_await page.ScreenshotWithInfo(false);
+  page_data.screenshot = co_await page.Screenshot(false);
   if (full_page)
     page_data.full_screenshot = co_await FullPageScreenshot(page, *page_data.viewport, log);
 
+  SetScrollOffsets(*page_data.viewport, page_data);
   page_data.dom_content = std::move(dom_content);
-  page_data.screenshot = shot.image;
-  page_data.pixels_above = shot.scroll.pixels_above;
-  page_data.pixels_below = shot.scroll.pixels_below;
   page_data.url = url;
   co_return page_data;
 }

@@ -20,6 +20,11 @@ namespace vantrel {
 Task<ordered_json> ExtractDom(PageSession& page, int viewport_expansion = -1,
                               Log& log = Log::Silent());
 
+// The snapshot of an empty page in a viewport of width x height CSS pixels,
+// made without a browser: an empty map, no text, a white screenshot at one
+// pixel per CSS pixel, the address "about:blank".
+PageData BlankPageData(int width, int height);
+
 // A PageData without timings and traffic. Screenshot failures propagate.
 Task<PageData> ExtractContent(PageSession& page, bool full_page = true, int viewport_expansion = -1,
                               Log& log = Log::Silent());

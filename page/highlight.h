@@ -1,11 +1,14 @@
-// Red boxes over regions of the page for the length of one screenshot, so
-// that step records show which element an action targeted.
+// Red boxes that show which element an action targeted: drawn on a
+// screenshot already taken (the step records), or laid over the page for
+// the length of one screenshot (the rule checks' pictures).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "browser/page_session.h"
+#include "page/page_data.h"
 #include "support/task.h"
 
 namespace vantrel {
@@ -20,6 +23,13 @@ struct HighlightBox {
   double width = 0;
   double height = 0;
 };
+
+// The capture's viewport screenshot (base64 PNG) with box drawn on it in
+// C++ as the overlays draw it: a 3 CSS px red border inside the box. box is
+// in the capture's viewport coordinates (GetViewBox); none frames the whole
+// picture. The capture's device pixel ratio turns CSS pixels into the
+// picture's. Raises Error when the capture holds no decodable picture.
+std::string DrawHighlight(const PageData& capture, const std::optional<HighlightBox>& box);
 
 // Which coordinates the boxes are in: the viewport's (GetViewBox, the
 // viewport box; the boxes stay fixed to the viewport however the page is

@@ -112,10 +112,14 @@ Task<PageData> ExtractContentWithTimingAndLogs(PageSession& page, const std::str
   co_await WaitOutMinimum(t0, options.min_wait);
   const WallTime t1 = WallNow();
 
-  std::string screenshot = co_await page.Screenshot();
-  if (options.check_loading)
-    screenshot = co_await WaitWhileLoading(*options.ai, page, std::move(screenshot), log);
-  if (options.accept_cookies) co_await AcceptCookies(*options.ai, page, std::move(screenshot), log);
+  // The AI checks look at a picture of their own; the capture takes its own after them.
+  if (options.check_loading || options.accept_cookies) {
+    std::string screenshot = co_await page.Screenshot();
+    if (options.check_loading)
+      screenshot = co_await WaitWhileLoading(*options.ai, page, std::move(screenshot), log);
+    if (options.accept_cookies)
+      co_await AcceptCookies(*options.ai, page, std::move(screenshot), log);
+  }
 
   PageData page_data =
       co_await ExtractContent(page, options.full_page, options.viewport_expansion, log);

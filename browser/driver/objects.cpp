@@ -51,9 +51,9 @@ std::optional<std::string> Response::Header(const std::string& name) const {
   return FindHeader(initializer().value("headers", json::array()), name);
 }
 
-Task<std::string> Response::BodyBase64() const {
-  json result = co_await Call("body");
-  co_return result.value("binary", "");
+Task<long long> Response::BodySize() const {
+  const json result = co_await Call("sizes");
+  co_return result.at("sizes").at("responseBodySize").get<long long>();
 }
 
 std::optional<std::string> Request::Header(const std::string& name) const {

@@ -51,7 +51,9 @@ class Response : public RemoteRef {
   std::optional<std::string> Header(const std::string& name) const;
   // {startTime (epoch ms), requestStart, responseStart, ...} (ms from start, -1 unknown).
   const json& Timing() const { return initializer().at("timing"); }
-  Task<std::string> BodyBase64() const;
+  // The body's length in bytes as it came over the network, from the
+  // driver's size information: the body itself is not fetched.
+  Task<long long> BodySize() const;
 };
 
 class Request : public RemoteRef {

@@ -3,6 +3,7 @@
 // headings and the current step).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <string>
@@ -85,6 +86,26 @@ int RedOnRim(const Image& image, const std::array<int, 4>& box) {
   return red;
 }
 
+// Pixels of a and b that differ, leaving out the 3 px rim inside box; -1
+// when the pictures differ in shape.
+int DifferingOutsideRim(const Image& a, const Image& b, const std::array<int, 4>& box) {
+  if (a.width != b.width || a.height != b.height || a.channels != b.channels) return -1;
+  const int x = box[0], y = box[1], w = box[2], h = box[3];
+  const auto on_rim = [=](int i, int j) {
+    const bool inside = i >= x && i < x + w && j >= y && j < y + h;
+    return inside && (i < x + 3 || i >= x + w - 3 || j < y + 3 || j >= y + h - 3);
+  };
+  int differing = 0;
+  for (int j = 0; j < a.height; ++j) {
+    for (int i = 0; i < a.width; ++i) {
+      if (on_rim(i, j)) continue;
+      const std::size_t at = (static_cast<std::size_t>(j) * a.width + i) * a.channels;
+      differing += !std::equal(&a.pixels[at], &a.pixels[at] + 3, &b.pixels[at]);
+    }
+  }
+  return differing;
+}
+
 bool RegionDiffers(const Image& a, const Image& b, const std::array<int, 4>& box) {
   const auto [x, y, w, h] = box;
   for (int j = y; j < y + h; ++j) {
@@ -134,6 +155,8 @@ TEST(ExecutorTest, RunsASetupScriptAndALoginTestRecordingEveryAction) {
     EXPECT_EQ(result.summary, "logged in");
     EXPECT_TRUE(page.Url().ends_with("/account")) << page.Url();
     EXPECT_TRUE(log.Wrote("Prepare test to execute."));
+    // The record before the first step is made, not navigated to.
+    for (const auto& [start, action] : page.actions()) EXPECT_NE(action.url_b, "about:blank");
   });
 
   EXPECT_EQ(ReadJsonFile(dir.path() / "setup_script.json")["steps"][0],
@@ -148,6 +171,11 @@ TEST(ExecutorTest, RunsASetupScriptAndALoginTestRecordingEveryAction) {
                                          "step_text",
                                          "step_type"};
   const ordered_json initial = ReadInfo(steps, 0);
+  const Image blank = Screenshot(steps, 0, "screenshot.png");
+  EXPECT_TRUE(std::all_of(blank.pixels.begin(), blank.pixels.end(), [](unsigned char value) {
+    return value == 255;
+  })) << "a white page";
+  EXPECT_EQ(ReadJsonFile(steps / "0" / "page_data.json")["url"], "about:blank");
   EXPECT_EQ(initial["step_text"], "go_to_url: " + site + "/login.html");
   EXPECT_EQ(initial["step_type"], "setup");
   EXPECT_EQ(initial["ai_memory"], "");
@@ -183,6 +211,10 @@ TEST(ExecutorTest, RunsASetupScriptAndALoginTestRecordingEveryAction) {
   EXPECT_GT(RedOnRim(Screenshot(steps, 4, "action_screenshot.png"), button), 0);
   EXPECT_EQ(RedOnRim(Screenshot(steps, 3, "screenshot.png"), button), 0);
   EXPECT_EQ(RedOnRim(Screenshot(steps, 4, "screenshot.png"), button), 0);
+  // It is that state's screenshot with the box drawn on: nothing else differs.
+  EXPECT_EQ(DifferingOutsideRim(Screenshot(steps, 4, "action_screenshot.png"),
+                                Screenshot(steps, 3, "screenshot.png"), button),
+            0);
   // Typing is shot afterwards: the field differs from the state before the action.
   const auto username = ViewBoxOf(steps / "1", "id=\"username\"");
   EXPECT_TRUE(RegionDiffers(Screenshot(steps, 2, "action_screenshot.png"),

@@ -1,7 +1,7 @@
 // The page wrapper's event handlers against scripted driver events: the
 // cases a real browser cannot be made to produce on demand (a finished
-// request without a response, an unreadable body, failing dismissals,
-// malformed messages), and events of other pages.
+// request without a response, unknown sizes, failing dismissals,
+// malformed messages), events of other pages, and the network-quiet wait.
 #include <gtest/gtest.h>
 
 #include "browser/page_session.h"
@@ -85,13 +85,12 @@ TEST_F(PageRecordsTest, AFinishedRequestWithoutAResponseIsAFailedEntryAndLeavesT
       });
 }
 
-TEST_F(PageRecordsTest, AnUnreadableBodyGivesAnErrorEntryAndStillEndsTracking) {
+TEST_F(PageRecordsTest, UnknownSizesGiveAnErrorEntryAndStillEndTracking) {
   h_.script->responder = [](const json& sent, testing::ScriptedTransport::Shared& script) {
-    if (sent["method"] == "body") {
+    if (sent["method"] == "sizes") {
       script.Push(
           {{"id", sent["id"]},
-           {"error",
-            {{"error", {{"name", "Error"}, {"message", "Response body is unavailable"}}}}}});
+           {"error", {{"error", {{"name", "Error"}, {"message", "Target page was closed"}}}}}});
     }
   };
   Play({Create("frame@1", "Request", "request@2", Request("http://127.0.0.1/app.js", "script")),
@@ -107,20 +106,25 @@ TEST_F(PageRecordsTest, AnUnreadableBodyGivesAnErrorEntryAndStillEndsTracking) {
        [](PageSession& page) {
          EXPECT_EQ(page.network_traffic().size(), 1u) << "only the request entry";
          ASSERT_EQ(page.errors().size(), 1u);
-         EXPECT_EQ(
-             page.errors().begin()->second,
-             (std::pair<std::string, std::string>{
-                 "network",
-                 "An error occurred while handling page response: Response body is unavailable"}));
+         EXPECT_EQ(page.errors().begin()->second,
+                   (std::pair<std::string, std::string>{
+                       "network",
+                       "An error occurred while handling page response: Target page was closed"}));
          EXPECT_TRUE(page.network_quiet_tracking().pending_requests.empty());
        });
 }
 
-TEST_F(PageRecordsTest, AReadableBodyGivesAFinishedEntryWithItsSizeAndTiming) {
+TEST_F(PageRecordsTest, AFinishedResponseGivesAnEntryWithTheDriversBodySizeAndTiming) {
   h_.script->responder = [](const json& sent, testing::ScriptedTransport::Shared& script) {
-    // "aGVsbG8=" is the five bytes of "hello".
-    if (sent["method"] == "body")
-      script.Push({{"id", sent["id"]}, {"result", {{"binary", "aGVsbG8="}}}});
+    if (sent["method"] == "sizes") {
+      script.Push({{"id", sent["id"]},
+                   {"result",
+                    {{"sizes",
+                      {{"requestBodySize", 0},
+                       {"requestHeadersSize", 80},
+                       {"responseBodySize", 5},
+                       {"responseHeadersSize", 120}}}}}});
+    }
   };
   Play({Create("frame@1", "Request", "request@3", Request("http://127.0.0.1/a.css", "stylesheet")),
         Event("context@1", "request", {{"request", Ref("request@3")}, {"page", Ref("page@1")}}),
@@ -146,6 +150,50 @@ TEST_F(PageRecordsTest, AReadableBodyGivesAFinishedEntryWithItsSizeAndTiming) {
                                                     {"payloadSize", 5}})
                                           .dump());
        });
+  for (const json& sent : h_.script->sent)
+    EXPECT_NE(sent["method"], "body") << "no body is fetched";
+}
+
+TEST_F(PageRecordsTest, QuietComesWhenTheLastTrackedRequestEndsNotOnceItsSizeIsKnown) {
+  // The driver never answers the size call: the wait must not depend on it.
+  h_.Run([](ScriptedConnection& h) -> Task<int> {
+    co_await SleepFor(std::chrono::milliseconds(2));
+    PageSession page(driver::Page(h.connection, "page@1"));
+    h.script->Push(
+        Create("frame@1", "Request", "request@4", Request("http://127.0.0.1/app.js", "script")));
+    h.script->Push(
+        Event("context@1", "request", {{"request", Ref("request@4")}, {"page", Ref("page@1")}}));
+    co_await SleepFor(std::chrono::milliseconds(10));
+    EXPECT_EQ(page.network_quiet_tracking().pending_requests.size(), 1u);
+
+    bool quiet = false;
+    asio::co_spawn(
+        h.loop,
+        [](PageSession& page, bool& quiet) -> Task<void> {
+          co_await page.WaitNetwork(std::chrono::seconds(0), std::chrono::seconds(5));
+          quiet = true;
+        }(page, quiet),
+        asio::detached);
+    co_await SleepFor(std::chrono::milliseconds(10));
+    EXPECT_FALSE(quiet) << "the script is still loading";
+
+    h.script->Push(
+        Create("request@4", "Response", "response@4",
+               Response("request@4", "http://127.0.0.1/app.js", "application/javascript")));
+    h.script->Push(
+        Event("context@1", "response", {{"response", Ref("response@4")}, {"page", Ref("page@1")}}));
+    h.script->Push(Event("context@1", "requestFinished",
+                         {{"request", Ref("request@4")},
+                          {"response", Ref("response@4")},
+                          {"responseEndTiming", 4.0},
+                          {"page", Ref("page@1")}}));
+    for (int turn = 0; turn < 500 && !quiet; ++turn)
+      co_await SleepFor(std::chrono::milliseconds(10));
+    EXPECT_TRUE(quiet);
+    EXPECT_TRUE(page.network_quiet_tracking().pending_requests.empty());
+    EXPECT_EQ(page.network_traffic().size(), 1u) << "the finished entry waits for its size";
+    co_return 0;
+  }(h_));
 }
 
 TEST_F(PageRecordsTest, OtherPagesEventsAreIgnoredAndBrokenOnesBecomeErrorEntries) {

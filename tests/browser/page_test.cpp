@@ -70,6 +70,25 @@ TEST_F(PageTest, APageThatKeepsPollingStillBecomesQuiet) {
   });
 }
 
+TEST_F(PageTest, AnActionThatStartsANavigationEndsOnTheNewDocumentLoaded) {
+  WithPage([&](PageSession& page) -> Task<void> {
+    co_await page.GoTo(site_.Url127() + "/target.html");
+    const std::string slow = site_.Url127() + "/slow?ms=400";
+    const TimedAction record = co_await page.TakeAction(
+        "click",
+        [&]() -> Task<void> {
+          co_await page.Evaluate("(url) => { location.href = url; }", json(slow));
+          // The action ends once the browser asked for the page, long before it answers.
+          EXPECT_TRUE(
+              co_await Eventually([&] { return CountTraffic(page, "request", "/slow") == 1; }));
+        },
+        std::chrono::seconds(20));
+    EXPECT_EQ(record.url_b, slow) << "the action waited for the new document, not the one left";
+    EXPECT_TRUE(record.load_timing);
+    EXPECT_EQ(co_await page.Evaluate("document.readyState"), "complete");
+  });
+}
+
 TEST_F(PageTest, AnAnalyticsUrlIsNeverTrackedWhileAnOrdinaryImageIs) {
   WithPage([&](PageSession& page) -> Task<void> {
     co_await page.GoTo(site_.Url127() + "/target.html");
@@ -183,7 +202,17 @@ TEST_F(PageTest, FinishedEntriesCarryResourceTimingAndBodySize) {
       EXPECT_EQ(entry["status"], 200);
       EXPECT_GE(entry["start_time"].get<double>(), before * 1000 - 1000) << "epoch milliseconds";
       EXPECT_GE(entry["response_end"].get<double>(), entry["response_start"].get<double>());
-      EXPECT_GT(entry["payloadSize"].get<long long>(), 100) << "the page's length in bytes";
+      // The body as it crossed the network: the server compresses text.
+      EXPECT_GT(entry["payloadSize"].get<long long>(), 0);
+      EXPECT_LE(entry["payloadSize"].get<long long>(), 172) << "the page's length in bytes";
+    }
+    // A picture is sent as it is: its size is the file's, to the byte.
+    co_await page.GoTo(site_.Url127() + "/rules/pixel.png", std::chrono::milliseconds(20000), true);
+    EXPECT_TRUE(
+        co_await Eventually([&] { return CountTraffic(page, "finished", "/pixel.png") == 1; }));
+    for (const auto& entry : page.ExtractNetwork(WallTime{})) {
+      if (entry["type"] == "finished" && entry["url"].get<std::string>().ends_with("/pixel.png"))
+        EXPECT_EQ(entry["payloadSize"], 69);
     }
   });
 }
@@ -299,7 +328,7 @@ TEST_F(PageTest, ADialogIsDismissedWithoutAnyCallerAction) {
   });
 }
 
-TEST_F(PageTest, ScreenshotsScrollInfoViewportEvaluationAndHistory) {
+TEST_F(PageTest, ScreenshotsViewportEvaluationAndHistory) {
   BrowserOptions config = TestBrowserOptions();
   config.viewport_dims = {800, 600};
   WithPage(
@@ -310,15 +339,8 @@ TEST_F(PageTest, ScreenshotsScrollInfoViewportEvaluationAndHistory) {
 
         const std::string png = Base64Decode(co_await page.Screenshot());
         EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
-        const auto full = co_await page.ScreenshotWithInfo(true);
-        EXPECT_GT(Base64Decode(full.image).size(), png.size() / 2);
-        EXPECT_EQ(full.scroll.pixels_above, 0.0);
-        EXPECT_GT(full.scroll.pixels_below, 0.0) << "the long page scrolls";
-
-        co_await page.Evaluate("window.scrollTo(0, 100)");
-        const ScrollInfo scrolled = co_await page.GetScrollInfo();
-        EXPECT_EQ(scrolled.pixels_above, 100);
-        EXPECT_EQ(scrolled.pixels_below, full.scroll.pixels_below - 100);
+        const std::string full = Base64Decode(co_await page.Screenshot(true));
+        EXPECT_GT(full.size(), png.size() / 2);
 
         EXPECT_EQ(co_await page.Evaluate("(arg) => arg.n + arg.list.length",
                                          json{{"n", 40}, {"list", {1, 2}}}),

@@ -1,6 +1,6 @@
 // Snapshots of live pages in Chromium: the capture of a URL and of an action,
 // their traffic windows, the DOM script's failure result, saving and loading
-// a snapshot, and highlighted screenshots.
+// a snapshot, and highlighted screenshots (overlaid, and drawn on a capture).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -243,12 +243,15 @@ TEST(CaptureTest, TheFullPagePictureOfALargePageIsCutAtItsDocumentedSize) {
   });
 }
 
-// The RGB of one viewport pixel of a base64 PNG.
-std::array<int, 3> PixelAt(const std::string& png, int x, int y) {
-  const Image image = Base64ToImage(png);
+// The RGB of one viewport pixel of a picture.
+std::array<int, 3> PixelAt(const Image& image, int x, int y) {
   const auto* pixel =
       &image.pixels[(static_cast<std::size_t>(y) * image.width + x) * image.channels];
   return {pixel[0], pixel[1], pixel[2]};
+}
+
+std::array<int, 3> PixelAt(const std::string& png, int x, int y) {
+  return PixelAt(Base64ToImage(png), x, y);
 }
 
 TEST(HighlightTest, ViewportBoxesStayOnTheViewportOfAScrolledPage) {
@@ -273,6 +276,32 @@ TEST(HighlightTest, ViewportBoxesStayOnTheViewportOfAScrolledPage) {
     EXPECT_EQ(
         co_await page.Evaluate("document.querySelectorAll('.screenshot-highlight-overlay').length"),
         0);
+  });
+}
+
+TEST(HighlightTest, TheBoxDrawnOnACaptureIsTheOverlaysPictureAndTheScrollComesWithTheMap) {
+  auto& harness = BrowserHarness::Get();
+  harness.Run([&](PageSession& page) -> Task<void> {
+    co_await page.GoTo(harness.site().Url127() + "/capture/scrolled.html");
+    co_await page.Evaluate("window.scrollTo(0, 1000)");
+    const PageData capture = co_await ExtractContent(page, false, 0);
+    const int viewport_height = capture.viewport->at("height").get<int>();
+    EXPECT_EQ(capture.pixels_above, 1000);
+    EXPECT_EQ(capture.pixels_below, 4000 - 1000 - viewport_height);
+
+    const HighlightBox box{100, 100, 200, 80};
+    const Image drawn = Base64ToImage(DrawHighlight(capture, box));
+    const Image overlaid = Base64ToImage(co_await HighlightAndScreenshot(page, {box}));
+    EXPECT_EQ(drawn.width, overlaid.width);
+    EXPECT_EQ(drawn.height, overlaid.height);
+    if (drawn.width != overlaid.width || drawn.height != overlaid.height) co_return;
+    int differing = 0;
+    for (int y = 0; y < drawn.height; ++y) {
+      for (int x = 0; x < drawn.width; ++x)
+        differing += PixelAt(drawn, x, y) != PixelAt(overlaid, x, y);
+    }
+    EXPECT_EQ(differing, 0) << "the same red border on the same pixels";
+    EXPECT_EQ(PixelAt(drawn, 101, 101), (std::array<int, 3>{255, 0, 0}));
   });
 }
 
