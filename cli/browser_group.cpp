@@ -12,6 +12,7 @@
 #include "browser/install.h"
 #include "cli/screen_height.h"
 #include "support/errors.h"
+#include "support/json_depth.h"
 
 namespace vantrel::browser_group {
 namespace {
@@ -49,7 +50,7 @@ json CookiesFrom(const ordered_json& config_cookies,
                       path.string());
   }
   std::ifstream file(path, std::ios::binary);
-  json loaded = json::parse(file, nullptr, false);
+  json loaded = ParseJson<json>(file, "Cookie file " + path.string(), false);
   if (loaded.is_discarded()) {
     throw ConfigError("Cookie file is not valid JSON: " + path.string());
   }
