@@ -3,6 +3,7 @@
 #include "report/report_record.h"
 #include "report/report_view.h"
 #include "support/errors.h"
+#include "support/file_write.h"
 #include "support/html_embed.h"
 #include "support/html_render.h"
 #include "support/json_write.h"
@@ -19,8 +20,14 @@ void CopyImages(const RunFolder& run) {
   const fs::path source = TemplatesPath() / IMAGES_FOLDER;
   if (!fs::is_directory(source)) throw Error("Report images folder not found: " + source.string());
   const fs::path copy = run.Images();
-  fs::remove_all(copy);
-  fs::copy(source, copy, fs::copy_options::recursive);
+  // A full disk is a fault of the machine like any failed write, not a bug.
+  try {
+    fs::remove_all(copy);
+    fs::copy(source, copy, fs::copy_options::recursive);
+  } catch (const fs::filesystem_error& failure) {
+    throw FileWriteError("Failed to copy the report's images to " + copy.string() + ": " +
+                         failure.code().message() + ".");
+  }
 }
 
 // The run folder, and the user's own target icon when it is a local file.
