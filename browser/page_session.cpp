@@ -51,8 +51,9 @@ std::string TimeOutMessage(const std::string& action, const std::optional<std::s
 
 }  // namespace
 
-PageSession::PageSession(driver::Page page)
+PageSession::PageSession(driver::Page page, std::chrono::milliseconds page_timeout)
     : page_(std::move(page)),
+      page_timeout_(page_timeout),
       main_frame_(page_.MainFrame()),
       page_guid_(page_.guid()),
       connection_(page_.connection()),
