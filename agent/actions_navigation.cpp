@@ -8,8 +8,6 @@
 namespace vantrel {
 namespace {
 
-constexpr std::chrono::milliseconds NAVIGATION_TIMEOUT = std::chrono::seconds(60);
-
 // The agent goes on with the page as it is, and learns that it may be incomplete.
 std::string WithTimeOut(std::string reason, const TimedAction& navigation) {
   if (navigation.timed_out) reason += " (" + *navigation.timed_out + ")";
@@ -25,17 +23,17 @@ Task<ActionResult> GoToUrl(const ordered_json& params, const ActionContext& ctx)
     co_return ActionResult{INTERACTION_SKIP, "Only http and https addresses can be opened: " + url};
   }
   if (!ValidateUrl(url)) co_return ActionResult{INTERACTION_RETRY, "Action url was invalid."};
-  const auto [start, record] = co_await ctx.page.GoTo(url, NAVIGATION_TIMEOUT, true);
+  const auto [start, record] = co_await ctx.page.GoTo(url, ctx.page.page_timeout(), true);
   co_return ActionResult{INTERACTION_OK, WithTimeOut("Loaded " + url, record)};
 }
 
 Task<ActionResult> GoBack(const ordered_json&, const ActionContext& ctx) {
-  const auto [start, record] = co_await ctx.page.GoBack(NAVIGATION_TIMEOUT, true);
+  const auto [start, record] = co_await ctx.page.GoBack(ctx.page.page_timeout(), true);
   co_return ActionResult{INTERACTION_OK, WithTimeOut("Go back successful.", record)};
 }
 
 Task<ActionResult> GoForward(const ordered_json&, const ActionContext& ctx) {
-  const auto [start, record] = co_await ctx.page.GoForward(NAVIGATION_TIMEOUT, true);
+  const auto [start, record] = co_await ctx.page.GoForward(ctx.page.page_timeout(), true);
   co_return ActionResult{INTERACTION_OK, WithTimeOut("Go forward successful.", record)};
 }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "support/crypto_library.h"
 #include "support/errors.h"
 #include "support/json_fields.h"
 
@@ -99,14 +100,22 @@ double Overlap(const std::vector<std::string>& a, const std::vector<std::string>
 
 bool Near(int a, int b) { return std::abs(a - b) <= BOX_TOLERANCE; }
 
+// json's value at key; a recording that lacks it is refused like any other
+// that cannot be read.
+const ordered_json& At(const ordered_json& json, const char* key) {
+  const auto found = json.find(key);
+  if (found == json.end()) throw Error(std::string("'") + key + "' is missing");
+  return *found;
+}
+
 std::string Text(const ordered_json& json, const char* key) {
-  const auto& value = json.at(key);
+  const auto& value = At(json, key);
   if (!value.is_string()) throw Error(std::string("'") + key + "' is not a text");
   return value.get<std::string>();
 }
 
 std::vector<std::string> Texts(const ordered_json& json, const char* key) {
-  const auto& value = json.at(key);
+  const auto& value = At(json, key);
   if (!value.is_array()) throw Error(std::string("'") + key + "' is not a list");
   std::vector<std::string> texts;
   for (const auto& item : value) {
@@ -167,7 +176,7 @@ ElementFingerprint ElementFingerprint::FromJson(const ordered_json& json) {
                              .xpath = Text(json, "xpath"),
                              .neighbours = Texts(json, "neighbours")};
   std::sort(element.neighbours.begin(), element.neighbours.end());
-  const auto& box = json.at("box");
+  const auto& box = At(json, "box");
   if (!box.is_null()) element.box = box.get<std::array<int, 4>>();
   return element;
 }
@@ -287,6 +296,27 @@ bool SameOutcome(const PageFingerprint& recorded_before, const PageFingerprint& 
     kept += !Holds(now.labels, label);
   }
   return changed == 0 || kept >= CHANGES_KEPT * changed;
+}
+
+ordered_json ValidatedPage::ToJson() const {
+  return {{"page", page.ToJson()}, {"text_sha256", text_sha256}};
+}
+
+ValidatedPage ValidatedPage::FromJson(const ordered_json& json) {
+  if (!json.is_object()) throw Error("A validated page is not an object");
+  return {.page = PageFingerprint::FromJson(At(json, "page")),
+          .text_sha256 = Text(json, "text_sha256")};
+}
+
+ValidatedPage ValidatedPageOf(const PageData& page_data, const NodeMap& nodes) {
+  return {.page = PageFingerprintOf(page_data, nodes),
+          .text_sha256 = Sha256Hex(Collapsed(page_data.page_text.value_or("")))};
+}
+
+bool SameValidatedPage(const ValidatedPage& recorded, const ValidatedPage& now) {
+  return PathOf(recorded.page.url) == PathOf(now.page.url) &&
+         recorded.page.title == now.page.title && recorded.page.labels == now.page.labels &&
+         recorded.text_sha256 == now.text_sha256;
 }
 
 }  // namespace vantrel

@@ -85,4 +85,23 @@ PageFingerprint PageFingerprintOf(const PageData& page_data, const NodeMap& node
 bool SameOutcome(const PageFingerprint& recorded_before, const PageFingerprint& recorded_after,
                  const PageFingerprint& now);
 
+// The page a test ended on, which its validation judged: its fingerprint
+// and a digest of its visible text (white space collapsed), since what a
+// validation is about is often text no element carries ("the error is
+// shown").
+struct ValidatedPage {
+  PageFingerprint page;
+  std::string text_sha256;
+
+  ordered_json ToJson() const;
+  static ValidatedPage FromJson(const ordered_json& json);  // raises Error
+};
+
+ValidatedPage ValidatedPageOf(const PageData& page_data, const NodeMap& nodes);
+
+// Whether a verdict given on recorded still holds for now: the same path
+// (origin and query aside, as for SameOutcome), title, labels and visible
+// text. Anything else is for the model to judge again.
+bool SameValidatedPage(const ValidatedPage& recorded, const ValidatedPage& now);
+
 }  // namespace vantrel

@@ -6,6 +6,7 @@
 #include "agent/action_record.h"
 #include "agent/agent_answer.h"
 #include "agent/case_folder.h"
+#include "site/page_address.h"
 #include "support/crypto_library.h"
 #include "support/json_fields.h"
 #include "support/json_write.h"
@@ -31,8 +32,12 @@ std::vector<std::pair<std::string, std::string>> ReferableValues(const TestValue
   return named;
 }
 
-std::string Checksum(const ordered_json& steps, const ordered_json& result) {
-  return Sha256Hex(ToFileJson(steps) + ToFileJson(result));
+// validated is null in a recording made before it was kept, whose checksum
+// covers the steps and the result alone.
+std::string Checksum(const ordered_json& steps, const ordered_json& result,
+                     const ordered_json& validated) {
+  return Sha256Hex(ToFileJson(steps) + ToFileJson(result) +
+                   (validated.is_null() ? "" : ToFileJson(validated)));
 }
 
 const ordered_json& Member(const ordered_json& json, const char* key) {
@@ -112,13 +117,13 @@ ordered_json Recording::ToJson() const {
     steps_json.push_back({{"text", step.text}, {"summary", step.summary}, {"actions", actions}});
   }
   const ordered_json result_json = vantrel::ToJson(result);
-  return {{"program", PROGRAM},
-          {"version", VERSION},
-          {"format", REPLAY_FORMAT},
-          {"test_case_id", test_case_id},
-          {"steps", steps_json},
-          {"result", result_json},
-          {"checksum", Checksum(steps_json, result_json)}};
+  const ordered_json validated = validated_page ? validated_page->ToJson() : ordered_json(nullptr);
+  ordered_json json = {{"program", PROGRAM},      {"version", VERSION},
+                       {"format", REPLAY_FORMAT}, {"test_case_id", test_case_id},
+                       {"steps", steps_json},     {"result", result_json}};
+  if (validated_page) json["validated_page"] = validated;
+  json["checksum"] = Checksum(steps_json, result_json, validated);
+  return json;
 }
 
 Recording Recording::FromJson(const ordered_json& json) {
@@ -130,7 +135,8 @@ Recording Recording::FromJson(const ordered_json& json) {
   if (Member(json, "format") != REPLAY_FORMAT) throw Error("the recording has another format");
   const ordered_json& steps_json = ListMember(json, "steps");
   const ordered_json& result_json = Member(json, "result");
-  if (TextMember(json, "checksum") != Checksum(steps_json, result_json))
+  const ordered_json& validated = ValueOr(json, "validated_page", nullptr);
+  if (TextMember(json, "checksum") != Checksum(steps_json, result_json, validated))
     throw Error("the recording was changed after it was written (its checksum does not match)");
 
   Recording recording{.test_case_id = TextMember(json, "test_case_id")};
@@ -139,14 +145,30 @@ Recording Recording::FromJson(const ordered_json& json) {
                       .summary = TextMember(step_json, "summary")};
     for (const auto& action : ListMember(step_json, "actions"))
       step.actions.push_back(ActionOf(action));
+    // Every step the agent took acted at least once: one without actions
+    // would pass having checked nothing.
+    if (step.actions.empty()) throw Error("a step of the recording has no actions");
     recording.steps.push_back(std::move(step));
   }
+  if (!validated.is_null()) recording.validated_page = ValidatedPage::FromJson(validated);
   const ordered_json& success = Member(result_json, "success");
   if (!success.is_boolean()) throw Error("the recorded result has no success flag");
   recording.result = {.success = success.get<bool>(),
                       .reason = TextMember(result_json, "reason"),
                       .summary = TextMember(result_json, "summary")};
   return recording;
+}
+
+std::optional<std::string> WhyNotReplayable(const Recording& recording, std::size_t step_count) {
+  if (recording.steps.size() >= step_count) return std::nullopt;
+  return "the recording has " + std::to_string(recording.steps.size()) + " of the test's " +
+         std::to_string(step_count) + " steps";
+}
+
+bool OnTestOrigin(const std::string& url, const TestValues& values) {
+  const std::optional<std::string> address = NormalisedAddress(url);
+  const std::optional<std::string> test_address = NormalisedAddress(values.url);
+  return address && test_address && OriginOf(*address) == OriginOf(*test_address);
 }
 
 TestValues ValuesOf(const TestDefinition& test_def) {
@@ -245,6 +267,8 @@ Recording RecordingOf(const std::filesystem::path& test_dir, const std::string& 
     before_page = after_page;
     before_nodes = std::move(after_nodes);
   }
+  // The last capture is the page the validation judged.
+  recording.validated_page = ValidatedPageOf(before_page, before_nodes);
   return recording;
 }
 

@@ -42,13 +42,21 @@ struct Recording {
   std::string test_case_id;
   std::vector<RecordedStep> steps;
   TestResult result;
+  // The page the recorded validation judged; none in a recording made
+  // before it was kept, whose validation the model judges again.
+  std::optional<ValidatedPage> validated_page;
 
   // With the program version, the format and a checksum of the steps.
   ordered_json ToJson() const;
   // Raises Error saying what is wrong: another version or format, a
-  // missing or mistyped key, a checksum that no longer matches.
+  // missing or mistyped key, a step without actions, a checksum that no
+  // longer matches.
   static Recording FromJson(const ordered_json& json);
 };
+
+// Why recording cannot stand for a test of step_count steps (it records
+// fewer: what it lacks was never checked); none when it can.
+std::optional<std::string> WhyNotReplayable(const Recording& recording, std::size_t step_count);
 
 // What a test's values are referred to by: its URL and its parameters.
 struct TestValues {
@@ -58,6 +66,10 @@ struct TestValues {
 
 // The parameters of the test and of its setup script.
 TestValues ValuesOf(const TestDefinition& test_def);
+
+// Whether url lies on the origin of the test's URL: the only one a replayed
+// action may act on or go to.
+bool OnTestOrigin(const std::string& url, const TestValues& values);
 
 // text with the test's URL and each parameter value (the longest first)
 // replaced by a reference to it.

@@ -126,7 +126,8 @@ class Execution {
         throw ExecutionError(step_num, step.type, action_num_, "Exceeded max number of actions.");
       }
     }
-    if (replay_ && drift_.Count(StepOutcome::kHealed) == 0 && replay_->result.success) {
+    if (replay_ && drift_.Count(StepOutcome::kHealed) == 0 && replay_->result.success &&
+        RecordedValidationHolds()) {
       // Every step did what it did when the test passed: so does the test.
       drift_.recorded_validation = true;
       ++drift_.ai_saved;
@@ -370,6 +371,43 @@ class Execution {
     co_return false;
   }
 
+  // Whether the test ended on the page its recorded verdict was given on;
+  // else the model judges it, as for a healed test.
+  bool RecordedValidationHolds() {
+    if (replay_->validated_page &&
+        SameValidatedPage(*replay_->validated_page,
+                          ValidatedPageOf(*current_.page_data, *current_.node_map))) {
+      return true;
+    }
+    log_.Write(replay_->validated_page
+                   ? "The page the test ended on differs from the recorded one; the model "
+                     "judges the validation."
+                   : "The recording keeps no page for its validation; the model judges it.");
+    return false;
+  }
+
+  // Why a recorded action may not be replayed where the page is now: a
+  // replay goes to and acts on the test's own origin only; empty when it may.
+  std::string OffOrigin(const RecordedAction& action, const ordered_json& params) const {
+    const bool goes =
+        action.name == "go_to_url" && params.contains("url") && params["url"].is_string();
+    const std::string url =
+        goes ? params["url"].get<std::string>() : current_.page_data->url.value_or("");
+    // Before the first navigation the page is blank and nothing is acted on.
+    if (!goes && (url.empty() || url == "about:blank")) return "";
+    if (OnTestOrigin(url, values_)) return "";
+    return goes ? "the recording goes to another origin (" + url + ")"
+                : "the page is on another origin (" + url + ")";
+  }
+
+  // Whether a replayed action opened the test's own page and failed: the
+  // test cannot be replayed, whatever the recording says.
+  bool TestPageNotOpened(const RecordedAction& action, const ordered_json& params,
+                         const AgentActionRecord& record) const {
+    return action.name == "go_to_url" && params.value("url", "") == values_.url &&
+           record.action_result->status != INTERACTION_OK;
+  }
+
   // The element the agent chose where the recorded one was missing: what
   // the drift report shows beside it.
   void NoteHealedElement(int step_num, const DomNode& element) {
@@ -392,6 +430,7 @@ class Execution {
     const int step_num = drift.step_num;
     std::optional<ordered_json> params = ResolvedParams(action.params, values_);
     if (!params) co_return "a value it refers to is no parameter of the test";
+    if (std::string off = OffOrigin(action, *params); !off.empty()) co_return off;
     Target target;
     if (action.target) {
       const ElementMatch match =
@@ -422,8 +461,17 @@ class Execution {
         {"step_summary", last && why.empty() ? recorded.summary : ""}};
     if (!record.Save(steps_dir_, SlotOf(step, step_num, action_num_), log_))
       throw ExecutionError(step_num, step.type, action_num_, "Failed to save action.");
+    const bool not_opened = TestPageNotOpened(action, *params, record);
     current_ = std::move(record);
     ++action_num_;
+    if (not_opened) {
+      drift.outcome = StepOutcome::kFailed;
+      drift.why = "the test's page could not be opened";
+      drift_.steps.push_back(drift);
+      throw ExecutionError(
+          step_num, step.type, action_num_ - 1,
+          "The test's page could not be opened: " + current_.action_result->reason.value_or(""));
+    }
     if (why.empty()) drift_.ai_saved += REQUESTS_PER_ACTION;
     co_return why;
   }
@@ -598,8 +646,14 @@ Task<TestResult> Execute(PageSession& page, const TestDefinition& test_def, Exec
         .success = true, .reason = "All steps complete.", .summary = "No steps provided."};
   }
 
-  Execution execution(page, BuildSteps(test_def.url, setup_steps, test_steps), test_def, options,
-                      log);
+  std::vector<Step> steps = BuildSteps(test_def.url, setup_steps, test_steps);
+  if (options.replay) {
+    if (const std::optional<std::string> why = WhyNotReplayable(*options.replay, steps.size())) {
+      log.Write("The recording is not used (" + *why + "); the test runs with the agent.");
+      options.replay = nullptr;
+    }
+  }
+  Execution execution(page, std::move(steps), test_def, options, log);
   if (!options.replay) co_return co_await execution.Run();
 
   const auto started = std::chrono::steady_clock::now();

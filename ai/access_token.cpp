@@ -8,6 +8,7 @@
 #include "support/base64.h"
 #include "support/errors.h"
 #include "support/json.h"
+#include "support/json_depth.h"
 
 namespace vantrel {
 namespace {
@@ -59,7 +60,7 @@ Task<void> AccessTokenSource::Refresh(HttpClient& http) {
                  MakeServiceAccountJwt(account_, static_cast<long long>(std::time(nullptr)));
   request.timeout = std::chrono::seconds(60);
   HttpResponse response = co_await http.Send(std::move(request));
-  ordered_json body = ordered_json::parse(response.body, nullptr, false);
+  ordered_json body = ParseJson(response.body, "Google's token service", false);
   if (response.status != 200 || !body.is_object() || !body.contains("access_token") ||
       !body["access_token"].is_string()) {
     std::string reason = body.is_object() && body.contains("error") && body["error"].is_string()

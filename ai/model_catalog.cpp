@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "support/errors.h"
+#include "support/json_depth.h"
 #include "support/paths.h"
 
 namespace vantrel {
@@ -110,7 +111,7 @@ ModelCatalog ModelCatalog::FromJson(const ordered_json& document, const std::str
 ModelCatalog ModelCatalog::Load(const std::filesystem::path& file) {
   std::ifstream in(file);
   if (!in) throw ConfigError("Cannot read the model list " + file.string());
-  ordered_json document = ordered_json::parse(in, nullptr, false);
+  ordered_json document = ParseJson(in, "The model list " + file.string(), false);
   if (document.is_discarded())
     throw ConfigError("The model list " + file.string() + " is not JSON");
   return FromJson(document, file.string());

@@ -5,6 +5,7 @@
 #include "support/crypto_library.h"
 #include "support/errors.h"
 #include "support/json.h"
+#include "support/json_depth.h"
 
 namespace vantrel {
 
@@ -66,7 +67,8 @@ ServiceAccount LoadServiceAccount(const std::filesystem::path& path,
                                   std::vector<std::string> scopes) {
   std::ifstream file(path, std::ios::binary);
   if (!file) throw Error("Unable to read Google service-account key file: " + path.string());
-  ordered_json key_file = ordered_json::parse(file, nullptr, false);
+  ordered_json key_file =
+      ParseJson(file, "Google service-account key file " + path.string(), false);
   if (!key_file.is_object()) {
     throw Error("Google service-account key file is not a JSON object: " + path.string());
   }

@@ -8,6 +8,7 @@
 #include "ai/client.h"
 #include "ai/provider.h"
 #include "support/errors.h"
+#include "support/json_depth.h"
 
 namespace vantrel {
 namespace {
@@ -34,7 +35,7 @@ bool IsSuccess(const HttpResponse& response) {
 }
 
 ordered_json ParseAnswerBody(const HttpResponse& response, const std::string& service) {
-  ordered_json body = ordered_json::parse(response.body, nullptr, false);
+  ordered_json body = ParseJson(response.body, service + "'s answer", false);
   if (body.is_discarded() || !body.is_object()) {
     throw Error(service + " answered with a body that is not JSON.");
   }
@@ -44,7 +45,7 @@ ordered_json ParseAnswerBody(const HttpResponse& response, const std::string& se
 std::string DescribeErrorStatus(const HttpResponse& response, const std::string& service,
                                 const std::string& secret) {
   std::string text = service + " error " + std::to_string(response.status);
-  ordered_json body = ordered_json::parse(response.body, nullptr, false);
+  ordered_json body = ParseJson(response.body, service + "'s error answer", false);
   if (body.is_object() && body.contains("error")) {
     const ordered_json& error = body["error"];
     if (error.is_object() && error.contains("message") && error["message"].is_string()) {
@@ -98,10 +99,11 @@ void CheckCredentials(const HttpResponse& response, const std::string& service,
                             status.substr(service.size() + 1) + ")");
 }
 
-ServiceWords ReadServiceWords(const HttpResponse& response, const std::string& secret) {
+ServiceWords ReadServiceWords(const HttpResponse& response, const std::string& service,
+                              const std::string& secret) {
   ServiceWords words;
   words.status = response.status;
-  ordered_json body = ordered_json::parse(response.body, nullptr, false);
+  ordered_json body = ParseJson(response.body, service + "'s error answer", false);
   const ordered_json* error = nullptr;
   if (body.is_object() && body.contains("error")) error = &body["error"];
   auto text_of = [](const ordered_json& object, const char* key) {
@@ -145,12 +147,12 @@ ServiceRefusal::ServiceRefusal(const std::string& service, ServiceWords words)
 void RaiseRetry(const HttpResponse& response, int code, const std::string& service,
                 const std::string& secret) {
   throw RetryCall(code, RetryAfter(response),
-                  RefusalText(service, ReadServiceWords(response, secret), false));
+                  RefusalText(service, ReadServiceWords(response, service, secret), false));
 }
 
 void RaiseRefusal(const HttpResponse& response, const std::string& service,
                   const std::string& secret, bool (*model_missing)(const ServiceWords&)) {
-  ServiceWords words = ReadServiceWords(response, secret);
+  ServiceWords words = ReadServiceWords(response, service, secret);
   if (model_missing != nullptr && model_missing(words)) throw ModelNotFound(service, words);
   throw ServiceRefusal(service, std::move(words));
 }

@@ -51,7 +51,8 @@ struct ServiceWords {
   std::string message;
   std::string code;  // OpenAI's error.code ("model_not_found"), else empty
 };
-ServiceWords ReadServiceWords(const HttpResponse& response, const std::string& secret);
+ServiceWords ReadServiceWords(const HttpResponse& response, const std::string& service,
+                              const std::string& secret);
 
 // The service refused one request: "Anthropic refused the request (400
 // invalid_request_error): prompt is too long: ...". No retry can help.

@@ -4,6 +4,7 @@
 // run (a video folder, a copied profile, a shared driver) copy and edit it.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -26,6 +27,11 @@ using DriverHandle = std::shared_ptr<driver::Driver>;
 // A launched browser shared between sessions, each in a context of its own;
 // the sessions never close it.
 using BrowserHandle = std::shared_ptr<driver::Browser>;
+
+// The most a navigation, a capture's wait for its page or one test action
+// may take (--page-timeout): Playwright's own default for its waits. A page
+// that needs longer is broken for its visitors and is captured as it is.
+inline constexpr std::chrono::milliseconds DEFAULT_PAGE_TIMEOUT = std::chrono::seconds(30);
 
 struct BrowserOptions {
   DriverHandle shared_driver;  // none: the session starts its own
@@ -52,6 +58,7 @@ struct BrowserOptions {
   // A running browser server (ws:// or wss://) whose browser is used instead
   // of launching one; videos are fetched from it into record_video_path.
   std::optional<std::string> ws_endpoint;
+  std::chrono::milliseconds page_timeout = DEFAULT_PAGE_TIMEOUT;
 };
 
 }  // namespace vantrel

@@ -165,6 +165,7 @@ Task<driver::BrowserContext> BrowserSession::CreateContext(const BrowserOptions&
   if (driver_ || browser_ || context_) {
     throw Error("Trying to call CreateCtx on already created QuaveBrowser_async.");
   }
+  page_timeout_ = config.page_timeout;
   DriverHandle started;
   if (!config.shared_driver) started = co_await driver::Driver::StartFor(config);
   const DriverHandle& driver = config.shared_driver ? config.shared_driver : started;
@@ -298,7 +299,7 @@ std::optional<std::filesystem::path> BrowserSession::VideoPath(const PageSession
 Task<std::shared_ptr<PageSession>> BrowserSession::NewPage(NewPageOptions options) {
   if (!context_) throw Error("NewPage needs a context: call CreateCtx first.");
   const driver::Page page = co_await context_->NewPage();
-  auto wrapper = std::make_shared<PageSession>(page);
+  auto wrapper = std::make_shared<PageSession>(page, page_timeout_);
   if (options.go_to_blank) co_await wrapper->GoTo("about:blank");
   if (remove_first_) {
     // A persistent profile opens with a page of its own; only the new one stays.

@@ -75,6 +75,7 @@ class BrowserSession {
   bool recording_ = false;
   bool on_server_ = false;  // the browser is a browser server's
   std::filesystem::path video_dir_;
+  std::chrono::milliseconds page_timeout_ = DEFAULT_PAGE_TIMEOUT;  // of every page
   std::vector<std::filesystem::path> videos_to_delete_;
   // A browser server's page videos, gathered as its pages open.
   std::vector<driver::Artifact> server_videos_;

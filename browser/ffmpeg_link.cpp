@@ -16,6 +16,7 @@
 #include "browser/driver/driver_process.h"
 #include "support/errors.h"
 #include "support/json.h"
+#include "support/json_depth.h"
 
 namespace vantrel {
 
@@ -24,7 +25,7 @@ namespace fs = std::filesystem;
 std::optional<std::string> FfmpegRevision(const fs::path& browsers_json) {
   std::ifstream file(browsers_json);
   if (!file) throw Error("Cannot read the driver's browser list: " + browsers_json.string());
-  const json list = json::parse(file, nullptr, false);
+  const json list = ParseJson<json>(file, browsers_json.string(), false);
   if (!list.is_object() || !list.contains("browsers") || !list["browsers"].is_array()) {
     throw Error("The driver's browser list holds no \"browsers\" list: " + browsers_json.string());
   }

@@ -52,8 +52,9 @@ std::string TimeOutMessage(const std::string& action, const std::optional<std::s
 
 }  // namespace
 
-PageSession::PageSession(driver::Page page)
+PageSession::PageSession(driver::Page page, std::chrono::milliseconds page_timeout)
     : page_(std::move(page)),
+      page_timeout_(page_timeout),
       main_frame_(page_.MainFrame()),
       scripts_world_(page_),
       page_guid_(page_.guid()),

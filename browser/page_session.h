@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "browser/browser_options.h"
 #include "browser/driver/isolated_world.h"
 #include "browser/driver/objects.h"
 #include "browser/timed_action.h"
@@ -51,7 +52,10 @@ class PageSession {
 
   // Subscribes at once to the page's console, dialog, request, response,
   // request-finished and request-failed events.
-  explicit PageSession(driver::Page page);
+  // page_timeout: the user's limit for the page's navigations, captures and
+  // actions (BrowserOptions::page_timeout), which callers read here.
+  explicit PageSession(driver::Page page,
+                       std::chrono::milliseconds page_timeout = DEFAULT_PAGE_TIMEOUT);
   ~PageSession();
   PageSession(const PageSession&) = delete;
   PageSession& operator=(const PageSession&) = delete;
@@ -85,6 +89,7 @@ class PageSession {
   // [0, 0, viewport width, viewport height].
   Task<std::array<int, 4>> ViewportBox();
   std::string Url() const;
+  std::chrono::milliseconds page_timeout() const { return page_timeout_; }
 
   Task<json> Evaluate(const std::string& script, std::optional<json> args = std::nullopt);
   // Where our own page scripts run, out of the page's reach.
@@ -163,6 +168,7 @@ class PageSession {
   void Spawn(Task<void> task);
 
   driver::Page page_;
+  std::chrono::milliseconds page_timeout_;
   driver::Frame main_frame_;  // kept: the driver forgets it once the page closes
   driver::IsolatedWorld scripts_world_;
   std::string page_guid_;

@@ -65,14 +65,6 @@ std::filesystem::path ExistingFile(const std::string& path, const std::string& w
   return std::filesystem::absolute(path);
 }
 
-// Seconds, as a number or a text that starts with one; more than zero.
-std::chrono::milliseconds TimeoutOf(const ordered_json& value) {
-  const double seconds = NumberOf(value, NumberLeniency::kLeading).value_or(0);
-  if (!(seconds > 0))
-    throw ConfigError("Invalid AI time-out (seconds, more than 0): " + value.dump());
-  return std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
-}
-
 // A whole number of tokens above 0, as a number or a text that holds one.
 long long TokenBudgetOf(const ordered_json& value) {
   const std::int64_t tokens = WholeNumberOf(value, NumberLeniency::kTrimmed).value_or(0);
@@ -148,7 +140,7 @@ AiOptions Extract(const AiArgs& given, const Configuration& config) {
     }
   }
   ordered_json timeout = Choose(given.ai_timeout, config);
-  if (!timeout.is_null()) options.ai_timeout = TimeoutOf(timeout);
+  if (!timeout.is_null()) options.ai_timeout = PositiveSeconds(timeout, "AI time-out");
   auto credentials = OptionalText(Choose(given.google_application_credentials, config));
   if (credentials && !credentials->empty()) {
     const std::string source = SourceOf(given.google_application_credentials, config);

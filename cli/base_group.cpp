@@ -5,6 +5,7 @@
 
 #include "cli/configuration.h"
 #include "support/errors.h"
+#include "support/json_depth.h"
 
 namespace vantrel::base_group {
 namespace {
@@ -19,7 +20,7 @@ ordered_json LoadConfigFile(const std::string& given_path) {
   }
   std::ifstream file(path, std::ios::binary);
   try {
-    ordered_json cfg = ordered_json::parse(file);
+    ordered_json cfg = ParseJson(file, path.string());
     if (!cfg.is_object()) throw ConfigError("not an object");
     return cfg;
   } catch (const std::exception& failure) {

@@ -12,6 +12,7 @@
 #include "browser/install.h"
 #include "cli/screen_height.h"
 #include "support/errors.h"
+#include "support/json_depth.h"
 
 namespace vantrel::browser_group {
 namespace {
@@ -49,7 +50,7 @@ json CookiesFrom(const ordered_json& config_cookies,
                       path.string());
   }
   std::ifstream file(path, std::ios::binary);
-  json loaded = json::parse(file, nullptr, false);
+  json loaded = ParseJson<json>(file, "Cookie file " + path.string(), false);
   if (loaded.is_discarded()) {
     throw ConfigError("Cookie file is not valid JSON: " + path.string());
   }
@@ -225,6 +226,13 @@ void GetParser(CLI::App& command, CommandLine& line, ParserChoices choices) {
   options.Value(browser.user_data_path, "Path to a directory to store a browser session.");
   options.Value(browser.viewport_dims, "Viewport dimensions: x,y (also used for video)");
   options.Value(browser.window_pos, "Window position: x,y (ignored for firefox/Webkit)");
+  options.Value(
+      browser.page_timeout,
+      "Seconds a navigation, a capture's wait for its page or one test action may take; "
+      "a page still loading then is captured as it is, with a warning (default: " +
+          std::to_string(
+              std::chrono::duration_cast<std::chrono::seconds>(DEFAULT_PAGE_TIMEOUT).count()) +
+          ").");
   for (const OptionKey& key : {browser.cookie_path, browser.cookies, browser.headers})
     options.Declare(key);
 }
@@ -269,6 +277,9 @@ BrowserOptions Extract(const BrowserArgs& given, const Configuration& config, bo
   browser.install_missing = IsTrue(Choose(given.install_browser, config));
   ChooseSystemBrowser(browser);
   browser.disable_video = IsTrue(Choose(given.disable_video_recording, config));
+  const ordered_json page_timeout = Choose(given.page_timeout, config);
+  if (!page_timeout.is_null())
+    browser.page_timeout = PositiveSeconds(page_timeout, "page time-out");
   return browser;
 }
 

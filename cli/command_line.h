@@ -79,6 +79,7 @@ struct BrowserArgs {
   Option<std::string> user_data_path{"user_data_path", BROWSER_SECTION};
   Option<std::string> viewport_dims{"viewport_dims", BROWSER_SECTION};
   Option<std::string> window_pos{"window_pos", BROWSER_SECTION};
+  Option<double> page_timeout{"page_timeout", BROWSER_SECTION};
 };
 
 // The checks of a page: sc's group, whose members the phase commands

@@ -6,6 +6,7 @@
 
 #include "cli/command_suggestion.h"
 #include "support/errors.h"
+#include "support/json_fields.h"
 
 namespace vantrel {
 namespace {
@@ -127,5 +128,12 @@ std::optional<std::string> OptionalText(const ordered_json& value) {
 }
 
 bool IsTrue(const ordered_json& value) { return value.is_boolean() && value.get<bool>(); }
+
+std::chrono::milliseconds PositiveSeconds(const ordered_json& value, const std::string& what) {
+  const double seconds = NumberOf(value, NumberLeniency::kLeading).value_or(0);
+  if (!(seconds > 0))
+    throw ConfigError("Invalid " + what + " (seconds, more than 0): " + value.dump());
+  return std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+}
 
 }  // namespace vantrel

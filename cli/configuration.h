@@ -6,6 +6,7 @@
 // default.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,5 +53,10 @@ std::optional<std::string> OptionalText(const ordered_json& value);
 
 // Reads a switch setting: on only for the JSON value true.
 bool IsTrue(const ordered_json& value);
+
+// Reads a time-out setting: seconds, as a number or a text that starts with
+// one, more than zero. Raises ConfigError "Invalid <what> (seconds, more
+// than 0): <value>".
+std::chrono::milliseconds PositiveSeconds(const ordered_json& value, const std::string& what);
 
 }  // namespace vantrel

@@ -1,5 +1,6 @@
 #include "page/timed_capture.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <regex>
@@ -14,8 +15,6 @@
 namespace vantrel {
 namespace {
 
-constexpr std::chrono::milliseconds NAVIGATION_TIMEOUT = std::chrono::minutes(9);
-constexpr std::chrono::milliseconds ACTION_BUDGET = std::chrono::minutes(9);
 // How long the page an action navigated to may take to load before it is read.
 constexpr std::chrono::milliseconds NAVIGATION_SETTLE_TIMEOUT = std::chrono::seconds(30);
 constexpr std::chrono::minutes LOADING_WAIT_LIMIT(5);
@@ -94,7 +93,7 @@ Task<PageData> ExtractContentWithTimingAndLogs(PageSession& page, const std::str
                                                CaptureOptions options, Log& log) {
   std::pair<WallTime, TimedAction> opened;
   try {
-    opened = co_await page.GoTo(url, NAVIGATION_TIMEOUT, true);
+    opened = co_await page.GoTo(url, page.page_timeout(), true);
   } catch (const driver::DriverError& failure) {
     if (auto message = UnreachablePageMessage(url, failure.what())) throw Error(*message);
     throw;
@@ -132,7 +131,10 @@ Task<PageData> ExtractActionWithTimingAndLogs(PageSession& page, const std::stri
                                               PageSession::Operation operation,
                                               CaptureOptions options, Log& log) {
   const WallTime t0 = WallNow();
-  co_await page.TakeAction(action_name, std::move(operation), ACTION_BUDGET, page.Url(), true);
+  // One limit for the action and the waits after it: an action that used
+  // it up (a navigation that never loads) is not waited for again.
+  co_await page.TakeAction(action_name, std::move(operation), page.page_timeout(), page.Url(),
+                           true);
   co_await WaitOutMinimum(t0, options.min_wait);
   const WallTime t1 = WallNow();
 
@@ -142,7 +144,8 @@ Task<PageData> ExtractActionWithTimingAndLogs(PageSession& page, const std::stri
   // commit while the page is read: that capture shows the page being left.
   if (page.Url() != page_data.url) {
     try {
-      co_await page.WaitForLoadState("load", NAVIGATION_SETTLE_TIMEOUT);
+      co_await page.WaitForLoadState("load",
+                                     std::min(NAVIGATION_SETTLE_TIMEOUT, page.page_timeout()));
     } catch (const driver::DriverError& failure) {
       if (!driver::IsTimeoutError(failure)) throw;  // a page still loading is read as it is
     }

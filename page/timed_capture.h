@@ -37,7 +37,7 @@ struct CaptureOptions {
 std::vector<ordered_json> WithoutOwnTraffic(std::vector<ordered_json> entries,
                                             const std::vector<std::string>& fragments);
 
-// Navigates to url (540 s budget, waiting for network quiet), waits out
+// Navigates to url (the page's page_timeout, waiting for network quiet), waits out
 // min_wait, optionally waits while the AI sees a loading page (at most
 // 300 s) and lets the AI accept a cookie banner, then captures the page.
 // The PageData carries the navigation's action record fields too. A
@@ -47,7 +47,7 @@ Task<PageData> ExtractContentWithTimingAndLogs(PageSession& page, const std::str
                                                CaptureOptions options = {},
                                                Log& log = Log::Silent());
 
-// Runs operation through TakeAction (540 s budget, network quiet), waits out
+// Runs operation through TakeAction (the page's page_timeout, network quiet), waits out
 // min_wait and captures the page the action left.
 Task<PageData> ExtractActionWithTimingAndLogs(PageSession& page, const std::string& action_name,
                                               PageSession::Operation operation,

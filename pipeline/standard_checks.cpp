@@ -131,7 +131,7 @@ class Pipeline {
                             .exp = &failure,
                             .trace_info = TraceOf(failure)});
             }
-            outcome.report_address = ReportAfter(page_data, notice, outcome.failure != nullptr);
+            outcome.report_address = ReportAfter(page_data, notice, outcome);
           });
         },
         [&] { log_.Close(); });
@@ -150,16 +150,25 @@ class Pipeline {
   }
 
   // The report, also after a failed phase: then a failure of the report
-  // itself is logged and the phase's failure stays the run's.
+  // itself is logged and the phase's failure stays the run's. A report that
+  // fails after phases that went well is the failed phase, late like any
+  // other: the CI files and the closing lines still come.
   std::optional<std::string> ReportAfter(const PageData& page_data,
                                          const std::optional<std::string>& notice,
-                                         bool phase_failed) {
-    if (!phase_failed) return Report(page_data, notice);
+                                         StandardChecksOutcome& outcome) {
     try {
       return Report(page_data, notice);
     } catch (const std::exception& failure) {
-      log_.Warn(std::string("WARNING: The report could not be written after the failed phase: ") +
-                failure.what());
+      if (outcome.failure) {
+        log_.Warn(std::string("WARNING: The report could not be written after the failed phase: ") +
+                  failure.what());
+        return std::nullopt;
+      }
+      outcome.failed_phase = phase_;
+      outcome.failure = std::current_exception();
+      log_.OnError({.msg = "The " + phase_ + " phase failed.",
+                    .exp = &failure,
+                    .trace_info = TraceOf(failure)});
       return std::nullopt;
     }
   }

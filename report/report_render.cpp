@@ -3,6 +3,7 @@
 #include "report/report_record.h"
 #include "report/report_view.h"
 #include "support/errors.h"
+#include "support/file_write.h"
 #include "support/html_embed.h"
 #include "support/html_render.h"
 #include "support/json_write.h"
@@ -21,13 +22,19 @@ void CopyImages(const RunFolder& run, const std::vector<std::string>& pictures) 
   const fs::path source = TemplatesPath() / IMAGES_FOLDER;
   if (!fs::is_directory(source)) throw Error("Report images folder not found: " + source.string());
   const fs::path copy = run.Images();
-  fs::remove_all(copy);
-  fs::create_directories(copy);
-  for (const std::string& picture : pictures) {
-    // A text of the page that merely looks like a picture's name is none.
-    const fs::path name = fs::path(picture).filename();
-    std::error_code error;
-    if (fs::is_regular_file(source / name, error)) fs::copy_file(source / name, copy / name);
+  // A full disk is a fault of the machine like any failed write, not a bug.
+  try {
+    fs::remove_all(copy);
+    fs::create_directories(copy);
+    for (const std::string& picture : pictures) {
+      // A text of the page that merely looks like a picture's name is none.
+      const fs::path name = fs::path(picture).filename();
+      std::error_code error;
+      if (fs::is_regular_file(source / name, error)) fs::copy_file(source / name, copy / name);
+    }
+  } catch (const fs::filesystem_error& failure) {
+    throw FileWriteError("Failed to copy the report's images to " + copy.string() + ": " +
+                         failure.code().message() + ".");
   }
 }
 

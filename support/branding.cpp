@@ -5,6 +5,7 @@
 
 #include "support/errors.h"
 #include "support/json.h"
+#include "support/json_depth.h"
 #include "support/paths.h"
 
 namespace vantrel {
@@ -19,7 +20,7 @@ Branding LoadBranding(const std::filesystem::path& path) {
   try {
     std::ifstream file(path, std::ios::binary);
     if (!file) throw Error("unreadable");
-    json data = json::parse(file);
+    json data = ParseJson<json>(file, path.string());
     const std::pair<const char*, std::string*> fields[] = {
         {"report_headline", &branding.report_headline},
         {"support_email", &branding.support_email},

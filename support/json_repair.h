@@ -46,13 +46,11 @@
 namespace vantrel {
 
 // The answer holds JSON that cannot be turned into a value (nesting deeper
-// than MAX_JSON_REPAIR_DEPTH levels).
+// than MAX_JSON_DEPTH levels).
 class JsonRepairError : public Error {
  public:
   using Error::Error;
 };
-
-inline constexpr int MAX_JSON_REPAIR_DEPTH = 512;
 
 ordered_json RepairJson(std::string_view text);
 

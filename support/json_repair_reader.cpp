@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "support/json_depth.h"
 #include "support/json_repair.h"
 
 namespace vantrel::json_repair {
@@ -39,9 +40,9 @@ std::optional<ordered_json> Scalar(std::string_view word) {
 }
 
 ordered_json Reader::Value(int depth, Inside inside) {
-  if (depth > MAX_JSON_REPAIR_DEPTH)
+  if (depth > MAX_JSON_DEPTH)
     throw JsonRepairError("The JSON in the answer nests deeper than " +
-                          std::to_string(MAX_JSON_REPAIR_DEPTH) + " levels.");
+                          std::to_string(MAX_JSON_DEPTH) + " levels.");
   SkipBlanks();
   if (AtEnd()) {
     closed_ = false;

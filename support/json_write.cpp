@@ -6,6 +6,7 @@
 
 #include "support/errors.h"
 #include "support/file_write.h"
+#include "support/json_depth.h"
 
 namespace vantrel {
 namespace {
@@ -67,7 +68,7 @@ ordered_json ReadJsonFile(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) throw Error("Failed to open JSON file: " + path.string());
   try {
-    return ordered_json::parse(file);
+    return ParseJson(file, path.string());
   } catch (const ordered_json::exception& failure) {
     // The parser's text starts with its own tag ("[json.exception.parse_error.101] ").
     std::string detail = failure.what();

@@ -14,10 +14,17 @@ namespace vantrel {
 
 inline constexpr const char* RUN_LOCK_FILE = ".vantrel.lock";
 
+// Raises Error naming the first link found in run_dir, at any depth, whose
+// target lies outside run_dir: a command never writes or deletes through
+// one, so it refuses the run folder before working in it. A link that stays
+// inside (a browser profile's lock, for instance) is no danger.
+void RefuseLinksOut(const std::filesystem::path& run_dir);
+
 class RunLock {
  public:
   // Raises Error "Another command is working on the run <run_dir>; ..." when
-  // a live command holds the run.
+  // a live command holds the run, and RefuseLinksOut's Error when run_dir
+  // holds a link to a place outside it.
   explicit RunLock(const std::filesystem::path& run_dir);
 
  private:

@@ -4,7 +4,9 @@
 // the variant whose button is gone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -140,10 +142,74 @@ TEST(ReplayTest, ReplaysWithoutTheAiHealsARenamedButtonAndFailsWithoutOne) {
   }
 }
 
+struct KeptCase {
+  const char* name;
+  bool replayed;  // false: the recording is not used, the agent runs the test
+  std::function<void(Recording&)> change;
+  std::string url;
+  bool success;
+  std::size_t ai_requests;
+  bool recorded_validation;
+  std::string drift;  // the first drifted step's why, or "" when none drifted
+  std::string reason;
+};
+
+TEST(ReplayTest, AReplayKeepsNoVerdictItDidNotCheck) {
+  const std::string page = BrowserHarness::Get().site().Url127() + testing::REPLAY_LOGIN_PAGE;
+  TempDir recorded_dir;
+  const Outcome agent = Execute(page, recorded_dir.path(), nullptr);
+  ASSERT_TRUE(agent.result.success) << agent.result.reason;
+  WriteResult(recorded_dir.path(), agent.result);
+  const Recording recording = Recorded(recorded_dir.path(), page);
+  ASSERT_TRUE(recording.validated_page);
+  EXPECT_TRUE(recording.validated_page->page.url.ends_with("/account"));
+
+  const std::string elsewhere = BrowserHarness::Get().site().UrlLocalhost() + "/index.html";
+  const std::vector<KeptCase> cases = {
+      {"the page the verdict was given on", true, [](Recording&) {}, page, true, 0, true, "", ""},
+      // The site stopped showing what the validation was about.
+      {"the final page's text changed", true,
+       [](Recording& r) { r.validated_page->text_sha256 = "0"; }, page, true, 1, false, "", ""},
+      {"a recording that keeps no final page", true, [](Recording& r) { r.validated_page.reset(); },
+       page, true, 1, false, "", ""},
+      {"fewer steps than the test", false, [](Recording& r) { r.steps.pop_back(); }, page, true,
+       agent.ai_requests, false, "", ""},
+      {"a step going to another origin", true,
+       [&](Recording& r) { r.steps[0].actions[0].params["url"] = elsewhere; }, page, true, 3, false,
+       "the recording goes to another origin (" + elsewhere + ")", ""},
+      {"a dead site", true, [](Recording&) {}, "http://127.0.0.1:1/replay/login.html", false, 0,
+       false, "the test's page could not be opened", "The test's page could not be opened"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    Recording changed = recording;
+    test.change(changed);
+    TempDir dir;
+    const Outcome replay = Execute(test.url, dir.path(), &changed);
+    EXPECT_EQ(replay.result.success, test.success) << replay.result.reason;
+    EXPECT_NE(replay.result.reason.find(test.reason), std::string::npos) << replay.result.reason;
+    EXPECT_EQ(replay.ai_requests, test.ai_requests);
+    const std::optional<Drift> drift = ReadDrift(dir.path());
+    ASSERT_EQ(drift.has_value(), test.replayed);
+    if (!drift) continue;
+    EXPECT_EQ(drift->recorded_validation, test.recorded_validation);
+    const auto drifted = std::find_if(drift->steps.begin(), drift->steps.end(), [](const auto& s) {
+      return s.outcome != StepOutcome::kReplayed;
+    });
+    EXPECT_EQ(drifted == drift->steps.end() ? "" : drifted->why, test.drift);
+  }
+}
+
 TEST(ReplayTest, ARecordingThatCannotBeTrustedIsRefusedWithItsReason) {
   Recording recording{.test_case_id = "t", .result = {.success = true}};
-  recording.steps.push_back({.text = "go_to_url: ${test url}"});
+  recording.steps.push_back({.text = "go_to_url: ${test url}",
+                             .actions = {{.name = "go_to_url",
+                                          .params = {{"url", {{"template", "${test url}"}}}},
+                                          .status = "ok"}}});
   const ordered_json good = recording.ToJson();
+  EXPECT_NO_THROW(Recording::FromJson(good));
+  Recording emptied = recording;
+  emptied.steps[0].actions.clear();
   struct Case {
     const char* name;
     ordered_json json;
@@ -160,6 +226,8 @@ TEST(ReplayTest, ARecordingThatCannotBeTrustedIsRefusedWithItsReason) {
       {"hand-edited", edited, "the recording was changed after it was written"},
       {"truncated", cut, "the recording lacks 'steps'"},
       {"not an object", ordered_json::array(), "the recording is not a JSON object"},
+      // re-sealed: the checksum is a guard against slips, which anyone can recompute
+      {"a step emptied of its actions", emptied.ToJson(), "a step of the recording has no actions"},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);

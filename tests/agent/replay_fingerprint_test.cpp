@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/errors.h"
 #include "tests/support/page_records.h"
 
 namespace vantrel {
@@ -199,6 +200,45 @@ TEST(ReplayFingerprintTest, AnOutcomeIsWhatTheActionChanged) {
     SCOPED_TRACE(test.name);
     EXPECT_EQ(SameOutcome(before, after, test.now), test.same);
   }
+}
+
+struct ValidatedCase {
+  const char* name;
+  std::function<void(PageData&)> change;
+  bool same;
+};
+
+TEST(ReplayFingerprintTest, ARecordedVerdictHoldsOnlyOnTheSamePageAndText) {
+  // A wrong password showed an error: what the validation was about is text.
+  PageData recorded = Page({EMAIL, SEND});
+  recorded.page_text = "Sign in\nThe password is wrong.";
+  const ValidatedPage validated = ValidatedPageOf(recorded, GetMapping(recorded));
+  EXPECT_EQ(ValidatedPage::FromJson(validated.ToJson()).ToJson(), validated.ToJson());
+  const std::vector<ValidatedCase> cases = {
+      {"the same", [](PageData&) {}, true},
+      {"another host and query",
+       [](PageData& page) { page.url = "https://b.test:8443/form.html?v=2"; }, true},
+      {"the same text laid out anew",
+       [](PageData& page) { page.page_text = "  Sign in The password\tis wrong. "; }, true},
+      {"the error gone", [](PageData& page) { page.page_text = "Sign in"; }, false},
+      {"no text captured", [](PageData& page) { page.page_text.reset(); }, false},
+      {"another title", [](PageData& page) { page.title = "Account"; }, false},
+      {"another path", [](PageData& page) { page.url = "http://127.0.0.1:8000/account"; }, false},
+      {"a button more",
+       [](PageData& page) {
+         const std::string text = *page.page_text;
+         page = Page({EMAIL, SEND, CANCEL});
+         page.page_text = text;
+       },
+       false},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    PageData now = recorded;
+    test.change(now);
+    EXPECT_EQ(SameValidatedPage(validated, ValidatedPageOf(now, GetMapping(now))), test.same);
+  }
+  EXPECT_THROW(ValidatedPage::FromJson({{"page", validated.page.ToJson()}}), Error);
 }
 
 }  // namespace

@@ -77,19 +77,25 @@ TEST(ReplayCommandTest, CustomTestsKeepReplayAndHealRecordings) {
     const char* name;
     std::string kept;
     std::string line;
+    std::string options = "--replay";
   };
+  const std::string deep =
+      "{\"first\": " + std::string(100'000, '[') + std::string(100'000, ']') + "}";
   ordered_json edited = ReadJsonFile(kept);
   edited["first"]["steps"][1]["text"] = "Enter the user name somebody";
   const std::vector<BadCase> cases = {
       {"hand-edited", ToFileJson(edited),
        "Replay of test first not used (the recording was changed after it was written"},
+      // Refused as it is read: copying or sealing it would recurse 100,000 deep.
+      {"deep", deep, "holds JSON nested deeper than 512 levels"},
+      {"deep-not-replayed", deep, "holds JSON nested deeper than 512 levels", ""},
       {"truncated", recorded.substr(0, recorded.size() / 2), "The recordings cannot be read ("},
   };
   for (const auto& bad : cases) {
     SCOPED_TRACE(bad.name);
     const std::string run_id = std::string("bad-") + bad.name;
     WriteFile(kept, bad.kept);
-    result = custom_tests(run_id, page, "--replay");
+    result = custom_tests(run_id, page, bad.options);
     ASSERT_EQ(result.status, 0) << result.out << result.err;
     EXPECT_THAT(result.out, HasSubstr("Tests: 1 passed, 0 failed\n"));
     EXPECT_THAT(ReadFile(data.path() / run_id / "custom_tests.log"), HasSubstr(bad.line));

@@ -415,5 +415,26 @@ TEST(ScrapeBrowserTest, TheCommandSaysOnTheConsoleWhatItCapturedDespite) {
               HasSubstr(" - Corwin] WARNING: Skipped the loading check: "));
 }
 
+// The user's --page-timeout bounds the navigation: a page whose picture
+// never arrives in time is captured as it is, with a warning that names
+// the limit and the time really waited.
+TEST(ScrapeBrowserTest, APageStillLoadingAtThePageTimeoutIsCapturedAsItIs) {
+  FixtureSiteProcess site;
+  FakeAiProcess fake(Scenario({PageIsReady()}));
+  TempDir data;
+  const std::string url = site.Url127() + "/slow-image.html";
+  auto result = RunProgram(ScrapeCommand(fake, data) + "'" + url +
+                           "' --run-id r1 --disable-video-recording --page-timeout 2");
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_THAT(result.err, HasSubstr("WARNING: goto " + url + " timed out after "));
+  EXPECT_THAT(result.err, HasSubstr(" s (time-out 2.0 s); capturing the page as it is.\n"));
+  EXPECT_THAT(ReadJsonFile(data.path() / "r1" / "page_data.json")["page_text"].get<std::string>(),
+              HasSubstr("A picture that takes its time"));
+
+  result = RunProgram(ScrapeCommand(fake, data) + "'" + url + "' --run-id r2 --page-timeout 0");
+  EXPECT_NE(result.status, 0);
+  EXPECT_THAT(result.err, HasSubstr("Invalid page time-out (seconds, more than 0): 0"));
+}
+
 }  // namespace
 }  // namespace vantrel::testing

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "support/json_write.h"
+#include "support/run_folder.h"
 #include "tests/browser/browser_test_support.h"
 #include "tests/support/browser_server_process.h"
 #include "tests/support/fake_ai_process.h"
@@ -639,6 +640,50 @@ TEST_F(StandardChecksTest, AnInterruptedRunOnABrowserServerLeavesNoRecordingTher
   EXPECT_EQ(program.WaitForExit(10s), 130) << ReadFile(output);
   EXPECT_EQ(recordings(), std::vector<fs::path>{});
   EXPECT_EQ(kill(server.pid(), 0), 0) << "the server outlives the run";
+}
+
+// The report's own write failing after every phase went well (a full disk,
+// here a folder where report_full.html belongs) is a late failure like any
+// other: the CI files, the closing lines and "Failed phase:", no trace.
+TEST_F(StandardChecksTest, AFailedReportKeepsTheCiFilesAndNamesItsPhase) {
+  FixtureSiteProcess site;
+  FakeAiProcess fake(SiteCheckScenario());
+  TempDir data;
+  const fs::path junit = data.path() / "ci" / "junit.xml";
+  const fs::path sarif = data.path() / "ci" / "results.sarif";
+  const std::vector<std::string> environment = {
+      "CI=1", "ANTHROPIC_API_KEY=sk-ant-demo", "ANTHROPIC_BASE_URL=" + fake.base_url(),
+      "PATH=" + std::string(getenv("PATH")), "HOME=" + data.path().string()};
+  const fs::path output = data.path() / "output.txt";
+  fs::create_directories(data.path() / "data");
+  std::vector<std::string> words = ScWords(site.Url127() + "/login.html", data.path() / "data");
+  words.insert(words.end(),
+               {"--disable-video-recording", "--junit", junit.string(), "--sarif", sarif.string()});
+  Spawned program(words, environment, output);
+  // The tests are generated long before the report: the block goes in then.
+  fs::path generated;
+  for (auto deadline = std::chrono::steady_clock::now() + 120s;
+       generated.empty() && std::chrono::steady_clock::now() < deadline;) {
+    std::error_code error;
+    for (const auto& entry : fs::recursive_directory_iterator(data.path() / "data", error)) {
+      if (entry.path().filename() == GENERATED_TESTS_FILE) generated = entry.path();
+    }
+    std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_FALSE(generated.empty()) << ReadFile(output);
+  const fs::path run = generated.parent_path();
+  fs::create_directories(run / REPORT_FULL_PAGE_FILE / "in the way");
+  const int status = program.WaitForExit(300s);
+  const std::string out = ReadFile(output);
+  EXPECT_EQ(status, 3) << out;
+  EXPECT_THAT(out, HasSubstr("Report: (not written)\n"));
+  EXPECT_THAT(out, HasSubstr("Failed phase: Report\n"));
+  EXPECT_THAT(out, HasSubstr("Failed to write " + (run / REPORT_FULL_PAGE_FILE).string()));
+  EXPECT_THAT(out, ::testing::Not(HasSubstr("Stack trace")));
+  EXPECT_THAT(ReadFile(junit), HasSubstr("<testsuites"));
+  EXPECT_FALSE(ReadJsonFile(sarif)["runs"][0]["results"].empty());
+  EXPECT_EQ(ReadJsonFile(run / "usage.json")["run_end"], "failed");
+  EXPECT_TRUE(Leftovers({site.pid(), fake.pid()}).empty());
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/json_depth.h"
+
 namespace vantrel {
 namespace {
 
@@ -125,7 +127,7 @@ TEST(JsonRepair, AnswersAndTheirValues) {
 }
 
 TEST(JsonRepair, NestingTooDeepIsReported) {
-  EXPECT_THROW(RepairJson(std::string(MAX_JSON_REPAIR_DEPTH + 10, '[')), JsonRepairError);
+  EXPECT_THROW(RepairJson(std::string(MAX_JSON_DEPTH + 10, '[')), JsonRepairError);
   EXPECT_EQ(RepairJson(std::string(100, '[') + std::string(100, ']')).dump(),
             std::string(100, '[') + std::string(100, ']'));
 }
