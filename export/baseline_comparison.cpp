@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iostream>
 #include <iterator>
 
 #include "ai/request.h"
+#include "ai/usage_ledger.h"
 #include "audit/rule_issues.h"
 #include "records/issue_view.h"
 #include "report/report_record.h"
@@ -104,14 +106,31 @@ std::set<std::string> AiPages(const std::vector<FindingFingerprint>& prints) {
   return pages;
 }
 
-ordered_json FindingsJson(const std::vector<ComparedFinding>& findings) {
+// The fixed ones keep their whole record: the baseline folder may be gone
+// when the comparison is read.
+ordered_json FindingsJson(const std::vector<ComparedFinding>& findings, bool whole) {
   ordered_json list = ordered_json::array();
   for (const ComparedFinding& finding : findings) {
-    list.push_back({{"fingerprint", finding.fingerprint},
-                    {"state", BaselineStateName(finding.state)},
-                    {"title", IssueView(finding.issue).Text(IssueField::kTitle)}});
+    ordered_json entry = {{"fingerprint", finding.fingerprint},
+                          {"state", BaselineStateName(finding.state)},
+                          {"title", IssueView(finding.issue).Text(IssueField::kTitle)}};
+    if (whole) entry["issue"] = finding.issue;
+    list.push_back(std::move(entry));
   }
   return list;
+}
+
+std::optional<BaselineState> StateNamed(const std::string& name) {
+  for (BaselineState state :
+       {BaselineState::kNew, BaselineState::kUnchanged, BaselineState::kAbsent}) {
+    if (name == BaselineStateName(state)) return state;
+  }
+  return std::nullopt;
+}
+
+// "1 new", "2 newly failing".
+std::string Figure(std::size_t count, const char* what) {
+  return std::to_string(count) + " " + what;
 }
 
 }  // namespace
@@ -188,13 +207,18 @@ PairVerdict ComparePair(const FindingFingerprint& now, const FindingFingerprint&
              : PairVerdict::kDifferent;
 }
 
+std::vector<ordered_json> RunFindings(const fs::path& run_dir) {
+  const std::optional<ordered_json> reviewed = report::ReadReviewedIssues(run_dir);
+  std::vector<ordered_json> findings =
+      reviewed ? report::PassedIssues(*reviewed) : std::vector<ordered_json>();
+  for (ordered_json& issue : ReadRuleIssues(run_dir)) findings.push_back(std::move(issue));
+  return findings;
+}
+
 BaselineRun ReadBaselineRun(const fs::path& run_dir, const std::vector<TestCase>& test_cases) {
-  BaselineRun run{.name = run_dir.filename().string()};
-  if (const auto reviewed = report::ReadReviewedIssues(run_dir)) {
-    run.reviewed = true;
-    run.findings = report::PassedIssues(*reviewed);
-  }
-  for (ordered_json& issue : ReadRuleIssues(run_dir)) run.findings.push_back(std::move(issue));
+  BaselineRun run{.name = run_dir.filename().string(),
+                  .findings = RunFindings(run_dir),
+                  .reviewed = report::ReadReviewedIssues(run_dir).has_value()};
   run.tests = ReadExecutedTests(run_dir, test_cases);
   if (const auto meta = RunFolder(run_dir).ReadMeta()) {
     if (meta->contains("version") && (*meta)["version"].is_string()) {
@@ -217,8 +241,8 @@ ordered_json ToJson(const BaselineComparison& comparison) {
   json["counts"] = {{"new", comparison.Count(BaselineState::kNew)},
                     {"unchanged", comparison.Count(BaselineState::kUnchanged)},
                     {"fixed", comparison.Count(BaselineState::kAbsent)}};
-  json["findings"] = FindingsJson(comparison.findings);
-  json["fixed"] = FindingsJson(comparison.fixed);
+  json["findings"] = FindingsJson(comparison.findings, false);
+  json["fixed"] = FindingsJson(comparison.fixed, true);
   json["tests"] = {{"newly_failing", comparison.newly_failing},
                    {"still_failing", comparison.still_failing},
                    {"fixed", comparison.fixed_tests}};
@@ -229,12 +253,9 @@ ordered_json ToJson(const BaselineComparison& comparison) {
 
 Task<BaselineComparison> CompareWithBaseline(const BaselineRun& now, const BaselineRun& before,
                                              std::optional<AiContext> ai, Log* log) {
-  if (!log) log = &Log::Silent();
+  if (!log) log = &Log::Silent();  // for the AI's requests
   BaselineComparison comparison{.baseline_run = before.name};
-  auto note = [&](std::string line) {
-    log->Warn(line);
-    comparison.notes.push_back(std::move(line));
-  };
+  auto note = [&](std::string line) { comparison.notes.push_back(std::move(line)); };
   if (before.version != now.version) {
     note("The baseline run " + before.name + " was made by version " +
          before.version.value_or("unknown") + ", this run by " + now.version.value_or("unknown") +
@@ -322,6 +343,62 @@ Task<BaselineComparison> CompareWithBaseline(const BaselineRun& now, const Basel
     }
   }
   co_return comparison;
+}
+
+std::string BaselineLine(const BaselineComparison& comparison) {
+  return "Baseline " + comparison.baseline_run + ": " +
+         Figure(comparison.Count(BaselineState::kNew), "new") + ", " +
+         Figure(comparison.Count(BaselineState::kUnchanged), "unchanged") + ", " +
+         Figure(comparison.Count(BaselineState::kAbsent), "fixed") +
+         " findings; tests: " + Figure(comparison.newly_failing.size(), "newly failing") + ", " +
+         Figure(comparison.still_failing.size(), "still failing") + ", " +
+         Figure(comparison.fixed_tests.size(), "fixed") + ".";
+}
+
+Task<BaselineComparison> CompareRunWithBaseline(const fs::path& run_dir,
+                                                const fs::path& baseline_dir,
+                                                const std::vector<TestCase>& test_cases,
+                                                std::optional<AiContext> ai, Log* log) {
+  const BaselineRun now = ReadBaselineRun(run_dir, test_cases);
+  const BaselineRun before = ReadBaselineRun(baseline_dir, test_cases);
+  BaselineComparison comparison = co_await CompareWithBaseline(now, before, ai, log);
+  WriteJsonFile(run_dir / BASELINE_COMPARISON_FILE, ToJson(comparison));
+  for (const std::string& line : comparison.notes) std::cerr << "Warning: " << line << std::endl;
+  std::cout << BaselineLine(comparison) << std::endl;
+  if (ai) {
+    ai->ledger.RecordBaseline(
+        {{"baseline_run", comparison.baseline_run},
+         {"baseline_dir", fs::absolute(baseline_dir).lexically_normal().string()},
+         {"counts", ToJson(comparison)["counts"]},
+         {"ai_pairs_asked", comparison.ai_pairs_asked}});
+  }
+  co_return comparison;
+}
+
+BaselineState StoredComparison::StateOf(const ordered_json& issue) const {
+  const auto known = states.find(FingerprintOf(issue).Key());
+  return known == states.end() ? BaselineState::kNew : known->second;
+}
+
+std::optional<StoredComparison> ReadBaselineComparison(const fs::path& run_dir) {
+  const fs::path file = run_dir / BASELINE_COMPARISON_FILE;
+  std::error_code error;
+  if (!fs::is_regular_file(file, error)) return std::nullopt;
+  const ordered_json json = ReadJsonFile(file);
+  StoredComparison stored{.baseline_run = json.value("baseline_run", "")};
+  for (const ordered_json& entry : json.value("findings", ordered_json::array())) {
+    if (auto state = StateNamed(entry.value("state", ""))) {
+      stored.states.emplace(entry.value("fingerprint", ""), *state);
+    }
+  }
+  for (const ordered_json& entry : json.value("fixed", ordered_json::array())) {
+    if (entry.contains("issue")) stored.fixed.push_back(entry["issue"]);
+  }
+  const ordered_json tests = json.value("tests", ordered_json::object());
+  for (const ordered_json& name : tests.value("newly_failing", ordered_json::array())) {
+    if (name.is_string()) stored.newly_failing.insert(name.get<std::string>());
+  }
+  return stored;
 }
 
 }  // namespace vantrel

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -71,6 +72,10 @@ struct BaselineRun {
   std::optional<std::string> version;  // meta.json's; none when unknown
 };
 
+// The findings of a run folder: its reviewed issues that passed, then its
+// rule issues.
+std::vector<ordered_json> RunFindings(const std::filesystem::path& run_dir);
+
 // Reads a run folder; test_cases are the current run's, looked up in it.
 // A run that stopped early gives what it left.
 BaselineRun ReadBaselineRun(const std::filesystem::path& run_dir,
@@ -90,7 +95,7 @@ struct BaselineComparison {
   std::vector<std::string> still_failing;
   std::vector<std::string> fixed_tests;
   // Lines on what could not be compared (another version, pairs left
-  // undecided); each is printed on the console too.
+  // undecided).
   std::vector<std::string> notes;
   int ai_pairs_asked = 0;
 
@@ -101,8 +106,35 @@ ordered_json ToJson(const BaselineComparison& comparison);
 
 // Matches now against before. Pairs the fingerprints cannot decide are asked
 // of ai, when given, up to MAX_AI_PAIRS; an answer that fails leaves its pair
-// unmatched. log receives the notes.
+// unmatched. log receives the requests' lines.
 Task<BaselineComparison> CompareWithBaseline(const BaselineRun& now, const BaselineRun& before,
                                              std::optional<AiContext> ai, Log* log);
+
+// "Baseline <run>: 2 new, 5 unchanged, 1 fixed findings; tests: 1 newly
+// failing, 0 still failing, 1 fixed."
+std::string BaselineLine(const BaselineComparison& comparison);
+
+// The comparison of the run in run_dir with the one in baseline_dir, written
+// to run_dir's BASELINE_COMPARISON_FILE, its notes printed as warnings and
+// BaselineLine on standard output,
+// and its baseline run and counts recorded in ai's usage ledger (usage.json).
+Task<BaselineComparison> CompareRunWithBaseline(const std::filesystem::path& run_dir,
+                                                const std::filesystem::path& baseline_dir,
+                                                const std::vector<TestCase>& test_cases,
+                                                std::optional<AiContext> ai, Log* log);
+
+// The state of each current finding by fingerprint, and the newly failing
+// tests, as a run's BASELINE_COMPARISON_FILE holds them; nothing when the run
+// was not compared.
+struct StoredComparison {
+  std::string baseline_run;
+  std::map<std::string, BaselineState> states;  // by FindingFingerprint::Key()
+  std::vector<ordered_json> fixed;              // the baseline's findings not found again
+  std::set<std::string> newly_failing;
+
+  // The state of one of the run's findings; one the comparison did not see is new.
+  BaselineState StateOf(const ordered_json& issue) const;
+};
+std::optional<StoredComparison> ReadBaselineComparison(const std::filesystem::path& run_dir);
 
 }  // namespace vantrel

@@ -10,6 +10,7 @@
 #include "audit/rule_issues.h"
 #include "cli/ai_group.h"
 #include "cli/base_group.h"
+#include "cli/baseline_option.h"
 #include "cli/browser_group.h"
 #include "cli/ci_results_group.h"
 #include "cli/commands/run_summary.h"
@@ -17,6 +18,7 @@
 #include "cli/option_binder.h"
 #include "cli/run_config_group.h"
 #include "cli/sc_group.h"
+#include "export/baseline_comparison.h"
 #include "feedback/feedback.h"
 #include "pipeline/dynamic_checks.h"
 #include "pipeline/replay_from_run.h"
@@ -46,6 +48,7 @@ std::vector<std::string> Parser(CLI::App& root, CommandLine& line) {
                 "directory) instead of writing new ones: recorded actions run without the AI "
                 "where the page still matches; the agent takes over each step that drifted.");
   ci_results_group::GetParser(*command, line, CI_RESULTS);
+  AddBaselineOption(options, line.ci);
   return COMMANDS;
 }
 
@@ -57,6 +60,7 @@ struct ScSettings {
   RunOptions run;
   ScOptions sc;
   CiResultsOptions ci;
+  std::optional<std::filesystem::path> baseline;
 };
 
 ScSettings Settings(const CommandLine& line) {
@@ -70,12 +74,14 @@ ScSettings Settings(const CommandLine& line) {
   const CiResultsOptions ci = ci_results_group::Extract(line.ci, config, CI_RESULTS);
   if (const auto& from = line.sc.replay_from.given; from && !from->empty())
     sc_cfg.replay_from = RunFolderToReplay(*from, run_cfg.data_dir);
+  auto baseline = BaselineFolder(line.ci, config, run_cfg.data_dir);
   return {.base = std::move(base),
           .ai = std::move(ai_opts),
           .browser = std::move(browser_cfg),
           .run = std::move(run_cfg),
           .sc = std::move(sc_cfg),
-          .ci = ci};
+          .ci = ci,
+          .baseline = std::move(baseline)};
 }
 
 // The checks' outcome; when they raise, the display ends and the folder
@@ -144,6 +150,10 @@ void Process(const std::string& command, const CommandLine& line, AiServices& se
     const std::vector<TestCase> test_cases =
         run_summary::TestCasesIn(run_dir / GENERATED_TESTS_FILE);
     PrintRunSummary(run_dir, outcome, test_cases, services.ledger);
+    if (settings.baseline) {
+      co_await CompareRunWithBaseline(run_dir, *settings.baseline, test_cases,
+                                      services.ContextFor(display.progress()), nullptr);
+    }
     const RunResults results{.command = command,
                              .run_dir = run_dir,
                              .page_url = url,
