@@ -201,8 +201,10 @@ PairVerdict ComparePair(const FindingFingerprint& now, const FindingFingerprint&
   if (now.title_words == before.title_words && elements >= SIMILAR_ELEMENTS) {
     return PairVerdict::kSame;
   }
+  // Elements that neither names say nothing of the pair.
+  const bool named = !now.element_words.empty() && !before.element_words.empty();
   return Overlap(now.title_words, before.title_words) >= SIMILAR_TITLES ||
-                 elements >= SIMILAR_ELEMENTS
+                 (named && elements >= SIMILAR_ELEMENTS)
              ? PairVerdict::kUncertain
              : PairVerdict::kDifferent;
 }

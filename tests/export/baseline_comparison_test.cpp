@@ -86,6 +86,10 @@ TEST(BaselineComparisonTest, FingerprintsDecideWhatTheyCan) {
        AiFinding("Submit button has no label", "<button id=submit>"), PairVerdict::kUncertain},
       {AiFinding("Footer copyright year is outdated", "<footer>"),
        AiFinding("Submit button has no label", "<button id=submit>"), PairVerdict::kDifferent},
+      {AiFinding("Footer copyright year is outdated", ""),
+       AiFinding("Submit button has no label", ""), PairVerdict::kDifferent},
+      {AiFinding("Footer copyright year is outdated", ""),
+       AiFinding("Outdated copyright year in the footer", ""), PairVerdict::kSame},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ComparePair(FingerprintOf(c.now), FingerprintOf(c.before)), c.verdict)
