@@ -44,6 +44,7 @@ void UsageLedger::Reset(UsageLedgerOptions settings) {
   budget_stop_.reset();
   failed_gates_.clear();
   replay_ = nullptr;
+  baseline_ = nullptr;
 }
 
 std::string UsageLedger::PhaseOf(const Progress& progress) const {

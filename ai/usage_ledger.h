@@ -113,6 +113,10 @@ class UsageLedger {
   // made and saved (an object; null when no test was replayed).
   void RecordReplay(ordered_json totals) { replay_ = std::move(totals); }
   const ordered_json& replay() const { return replay_; }
+  // The baseline run the findings were compared with, and the counts (an
+  // object; null when there was no baseline).
+  void RecordBaseline(ordered_json baseline) { baseline_ = std::move(baseline); }
+  const ordered_json& baseline() const { return baseline_; }
 
  private:
   std::string PhaseOf(const Progress& progress) const;
@@ -123,6 +127,7 @@ class UsageLedger {
   std::optional<BudgetStop> budget_stop_;
   std::vector<std::string> failed_gates_;
   ordered_json replay_;
+  ordered_json baseline_;
 };
 
 }  // namespace vantrel

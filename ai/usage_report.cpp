@@ -79,6 +79,7 @@ ordered_json UsageRecord(const UsageLedger& ledger, RunEnd end) {
   }
   record["failed_gates"] = ledger.failed_gates();
   if (!ledger.replay().is_null()) record["replay"] = ledger.replay();
+  if (!ledger.baseline().is_null()) record["baseline"] = ledger.baseline();
   ordered_json entries = ordered_json::array();
   for (const UsageEntry& entry : ledger.entries()) {
     ordered_json row = {{"phase", entry.phase}, {"model", entry.model}};

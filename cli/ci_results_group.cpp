@@ -20,11 +20,12 @@ std::optional<std::filesystem::path> ResultFile(const Option<std::string>& optio
   return std::filesystem::path(*value);
 }
 
-int FailOnPriority(const ordered_json& value) {
+// what: "fail on priority", "fail on new priority".
+int Priority(const ordered_json& value, const std::string& what) {
   if (!value.is_number_integer() || value.get<long long>() < LOWEST_PRIORITY ||
       value.get<long long>() > HIGHEST_PRIORITY) {
     const std::string shown = value.is_string() ? value.get<std::string>() : value.dump();
-    throw ConfigError("Invalid fail on priority (" + shown + "); must be between " +
+    throw ConfigError("Invalid " + what + " (" + shown + "); must be between " +
                       std::to_string(LOWEST_PRIORITY) + " and " + std::to_string(HIGHEST_PRIORITY) +
                       ".");
   }
@@ -34,7 +35,7 @@ int FailOnPriority(const ordered_json& value) {
 }  // namespace
 
 std::string ExitCodesHelp(Offered offered) {
-  std::string gates = offered.issues ? "--fail-on-priority" : "";
+  std::string gates = offered.issues ? "--fail-on-priority, --fail-on-new-priority" : "";
   if (offered.tests) gates += (gates.empty() ? "" : ", ") + std::string("--fail-on-test-failure");
   return "Exit codes: 0 success, 1 a gate failed (" + gates +
          "), 2 usage or setup error, 3 the command failed, 4 unexpected error, 130/143/129 "
@@ -55,6 +56,9 @@ void GetParser(CLI::App& command, CommandLine& line, Offered offered) {
                   "error, 5-6 warning, 1-4 note).");
     options.Value(ci.fail_on_priority,
                   "Exit with code 1 when a reviewed issue has this priority (1-10) or more.");
+    options.Value(ci.fail_on_new_priority,
+                  "Exit with code 1 when a finding that the --baseline run did not have has this "
+                  "priority (1-10) or more, or a test fails that did not fail there.");
   }
   if (offered.tests) {
     options.Flag(ci.fail_on_test_failure,
@@ -76,7 +80,14 @@ CiResultsOptions Extract(const CiResultsArgs& given, const Configuration& config
   if (offered.issues) {
     settings.sarif_file = ResultFile(given.sarif, config, "SARIF");
     const ordered_json priority = Choose(given.fail_on_priority, config);
-    if (!priority.is_null()) settings.fail_on_priority = FailOnPriority(priority);
+    if (!priority.is_null()) settings.fail_on_priority = Priority(priority, "fail on priority");
+    const ordered_json new_priority = Choose(given.fail_on_new_priority, config);
+    if (!new_priority.is_null()) {
+      if (OptionalText(Choose(given.baseline, config)).value_or("").empty()) {
+        throw ConfigError("--fail-on-new-priority needs a --baseline run to tell what is new.");
+      }
+      settings.fail_on_new_priority = Priority(new_priority, "fail on new priority");
+    }
   }
   return settings;
 }

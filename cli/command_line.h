@@ -112,6 +112,8 @@ struct CiResultsArgs {
   Option<long long> fail_on_priority{"fail_on_priority"};
   Option<bool> fail_on_test_failure{"fail_on_test_failure"};
   Option<bool> fail_on_drift{"fail_on_drift"};
+  Option<std::string> baseline{"baseline"};
+  Option<long long> fail_on_new_priority{"fail_on_new_priority"};
 };
 
 // The inputs and outputs of the commands that write records (tests,

@@ -5,6 +5,7 @@
 #include "agent/replay_drift.h"
 #include "ai/usage_ledger.h"
 #include "audit/rule_issues.h"
+#include "export/baseline_comparison.h"
 #include "export/executed_tests.h"
 #include "export/gates.h"
 #include "export/junit_report.h"
@@ -17,6 +18,21 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string Shown(const fs::path& path) { return fs::absolute(path).lexically_normal().string(); }
+
+// A run without its comparison (it failed before it) fails the gate: what is
+// new is not known.
+std::optional<std::string> NewFindingsGate(const RunResults& run, int min_priority) {
+  const std::optional<StoredComparison> baseline = ReadBaselineComparison(run.run_dir);
+  if (!baseline) {
+    return "Gate failed: the run was not compared with its baseline (--fail-on-new-priority " +
+           std::to_string(min_priority) + ").";
+  }
+  std::vector<ordered_json> fresh;
+  for (const ordered_json& issue : RunFindings(run.run_dir)) {
+    if (baseline->StateOf(issue) == BaselineState::kNew) fresh.push_back(issue);
+  }
+  return NewPriorityGate(fresh, min_priority, baseline->newly_failing.size());
+}
 
 }  // namespace
 
@@ -44,6 +60,9 @@ std::vector<std::string> DeliverCiResults(const CiResultsOptions& settings, cons
     if (auto why = PriorityGate(issues, *settings.fail_on_priority, ReadRuleIssues(run.run_dir))) {
       failed.push_back(*why);
     }
+  }
+  if (settings.fail_on_new_priority && run.reviewed_issues) {
+    if (auto why = NewFindingsGate(run, *settings.fail_on_new_priority)) failed.push_back(*why);
   }
   if (settings.fail_on_test_failure && run.test_cases) {
     if (auto why = TestFailureGate(ReadExecutedTests(run.run_dir, test_cases))) {

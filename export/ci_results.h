@@ -19,6 +19,8 @@ struct CiResultsOptions {
   std::optional<int> fail_on_priority;  // LOWEST_PRIORITY..HIGHEST_PRIORITY
   bool fail_on_test_failure = false;
   bool fail_on_drift = false;  // a replayed step that was healed fails the run
+  // Only findings and test failures that the baseline run did not have.
+  std::optional<int> fail_on_new_priority;  // LOWEST_PRIORITY..HIGHEST_PRIORITY
 };
 
 // What the command left in its run folder.

@@ -41,6 +41,24 @@ std::optional<std::string> PriorityGate(const std::vector<ordered_json>& issues,
          priority + ").";
 }
 
+std::optional<std::string> NewPriorityGate(const std::vector<ordered_json>& new_findings,
+                                           int min_priority, std::size_t newly_failing_tests) {
+  const long long urgent = CountAtLeast(new_findings, min_priority);
+  if (urgent == 0 && newly_failing_tests == 0) return std::nullopt;
+  std::vector<std::string> counted;
+  if (urgent > 0) {
+    counted.push_back(Counted(urgent, "new finding") + (urgent == 1 ? " has" : " have") +
+                      " priority " + std::to_string(min_priority) + " or more");
+  }
+  if (newly_failing_tests > 0) {
+    const auto tests = static_cast<long long>(newly_failing_tests);
+    counted.push_back(Counted(tests, "test") + (tests == 1 ? " fails" : " fail") +
+                      " that did not fail in the baseline run");
+  }
+  return "Gate failed: " + counted.front() + (counted.size() > 1 ? " and " + counted.back() : "") +
+         " (--fail-on-new-priority " + std::to_string(min_priority) + ").";
+}
+
 std::optional<std::string> TestFailureGate(const std::vector<ExecutedTest>& tests) {
   int failed = 0, broken = 0, errors = 0;
   for (const ExecutedTest& test : tests) {

@@ -24,6 +24,13 @@ inline constexpr int HIGHEST_PRIORITY = 10;
 std::optional<std::string> PriorityGate(const std::vector<ordered_json>& issues, int min_priority,
                                         const std::vector<ordered_json>& rule_issues = {});
 
+// "Gate failed: 2 new findings have priority 8 or more and 1 test fails
+// that passed in the baseline run (--fail-on-new-priority 8)." when a
+// finding the baseline did not have is at least min_priority, or a test
+// fails newly.
+std::optional<std::string> NewPriorityGate(const std::vector<ordered_json>& new_findings,
+                                           int min_priority, std::size_t newly_failing_tests);
+
 // "Gate failed: 1 executed test failed (--fail-on-test-failure)." when a test
 // failed or stopped without a result; tests that never started do not count.
 std::optional<std::string> TestFailureGate(const std::vector<ExecutedTest>& tests);

@@ -8,6 +8,7 @@
 #include "agent/action_record.h"
 #include "agent/case_tally.h"
 #include "agent/replay_drift.h"
+#include "export/baseline_comparison.h"
 #include "export/executed_tests.h"
 #include "export/result_file.h"
 #include "export/xml_text.h"
@@ -75,7 +76,9 @@ std::string Property(const char* name, const std::string& value) {
   return "      <property" + Attribute("name", name) + Attribute("value", value) + "/>\n";
 }
 
-std::string TestCaseXml(const ExecutedTest& entry, const std::string& classname) {
+// baseline: the run's comparison with its baseline, when it has one.
+std::string TestCaseXml(const ExecutedTest& entry, const std::string& classname,
+                        const std::optional<StoredComparison>& baseline) {
   std::string xml = "    <testcase" + Attribute("name", entry.name) +
                     Attribute("classname", classname) + Attribute("time", Seconds(entry.took)) +
                     ">\n";
@@ -101,8 +104,12 @@ std::string TestCaseXml(const ExecutedTest& entry, const std::string& classname)
       break;
   }
   if (entry.folder && entry.outcome != TestOutcome::kNotRun) {
+    const bool newly_failing = baseline && baseline->newly_failing.contains(entry.name);
+    const std::string mark =
+        newly_failing ? "Newly failing since the baseline run " + baseline->baseline_run + ".\n"
+                      : "";
     xml += "      <system-out>" +
-           XmlEscaped(SystemOut(*entry.folder, entry.outcome == TestOutcome::kPassed)) +
+           XmlEscaped(mark + SystemOut(*entry.folder, entry.outcome == TestOutcome::kPassed)) +
            "</system-out>\n";
   }
   return xml + "    </testcase>\n";
@@ -167,7 +174,8 @@ std::string SuiteXml(const JUnitSuite& suite, SuiteTotals& totals) {
   }
   xml += "    </properties>\n";
   if (suite.page_failure) xml += PageFailureXml(*suite.page_failure, suite.classname);
-  for (const ExecutedTest& entry : entries) xml += TestCaseXml(entry, suite.classname);
+  const std::optional<StoredComparison> baseline = ReadBaselineComparison(suite.run_dir);
+  for (const ExecutedTest& entry : entries) xml += TestCaseXml(entry, suite.classname, baseline);
   return xml + "  </testsuite>\n";
 }
 

@@ -5,10 +5,9 @@
 #include <cstdio>
 #include <map>
 
-#include "audit/rule_issues.h"
+#include "export/baseline_comparison.h"
 #include "export/result_file.h"
 #include "records/issue_view.h"
-#include "report/report_record.h"
 #include "support/json_fields.h"
 #include "support/json_write.h"
 #include "support/url_validation.h"
@@ -120,8 +119,10 @@ ordered_json Properties(const ordered_json& issue) {
   return properties;
 }
 
-ordered_json Result(const ordered_json& issue, const std::vector<std::string>& urls,
-                    const std::string& rule_id, std::size_t rule_index) {
+ordered_json Result(const SarifFinding& finding, const std::string& rule_id,
+                    std::size_t rule_index) {
+  const ordered_json& issue = finding.issue;
+  const std::vector<std::string>& urls = finding.urls;
   const IssueView view(issue);
   const std::string title = view.Text(IssueField::kTitle, "Untitled issue");
   const std::string why = view.Text(IssueField::kWhyABug, "");
@@ -153,6 +154,7 @@ ordered_json Result(const ordered_json& issue, const std::vector<std::string>& u
   result["partialFingerprints"] = {
       {FINGERPRINT_KEY, Fingerprint(rule_id + "\n" + url + "\n" + title +
                                     (elements.empty() ? "" : "\n" + elements))}};
+  if (finding.baseline_state) result["baselineState"] = *finding.baseline_state;
   result["properties"] = Properties(issue);
   return result;
 }
@@ -178,7 +180,8 @@ ordered_json SarifLog(const std::vector<SarifFinding>& findings) {
   ordered_json rules = ordered_json::array();
   std::map<std::string, std::size_t> rule_index;
   ordered_json results = ordered_json::array();
-  for (const auto& [issue, urls] : findings) {
+  for (const SarifFinding& finding : findings) {
+    const ordered_json& issue = finding.issue;
     const bool rule_based = IsRuleBased(issue);
     const std::string audit = FieldText(issue, "audit", "Other");
     const std::string id = rule_based ? EngineRuleId(issue) : RuleId(audit);
@@ -191,7 +194,7 @@ ordered_json SarifLog(const std::vector<SarifFinding>& findings) {
                                     {"shortDescription", {{"text", audit}}},
                                     {"properties", {{"tags", ordered_json::array({"vantrel"})}}}});
     }
-    results.push_back(Result(issue, urls, id, known->second));
+    results.push_back(Result(finding, id, known->second));
   }
   ordered_json driver = {{"name", "Vantrel"}, {"version", VERSION}, {"rules", std::move(rules)}};
   ordered_json run = {{"tool", {{"driver", std::move(driver)}}}, {"results", std::move(results)}};
@@ -202,11 +205,21 @@ ordered_json SarifLog(const std::vector<SarifFinding>& findings) {
 
 void WriteSarifReport(const std::filesystem::path& file, const std::filesystem::path& run_dir,
                       const std::string& page_url) {
-  const std::optional<ordered_json> reviewed = report::ReadReviewedIssues(run_dir);
-  std::vector<ordered_json> issues =
-      reviewed ? report::PassedIssues(*reviewed) : std::vector<ordered_json>();
-  for (ordered_json& issue : ReadRuleIssues(run_dir)) issues.push_back(std::move(issue));
-  WriteResultFile(file, ToFileJson(SarifLog(issues, page_url)), "SARIF");
+  const std::vector<ordered_json> issues = RunFindings(run_dir);
+  const std::optional<StoredComparison> baseline = ReadBaselineComparison(run_dir);
+  if (!baseline) {
+    WriteResultFile(file, ToFileJson(SarifLog(issues, page_url)), "SARIF");
+    return;
+  }
+  std::vector<SarifFinding> findings;
+  auto add = [&](const ordered_json& issue, BaselineState state) {
+    if (issue.is_object()) {
+      findings.push_back({issue, {IssueUrl(issue, page_url)}, BaselineStateName(state)});
+    }
+  };
+  for (const ordered_json& issue : issues) add(issue, baseline->StateOf(issue));
+  for (const ordered_json& issue : baseline->fixed) add(issue, BaselineState::kAbsent);
+  WriteResultFile(file, ToFileJson(SarifLog(findings)), "SARIF");
 }
 
 }  // namespace vantrel

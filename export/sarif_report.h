@@ -8,6 +8,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,12 +27,16 @@ ordered_json SarifLog(const std::vector<ordered_json>& issues, const std::string
 struct SarifFinding {
   ordered_json issue;  // an Issue record
   std::vector<std::string> urls;
+  // Compared with a baseline run: "new", "unchanged" or "absent" (fixed).
+  std::optional<std::string> baseline_state = std::nullopt;
 };
 ordered_json SarifLog(const std::vector<SarifFinding>& findings);
 
 // Writes the log of the reviewed issues of run_dir (none when the run has no
 // issues_reviewed.json or it holds null) and of its accessibility rule issues
-// to file whole (see result_file.h).
+// to file whole (see result_file.h). A run compared with a baseline gives
+// each result its baselineState, and the baseline's fixed findings as
+// "absent" results.
 void WriteSarifReport(const std::filesystem::path& file, const std::filesystem::path& run_dir,
                       const std::string& page_url);
 

@@ -10,6 +10,7 @@
 #include "audit/rule_issues.h"
 #include "cli/ai_group.h"
 #include "cli/base_group.h"
+#include "cli/baseline_option.h"
 #include "cli/browser_group.h"
 #include "cli/ci_results_group.h"
 #include "cli/commands/export_tests_option.h"
@@ -18,6 +19,7 @@
 #include "cli/option_binder.h"
 #include "cli/run_config_group.h"
 #include "cli/sc_group.h"
+#include "export/baseline_comparison.h"
 #include "feedback/feedback.h"
 #include "pipeline/dynamic_checks.h"
 #include "pipeline/replay_from_run.h"
@@ -48,6 +50,7 @@ std::vector<std::string> Parser(CLI::App& root, CommandLine& line) {
                 "where the page still matches; the agent takes over each step that drifted.");
   AddExportTestsOption(options, line.own);
   ci_results_group::GetParser(*command, line, CI_RESULTS);
+  AddBaselineOption(options, line.ci);
   return COMMANDS;
 }
 
@@ -59,6 +62,7 @@ struct ScSettings {
   RunOptions run;
   ScOptions sc;
   CiResultsOptions ci;
+  std::optional<std::filesystem::path> baseline;
 };
 
 ScSettings Settings(const CommandLine& line) {
@@ -72,12 +76,14 @@ ScSettings Settings(const CommandLine& line) {
   const CiResultsOptions ci = ci_results_group::Extract(line.ci, config, CI_RESULTS);
   if (const auto& from = line.sc.replay_from.given; from && !from->empty())
     sc_cfg.replay_from = RunFolderToReplay(*from, run_cfg.data_dir);
+  auto baseline = BaselineFolder(line.ci, config, run_cfg.data_dir);
   return {.base = std::move(base),
           .ai = std::move(ai_opts),
           .browser = std::move(browser_cfg),
           .run = std::move(run_cfg),
           .sc = std::move(sc_cfg),
-          .ci = ci};
+          .ci = ci,
+          .baseline = std::move(baseline)};
 }
 
 // The checks' outcome; when they raise, the display ends and the folder
@@ -147,6 +153,10 @@ void Process(const std::string& command, const CommandLine& line, AiServices& se
         run_summary::TestCasesIn(run_dir / GENERATED_TESTS_FILE);
     PrintRunSummary(run_dir, outcome, test_cases, services.ledger);
     ExportTestsIfAsked(line.own, run_dir, settings.browser);
+    if (settings.baseline) {
+      co_await CompareRunWithBaseline(run_dir, *settings.baseline, test_cases,
+                                      services.ContextFor(display.progress()), nullptr);
+    }
     const RunResults results{.command = command,
                              .run_dir = run_dir,
                              .page_url = url,

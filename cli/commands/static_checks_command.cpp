@@ -8,6 +8,7 @@
 #include "audit/rule_issues.h"
 #include "cli/ai_group.h"
 #include "cli/base_group.h"
+#include "cli/baseline_option.h"
 #include "cli/ci_results_group.h"
 #include "cli/commands/command_prologue.h"
 #include "cli/commands/run_summary.h"
@@ -16,6 +17,7 @@
 #include "cli/review_settings.h"
 #include "cli/rule_checks_option.h"
 #include "cli/run_config_group.h"
+#include "export/baseline_comparison.h"
 #include "page/page_data.h"
 #include "pipeline/static_checks.h"
 #include "support/command_progress.h"
@@ -39,6 +41,7 @@ std::vector<std::string> Parser(CLI::App& root, CommandLine& line) {
   AddReviewOptions(options, line.sc);
   AddRuleChecksOption(options, line.sc);
   ci_results_group::GetParser(*command, line, CI_RESULTS);
+  AddBaselineOption(options, line.ci);
   return COMMANDS;
 }
 
@@ -56,6 +59,7 @@ void Process(const std::string& command, const CommandLine& line, AiServices& se
   int report_threshold = ReportThreshold(line.sc, config);
   const bool rule_checks = RuleChecksEnabled(line.sc, config);
   const CiResultsOptions ci = ci_results_group::Extract(line.ci, config, CI_RESULTS);
+  const auto baseline = BaselineFolder(line.ci, config, run_cfg.data_dir);
 
   UsageFile usage_file(run_dir, services.ledger);
   // One loop for the whole command: the model choice, then the work.
@@ -86,6 +90,7 @@ void Process(const std::string& command, const CommandLine& line, AiServices& se
                                 {REVIEWED_ISSUES_FILE, RULE_ISSUES_FILE, DEDUPLICATED_ISSUES_FILE,
                                  EXECUTIVE_SUMMARY_FILE, ALL_ISSUES_FILE, STATIC_CHECKS_LOG_FILE}),
          run_summary::IssuesLine(run_dir)});
+    if (baseline) co_await CompareRunWithBaseline(run_dir, *baseline, {}, ai, nullptr);
     PublishCiResults(
         ci, {.command = command, .run_dir = run_dir, .page_url = url, .reviewed_issues = true},
         services.ledger);

@@ -162,6 +162,11 @@ TEST_F(StaticChecksGateTest, BadValuesAreRefusedBeforeAnyAudit) {
        "Configuration key \"sarif\" must be a string, not a number."},
       {"--sarif ''", 2, "Invalid SARIF file (\"\"); must be a file path."},
       {"--junit x.xml", 2, "--junit"},  // static-checks runs no tests
+      {"--fail-on-new-priority 8", 2,
+       "--fail-on-new-priority needs a --baseline run to tell what is new."},
+      {"--baseline nowhere --fail-on-new-priority 0", 2,
+       "Invalid fail on new priority (0); must be between 1 and 10."},
+      {"--baseline nowhere", 2, "Baseline run not found: \"nowhere\" is neither a run folder"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options);
@@ -171,6 +176,30 @@ TEST_F(StaticChecksGateTest, BadValuesAreRefusedBeforeAnyAudit) {
     EXPECT_FALSE(fs::exists(run_ / "issues_reviewed.json"));
     EXPECT_TRUE(fake_.Requests().empty());
   }
+}
+
+// The same checks again, compared with the first run: the findings are
+// unchanged, SARIF says so, and the gate on new findings passes where the
+// gate on all findings fails.
+TEST_F(StaticChecksGateTest, ARerunComparedWithItsBaselineHasNothingNew) {
+  ASSERT_EQ(StaticChecks("").status, 0);
+  fs::copy(run_, data_.path() / "BASE", fs::copy_options::recursive);
+  const fs::path sarif = data_.path() / "results.sarif";
+  const ProgramResult result =
+      StaticChecks("--baseline BASE --sarif " + sarif.string() + " --fail-on-new-priority 3");
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_THAT(result.out, HasSubstr("Baseline BASE: 0 new, 2 unchanged, 0 fixed findings"));
+  const ordered_json log = ReadJsonFile(sarif);
+  ASSERT_EQ(log["runs"][0]["results"].size(), 2u);
+  for (const ordered_json& finding : log["runs"][0]["results"]) {
+    EXPECT_EQ(finding["baselineState"], "unchanged");
+  }
+  const ordered_json usage = ReadJsonFile(run_ / "usage.json");
+  EXPECT_EQ(usage["baseline"]["baseline_run"], "BASE");
+
+  const ProgramResult gated = StaticChecks("--baseline BASE --fail-on-priority 3");
+  EXPECT_EQ(gated.status, 1);
+  EXPECT_THAT(gated.err, HasSubstr("(--fail-on-priority 3)"));
 }
 
 TEST(CiResultsHelpTest, EachCommandShowsItsOptionsAndTheExitCodes) {
