@@ -113,6 +113,16 @@ struct CiResultsArgs {
   Option<bool> fail_on_drift{"fail_on_drift"};
 };
 
+// Site discovery: which pages of a site are checked (sc --site, discover).
+struct DiscoveryArgs {
+  Option<long long> max_pages{"max_pages"};
+  Option<long long> max_depth{"max_depth"};
+  Option<std::vector<std::string>> include{"include"};
+  Option<std::vector<std::string>> exclude{"exclude"};
+  Option<bool> ignore_robots{"ignore_robots"};
+  Option<long long> per_route{"per_route"};
+};
+
 // The inputs and outputs of the commands that write records (tests,
 // personas, testers, setup scripts).
 struct AuthoringArgs {
@@ -141,6 +151,8 @@ struct CommandArgs {
   Option<bool> force{"force", COMMAND_LINE_ONLY};
   Option<bool> with_deps{"with_deps", COMMAND_LINE_ONLY};
   Option<std::string> url{"url", COMMAND_LINE_ONLY};
+  // discover
+  Option<std::string> out{"out", COMMAND_LINE_ONLY};
 };
 
 struct CommandLine {
@@ -150,6 +162,7 @@ struct CommandLine {
   BrowserArgs browser;
   ScArgs sc;
   CiResultsArgs ci;
+  DiscoveryArgs discovery;
   AuthoringArgs authoring;
   CommandArgs own;
   // Every key the bound options declare.

@@ -2,6 +2,7 @@
 
 #include "cli/commands/browsers_command.h"
 #include "cli/commands/custom_tests_command.h"
+#include "cli/commands/discover_command.h"
 #include "cli/commands/dynamic_checks_command.h"
 #include "cli/commands/feedback_command.h"
 #include "cli/commands/gen_ai_tests_command.h"
@@ -22,7 +23,7 @@ std::vector<CommandModule> CommandTable() {
       FeedbackCommand(),       GenAiTestsCommand(),  GenRecordCommands(),
       GenSetupScriptCommand(), ImportCommand(),      ReportCommand(),
       ScrapeCommand(),         ScCommand(),          StaticChecksCommand(),
-      VersionCommand(),
+      VersionCommand(),        DiscoverCommand(),
   };
 }
 

@@ -52,6 +52,8 @@ class Transfer {
           loop_->Start(easy_, slot, std::move(handler));
         },
         asio::use_awaitable);
+    // The body limit ends a transfer by refusing the rest of its body.
+    if (result == CURLE_WRITE_ERROR && response_.body_cut) result = CURLE_OK;
     if (result != CURLE_OK)
       throw HttpError(FailureMessage(result), result == CURLE_OPERATION_TIMEDOUT);
     Curl().easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &response_.status);
@@ -120,7 +122,15 @@ class Transfer {
   }
 
   static size_t OnBody(char* data, size_t size, size_t count, void* self) {
-    static_cast<Transfer*>(self)->response_.body.append(data, size * count);
+    auto& transfer = *static_cast<Transfer*>(self);
+    std::string& body = transfer.response_.body;
+    const std::optional<std::size_t>& limit = transfer.request_.body_limit;
+    if (limit && body.size() + size * count > *limit) {
+      body.append(data, *limit - body.size());
+      transfer.response_.body_cut = true;
+      return 0;
+    }
+    body.append(data, size * count);
     return size * count;
   }
 
