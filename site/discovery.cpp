@@ -13,25 +13,11 @@
 #include "site/robots_rules.h"
 #include "site/route_sampler.h"
 #include "site/site_sources.h"
-#include "support/cleanup.h"
 #include "support/errors.h"
 #include "support/http_client.h"
 
 namespace vantrel {
 namespace {
-
-std::string PathAndQuery(const std::string& address) {
-  const auto url = boost::urls::parse_uri(address);
-  if (!url) return "/";
-  std::string path(url->encoded_path());
-  if (url->has_query()) path += "?" + std::string(url->encoded_query());
-  return path;
-}
-
-std::string PathOf(const std::string& address) {
-  const auto url = boost::urls::parse_uri(address);
-  return url ? std::string(url->encoded_path()) : "/";
-}
 
 // "mailto:" of "mailto:a@b.c"; empty for a relative link.
 std::string SchemeOfLink(const std::string& href) {
@@ -114,7 +100,7 @@ class Discovery {
     if (OriginOf(address) != origin_) return other_origin_.Add(address);
     if (!is_start && !PassesFilters(PathOf(address), options_.include, options_.exclude))
       return filtered_.Add(address);
-    if (!is_start && !robots_.Allows(PathAndQuery(address))) return disallowed_.Add(address);
+    if (!is_start && !robots_.Allows(PathAndQueryOf(address))) return disallowed_.Add(address);
     if (known_.size() >= MAX_KNOWN_ADDRESSES) return over_bound_.Add(address);
     known_.insert(address);
     sampler_.Count(address);
@@ -124,8 +110,7 @@ class Discovery {
   Task<void> Crawl(BrowserOptions browser) {
     browser.disable_video = true;
     browser.record_video_path.reset();
-    // The crawl must not write into the user's profile; the pages it opens
-    // are public links of the site.
+    // A fresh context: a crawl must leave the user's profile as it was.
     browser.user_data_path.reset();
     if (browser.shared_driver) {
       co_await CrawlIn(browser);
@@ -170,7 +155,7 @@ class Discovery {
     try {
       links = co_await ReadPageLinks(page, address, log_);
     } catch (const Error& failure) {
-      co_return NotAPage(address, std::string("failed: ") + failure.what());
+      co_return NotAPage(address, failure.what());
     }
     if (links.status && *links.status >= 400)
       co_return NotAPage(address, "HTTP " + std::to_string(*links.status) + "; not checked");

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <regex>
 
 #include "browser/driver/driver_error.h"
 #include "page/dom_extraction.h"
 #include "page/dom_result.h"
+#include "page/timed_capture.h"
 #include "support/errors.h"
 
 namespace vantrel {
@@ -19,16 +19,6 @@ constexpr std::chrono::milliseconds NAVIGATION_TIMEOUT = std::chrono::seconds(30
 constexpr const char* DOCUMENT_SCRIPT =
     "() => { const link = document.querySelector('link[rel~=\"canonical\" i][href]');"
     " return {type: document.contentType, canonical: link ? link.href : null}; }";
-
-// "net::ERR_TOO_MANY_REDIRECTS at <url>" as "too many redirects".
-std::string BrowserReason(const std::string& message) {
-  static const std::regex NET_ERROR(R"(net::ERR_([A-Z0-9_]+))");
-  std::smatch match;
-  if (!std::regex_search(message, match, NET_ERROR)) return message;
-  std::string reason = match[1].str();
-  for (char& c : reason) c = c == '_' ? ' ' : static_cast<char>(std::tolower(c));
-  return reason;
-}
 
 // The map's ids number the elements in document order, whatever order its keys come in.
 std::vector<std::string> AnchorHrefs(const ordered_json& dom_content) {
@@ -60,7 +50,7 @@ Task<PageLinks> ReadPageLinks(PageSession& page, const std::string& url, Log& lo
   try {
     opened = co_await page.GoTo(url, NAVIGATION_TIMEOUT, true);
   } catch (const driver::DriverError& failure) {
-    throw Error(BrowserReason(failure.what()));
+    throw Error(UnreachablePageMessage(url, failure.what()).value_or(failure.what()));
   }
   PageLinks links{.final_url = page.Url(),
                   .status = opened.second.status,

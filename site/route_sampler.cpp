@@ -1,9 +1,9 @@
 #include "site/route_sampler.h"
 
 #include <algorithm>
-#include <boost/url/parse.hpp>
 #include <cctype>
 
+#include "site/page_address.h"
 #include "support/text.h"
 
 namespace vantrel {
@@ -48,11 +48,6 @@ std::string SegmentRoute(std::string_view segment) {
     return ":id" + std::string(extension);
   if (IsSlug(stem)) return ":slug" + std::string(extension);
   return std::string(segment);
-}
-
-std::string PathOf(const std::string& address) {
-  const auto url = boost::urls::parse_uri(address);
-  return url ? std::string(url->encoded_path()) : address;
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ TEST_F(DiscoveryTest, TheShopWithTheDefaults) {
       "Sitemap " + At("/shop/sitemaps/products.xml.gz") + ": 8 address(es).",
       "Sitemap " + At("/sitemap.xml") + ": already read",
       At("/shop/broken") + ": HTTP 500; not checked.",
-      At("/shop/loop-a") + ": failed: too many redirects.",
+      At("/shop/loop-a") + ": Could not open " + At("/shop/loop-a") + ": too many redirects.",
       At("/shop/elsewhere") + ": redirects off the site to http://localhost:",
       At("/shop/price-list.txt") + ": not an HTML page (text/plain); not checked.",
       At("/shop/about.html?ref=home") + ": the same page as " + At("/shop/about.html"),
@@ -157,7 +157,8 @@ TEST_F(DiscoveryTest, AnUnreachableSiteFailsClearly) {
         << failure.what();
   }
   EXPECT_TRUE(testing::Says(log_, "robots.txt: could not be read")) << testing::Lines(log_);
-  EXPECT_TRUE(testing::Says(log_, "failed: connection refused")) << testing::Lines(log_);
+  EXPECT_TRUE(testing::Says(log_, "Could not open " + origin + "/: connection refused"))
+      << testing::Lines(log_);
 }
 
 }  // namespace

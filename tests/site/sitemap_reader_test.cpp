@@ -1,7 +1,8 @@
 #include "site/sitemap_reader.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
+
+#include "tools/common/gzip_text.h"
 
 namespace vantrel {
 namespace {
@@ -19,22 +20,8 @@ std::string UrlSet(int count) {
   return xml + "</urlset>\n";
 }
 
-std::string Gzipped(const std::string& text) {
-  z_stream stream{};
-  deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&stream, text.size()), '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  stream.avail_in = static_cast<uInt>(text.size());
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = static_cast<uInt>(out.size());
-  deflate(&stream, Z_FINISH);
-  out.resize(stream.total_out);
-  deflateEnd(&stream);
-  return out;
-}
-
 TEST(SitemapReaderTest, UrlSetPlainAndGzip) {
-  for (const std::string& bytes : {UrlSet(3), Gzipped(UrlSet(3))}) {
+  for (const std::string& bytes : {UrlSet(3), tools::Gzipped(UrlSet(3))}) {
     const Sitemap sitemap = ReadSitemap(bytes, false);
     EXPECT_EQ(sitemap.kind, Sitemap::Kind::kUrlSet);
     EXPECT_FALSE(sitemap.cut);
@@ -79,7 +66,7 @@ TEST(SitemapReaderTest, BoundsKeepWhatCameBeforeTheCut) {
     EXPECT_LE(sitemap.locations.size(), c.at_most) << c.name;
   }
   // 50 MB that compress to almost nothing: read up to the byte bound only.
-  const std::string huge = Gzipped("<urlset>" + std::string(50 << 20, ' '));
+  const std::string huge = tools::Gzipped("<urlset>" + std::string(50 << 20, ' '));
   const Sitemap bomb = ReadSitemap(huge, false, {.max_bytes = 1 << 20, .max_entries = 50000});
   EXPECT_TRUE(bomb.cut);
   EXPECT_TRUE(bomb.locations.empty());

@@ -1,7 +1,6 @@
 #include "tools/fixture_site/shop_routes.h"
 
 #include <httplib.h>
-#include <zlib.h>
 
 #include <fstream>
 #include <map>
@@ -9,8 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/gzip_text.h"
+
 namespace fixture_site {
 namespace {
+
+using vantrel::tools::Gzipped;
 
 // The shop's categories and the products each lists.
 const std::map<std::string, std::vector<int>> CATEGORIES = {
@@ -34,20 +37,6 @@ std::string Filled(const std::string& text, const std::string& origin) {
   for (std::size_t at; (at = text.find("ORIGIN", start)) != std::string::npos; start = at + 6)
     filled += text.substr(start, at - start) + origin;
   return filled + text.substr(start);
-}
-
-std::string Gzipped(const std::string& text) {
-  z_stream stream{};
-  deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&stream, text.size()), '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  stream.avail_in = static_cast<uInt>(text.size());
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = static_cast<uInt>(out.size());
-  deflate(&stream, Z_FINISH);
-  out.resize(stream.total_out);
-  deflateEnd(&stream);
-  return out;
 }
 
 // Every shop page has the same header, and with it the same fault: a
