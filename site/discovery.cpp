@@ -129,6 +129,11 @@ class Discovery {
         queue_.pop_front();
         // A page reached before by a redirect, or one of a full group (counted there).
         if (chosen_.contains(next.address) || sampler_.IsFull(next.address)) continue;
+        // Sitemap pages count as one link away from the start page.
+        if (next.depth > options_.max_depth) {
+          too_deep_.Add(next.address);
+          continue;
+        }
         ++opened;
         progress_.StepStarted(next.address);
         // A page of its own for each visit: a navigation that failed can
@@ -230,6 +235,7 @@ class Discovery {
         {&disallowed_, "address(es) disallowed by robots.txt (--ignore-robots opens them)"},
         {&filtered_, "address(es) left out by --include / --exclude"},
         {&over_bound_, "address(es) over the bound of addresses a discovery keeps"},
+        {&too_deep_, "sitemap address(es) deeper than --max-depth not opened"},
     };
     for (const auto& [counted, what] : skipped)
       if (counted->count > 0) log_.Write("Crawl: " + counted->Line(what) + ".");
@@ -254,7 +260,7 @@ class Discovery {
   std::set<std::string> known_;
   std::set<std::string> chosen_;
   std::deque<QueuedPage> queue_;
-  Skipped other_origin_, other_scheme_, unreadable_, disallowed_, filtered_, over_bound_;
+  Skipped other_origin_, other_scheme_, unreadable_, disallowed_, filtered_, over_bound_, too_deep_;
 };
 
 }  // namespace

@@ -112,6 +112,18 @@ TEST_F(DiscoveryTest, TheEndlessCalendarIsBounded) {
   EXPECT_TRUE(testing::Says(log_, "Crawl: stopped at --max-pages 3;")) << testing::Lines(log_);
 }
 
+TEST_F(DiscoveryTest, DepthZeroOpensTheStartPageAlone) {
+  const SitePages pages = Discover({.url = Shop(), .max_depth = 0});
+  EXPECT_EQ(Urls(pages), (std::vector<std::string>{"/shop/"})) << testing::Lines(log_);
+  // The sitemaps' pages are counted in their groups all the same.
+  const RouteGroup* products = Route(pages, "/shop/products/:id");
+  ASSERT_NE(products, nullptr);
+  EXPECT_EQ(products->pages_found, 8);
+  EXPECT_EQ(products->pages_checked, 0);
+  EXPECT_TRUE(testing::Says(log_, "sitemap address(es) deeper than --max-depth not opened"))
+      << testing::Lines(log_);
+}
+
 TEST_F(DiscoveryTest, TenThousandLinksOnOnePage) {
   const SitePages pages = Discover({.url = At("/shop/many-links"), .max_depth = 1});
   EXPECT_TRUE(testing::Says(log_, "10001 link(s), the first 1000 read")) << testing::Lines(log_);
