@@ -71,6 +71,14 @@ class Discovery {
  private:
   Task<void> ReadSources() {
     const std::unique_ptr<HttpClient> http = MakeCurlHttpClient(co_await asio::this_coro::executor);
+    // The site is the one the start page answers from.
+    const std::string landed = co_await LandingAddress(*http, start_);
+    if (OriginOf(landed) != origin_) {
+      log_.Write("The start page " + start_ + " redirects to " + landed + ": discovering " +
+                 OriginOf(landed) + ".");
+      start_ = landed;
+      origin_ = OriginOf(landed);
+    }
     RobotsRules robots = co_await ReadRobots(*http, origin_, log_);
     if (options_.ignore_robots) {
       if (!robots.rules.empty()) log_.Write("robots.txt: its rules are ignored (--ignore-robots).");
@@ -251,8 +259,8 @@ class Discovery {
   }
 
   const DiscoveryOptions& options_;
-  const std::string start_;
-  const std::string origin_;
+  std::string start_;
+  std::string origin_;
   Progress& progress_;
   Log& log_;
   RouteSampler sampler_;

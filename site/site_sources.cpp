@@ -4,6 +4,7 @@
 #include <set>
 #include <utility>
 
+#include "site/page_address.h"
 #include "support/text.h"
 
 namespace vantrel {
@@ -31,7 +32,8 @@ Task<HttpResponse> Fetch(HttpClient& http, const std::string& url, std::size_t b
                                 .body = {},
                                 .timeout = SOURCE_TIMEOUT,
                                 .connect_timeout = SOURCE_TIMEOUT,
-                                .body_limit = body_limit});
+                                .body_limit = body_limit,
+                                .max_redirects = SOURCE_MAX_REDIRECTS});
 }
 
 struct SitemapFile {
@@ -40,6 +42,16 @@ struct SitemapFile {
 };
 
 }  // namespace
+
+Task<std::string> LandingAddress(HttpClient& http, const std::string& start) {
+  try {
+    // Where it lands is all that is needed of the page.
+    const HttpResponse response = co_await Fetch(http, start, 1);
+    if (const auto landed = NormalisedAddress(response.url)) co_return *landed;
+  } catch (const HttpError&) {
+  }
+  co_return start;
+}
 
 Task<RobotsRules> ReadRobots(HttpClient& http, const std::string& origin, Log& log) {
   const std::string url = origin + "/robots.txt";

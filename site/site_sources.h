@@ -28,6 +28,14 @@ struct SitemapBounds {
   std::size_t max_addresses = 100000;  // page addresses over all files
 };
 
+// Redirects followed when fetching, as the robots standard asks of crawlers.
+inline constexpr int SOURCE_MAX_REDIRECTS = 5;
+
+// Where the start page lands after its redirects (http://example.com/ may
+// answer from https://www.example.com/); the address itself when it cannot
+// be fetched, so that the crawl names the failure.
+Task<std::string> LandingAddress(HttpClient& http, const std::string& start);
+
 // origin/robots.txt. No file (an HTTP 4xx, a failed fetch, an HTML page
 // instead of rules) gives no rules; a server error gives a rule that
 // disallows everything, as the robots standard asks.

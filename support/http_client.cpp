@@ -57,6 +57,9 @@ class Transfer {
     if (result != CURLE_OK)
       throw HttpError(FailureMessage(result), result == CURLE_OPERATION_TIMEDOUT);
     Curl().easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &response_.status);
+    char* answered = nullptr;
+    Curl().easy_getinfo(easy_, CURLINFO_EFFECTIVE_URL, &answered);
+    if (answered) response_.url = answered;
     co_return std::move(response_);
   }
 
@@ -84,6 +87,11 @@ class Transfer {
     Curl().easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
     Curl().easy_setopt(easy_, CURLOPT_HEADERDATA, this);
     ConfigureMethod();
+    if (request_.max_redirects > 0) {
+      Curl().easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L);
+      Curl().easy_setopt(easy_, CURLOPT_MAXREDIRS, static_cast<long>(request_.max_redirects));
+      Curl().easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    }
     bool has_expect = false;
     for (const HttpHeader& header : request_.headers) {
       has_expect = has_expect || EqualsIgnoringCase(header.name, "expect");

@@ -30,6 +30,9 @@ struct HttpRequest {
   // Bytes of the (decoded) body to keep; the transfer ends there and the
   // response says its body was cut. None: the whole body.
   std::optional<std::size_t> body_limit;
+  // Redirects followed, to http and https addresses only; 0 answers with
+  // the redirect itself.
+  int max_redirects = 0;
 };
 
 struct HttpResponse {
@@ -37,6 +40,7 @@ struct HttpResponse {
   std::vector<HttpHeader> headers;
   std::string body;
   bool body_cut = false;  // the body reached the request's body_limit
+  std::string url;        // the address that answered, after any redirects
 };
 
 // A transport failure (connect refused, time-out, TLS): carries curl's message.

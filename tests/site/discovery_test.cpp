@@ -112,6 +112,17 @@ TEST_F(DiscoveryTest, TheEndlessCalendarIsBounded) {
   EXPECT_TRUE(testing::Says(log_, "Crawl: stopped at --max-pages 3;")) << testing::Lines(log_);
 }
 
+TEST_F(DiscoveryTest, TheSiteIsWhereTheStartPageLands) {
+  // localhost is another origin of the same server.
+  const std::string start = site_.UrlLocalhost() + "/redirect?to=" + Shop();
+  const SitePages pages = Discover({.url = start, .max_pages = 2});
+  EXPECT_EQ(pages.origin, site_.Url127());
+  EXPECT_EQ(Urls(pages), (std::vector<std::string>{"/shop/", "/shop/about.html"}))
+      << testing::Lines(log_);
+  EXPECT_TRUE(testing::Says(log_, "redirects to " + Shop() + ": discovering " + site_.Url127()))
+      << testing::Lines(log_);
+}
+
 TEST_F(DiscoveryTest, DepthZeroOpensTheStartPageAlone) {
   const SitePages pages = Discover({.url = Shop(), .max_depth = 0});
   EXPECT_EQ(Urls(pages), (std::vector<std::string>{"/shop/"})) << testing::Lines(log_);
