@@ -8,8 +8,8 @@
 //              pages: the browser work grows with the site too.
 // Prints the wall time and the program's own peak memory (VmHWM of the
 // vantrel process; its driver and browser do not grow with the site) of
-// each, and the 5,000 / 1,000 ratio of both: linear growth keeps the ratio
-// at 5 or below.
+// each, and the 5,000 / 1,000 ratio of both: linear growth gives about 5
+// or less (the start-up of the driver and browser does not grow).
 // usage: discovery_bench
 #include <atomic>
 #include <chrono>
@@ -170,7 +170,7 @@ int main() {
   }
   std::printf(
       "5,000 / 1,000: defaults wall %.2f, memory %.2f; crawl wall %.2f, memory %.2f "
-      "(linear: at most 5)\n",
+      "(linear growth: about 5 or less)\n",
       defaults[1].wall_ms / defaults[0].wall_ms, defaults[1].peak_mb / defaults[0].peak_mb,
       crawl[1].wall_ms / crawl[0].wall_ms, crawl[1].peak_mb / crawl[0].peak_mb);
   return 0;
