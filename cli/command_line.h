@@ -116,6 +116,16 @@ struct CiResultsArgs {
   Option<long long> fail_on_new_priority{"fail_on_new_priority"};
 };
 
+// Site discovery: which pages of a site are checked (sc --site, discover).
+struct DiscoveryArgs {
+  Option<long long> max_pages{"max_pages"};
+  Option<long long> max_depth{"max_depth"};
+  Option<std::vector<std::string>> include{"include"};
+  Option<std::vector<std::string>> exclude{"exclude"};
+  Option<bool> ignore_robots{"ignore_robots"};
+  Option<long long> per_route{"per_route"};
+};
+
 // The inputs and outputs of the commands that write records (tests,
 // personas, testers, setup scripts).
 struct AuthoringArgs {
@@ -146,7 +156,7 @@ struct CommandArgs {
   Option<std::string> url{"url", COMMAND_LINE_ONLY};
   // merge
   Option<std::vector<std::string>> run_folders{"run_folders", COMMAND_LINE_ONLY};
-  // sc, dynamic-checks, custom-tests; export-tests
+  // sc, dynamic-checks, custom-tests; export-tests; discover
   Option<std::string> export_tests{"export_tests", COMMAND_LINE_ONLY};
   Option<std::string> out{"out", COMMAND_LINE_ONLY};
 };
@@ -158,6 +168,7 @@ struct CommandLine {
   BrowserArgs browser;
   ScArgs sc;
   CiResultsArgs ci;
+  DiscoveryArgs discovery;
   AuthoringArgs authoring;
   CommandArgs own;
   // Every key the bound options declare.

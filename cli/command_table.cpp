@@ -2,6 +2,7 @@
 
 #include "cli/commands/browsers_command.h"
 #include "cli/commands/custom_tests_command.h"
+#include "cli/commands/discover_command.h"
 #include "cli/commands/dynamic_checks_command.h"
 #include "cli/commands/export_tests_command.h"
 #include "cli/commands/feedback_command.h"
@@ -25,6 +26,7 @@ std::vector<CommandModule> CommandTable() {
       GenSetupScriptCommand(), ImportCommand(),      ReportCommand(),
       ScrapeCommand(),         ScCommand(),          StaticChecksCommand(),
       VersionCommand(),        MergeCommand(),       ExportTestsCommand(),
+      DiscoverCommand(),
   };
 }
 

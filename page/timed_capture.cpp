@@ -30,19 +30,6 @@ Task<void> PauseFor(std::chrono::duration<double> wait) {
   co_await SleepFor(std::chrono::duration_cast<std::chrono::steady_clock::duration>(wait));
 }
 
-// "net::ERR_CONNECTION_REFUSED at <url>" from the browser as a person says
-// it: "Could not open <url>: connection refused". Other failures stay as
-// the driver words them.
-std::optional<std::string> UnreachablePageMessage(const std::string& url,
-                                                  const std::string& driver_message) {
-  static const std::regex NET_ERROR(R"(net::ERR_([A-Z0-9_]+))");
-  std::smatch match;
-  if (!std::regex_search(driver_message, match, NET_ERROR)) return std::nullopt;
-  std::string reason = match[1].str();
-  for (char& c : reason) c = c == '_' ? ' ' : static_cast<char>(std::tolower(c));
-  return "Could not open " + url + ": " + reason;
-}
-
 Task<void> WaitOutMinimum(WallTime t0, std::chrono::duration<double> min_wait) {
   co_await PauseFor(min_wait - (WallNow() - t0));
 }
@@ -71,6 +58,16 @@ void AddWindowRecords(const PageSession& page, WallTime t0, WallTime t1, PageDat
 }
 
 }  // namespace
+
+std::optional<std::string> UnreachablePageMessage(const std::string& url,
+                                                  const std::string& driver_message) {
+  static const std::regex NET_ERROR(R"(net::ERR_([A-Z0-9_]+))");
+  std::smatch match;
+  if (!std::regex_search(driver_message, match, NET_ERROR)) return std::nullopt;
+  std::string reason = match[1].str();
+  for (char& c : reason) c = c == '_' ? ' ' : static_cast<char>(std::tolower(c));
+  return "Could not open " + url + ": " + reason;
+}
 
 const std::vector<std::string> EXCLUDED_TRAFFIC_HOSTS =
     SplitFragments(VANTREL_EXCLUDED_TRAFFIC_HOSTS);

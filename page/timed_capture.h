@@ -37,6 +37,12 @@ struct CaptureOptions {
 std::vector<ordered_json> WithoutOwnTraffic(std::vector<ordered_json> entries,
                                             const std::vector<std::string>& fragments);
 
+// "net::ERR_CONNECTION_REFUSED at <url>" from the browser as a person says
+// it: "Could not open <url>: connection refused"; nothing for a failure
+// the browser words otherwise.
+std::optional<std::string> UnreachablePageMessage(const std::string& url,
+                                                  const std::string& driver_message);
+
 // Navigates to url (the page's page_timeout, waiting for network quiet), waits out
 // min_wait, optionally waits while the AI sees a loading page (at most
 // 300 s) and lets the AI accept a cookie banner, then captures the page.

@@ -65,6 +65,19 @@ std::string OriginOf(std::string_view normalised_url) {
   return origin;
 }
 
+std::string PathOf(std::string_view normalised_url) {
+  const auto parsed = boost::urls::parse_uri(normalised_url);
+  return parsed ? std::string(parsed->encoded_path()) : "/";
+}
+
+std::string PathAndQueryOf(std::string_view normalised_url) {
+  const auto parsed = boost::urls::parse_uri(normalised_url);
+  if (!parsed) return "/";
+  std::string path(parsed->encoded_path());
+  if (parsed->has_query()) path += "?" + std::string(parsed->encoded_query());
+  return path;
+}
+
 std::optional<std::string> ResolvedLink(std::string_view base, std::string_view href) {
   const auto base_url = boost::urls::parse_uri(base);
   const auto reference = boost::urls::parse_uri_reference(href);

@@ -19,6 +19,12 @@ std::optional<std::string> NormalisedAddress(std::string_view url);
 // "scheme://host[:port]" of a normalised address.
 std::string OriginOf(std::string_view normalised_url);
 
+// The path of a normalised address ("/shop/item/7"), and the path with its
+// query ("/shop/list?page=2"), as robots.txt rules are matched; "/" for an
+// unreadable address.
+std::string PathOf(std::string_view normalised_url);
+std::string PathAndQueryOf(std::string_view normalised_url);
+
 // href read on the page at base (a normalised address) as a normalised
 // address; nothing for another scheme (javascript:, mailto:, tel:, data:,
 // file:) or an unreadable link.

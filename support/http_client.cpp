@@ -52,9 +52,14 @@ class Transfer {
           loop_->Start(easy_, slot, std::move(handler));
         },
         asio::use_awaitable);
+    // The body limit ends a transfer by refusing the rest of its body.
+    if (result == CURLE_WRITE_ERROR && response_.body_cut) result = CURLE_OK;
     if (result != CURLE_OK)
       throw HttpError(FailureMessage(result), result == CURLE_OPERATION_TIMEDOUT);
     Curl().easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &response_.status);
+    char* answered = nullptr;
+    Curl().easy_getinfo(easy_, CURLINFO_EFFECTIVE_URL, &answered);
+    if (answered) response_.url = answered;
     co_return std::move(response_);
   }
 
@@ -82,6 +87,11 @@ class Transfer {
     Curl().easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
     Curl().easy_setopt(easy_, CURLOPT_HEADERDATA, this);
     ConfigureMethod();
+    if (request_.max_redirects > 0) {
+      Curl().easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L);
+      Curl().easy_setopt(easy_, CURLOPT_MAXREDIRS, static_cast<long>(request_.max_redirects));
+      Curl().easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    }
     bool has_expect = false;
     for (const HttpHeader& header : request_.headers) {
       has_expect = has_expect || EqualsIgnoringCase(header.name, "expect");
@@ -120,7 +130,15 @@ class Transfer {
   }
 
   static size_t OnBody(char* data, size_t size, size_t count, void* self) {
-    static_cast<Transfer*>(self)->response_.body.append(data, size * count);
+    auto& transfer = *static_cast<Transfer*>(self);
+    std::string& body = transfer.response_.body;
+    const std::optional<std::size_t>& limit = transfer.request_.body_limit;
+    if (limit && body.size() + size * count > *limit) {
+      body.append(data, *limit - body.size());
+      transfer.response_.body_cut = true;
+      return 0;
+    }
+    body.append(data, size * count);
     return size * count;
   }
 

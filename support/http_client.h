@@ -6,6 +6,7 @@
 #include <boost/asio/any_io_executor.hpp>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,12 +27,20 @@ struct HttpRequest {
   std::string body;
   std::chrono::milliseconds timeout{std::chrono::minutes(10)};
   std::chrono::milliseconds connect_timeout{std::chrono::seconds(30)};
+  // Bytes of the (decoded) body to keep; the transfer ends there and the
+  // response says its body was cut. None: the whole body.
+  std::optional<std::size_t> body_limit;
+  // Redirects followed, to http and https addresses only; 0 answers with
+  // the redirect itself.
+  int max_redirects = 0;
 };
 
 struct HttpResponse {
   long status = 0;
   std::vector<HttpHeader> headers;
   std::string body;
+  bool body_cut = false;  // the body reached the request's body_limit
+  std::string url;        // the address that answered, after any redirects
 };
 
 // A transport failure (connect refused, time-out, TLS): carries curl's message.

@@ -1,5 +1,7 @@
 #include "support/text.h"
 
+#include <cctype>
+
 namespace vantrel {
 
 std::string Trim(std::string_view text) {
@@ -20,6 +22,12 @@ std::vector<std::string> Split(std::string_view text, char separator) {
     if (end == std::string_view::npos) return pieces;
     start = end + 1;
   }
+}
+
+std::string AsciiLower(std::string_view text) {
+  std::string lowered(text);
+  for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lowered;
 }
 
 }  // namespace vantrel

@@ -14,4 +14,7 @@ std::string Trim(std::string_view text);
 // "a", "", "b"; "" gives one empty piece).
 std::vector<std::string> Split(std::string_view text, char separator);
 
+// text with its ASCII letters in lower case.
+std::string AsciiLower(std::string_view text);
+
 }  // namespace vantrel

@@ -48,5 +48,18 @@ TEST(PageAddressTest, LinksResolveAgainstTheirPage) {
   EXPECT_EQ(OriginOf("https://example.com/"), "https://example.com");
 }
 
+TEST(PageAddressTest, PathsOfAnAddress) {
+  const std::tuple<const char*, const char*, const char*> cases[] = {
+      {"http://127.0.0.1:8080/shop/list?page=2", "/shop/list", "/shop/list?page=2"},
+      {"https://example.com/", "/", "/"},
+      {"http://example.com/a%20b?q=x%26y", "/a%20b", "/a%20b?q=x%26y"},
+      {"not an address", "/", "/"},
+  };
+  for (const auto& [url, path, path_and_query] : cases) {
+    EXPECT_EQ(PathOf(url), path) << url;
+    EXPECT_EQ(PathAndQueryOf(url), path_and_query) << url;
+  }
+}
+
 }  // namespace
 }  // namespace vantrel

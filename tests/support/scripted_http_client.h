@@ -46,7 +46,7 @@ class ScriptedHttp {
       script_.requests.push_back(request);
       ScriptedReply reply = script_.Next();
       if (reply.delay.count() > 0) co_await SleepFor(reply.delay);
-      co_return HttpResponse{reply.status, reply.headers, reply.body};
+      co_return HttpResponse{.status = reply.status, .headers = reply.headers, .body = reply.body};
     }
 
    private:

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "tools/common/burst_server.h"
+#include "tools/fixture_site/shop_routes.h"
 #include "tools/fixture_site/site_routes.h"
 
 namespace {
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
   vantrel::tools::BurstServer server(THREADS);
   if (!server.set_mount_point("/", root)) return Usage(("no such folder: " + root).c_str());
   fixture_site::AddSiteRoutes(server);
+  fixture_site::AddShopRoutes(server, root);
 
   const char* host = "127.0.0.1";
   port = server.Bind(host, port, BACKLOG);
