@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "support/errors.h"
 #include "support/json_write.h"
 
 namespace vantrel {
@@ -76,7 +77,7 @@ SiteRun ReadSiteRun(const std::filesystem::path& site_dir) {
   const std::filesystem::path file = site_dir / SITE_RUN_FILE;
   std::error_code error;
   if (!std::filesystem::is_regular_file(file, error)) {
-    throw Error(site_dir.string() + " is not a site run: it has no " + SITE_RUN_FILE + ".");
+    throw ConfigError(site_dir.string() + " is not a site run: it has no " + SITE_RUN_FILE + ".");
   }
   SiteRun run;
   FromJson(ReadJsonFile(file), run, JsonPath(file.string()));

@@ -52,8 +52,8 @@ ordered_json ToJson(const SiteRun& run);
 // last complete record.
 void WriteSiteRun(const std::filesystem::path& site_dir, const SiteRun& run);
 
-// Reads <site_dir>/site.json. A folder without one raises an Error saying it
-// is no site run; an unreadable one names the file and what is wrong.
+// Reads <site_dir>/site.json. A folder without one raises a ConfigError
+// saying it is no site run; an unreadable one names the file and what is wrong.
 SiteRun ReadSiteRun(const std::filesystem::path& site_dir);
 
 }  // namespace vantrel

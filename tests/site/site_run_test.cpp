@@ -59,7 +59,7 @@ TEST(SiteRunTest, TheFolderKeepsTheLastRecordWrittenAndAFolderWithoutOneIsNoSite
   try {
     ReadSiteRun(one_page_run.path());
     FAIL() << "a folder without site.json was read";
-  } catch (const Error& error) {
+  } catch (const ConfigError& error) {
     EXPECT_EQ(std::string(error.what()),
               one_page_run.path().string() + " is not a site run: it has no site.json.");
   }
