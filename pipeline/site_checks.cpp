@@ -21,8 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* SITE_CHECKS_LOG_AGENT = "Corwin";
-
 std::vector<std::string> UrlsOf(const SiteRun& run) {
   std::vector<std::string> urls;
   for (const SiteRunPage& page : run.pages) urls.push_back(page.page.url);
@@ -37,9 +35,9 @@ class SiteCheck {
       : options_(std::move(options)),
         run_(ReadSiteRun(options_.site_dir)),
         log_(options_.site_dir / SITE_CHECKS_LOG_FILE,
-             {.lines = {.agent = SITE_CHECKS_LOG_AGENT, .debug = options_.pages.debug},
+             {.lines = {.agent = STANDARD_CHECKS_LOG_AGENT, .debug = options_.pages.debug},
               .include_console = options_.pages.include_console}),
-        pages_at_once_(std::max(1, options_.page_workers)) {}
+        pages_at_once_(options_.page_workers) {}
 
   Task<SiteChecksOutcome> Run() {
     std::vector<std::size_t> pending;

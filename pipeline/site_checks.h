@@ -20,10 +20,12 @@
 namespace vantrel {
 
 inline constexpr const char* SITE_CHECKS_LOG_FILE = "site_checks.log";
-// Pages checked at once. Each page's own fan-outs keep the AI busy, so more
-// pages mostly add browser contexts (memory) and queue behind the same AI
-// waves; bench/site_bench measures the bound against the floor.
-inline constexpr int DEFAULT_PAGE_WORKERS = 3;
+// Pages checked at once. A page spends most of its time waiting for AI
+// answers, so pages overlap well up to four; beyond that the walls shrink
+// little while every page adds its contexts' memory (bench/site_bench: 12
+// pages at 1 s an answer took 0.45, 0.37, 0.30 and 0.27 of the one-page runs'
+// sum at 2, 3, 4 and 6 pages, with 663, 762, 961 and 1192 MB at the peak).
+inline constexpr int DEFAULT_PAGE_WORKERS = 4;
 inline constexpr int MAX_PAGE_WORKERS = 16;
 
 // The site run of pages (a shard of them when shard is set): every page
@@ -44,8 +46,8 @@ struct SiteChecksOptions {
   // What every page shares; its url, label, out_dir and test count are set
   // per page. ai.progress shows the pages' count.
   StandardChecksOptions pages;
-  std::filesystem::path site_dir;  // holds site.json
-  int page_workers = DEFAULT_PAGE_WORKERS;
+  std::filesystem::path site_dir;           // holds site.json
+  int page_workers = DEFAULT_PAGE_WORKERS;  // 1 to MAX_PAGE_WORKERS
 };
 
 // How a site run ended: the record as site.json holds it, and the failure
@@ -60,8 +62,8 @@ struct SiteChecksOutcome {
 // is cleared first); done and failed pages are kept as they are. A page that
 // fails is recorded as failed with its reason and the others go on. A spent
 // token budget or a refused key starts no further page: the pages it
-// interrupted stay pending with the rest. Raises only when the driver or the
-// browser cannot be started.
+// interrupted stay pending with the rest. Raises when the driver or the
+// browser cannot be started, or site.json cannot be written.
 Task<SiteChecksOutcome> SiteChecks(SiteChecksOptions options);
 
 }  // namespace vantrel

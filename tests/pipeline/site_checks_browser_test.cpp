@@ -1,7 +1,8 @@
 // Site runs of `sc --pages-file` end to end, as a user runs the built
 // program: real Chromium on the fixture website, the fake AI answering from
 // the site-check scenario. A run whose error page fails alone while the
-// others are checked on one browser, and a run killed half-way and resumed.
+// others are checked on one browser, a run killed half-way and resumed, and
+// a run whose token budget runs out.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -187,6 +188,36 @@ TEST_F(SiteChecksTest, ARunKilledHalfWayIsResumedWithoutCheckingItsFinishedPages
   EXPECT_FALSE(fs::exists(folder / "pages" / "account" / "stale.txt"));
   for (const char* label : {"account", "login.html-from-menu"})
     EXPECT_TRUE(fs::exists(folder / "pages" / label / "report.html")) << label;
+  EXPECT_TRUE(Leftovers({site.pid(), fake.pid()}).empty());
+}
+
+TEST_F(SiteChecksTest, ASpentTokenBudgetStartsNoFurtherPageAndKeepsWhatWasDone) {
+  FixtureSiteProcess site;
+  ordered_json scenario = ReadJsonFile(SITE_CHECK_SCENARIO);
+  for (auto& rule : scenario["rules"]) {
+    if (rule["match"] == "comprehensive positive test cases")
+      rule["usage"] = {{"input_tokens", 1000000}, {"output_tokens", 0}};
+  }
+  FakeAiProcess fake(scenario);
+  TempDir data;
+  const std::string origin = site.Url127();
+  const fs::path pages = data.path() / "pages.txt";
+  WriteFile(pages,
+            origin + "/login.html\n" + origin + "/login.html?from=menu\n" + origin + "/account\n");
+  // The second page's tests go past the budget; the third never starts.
+  const ProgramResult result =
+      RunProgram(ScSite(fake, data.path()) + "--pages-file '" + pages.string() +
+                 "' --page-workers 1 --ai-token-budget 1500000");
+  EXPECT_EQ(result.status, 3) << result.out << result.err;
+  EXPECT_THAT(result.out, ::testing::ContainsRegex(
+                              "No further page was started: The AI token budget of 1500000 "
+                              "tokens is used up \\([0-9]+ tokens used\\) during Dynamic checks"));
+  EXPECT_THAT(result.out, HasSubstr("Pages: 1 done, 0 failed, 2 not checked (of 3)\n"));
+  const fs::path folder = SiteFolder(data.path());
+  EXPECT_EQ(States(ReadSiteRun(folder)),
+            (std::vector{SitePageState::kDone, SitePageState::kPending, SitePageState::kPending}));
+  EXPECT_TRUE(fs::exists(folder / "pages" / "login.html" / "report.html"));
+  EXPECT_FALSE(fs::exists(folder / "pages" / "account"));
   EXPECT_TRUE(Leftovers({site.pid(), fake.pid()}).empty());
 }
 
