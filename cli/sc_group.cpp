@@ -249,6 +249,7 @@ std::string TargetUrl(const ScArgs& given, const Configuration& config) {
         "  vantrel https://example.com --headless         check a site (runs sc)\n"
         "  vantrel sc http://127.0.0.1:8080/ --max-tests 5  a local page, fewer tests\n"
         "  vantrel sc --cfg vantrel.json                  the URL and settings from a file\n"
+        "  vantrel sc --pages-file pages.txt              every page of a pages file\n"
         "  bash scripts/demo                              an offline demo run");
   }
   const std::string url = WithDefaultScheme(*url_given);
