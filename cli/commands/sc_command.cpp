@@ -61,7 +61,6 @@ struct ScSettings {
   ScOptions sc;
   CiResultsOptions ci;
   std::optional<sc_group::SiteRunSettings> site;  // a site run: its pages and bound
-  std::optional<SiteRun> resumed;                 // the site run --resume goes on with
 };
 
 ScSettings Settings(const CommandLine& line) {
@@ -81,11 +80,10 @@ ScSettings Settings(const CommandLine& line) {
     sc_cfg.replay_from = RunFolderToReplay(*from, run_cfg.data_dir);
   }
   // A run that cannot be resumed is refused before the AI client exists.
-  std::optional<SiteRun> resumed;
   if (site && site->resume) {
     std::optional<SiteRun> asked;
     if (site->pages_file) asked = NewSiteRun(site->pages_file->pages, site->shard);
-    resumed = SiteRunToResume(*site->resume, asked);
+    SiteRunToResume(*site->resume, asked);
   }
   return {.base = std::move(base),
           .ai = std::move(ai_opts),
@@ -93,8 +91,7 @@ ScSettings Settings(const CommandLine& line) {
           .run = std::move(run_cfg),
           .sc = std::move(sc_cfg),
           .ci = ci,
-          .site = std::move(site),
-          .resumed = std::move(resumed)};
+          .site = std::move(site)};
 }
 
 // The checks' outcome; when they raise, the display ends and the folder
