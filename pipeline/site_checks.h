@@ -1,8 +1,9 @@
 // The standard checks of a whole site (`sc --pages-file`): every page of a
 // site run folder checked exactly as one-page `sc` checks its URL, each into
 // its own pages/<label> folder, several at once on one driver and one
-// browser (a context per page), with one AI client, spend ledger and token
-// budget for the run. site.json is written at the start and after each page
+// browser (a context per page), with one AI client (whose fan-out limits
+// bound the requests of all pages together), spend ledger and token budget
+// for the run. site.json is written at the start and after each page
 // ends, so that a run killed at any moment can be resumed.
 #pragma once
 

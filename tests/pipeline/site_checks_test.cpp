@@ -1,14 +1,20 @@
 // The site run's plan without a browser: which pages a shard takes and what
-// they are called, how --max-tests is split, which runs can be resumed, and
-// the command's refusals of bad input before it starts anything.
+// they are called, how --max-tests is split, which runs can be resumed, the
+// AI limits shared by pages checked at once, and the command's refusals of
+// bad input before it starts anything.
 #include "pipeline/site_checks.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "pipeline/static_checks.h"
 #include "support/errors.h"
 #include "support/version.h"
+#include "tests/support/await_all.h"
+#include "tests/support/fake_ai_client.h"
+#include "tests/support/page_records.h"
 #include "tests/support/run_program.h"
+#include "tests/support/static_check_fixtures.h"
 #include "tests/support/test_files.h"
 
 namespace vantrel::testing {
@@ -107,6 +113,40 @@ TEST(SiteChecksPlanTest, OnlyASiteRunOfThisVersionWithTheSamePagesIsResumed) {
       EXPECT_THAT(error.what(), HasSubstr(c.message));
     }
   }
+}
+
+Task<void> StaticChecksOf(PageData page, fs::path dir, AiContext ai) {
+  co_await RunStaticChecks(std::move(page), std::move(dir),
+                           {.report_max = 0, .report_threshold = 9, .ai = ai}, nullptr);
+}
+
+// Two pages audited at once on the run's one client: their audits together
+// stay within the limit of one page's (no issue is kept, so no review
+// overlaps them; the answers are slow enough that every start finds the
+// first ones open).
+TEST(SiteChecksPlanTest, PagesCheckedAtOnceShareTheRunsAuditLimit) {
+  FakeAiClient fake({
+      Rule(DETECTION_PROMPT, AllPageTypesDetected()),
+      Rule(AUDIT_PROMPT, {{"bug_title", "Finding"}}, 4600),
+      Rule(DEDUP_PROMPT, {{"unique_issues", ordered_json::array()}}),
+  });
+  const PageData page = PageDataOf({{"url", "http://127.0.0.1:9/"},
+                                    {"imgB64", PngBase64(40)},
+                                    {"console", {"warning"}},
+                                    {"network_traffic", {{{"url", "http://127.0.0.1:9/a.js"}}}}});
+  TempDir first, second;
+  std::vector<Task<void>> pages;
+  for (const TempDir* dir : {&first, &second})
+    pages.push_back(StaticChecksOf(page, dir->path(), fake.Context()));
+  RunToCompletion(AwaitAll(std::move(pages)));
+  int audits = 0, peak = 0;
+  for (const auto& request : fake.Requests()) {
+    if (!PromptHas(request, AUDIT_PROMPT)) continue;
+    ++audits;
+    peak = std::max(peak, request["in_flight"].get<int>());
+  }
+  EXPECT_EQ(audits, 2 * 37);
+  EXPECT_EQ(peak, 30);
 }
 
 // Refused before any AI request, browser or run folder.
