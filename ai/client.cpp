@@ -426,6 +426,12 @@ void Client::FailCall(const std::exception& failure) {
   throw CallError(failure.what(), refusal != nullptr ? refusal->whole_text() : std::string());
 }
 
+AsyncSemaphore& Client::FanOutSlots(const std::string& kind, int limit) {
+  std::unique_ptr<AsyncSemaphore>& slots = fan_out_slots_[kind];
+  if (!slots) slots = std::make_unique<AsyncSemaphore>(limit);
+  return *slots;
+}
+
 void Client::CountRetry() {
   if (usage_) ++usage_->num_retries;
 }

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <functional>
 #include <iosfwd>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -142,6 +143,11 @@ class Client {
   void CountRetry();
   void CountExtractFailed();
 
+  // The bound on one kind of fan-out's requests in flight ("audits"), made
+  // with limit on first use and shared by every phase and page of the
+  // command, so that the pages of a site run together stay within it.
+  AsyncSemaphore& FanOutSlots(const std::string& kind, int limit);
+
   ProviderKind key_type_used() const { return config_.kind; }
   bool default_llm() const { return config_.default_llm; }
   const std::string& model_name() const { return config_.model_name; }
@@ -191,6 +197,7 @@ class Client {
   // requests then share the outcome.
   std::unique_ptr<AsyncSemaphore> model_slot_;
   std::unique_ptr<AsyncSemaphore> picture_slot_;
+  std::map<std::string, std::unique_ptr<AsyncSemaphore>> fan_out_slots_;
   struct CachedPictures;
   std::vector<std::shared_ptr<CachedPictures>> pictures_;
 };

@@ -1,5 +1,6 @@
 #include "audit/issue_checker.h"
 
+#include "ai/client.h"
 #include "ai/request.h"
 #include "ai/request_tally.h"
 #include "audit/audit_selection.h"
@@ -244,7 +245,7 @@ Task<std::vector<std::string>> IssueChecker::DetectAndNotePageTypes(const AuditC
 
 Task<std::vector<ShardResult>> IssueChecker::RunAudits(const AuditSelection& selection,
                                                        const AuditContext& context) {
-  AsyncSemaphore semaphore(MAX_CONCURRENT_AUDITS);
+  AsyncSemaphore& semaphore = ai_.client.FanOutSlots("audits", MAX_CONCURRENT_AUDITS);
   CountingPrint progress(log_, static_cast<int>(selection.shards.size()), AGENT);
   progress.ShowOn(ai_.progress, "audits");
   co_return co_await FanOut<ShardResult>(selection.shards.size(), semaphore, [&](std::size_t i) {

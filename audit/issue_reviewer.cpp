@@ -1,6 +1,7 @@
 #include "audit/issue_reviewer.h"
 
 #include "ai/ai_errors.h"
+#include "ai/client.h"
 #include "ai/request.h"
 #include "ai/request_tally.h"
 #include "audit/prompts/confidence_prompt.h"
@@ -212,7 +213,7 @@ Task<std::optional<ReviewedIssues>> IssueReviewer::ReviewIssues(
 Task<std::vector<std::optional<IssueReview>>> IssueReviewer::ReviewFirst(
     std::size_t count, std::vector<Issue>& all_issues,
     const std::optional<std::string>& full_screenshot, std::vector<std::string>& failures) {
-  AsyncSemaphore semaphore(MAX_CONCURRENT_REVIEWS);
+  AsyncSemaphore& semaphore = ai_.client.FanOutSlots("reviews", MAX_CONCURRENT_REVIEWS);
   CountingPrint progress(log_, static_cast<int>(count), AGENT);
   progress.ShowOn(ai_.progress, "reviews");
   co_return co_await FanOut<std::optional<IssueReview>>(count, semaphore, [&](std::size_t i) {

@@ -17,9 +17,7 @@ bool Gone(const driver::Browser& browser) { return !browser.connection()->Find(b
 }  // namespace
 
 BatchBrowser::BatchBrowser(BrowserOptions config, Log& log)
-    : config_(std::move(config)), log_(log) {
-  config_.shared_browser.reset();
-}
+    : config_(std::move(config)), log_(log) {}
 
 bool BatchBrowser::SharesBrowser() const {
   return !config_.user_data_path && !config_.shared_driver->remote();
@@ -38,6 +36,7 @@ Task<BrowserOptions> BatchBrowser::SessionOptions() {
       log_.Warn("The browser closed unexpectedly; launching a new one for the next tests.");
     config_.shared_browser.reset();
     config_.shared_browser = co_await LaunchSharedBrowser(config_);
+    own_browser_ = true;
   }
   co_return config_;
 }
@@ -49,6 +48,7 @@ Task<void> BatchBrowser::ReplaceDriver() {
   driver_replaced_ = true;
   log_.Warn("The browser driver stopped; starting a new one for the remaining tests.");
   config_.shared_browser.reset();
+  own_browser_ = false;
   config_.shared_driver.reset();
   if (own_driver_) {
     const DriverHandle dead = std::move(own_driver_);
@@ -72,7 +72,7 @@ std::optional<std::string> BatchBrowser::LossOf(const BrowserOptions& session_co
 }
 
 Task<void> BatchBrowser::Close() {
-  if (config_.shared_browser && !Gone(*config_.shared_browser)) {
+  if (own_browser_ && config_.shared_browser && !Gone(*config_.shared_browser)) {
     const BrowserHandle browser = std::move(config_.shared_browser);
     try {
       co_await browser->Close();

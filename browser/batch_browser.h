@@ -19,8 +19,9 @@ namespace vantrel {
 
 class BatchBrowser {
  public:
-  // config: the batch's settings; its shared_driver, when set, is the
-  // caller's and is never stopped here.
+  // config: the batch's settings; its shared_driver and shared_browser,
+  // when set, are the caller's and are never stopped or closed here (a
+  // browser of the caller's that is gone is replaced by one of the batch's).
   BatchBrowser(BrowserOptions config, Log& log);
   BatchBrowser(const BatchBrowser&) = delete;
   BatchBrowser& operator=(const BatchBrowser&) = delete;
@@ -32,7 +33,7 @@ class BatchBrowser {
   // What happened to the driver or browser a session ran on, when it is
   // gone: to put beside the session's own error. None while both live.
   static std::optional<std::string> LossOf(const BrowserOptions& session_config);
-  // Closes the shared browser and stops a driver started here.
+  // Closes a browser launched here and stops a driver started here.
   Task<void> Close();
 
  private:
@@ -43,6 +44,7 @@ class BatchBrowser {
   Log& log_;
   DriverHandle own_driver_;
   bool driver_replaced_ = false;
+  bool own_browser_ = false;   // config_.shared_browser was launched here
   AsyncSemaphore opening_{1};  // one launch at a time
 };
 

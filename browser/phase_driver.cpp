@@ -6,6 +6,11 @@
 namespace vantrel {
 
 Task<void> WithPhaseDriver(BrowserOptions& config, Log& log, std::function<Task<void>()> body) {
+  // A driver handed in is its owner's to stop.
+  if (config.shared_driver) {
+    co_await body();
+    co_return;
+  }
   DriverHandle driver;
   co_await Finally(
       [&]() -> Task<void> {

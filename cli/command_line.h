@@ -161,6 +161,14 @@ struct CommandArgs {
   Option<std::string> out{"out", COMMAND_LINE_ONLY};
 };
 
+// The pages of a site run and how they are run (sc).
+struct SiteRunArgs {
+  Option<std::string> pages_file{"pages_file"};
+  Option<std::string> shard{"shard"};
+  Option<long long> page_workers{"page_workers"};
+  Option<std::string> resume{"resume", COMMAND_LINE_ONLY};
+};
+
 struct CommandLine {
   BaseArgs base;
   RunArgs run;
@@ -171,6 +179,7 @@ struct CommandLine {
   DiscoveryArgs discovery;
   AuthoringArgs authoring;
   CommandArgs own;
+  SiteRunArgs site_run;
   // Every key the bound options declare.
   KnownKeys known;
   // The chain of (sub-)command names that were parsed, e.g. "browsers", "list".

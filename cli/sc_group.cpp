@@ -13,6 +13,7 @@
 #include "cli/rule_checks_option.h"
 #include "cli/run_config_group.h"
 #include "feedback/feedback.h"
+#include "pipeline/site_checks.h"
 #include "support/errors.h"
 #include "support/file_url.h"
 #include "support/json_fields.h"
@@ -133,6 +134,34 @@ void GetParser(CLI::App& command, CommandLine& line) {
   options.Value(sc.target_name, "The name of the app being tested.");
   options.Value(sc.target_icon_url, "Icon url for the target app being tested.");
   options.Positional(sc.url, "URL of the website to test", false);
+
+  SiteRunArgs& site = line.site_run;
+  OptionBinder site_options(command, line.known, "Site run");
+  site_options.Value(
+      site.pages_file,
+      "Check every page of a pages file instead of one URL (the URL is then left out): "
+      "the file `discover --out` writes, a JSON list of addresses, or one address "
+      "a line. All on one site; duplicates are dropped. Each page gets its own "
+      "pages/<label> folder in the run folder, checked as one-page sc checks "
+      "its URL; a page that fails fails alone. --max-tests counts for the whole "
+      "run: it is split evenly among the pages in their order, the first pages "
+      "taking the remainder (a page whose share is 0 gets no tests).");
+  site_options.Value(site.shard,
+                     "Check only share i of n of the pages file (i/n, e.g. 2/4): contiguous "
+                     "blocks in the file's order, the same on every machine.");
+  site_options
+      .Value(site.page_workers,
+             "How many pages are checked at once, each in a context of the run's one browser "
+             "(default: " +
+                 std::to_string(DEFAULT_PAGE_WORKERS) + "; at most " +
+                 std::to_string(MAX_PAGE_WORKERS) +
+                 "). A page mostly waits for the AI, so four pages at once finish a site in "
+                 "about a third of the time of one after another; more add memory faster "
+                 "than speed.")
+      ->check(CLI::Range(1, MAX_PAGE_WORKERS));
+  site_options.Value(site.resume,
+                     "Go on with an interrupted site run (its run folder): finished and failed "
+                     "pages are kept, the others are checked again from the start.");
 }
 
 ScOptions Extract(const CommandLine& line, const Configuration& config) {
@@ -168,8 +197,46 @@ ScOptions Extract(const CommandLine& line, const Configuration& config) {
       ExistingFile(OptionalText(Choose(given.setup_script_file, config)),
                    "Setup script file was specified but was not found or not a file: ");
   sc.target_icon_url = TargetIcon(OptionalText(Choose(given.target_icon_url, config)));
-  sc.url = TargetUrl(given, config);
+  if (!SiteRunAsked(line, config)) sc.url = TargetUrl(given, config);
   return sc;
+}
+
+bool SiteRunAsked(const CommandLine& line, const Configuration& config) {
+  const std::optional<std::string> pages_file =
+      OptionalText(Choose(line.site_run.pages_file, config));
+  const std::optional<std::string> resume = OptionalText(Choose(line.site_run.resume, config));
+  return (pages_file && !pages_file->empty()) || (resume && !resume->empty());
+}
+
+std::optional<SiteRunSettings> ExtractSiteRun(const CommandLine& line,
+                                              const Configuration& config) {
+  const SiteRunArgs& given = line.site_run;
+  const std::optional<std::string> shard = OptionalText(Choose(given.shard, config));
+  if (!SiteRunAsked(line, config)) {
+    if (shard) throw ConfigError("--shard takes a share of a pages file: give --pages-file too.");
+    return std::nullopt;
+  }
+  if (line.sc.url.given) {
+    throw ConfigError("A site run checks the pages of its pages file: leave the URL out (" +
+                      *line.sc.url.given + ").");
+  }
+  SiteRunSettings site;
+  const std::optional<std::string> pages_file = OptionalText(Choose(given.pages_file, config));
+  if (pages_file && !pages_file->empty())
+    site.pages_file = ReadPagesFile(fs::absolute(*pages_file).lexically_normal());
+  if (shard) site.shard = ParseShard(*shard);
+  if (site.shard && !site.pages_file)
+    throw ConfigError("--shard takes a share of a pages file: give --pages-file too.");
+  const long long workers = Integer(Choose(given.page_workers, config, DEFAULT_PAGE_WORKERS),
+                                    DEFAULT_PAGE_WORKERS, "page workers");
+  if (workers < 1 || workers > MAX_PAGE_WORKERS) {
+    throw ConfigError("Page workers must be an integer from 1 to " +
+                      std::to_string(MAX_PAGE_WORKERS) + "; found: " + std::to_string(workers));
+  }
+  site.page_workers = static_cast<int>(workers);
+  const std::optional<std::string> resume = OptionalText(Choose(given.resume, config));
+  if (resume && !resume->empty()) site.resume = fs::absolute(*resume).lexically_normal();
+  return site;
 }
 
 std::string TargetUrl(const ScArgs& given, const Configuration& config) {
@@ -182,6 +249,7 @@ std::string TargetUrl(const ScArgs& given, const Configuration& config) {
         "  vantrel https://example.com --headless         check a site (runs sc)\n"
         "  vantrel sc http://127.0.0.1:8080/ --max-tests 5  a local page, fewer tests\n"
         "  vantrel sc --cfg vantrel.json                  the URL and settings from a file\n"
+        "  vantrel sc --pages-file pages.txt              every page of a pages file\n"
         "  bash scripts/demo                              an offline demo run");
   }
   const std::string url = WithDefaultScheme(*url_given);

@@ -4,10 +4,14 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <filesystem>
+#include <optional>
 
 #include "cli/command_line.h"
 #include "cli/configuration.h"
 #include "pipeline/standard_checks.h"
+#include "site/pages_file.h"
+#include "site/shard.h"
 #include "support/json.h"
 
 namespace vantrel::sc_group {
@@ -16,8 +20,25 @@ void GetParser(CLI::App& command, CommandLine& line);
 
 // Reads the group (and the run group's workers) from the command line, then
 // the top level of config. Every refusal raises ConfigError before anything
-// is created.
+// is created. A site run has no URL of its own (url stays empty).
 ScOptions Extract(const CommandLine& line, const Configuration& config);
+
+// The pages of a site run and how they run.
+struct SiteRunSettings {
+  std::optional<PagesFile> pages_file;  // read and checked
+  std::optional<Shard> shard;
+  int page_workers = 0;
+  std::optional<std::filesystem::path> resume;  // the site run folder to go on with
+};
+
+// Whether the command line or config asks for a site run (a pages file or
+// a resume).
+bool SiteRunAsked(const CommandLine& line, const Configuration& config);
+
+// The site run's settings, none for a one-page run. Raises ConfigError for
+// a pages file that cannot be used, a bad shard or page bound, a shard
+// without a pages file or resume, and a URL given beside them.
+std::optional<SiteRunSettings> ExtractSiteRun(const CommandLine& line, const Configuration& config);
 
 // The URL to check, with "https://" when it has no scheme. Without one on
 // the command line or in config, raises ConfigError with a short help.

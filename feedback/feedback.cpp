@@ -2,6 +2,7 @@
 
 #include "agent/agent_prompts.h"
 #include "ai/ai_errors.h"
+#include "ai/client.h"
 #include "ai/request.h"
 #include "ai/request_tally.h"
 #include "feedback/feedback_context.h"
@@ -191,7 +192,7 @@ Task<void> RunFeedback(PageData page_data, std::filesystem::path out_dir, Feedba
   // The total counts the prompts really sent, so the last line reads n / n.
   CountingPrint progress(log, static_cast<int>(tasks.size()));
   progress.ShowOn(options.ai.progress, "feedback");
-  AsyncSemaphore semaphore(MAX_FEEDBACK_IN_FLIGHT);
+  AsyncSemaphore& semaphore = options.ai.client.FanOutSlots("feedback", MAX_FEEDBACK_IN_FLIGHT);
   std::vector<TaskOutcome> outcomes =
       co_await FanOut<TaskOutcome>(tasks.size(), semaphore, [&](std::size_t i) {
         return RunTask(options.ai, context, tasks[i], options.num_feedback, progress, log);

@@ -188,6 +188,11 @@ class Pipeline {
                                  .ai = options_.ai},
                                 log_);
     SaveCapture(run_, page_data, log_);
+    const std::optional<int> status =
+        page_data.navigation ? page_data.navigation->status : std::nullopt;
+    if (options_.error_status_fails && status && *status >= 400) {
+      throw Error("The page answered with HTTP status " + std::to_string(*status) + ".");
+    }
     announcer_.Say("Content extraction complete.");
     co_return page_data;
   }
@@ -246,7 +251,7 @@ class Pipeline {
     }
     auto tests = [&]() -> Task<std::vector<TestCase>> {
       std::vector<TestCase> test_cases = std::move(replayed);
-      if (!options_.sc.replay_from) {
+      if (!options_.sc.replay_from && options_.sc.max_tests > 0) {
         test_cases =
             co_await dynamic_checks::GenerateForRun(page_data, phase, options_.sc.max_tests, log_);
       }

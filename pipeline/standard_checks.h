@@ -29,7 +29,7 @@ struct ScOptions {
   bool auto_accept_cookies = false;
   Flags checks;
   int max_actions = DEFAULT_MAX_ACTIONS;
-  int max_tests = DEFAULT_MAX_TESTS;
+  int max_tests = DEFAULT_MAX_TESTS;   // 0: none generated (a site page's share may be 0)
   int workers = DEFAULT_TEST_WORKERS;  // tests at once
   int num_feedback = feedback::DEFAULT_GENERAL_FEEDBACK;
   bool personas_all = false;
@@ -55,6 +55,10 @@ struct StandardChecksOptions {
   bool debug = false;
   bool include_console = false;  // --print: the log echoes to the console
   bool open_report = true;       // the report opens in the desktop's browser
+  // A main document answering with an HTTP error status (400 and above)
+  // fails the run after its capture: a site run checks none of its error
+  // pages. One-page runs check the error page the user asked for.
+  bool error_status_fails = false;
   AiContext ai;
 };
 

@@ -4,6 +4,9 @@
 #include <array>
 #include <utility>
 
+#include "support/errors.h"
+#include "support/json_write.h"
+
 namespace vantrel {
 namespace {
 
@@ -76,6 +79,21 @@ ordered_json ToJson(const SiteRun& run) {
   json["routes"] = ToJson(run.routes);
   json["pages"] = ToJson(run.pages);
   return json;
+}
+
+void WriteSiteRun(const std::filesystem::path& site_dir, const SiteRun& run) {
+  WriteJsonFile(site_dir / SITE_RUN_FILE, ToJson(run));
+}
+
+SiteRun ReadSiteRun(const std::filesystem::path& site_dir) {
+  const std::filesystem::path file = site_dir / SITE_RUN_FILE;
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file, error)) {
+    throw ConfigError(site_dir.string() + " is not a site run: it has no " + SITE_RUN_FILE + ".");
+  }
+  SiteRun run;
+  FromJson(ReadJsonFile(file), run, JsonPath(file.string()));
+  return run;
 }
 
 }  // namespace vantrel

@@ -5,6 +5,7 @@
 // together with the page folders.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,5 +47,13 @@ void FromJson(const ordered_json& value, SiteRun& out, const JsonPath& path);
 ordered_json ToJson(SitePageState state);
 ordered_json ToJson(const SiteRunPage& page);
 ordered_json ToJson(const SiteRun& run);
+
+// Writes <site_dir>/site.json whole: a run killed at any moment leaves the
+// last complete record.
+void WriteSiteRun(const std::filesystem::path& site_dir, const SiteRun& run);
+
+// Reads <site_dir>/site.json. A folder without one raises a ConfigError
+// saying it is no site run; an unreadable one names the file and what is wrong.
+SiteRun ReadSiteRun(const std::filesystem::path& site_dir);
 
 }  // namespace vantrel

@@ -14,8 +14,12 @@ constexpr int MAX_RUN_ID_DRAWS = 50;
 }  // namespace
 
 std::filesystem::path ScRunDirectory(const RunOptions& run, const std::string& start_time) {
+  return ScSiteDirectory(run, start_time) / "pages" / run.label;
+}
+
+std::filesystem::path ScSiteDirectory(const RunOptions& run, const std::string& start_time) {
   std::string time_level = run.run_id ? start_time + ":" + *run.run_id : start_time;
-  return run.data_dir / run.team / run.app_name / time_level / "pages" / run.label;
+  return run.data_dir / run.team / run.app_name / time_level;
 }
 
 std::filesystem::path PhaseRunDirectory(const std::filesystem::path& data_dir,

@@ -16,6 +16,10 @@ namespace vantrel {
 // and label, started at start_time ("%Y%m%d_%H%M%S" local).
 std::filesystem::path ScRunDirectory(const RunOptions& run, const std::string& start_time);
 
+// The folder above an `sc` run's pages/: data_dir/team/app_name/<start
+// time>[:run_id], a site run's own folder.
+std::filesystem::path ScSiteDirectory(const RunOptions& run, const std::string& start_time);
+
 // The folder of a phase command's run: data_dir/run_id (run_id may hold
 // several levels).
 std::filesystem::path PhaseRunDirectory(const std::filesystem::path& data_dir,

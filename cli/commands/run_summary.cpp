@@ -10,6 +10,7 @@
 #include "feedback/feedback.h"
 #include "report/report_record.h"
 #include "report/summary.h"
+#include "site/site_run.h"
 #include "support/json_fields.h"
 #include "support/json_write.h"
 
@@ -26,6 +27,77 @@ std::string PriorityCountsText(const PriorityCounts& counts) {
          ", medium " + std::to_string(counts.medium) + ", low " + std::to_string(counts.low) + ")";
 }
 
+// The issue files of one run, or of several added up.
+struct IssueCounts {
+  std::size_t found = 0;
+  std::size_t kept = 0;
+  std::vector<ordered_json> passed;
+  bool rule_checked = false;  // some run has a rule issues file
+  std::vector<ordered_json> rule_issues;
+
+  void Add(IssueCounts other) {
+    found += other.found;
+    kept += other.kept;
+    passed.insert(passed.end(), other.passed.begin(), other.passed.end());
+    rule_checked = rule_checked || other.rule_checked;
+    rule_issues.insert(rule_issues.end(), other.rule_issues.begin(), other.rule_issues.end());
+  }
+};
+
+IssueCounts IssuesOf(const fs::path& run_dir) {
+  IssueCounts counts{
+      .found = ArraySize(ReadJsonFileOrNull(RunFolder(run_dir).AllIssues())),
+      .kept = ArraySize(ReadJsonFileOrNull(RunFolder(run_dir).DeduplicatedIssues())),
+      .passed = report::PassedIssues(ReadJsonFileOrNull(RunFolder(run_dir).ReviewedIssues())),
+      .rule_checked = fs::exists(run_dir / RULE_ISSUES_FILE)};
+  if (counts.rule_checked) {
+    try {
+      counts.rule_issues = ReadRuleIssues(run_dir);
+    } catch (const std::exception&) {
+      // Shown as none, like the other unreadable result files.
+    }
+  }
+  return counts;
+}
+
+std::string IssuesText(const IssueCounts& counts) {
+  std::string line = "Issues: " + std::to_string(counts.found) + " found" +
+                     (counts.rule_checked ? " by the AI audits, " : ", ") +
+                     std::to_string(counts.kept) + " after deduplication, " +
+                     std::to_string(counts.passed.size()) + " passed review " +
+                     PriorityCountsText(CountByPriority(counts.passed));
+  // Rule issues are findings of their own: never reviewed, never merged.
+  if (counts.rule_checked) {
+    line += "; " + std::to_string(counts.rule_issues.size()) + " by accessibility rules " +
+            PriorityCountsText(CountByPriority(counts.rule_issues));
+  }
+  return line;
+}
+
+std::string TestsText(const TestTally& tally) {
+  std::string line = "Tests: " + std::to_string(tally.passed) + " passed";
+  if (tally.passed_without_action > 0) {
+    line += " (" + std::to_string(tally.passed_without_action) + " without any action)";
+  }
+  line += ", " + std::to_string(tally.failed) + " failed";
+  if (tally.errors > 0) {
+    line += ", " + std::to_string(tally.errors) + " could not run (the AI gave no answer)";
+  }
+  if (tally.without_result > 0) {
+    line += ", " + std::to_string(tally.without_result) + " without a result";
+  }
+  return line;
+}
+
+std::vector<fs::path> FoldersOfDonePages(const fs::path& site_dir, const SiteRun& run) {
+  std::vector<fs::path> folders;
+  for (const SiteRunPage& page : run.pages) {
+    if (page.state == SitePageState::kDone)
+      folders.push_back(site_dir / SITE_PAGES_DIR / page.label);
+  }
+  return folders;
+}
+
 }  // namespace
 
 std::string FilesLine(const fs::path& run_dir, const std::vector<std::string>& names) {
@@ -39,48 +111,14 @@ std::string FilesLine(const fs::path& run_dir, const std::vector<std::string>& n
   return listed.empty() ? "" : "Files: " + listed;
 }
 
-std::string IssuesLine(const fs::path& run_dir) {
-  const std::size_t found = ArraySize(ReadJsonFileOrNull(RunFolder(run_dir).AllIssues()));
-  const std::size_t kept = ArraySize(ReadJsonFileOrNull(RunFolder(run_dir).DeduplicatedIssues()));
-  const std::vector<ordered_json> passed =
-      report::PassedIssues(ReadJsonFileOrNull(RunFolder(run_dir).ReviewedIssues()));
-  std::string line = "Issues: " + std::to_string(found) + " found" +
-                     (fs::exists(run_dir / RULE_ISSUES_FILE) ? " by the AI audits, " : ", ") +
-                     std::to_string(kept) + " after deduplication, " +
-                     std::to_string(passed.size()) + " passed review " +
-                     PriorityCountsText(CountByPriority(passed));
-  // Rule issues are findings of their own: never reviewed, never merged.
-  if (fs::exists(run_dir / RULE_ISSUES_FILE)) {
-    std::vector<ordered_json> rule_issues;
-    try {
-      rule_issues = ReadRuleIssues(run_dir);
-    } catch (const std::exception&) {
-      // Shown as none, like the other unreadable result files.
-    }
-    line += "; " + std::to_string(rule_issues.size()) + " by accessibility rules " +
-            PriorityCountsText(CountByPriority(rule_issues));
-  }
-  return line;
-}
+std::string IssuesLine(const fs::path& run_dir) { return IssuesText(IssuesOf(run_dir)); }
 
 std::vector<TestCase> TestCasesIn(const fs::path& file) {
   return TestCasesReadBack(ReadJsonFileOrNull(file));
 }
 
 std::string TestsLine(const fs::path& run_dir, const std::vector<TestCase>& test_cases) {
-  const TestTally tally = TallyTestResults(run_dir, test_cases);
-  std::string line = "Tests: " + std::to_string(tally.passed) + " passed";
-  if (tally.passed_without_action > 0) {
-    line += " (" + std::to_string(tally.passed_without_action) + " without any action)";
-  }
-  line += ", " + std::to_string(tally.failed) + " failed";
-  if (tally.errors > 0) {
-    line += ", " + std::to_string(tally.errors) + " could not run (the AI gave no answer)";
-  }
-  if (tally.without_result > 0) {
-    line += ", " + std::to_string(tally.without_result) + " without a result";
-  }
-  return line;
+  return TestsText(TallyTestResults(run_dir, test_cases));
 }
 
 std::optional<DriftTotals> ReplayTotals(const fs::path& run_dir,
@@ -128,6 +166,48 @@ std::string FeedbackLine(const fs::path& run_dir) {
                                    ? ArraySize(feedback["user_persona_feedback"])
                                    : 0;
   return "Personas with feedback: " + std::to_string(personas);
+}
+
+std::string SitePagesLine(const SiteRun& run) {
+  int done = 0;
+  int failed = 0;
+  for (const SiteRunPage& page : run.pages) {
+    if (page.state == SitePageState::kDone) ++done;
+    if (page.state == SitePageState::kFailed) ++failed;
+  }
+  const int pending = static_cast<int>(run.pages.size()) - done - failed;
+  return "Pages: " + std::to_string(done) + " done, " + std::to_string(failed) + " failed" +
+         (pending > 0 ? ", " + std::to_string(pending) + " not checked" : "") + " (of " +
+         std::to_string(run.pages.size()) + (run.shard ? ", shard " + *run.shard : "") + ")";
+}
+
+std::string SiteIssuesLine(const fs::path& site_dir, const SiteRun& run) {
+  IssueCounts total;
+  for (const fs::path& folder : FoldersOfDonePages(site_dir, run)) total.Add(IssuesOf(folder));
+  return IssuesText(total);
+}
+
+std::string SiteTestsLine(const fs::path& site_dir, const SiteRun& run) {
+  TestTally total;
+  for (const fs::path& folder : FoldersOfDonePages(site_dir, run)) {
+    const TestTally page = TallyTestResults(folder, TestCasesIn(folder / GENERATED_TESTS_FILE));
+    total.passed += page.passed;
+    total.passed_without_action += page.passed_without_action;
+    total.failed += page.failed;
+    total.errors += page.errors;
+    total.without_result += page.without_result;
+  }
+  return TestsText(total);
+}
+
+std::string FailedPagesLines(const SiteRun& run) {
+  std::string lines;
+  for (const SiteRunPage& page : run.pages) {
+    if (page.state != SitePageState::kFailed) continue;
+    lines += (lines.empty() ? "" : "\n") + std::string("Failed page: ") + page.page.url + " (" +
+             SITE_PAGES_DIR + "/" + page.label + "): " + page.failure.value_or("no reason kept");
+  }
+  return lines;
 }
 
 void Print(const std::vector<std::string>& lines) {

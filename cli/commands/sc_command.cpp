@@ -1,5 +1,6 @@
 #include "cli/commands/sc_command.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 
@@ -23,8 +24,10 @@
 #include "feedback/feedback.h"
 #include "pipeline/dynamic_checks.h"
 #include "pipeline/replay_from_run.h"
+#include "pipeline/site_checks.h"
 #include "pipeline/standard_checks.h"
 #include "support/command_progress.h"
+#include "support/errors.h"
 #include "support/paths.h"
 #include "support/run_directory.h"
 #include "support/time_util.h"
@@ -63,27 +66,40 @@ struct ScSettings {
   ScOptions sc;
   CiResultsOptions ci;
   std::optional<std::filesystem::path> baseline;
+  std::optional<sc_group::SiteRunSettings> site;  // a site run: its pages and bound
 };
 
 ScSettings Settings(const CommandLine& line) {
   BaseOptions base = base_group::Extract(line);
   const Configuration config(base.cfg);
-  sc_group::TargetUrl(line.sc, config);  // no URL: the short help, before anything else
+  // No URL: the short help, before anything else.
+  if (!sc_group::SiteRunAsked(line, config)) sc_group::TargetUrl(line.sc, config);
   AiOptions ai_opts = ai_group::Extract(line.ai, config);
   BrowserOptions browser_cfg = browser_group::Extract(line.browser, config, base.debug);
   RunOptions run_cfg = run_config_group::Extract(line, DefaultDataPath(), config);
   ScOptions sc_cfg = sc_group::Extract(line, config);
   const CiResultsOptions ci = ci_results_group::Extract(line.ci, config, CI_RESULTS);
-  if (const auto& from = line.sc.replay_from.given; from && !from->empty())
+  std::optional<sc_group::SiteRunSettings> site = sc_group::ExtractSiteRun(line, config);
+  if (const auto& from = line.sc.replay_from.given; from && !from->empty()) {
+    if (site)
+      throw ConfigError("--replay-from replays the tests of one page's run, not of a site.");
     sc_cfg.replay_from = RunFolderToReplay(*from, run_cfg.data_dir);
+  }
   auto baseline = BaselineFolder(line.ci, config, run_cfg.data_dir);
+  // A run that cannot be resumed is refused before the AI client exists.
+  if (site && site->resume) {
+    std::optional<SiteRun> asked;
+    if (site->pages_file) asked = NewSiteRun(site->pages_file->pages, site->shard);
+    SiteRunToResume(*site->resume, asked);
+  }
   return {.base = std::move(base),
           .ai = std::move(ai_opts),
           .browser = std::move(browser_cfg),
           .run = std::move(run_cfg),
           .sc = std::move(sc_cfg),
           .ci = ci,
-          .baseline = std::move(baseline)};
+          .baseline = std::move(baseline),
+          .site = std::move(site)};
 }
 
 // The checks' outcome; when they raise, the display ends and the folder
@@ -128,9 +144,71 @@ void PrintRunSummary(const std::filesystem::path& run_dir, const StandardChecksO
                       outcome.failed_phase ? "Failed phase: " + *outcome.failed_phase : ""});
 }
 
+// The site run's folder: the one --resume names, or a new one holding the
+// pages (or the shard of them) all pending.
+std::filesystem::path SiteRunFolder(const ScSettings& settings) {
+  const sc_group::SiteRunSettings& site = *settings.site;
+  if (site.resume) return *site.resume;
+  const std::filesystem::path site_dir = ScSiteDirectory(settings.run, LocalFileTimestamp());
+  CreateNewRunDirectory(site_dir);
+  WriteSiteRun(site_dir, NewSiteRun(site.pages_file->pages, site.shard));
+  return site_dir;
+}
+
+// The closing lines of a site run: its counts, each failed page, its folder.
+void PrintSiteSummary(const std::filesystem::path& site_dir, const SiteRun& run) {
+  run_summary::Print({run_summary::SitePagesLine(run), run_summary::SiteIssuesLine(site_dir, run),
+                      run_summary::SiteTestsLine(site_dir, run), run_summary::FailedPagesLines(run),
+                      run_summary::FolderLine(site_dir)});
+}
+
+// Every page of the site run in one loop, one browser and one AI client.
+void ProcessSite(ScSettings& settings, AiServices& services) {
+  const sc_group::SiteRunSettings& site = *settings.site;
+  if (site.pages_file && site.pages_file->duplicates_dropped > 0) {
+    std::cout << "Dropped " << site.pages_file->duplicates_dropped
+              << " duplicate addresses from the pages file." << std::endl;
+  }
+  std::filesystem::create_directories(settings.run.data_dir);
+  RunToCompletion([&]() -> Task<void> {
+    co_await AutoPick(settings.ai, settings.base.debug, services);
+    const std::filesystem::path site_dir = SiteRunFolder(settings);
+    UsageFile usage_file(site_dir, services.ledger);
+    CommandProgress display(settings.base.quiet);
+    std::optional<SiteChecksOutcome> outcome;
+    try {
+      outcome = co_await SiteChecks({.pages = {.browser = settings.browser,
+                                               .run = settings.run,
+                                               .sc = settings.sc,
+                                               .out_dir = site_dir,
+                                               .debug = settings.base.debug,
+                                               .include_console = settings.base.print,
+                                               .ai = services.ContextFor(display.progress())},
+                                     .site_dir = site_dir,
+                                     .page_workers = site.page_workers});
+    } catch (...) {
+      display.progress().Finish();
+      std::cout << run_summary::FolderLine(site_dir) << " (kept with its log, "
+                << SITE_CHECKS_LOG_FILE << ")" << std::endl;
+      throw;
+    }
+    display.progress().Finish();
+    PrintSiteSummary(site_dir, outcome->run);
+    if (outcome->stop) std::rethrow_exception(outcome->stop);
+    const std::size_t failed =
+        std::count_if(outcome->run.pages.begin(), outcome->run.pages.end(),
+                      [](const SiteRunPage& page) { return page.state == SitePageState::kFailed; });
+    if (failed > 0) {
+      throw Error(std::to_string(failed) + " of " + std::to_string(outcome->run.pages.size()) +
+                  " pages failed; the results of the others are in the run folder.");
+    }
+  }());
+}
+
 void Process(const std::string& command, const CommandLine& line, AiServices& services) {
   CheckCommand(command, COMMANDS);
   ScSettings settings = Settings(line);
+  if (settings.site) return ProcessSite(settings, services);
   const BaseOptions& base = settings.base;
   const RunOptions& run_cfg = settings.run;
   const std::string url = settings.sc.url;

@@ -1,6 +1,10 @@
 #include "site/site_run.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include "support/errors.h"
+#include "tests/support/test_files.h"
 
 namespace vantrel {
 namespace {
@@ -49,6 +53,24 @@ TEST(SiteRunTest, ALabelThatLeavesThePagesFolderIsRefused) {
     written["pages"][0]["label"] = label;
     SiteRun read;
     EXPECT_THROW(FromJson(written, read, JsonPath("site.json")), JsonFieldError) << label;
+  }
+}
+
+TEST(SiteRunTest, TheFolderKeepsTheLastRecordWrittenAndAFolderWithoutOneIsNoSiteRun) {
+  testing::TempDir folder;
+  SiteRun run = TwoPageRun();
+  WriteSiteRun(folder.path(), run);
+  run.pages[0].state = SitePageState::kPending;
+  WriteSiteRun(folder.path(), run);
+  EXPECT_EQ(ToJson(ReadSiteRun(folder.path())), ToJson(run));
+
+  testing::TempDir one_page_run;
+  try {
+    ReadSiteRun(one_page_run.path());
+    FAIL() << "a folder without site.json was read";
+  } catch (const ConfigError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              one_page_run.path().string() + " is not a site run: it has no site.json.");
   }
 }
 
