@@ -114,21 +114,6 @@ bool IsSiteRunFolder(const fs::path& dir) {
   return fs::is_regular_file(dir / SITE_RUN_FILE, error);
 }
 
-SiteRun ReadSiteRun(const fs::path& site_dir) {
-  if (!IsSiteRunFolder(site_dir)) {
-    throw Error("Not a site run folder (no " + std::string(SITE_RUN_FILE) +
-                "): " + ShownPath(site_dir));
-  }
-  const fs::path file = site_dir / SITE_RUN_FILE;
-  try {
-    SiteRun run;
-    FromJson(ReadJsonFile(file), run, JsonPath(SITE_RUN_FILE));
-    return run;
-  } catch (const std::exception& failure) {
-    throw Error("Cannot read " + ShownPath(file) + ": " + failure.what());
-  }
-}
-
 fs::path PageFolder(const fs::path& site_dir, const SiteRunPage& page) {
   return site_dir / SITE_PAGES_DIR / page.label;
 }

@@ -52,10 +52,6 @@ std::string ShownPath(const std::filesystem::path& path);
 // Whether dir holds a site.json.
 bool IsSiteRunFolder(const std::filesystem::path& dir);
 
-// site.json of site_dir. Raises Error "Not a site run folder (no site.json):
-// <folder>" or "Cannot read <site.json>: <why>".
-SiteRun ReadSiteRun(const std::filesystem::path& site_dir);
-
 // The folder of a page of the run.
 std::filesystem::path PageFolder(const std::filesystem::path& site_dir, const SiteRunPage& page);
 
