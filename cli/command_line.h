@@ -163,6 +163,7 @@ struct CommandArgs {
 
 // The pages of a site run and how they are run (sc).
 struct SiteRunArgs {
+  Option<bool> site{"site"};
   Option<std::string> pages_file{"pages_file"};
   Option<std::string> shard{"shard"};
   Option<long long> page_workers{"page_workers"};

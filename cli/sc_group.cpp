@@ -12,6 +12,7 @@
 #include "cli/review_settings.h"
 #include "cli/rule_checks_option.h"
 #include "cli/run_config_group.h"
+#include "cli/site_discovery_group.h"
 #include "feedback/feedback.h"
 #include "pipeline/site_checks.h"
 #include "support/errors.h"
@@ -137,6 +138,10 @@ void GetParser(CLI::App& command, CommandLine& line) {
 
   SiteRunArgs& site = line.site_run;
   OptionBinder site_options(command, line.known, "Site run");
+  site_options.Flag(site.site,
+                    "Check the whole site of the URL: discover its pages (robots.txt, its "
+                    "sitemaps, then the links of the rendered pages; see the discovery options), "
+                    "then check each chosen page as with --pages-file.");
   site_options.Value(
       site.pages_file,
       "Check every page of a pages file instead of one URL (the URL is then left out): "
@@ -205,7 +210,8 @@ bool SiteRunAsked(const CommandLine& line, const Configuration& config) {
   const std::optional<std::string> pages_file =
       OptionalText(Choose(line.site_run.pages_file, config));
   const std::optional<std::string> resume = OptionalText(Choose(line.site_run.resume, config));
-  return (pages_file && !pages_file->empty()) || (resume && !resume->empty());
+  return IsTrue(Choose(line.site_run.site, config, false)) ||
+         (pages_file && !pages_file->empty()) || (resume && !resume->empty());
 }
 
 std::optional<SiteRunSettings> ExtractSiteRun(const CommandLine& line,
@@ -216,16 +222,21 @@ std::optional<SiteRunSettings> ExtractSiteRun(const CommandLine& line,
     if (shard) throw ConfigError("--shard takes a share of a pages file: give --pages-file too.");
     return std::nullopt;
   }
-  if (line.sc.url.given) {
+  SiteRunSettings site;
+  const std::optional<std::string> pages_file = OptionalText(Choose(given.pages_file, config));
+  if (IsTrue(Choose(given.site, config, false))) {
+    if (pages_file && !pages_file->empty())
+      throw ConfigError("--site finds the pages itself: give it or --pages-file, not both.");
+    const std::string url = TargetUrl(line.sc, config);
+    site.discovery = site_discovery_group::Extract(line.discovery, config, url);
+  } else if (line.sc.url.given) {
     throw ConfigError("A site run checks the pages of its pages file: leave the URL out (" +
                       *line.sc.url.given + ").");
   }
-  SiteRunSettings site;
-  const std::optional<std::string> pages_file = OptionalText(Choose(given.pages_file, config));
   if (pages_file && !pages_file->empty())
     site.pages_file = ReadPagesFile(fs::absolute(*pages_file).lexically_normal());
   if (shard) site.shard = ParseShard(*shard);
-  if (site.shard && !site.pages_file)
+  if (site.shard && !site.pages_file && !site.discovery)
     throw ConfigError("--shard takes a share of a pages file: give --pages-file too.");
   const long long workers = Integer(Choose(given.page_workers, config, DEFAULT_PAGE_WORKERS),
                                     DEFAULT_PAGE_WORKERS, "page workers");

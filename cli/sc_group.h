@@ -10,6 +10,7 @@
 #include "cli/command_line.h"
 #include "cli/configuration.h"
 #include "pipeline/standard_checks.h"
+#include "site/discovery.h"
 #include "site/pages_file.h"
 #include "site/shard.h"
 #include "support/json.h"
@@ -25,19 +26,21 @@ ScOptions Extract(const CommandLine& line, const Configuration& config);
 
 // The pages of a site run and how they run.
 struct SiteRunSettings {
-  std::optional<PagesFile> pages_file;  // read and checked
+  std::optional<DiscoveryOptions> discovery;  // --site: the pages are found from the URL
+  std::optional<PagesFile> pages_file;        // read and checked
   std::optional<Shard> shard;
   int page_workers = 0;
   std::optional<std::filesystem::path> resume;  // the site run folder to go on with
 };
 
-// Whether the command line or config asks for a site run (a pages file or
-// a resume).
+// Whether the command line or config asks for a site run (--site, a pages
+// file or a resume).
 bool SiteRunAsked(const CommandLine& line, const Configuration& config);
 
 // The site run's settings, none for a one-page run. Raises ConfigError for
 // a pages file that cannot be used, a bad shard or page bound, a shard
-// without a pages file or resume, and a URL given beside them.
+// without a pages file or resume, a URL given beside them, and --site
+// without a URL or beside a pages file.
 std::optional<SiteRunSettings> ExtractSiteRun(const CommandLine& line, const Configuration& config);
 
 // The URL to check, with "https://" when it has no scheme. Without one on

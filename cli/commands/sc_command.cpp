@@ -20,15 +20,20 @@
 #include "cli/option_binder.h"
 #include "cli/run_config_group.h"
 #include "cli/sc_group.h"
+#include "cli/site_discovery_group.h"
 #include "export/baseline_comparison.h"
 #include "feedback/feedback.h"
 #include "pipeline/dynamic_checks.h"
 #include "pipeline/replay_from_run.h"
 #include "pipeline/site_checks.h"
 #include "pipeline/standard_checks.h"
+#include "site/discovery.h"
+#include "site/site_ai_merge.h"
+#include "site/site_layer.h"
 #include "support/command_progress.h"
 #include "support/errors.h"
 #include "support/paths.h"
+#include "support/printing_log.h"
 #include "support/run_directory.h"
 #include "support/time_util.h"
 
@@ -44,6 +49,7 @@ std::vector<std::string> Parser(CLI::App& root, CommandLine& line) {
   run_config_group::GetParser(*command, line, DefaultDataPath());
   run_config_group::AddWorkersOption(*command, line);
   sc_group::GetParser(*command, line);
+  site_discovery_group::GetParser(*command, line);
   ai_group::GetParser(*command, line);
   browser_group::GetParser(*command, line);
   OptionBinder options(*command, line.known);
@@ -146,13 +152,23 @@ void PrintRunSummary(const std::filesystem::path& run_dir, const StandardChecksO
 
 // The site run's folder: the one --resume names, or a new one holding the
 // pages (or the shard of them) all pending.
-std::filesystem::path SiteRunFolder(const ScSettings& settings) {
+// The pages to check: those --site discovers from the URL, or the pages file's.
+Task<SitePages> PagesToCheck(const ScSettings& settings, Progress& progress) {
   const sc_group::SiteRunSettings& site = *settings.site;
-  if (site.resume) return *site.resume;
+  if (!site.discovery) co_return site.pages_file->pages;
+  ConsoleLog log({.agent = "", .debug = settings.base.debug, .ai_debug = false});
+  progress.BeginPhase("Discovery");
+  co_return co_await DiscoverSite(*site.discovery, settings.browser, progress, log);
+}
+
+Task<std::filesystem::path> SiteRunFolder(const ScSettings& settings, Progress& progress) {
+  const sc_group::SiteRunSettings& site = *settings.site;
+  if (site.resume) co_return *site.resume;
+  const SitePages pages = co_await PagesToCheck(settings, progress);
   const std::filesystem::path site_dir = ScSiteDirectory(settings.run, LocalFileTimestamp());
   CreateNewRunDirectory(site_dir);
-  WriteSiteRun(site_dir, NewSiteRun(site.pages_file->pages, site.shard));
-  return site_dir;
+  WriteSiteRun(site_dir, NewSiteRun(pages, site.shard));
+  co_return site_dir;
 }
 
 // The closing lines of a site run: its counts, each failed page, its folder.
@@ -172,9 +188,9 @@ void ProcessSite(ScSettings& settings, AiServices& services) {
   std::filesystem::create_directories(settings.run.data_dir);
   RunToCompletion([&]() -> Task<void> {
     co_await AutoPick(settings.ai, settings.base.debug, services);
-    const std::filesystem::path site_dir = SiteRunFolder(settings);
-    UsageFile usage_file(site_dir, services.ledger);
     CommandProgress display(settings.base.quiet);
+    const std::filesystem::path site_dir = co_await SiteRunFolder(settings, display.progress());
+    UsageFile usage_file(site_dir, services.ledger);
     std::optional<SiteChecksOutcome> outcome;
     try {
       outcome = co_await SiteChecks({.pages = {.browser = settings.browser,
@@ -192,16 +208,27 @@ void ProcessSite(ScSettings& settings, AiServices& services) {
                 << SITE_CHECKS_LOG_FILE << ")" << std::endl;
       throw;
     }
+    // Look-alike findings of different pages go to the AI in bounded groups,
+    // unless the AI is what stopped the run.
+    if (!outcome->stop)
+      co_await FindSiteDuplicates(services.ContextFor(display.progress()), site_dir, nullptr);
     display.progress().Finish();
+    std::cout << "Report: " << WriteSiteReport(site_dir) << std::endl;
     PrintSiteSummary(site_dir, outcome->run);
-    if (outcome->stop) std::rethrow_exception(outcome->stop);
     const std::size_t failed =
         std::count_if(outcome->run.pages.begin(), outcome->run.pages.end(),
                       [](const SiteRunPage& page) { return page.state == SitePageState::kFailed; });
-    if (failed > 0) {
-      throw Error(std::to_string(failed) + " of " + std::to_string(outcome->run.pages.size()) +
-                  " pages failed; the results of the others are in the run folder.");
+    if (!outcome->stop && failed == 0) {
+      PublishSiteCiResults(settings.ci, site_dir, services.ledger);
+      co_return;
     }
+    // The CI job gets what was done and the gates' verdict on it; the stop
+    // or the failed pages decide the exit code.
+    for (const std::string& gate : DeliverSiteCiResults(settings.ci, site_dir))
+      std::cerr << gate << std::endl;
+    if (outcome->stop) std::rethrow_exception(outcome->stop);
+    throw Error(std::to_string(failed) + " of " + std::to_string(outcome->run.pages.size()) +
+                " pages failed; the results of the others are in the run folder.");
   }());
 }
 
