@@ -70,4 +70,19 @@ void RaiseWhenNoTestCouldRun(const std::filesystem::path& out_dir,
               " tests could not run for want of an answer from the AI; the first: " + first_reason);
 }
 
+std::string TestsText(const TestTally& tally) {
+  std::string line = "Tests: " + std::to_string(tally.passed) + " passed";
+  if (tally.passed_without_action > 0) {
+    line += " (" + std::to_string(tally.passed_without_action) + " without any action)";
+  }
+  line += ", " + std::to_string(tally.failed) + " failed";
+  if (tally.errors > 0) {
+    line += ", " + std::to_string(tally.errors) + " could not run (the AI gave no answer)";
+  }
+  if (tally.without_result > 0) {
+    line += ", " + std::to_string(tally.without_result) + " without a result";
+  }
+  return line;
+}
+
 }  // namespace vantrel

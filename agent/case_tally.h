@@ -43,6 +43,10 @@ struct TestTally {
 TestTally TallyTestResults(const std::filesystem::path& out_dir,
                            const std::vector<TestCase>& test_cases);
 
+// "Tests: 3 passed (1 without any action), 1 failed", with the tests that
+// could not run and those without a result when there are any.
+std::string TestsText(const TestTally& tally);
+
 // Raises Error "all <n> tests could not run for want of an answer from the
 // AI; the first: <its reason>" when there were tests and none could run for
 // want of an answer: an outage of the AI is no verdict on the site.

@@ -118,33 +118,37 @@ void PublishSiteCiResults(const CiResultsOptions& settings, const fs::path& site
 
 std::vector<std::string> SiteSummaryLines(const fs::path& site_dir) {
   const SiteSummary site = ReadSiteSummary(site_dir);
-  int done = 0, failed = 0, pending = 0;
+  int done = 0, failed = 0;
   TestTally tests;
   std::vector<std::string> failures;
   for (const SitePageSummary& page : site.pages) {
     done += page.entry.state == SitePageState::kDone;
-    pending += page.entry.state == SitePageState::kPending;
     tests.passed += page.tests.passed;
-    tests.failed += page.tests.failed + page.tests.errors + page.tests.without_result;
+    tests.passed_without_action += page.tests.passed_without_action;
+    tests.failed += page.tests.failed;
+    tests.errors += page.tests.errors;
+    tests.without_result += page.tests.without_result;
     if (page.entry.state != SitePageState::kFailed) continue;
     ++failed;
-    failures.push_back("Failed page: " + page.entry.page.url + ": " +
-                       page.entry.failure.value_or("no reason recorded"));
+    failures.push_back("Failed page: " + page.entry.page.url + " (" + SITE_PAGES_DIR + "/" +
+                       page.entry.label +
+                       "): " + page.entry.failure.value_or("no reason recorded"));
   }
+  const int not_checked = static_cast<int>(site.pages.size()) - done - failed;
   std::vector<ordered_json> issues;
   for (const SiteFinding& finding : site.findings) issues.push_back(finding.issue);
   const PriorityCounts counts = CountByPriority(issues);
   std::vector<std::string> lines = {
-      "Pages: " + std::to_string(done) + " checked, " + std::to_string(failed) + " failed" +
-      (pending > 0 ? ", " + std::to_string(pending) + " not finished" : "")};
-  lines.insert(lines.end(), failures.begin(), failures.end());
-  lines.push_back("Site findings: " + std::to_string(site.findings.size()) + " (critical " +
-                  std::to_string(counts.critical) + ", high " + std::to_string(counts.high) +
-                  ", medium " + std::to_string(counts.medium) + ", low " +
-                  std::to_string(counts.low) + ")");
-  lines.push_back("Tests: " + std::to_string(tests.passed) + " passed, " +
-                  std::to_string(tests.failed) + " failed");
+      "Pages: " + std::to_string(done) + " done, " + std::to_string(failed) + " failed" +
+          (not_checked > 0 ? ", " + std::to_string(not_checked) + " not checked" : "") + " (of " +
+          std::to_string(site.pages.size()) + (site.run.shard ? ", shard " + *site.run.shard : "") +
+          ")",
+      "Site findings: " + std::to_string(site.findings.size()) + " (critical " +
+          std::to_string(counts.critical) + ", high " + std::to_string(counts.high) + ", medium " +
+          std::to_string(counts.medium) + ", low " + std::to_string(counts.low) + ")",
+      TestsText(tests)};
   if (site.grade.letter) lines.push_back("Grade: " + *site.grade.letter);
+  lines.insert(lines.end(), failures.begin(), failures.end());
   return lines;
 }
 

@@ -31,10 +31,11 @@ std::vector<std::string> DeliverSiteCiResults(const CiResultsOptions& settings,
 void PublishSiteCiResults(const CiResultsOptions& settings, const std::filesystem::path& site_dir,
                           UsageLedger& ledger);
 
-// The lines that close a site run: "Pages: 9 checked, 1 failed" (", 2 not
-// finished"), a "Failed page: <url>: <why>" line per failed page, "Site
-// findings: 7 (critical 1, high 2, medium 3, low 1)", "Tests: 12 passed, 1
-// failed" and "Grade: B" when the site has one.
+// The lines that close a site run: "Pages: 8 done, 1 failed, 2 not checked
+// (of 11, shard 1/2)", "Site findings: 7 (critical 1, high 2, medium 3, low
+// 1)" (merged across pages), the tests of every page ("Tests: 12 passed, 1
+// failed"), "Grade: B" when the site has one, then a "Failed page: <url>
+// (pages/<label>): <why>" line per failed page.
 std::vector<std::string> SiteSummaryLines(const std::filesystem::path& site_dir);
 
 }  // namespace vantrel

@@ -10,7 +10,6 @@
 #include "feedback/feedback.h"
 #include "report/report_record.h"
 #include "report/summary.h"
-#include "site/site_run.h"
 #include "support/json_fields.h"
 #include "support/json_write.h"
 
@@ -72,30 +71,6 @@ std::string IssuesText(const IssueCounts& counts) {
             PriorityCountsText(CountByPriority(counts.rule_issues));
   }
   return line;
-}
-
-std::string TestsText(const TestTally& tally) {
-  std::string line = "Tests: " + std::to_string(tally.passed) + " passed";
-  if (tally.passed_without_action > 0) {
-    line += " (" + std::to_string(tally.passed_without_action) + " without any action)";
-  }
-  line += ", " + std::to_string(tally.failed) + " failed";
-  if (tally.errors > 0) {
-    line += ", " + std::to_string(tally.errors) + " could not run (the AI gave no answer)";
-  }
-  if (tally.without_result > 0) {
-    line += ", " + std::to_string(tally.without_result) + " without a result";
-  }
-  return line;
-}
-
-std::vector<fs::path> FoldersOfDonePages(const fs::path& site_dir, const SiteRun& run) {
-  std::vector<fs::path> folders;
-  for (const SiteRunPage& page : run.pages) {
-    if (page.state == SitePageState::kDone)
-      folders.push_back(site_dir / SITE_PAGES_DIR / page.label);
-  }
-  return folders;
 }
 
 }  // namespace
@@ -166,48 +141,6 @@ std::string FeedbackLine(const fs::path& run_dir) {
                                    ? ArraySize(feedback["user_persona_feedback"])
                                    : 0;
   return "Personas with feedback: " + std::to_string(personas);
-}
-
-std::string SitePagesLine(const SiteRun& run) {
-  int done = 0;
-  int failed = 0;
-  for (const SiteRunPage& page : run.pages) {
-    if (page.state == SitePageState::kDone) ++done;
-    if (page.state == SitePageState::kFailed) ++failed;
-  }
-  const int pending = static_cast<int>(run.pages.size()) - done - failed;
-  return "Pages: " + std::to_string(done) + " done, " + std::to_string(failed) + " failed" +
-         (pending > 0 ? ", " + std::to_string(pending) + " not checked" : "") + " (of " +
-         std::to_string(run.pages.size()) + (run.shard ? ", shard " + *run.shard : "") + ")";
-}
-
-std::string SiteIssuesLine(const fs::path& site_dir, const SiteRun& run) {
-  IssueCounts total;
-  for (const fs::path& folder : FoldersOfDonePages(site_dir, run)) total.Add(IssuesOf(folder));
-  return IssuesText(total);
-}
-
-std::string SiteTestsLine(const fs::path& site_dir, const SiteRun& run) {
-  TestTally total;
-  for (const fs::path& folder : FoldersOfDonePages(site_dir, run)) {
-    const TestTally page = TallyTestResults(folder, TestCasesIn(folder / GENERATED_TESTS_FILE));
-    total.passed += page.passed;
-    total.passed_without_action += page.passed_without_action;
-    total.failed += page.failed;
-    total.errors += page.errors;
-    total.without_result += page.without_result;
-  }
-  return TestsText(total);
-}
-
-std::string FailedPagesLines(const SiteRun& run) {
-  std::string lines;
-  for (const SiteRunPage& page : run.pages) {
-    if (page.state != SitePageState::kFailed) continue;
-    lines += (lines.empty() ? "" : "\n") + std::string("Failed page: ") + page.page.url + " (" +
-             SITE_PAGES_DIR + "/" + page.label + "): " + page.failure.value_or("no reason kept");
-  }
-  return lines;
 }
 
 void Print(const std::vector<std::string>& lines) {

@@ -13,7 +13,6 @@
 
 #include "agent/replay_drift.h"
 #include "records/test_case.h"
-#include "site/site_run.h"
 #include "support/run_folder.h"
 
 namespace vantrel::run_summary {
@@ -60,15 +59,6 @@ std::string GradeLine(const std::filesystem::path& run_dir);
 
 // "Personas with feedback: 4"
 std::string FeedbackLine(const std::filesystem::path& run_dir);
-
-// The lines of a site run (site_dir with its site.json record run), over its
-// done pages: "Pages: 9 done, 2 failed, 1 not checked (of 12, shard 1/3)";
-// the issues and the tests added up, as IssuesLine and TestsLine word them;
-// one "Failed page: <address> (pages/<label>): <reason>" line per failed page.
-std::string SitePagesLine(const SiteRun& run);
-std::string SiteIssuesLine(const std::filesystem::path& site_dir, const SiteRun& run);
-std::string SiteTestsLine(const std::filesystem::path& site_dir, const SiteRun& run);
-std::string FailedPagesLines(const SiteRun& run);
 
 // Prints the lines that are not empty, each on its own line.
 void Print(const std::vector<std::string>& lines);

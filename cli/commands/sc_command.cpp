@@ -172,10 +172,10 @@ Task<std::filesystem::path> SiteRunFolder(const ScSettings& settings, Progress& 
 }
 
 // The closing lines of a site run: its counts, each failed page, its folder.
-void PrintSiteSummary(const std::filesystem::path& site_dir, const SiteRun& run) {
-  run_summary::Print({run_summary::SitePagesLine(run), run_summary::SiteIssuesLine(site_dir, run),
-                      run_summary::SiteTestsLine(site_dir, run), run_summary::FailedPagesLines(run),
-                      run_summary::FolderLine(site_dir)});
+void PrintSiteSummary(const std::filesystem::path& site_dir) {
+  std::vector<std::string> lines = SiteSummaryLines(site_dir);
+  lines.push_back(run_summary::FolderLine(site_dir));
+  run_summary::Print(lines);
 }
 
 // Every page of the site run in one loop, one browser and one AI client.
@@ -214,7 +214,7 @@ void ProcessSite(ScSettings& settings, AiServices& services) {
       co_await FindSiteDuplicates(services.ContextFor(display.progress()), site_dir, nullptr);
     display.progress().Finish();
     std::cout << "Report: " << WriteSiteReport(site_dir) << std::endl;
-    PrintSiteSummary(site_dir, outcome->run);
+    PrintSiteSummary(site_dir);
     const std::size_t failed =
         std::count_if(outcome->run.pages.begin(), outcome->run.pages.end(),
                       [](const SiteRunPage& page) { return page.state == SitePageState::kFailed; });

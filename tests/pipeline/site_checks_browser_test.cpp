@@ -127,13 +127,13 @@ TEST_F(SiteChecksTest, AFailedPageFailsAloneAndTheOthersAreCheckedOnOneBrowser) 
   const fs::path folder = SiteFolder(data.path());
   EXPECT_THAT(result.out, HasSubstr("Dropped 1 duplicate addresses from the pages file.\n"
                                     "Checking 3 of 3 pages, 3 at once.\n"));
-  EXPECT_THAT(result.out, HasSubstr("Pages: 2 done, 1 failed (of 3)\nIssues: "));
+  EXPECT_THAT(result.out, HasSubstr("Pages: 2 done, 1 failed (of 3)\nSite findings: "));
   EXPECT_THAT(result.out, HasSubstr("\nTests: 1 passed, 0 failed\n"));
   EXPECT_THAT(result.out, HasSubstr("Failed page: " + origin +
                                     "/status?code=500 (pages/status-code-500): The page answered "
                                     "with HTTP status 500.\nRun folder: " +
                                     folder.string() + "\n"));
-  EXPECT_THAT(result.out, HasSubstr("1 of 3 pages failed; the results of the others are in the "
+  EXPECT_THAT(result.err, HasSubstr("1 of 3 pages failed; the results of the others are in the "
                                     "run folder."));
   const SiteRun run = ReadSiteRun(folder);
   EXPECT_EQ(States(run),

@@ -73,7 +73,7 @@ TEST(MergeCommandTest, TheShardsBecomeOneSiteRunWithItsReportAndCiFiles) {
   const fs::path site = merged.front();
   EXPECT_EQ(Line(result.out, "Run folder: "), site.string());
   EXPECT_EQ(Line(result.out, "Report: "), "file://" + (site / "report.html").string());
-  EXPECT_THAT(result.out, HasSubstr("\nPages: 3 checked, 1 failed\n"));
+  EXPECT_THAT(result.out, HasSubstr("\nPages: 3 done, 1 failed (of 4)\n"));
   EXPECT_THAT(result.out, HasSubstr("\nJUnit results: " + junit.string() + "\n"));
 
   SiteRun run;

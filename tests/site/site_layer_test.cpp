@@ -153,10 +153,11 @@ TEST_F(SiteLayerTest, TheGatesCountTheWholeSiteAndAMergedFindingOnce) {
 TEST_F(SiteLayerTest, TheClosingLinesGiveTheCountsAndEachFailedPage) {
   EXPECT_EQ(SiteSummaryLines(site()),
             (std::vector<std::string>{
-                "Pages: 3 checked, 1 failed",
-                "Failed page: http://127.0.0.1:8080/broken: HTTP 500 Internal Server Error",
+                "Pages: 3 done, 1 failed (of 4)",
                 "Site findings: 4 (critical 1, high 2, medium 1, low 0)",
-                "Tests: 2 passed, 1 failed", "Grade: B"}));
+                "Tests: 2 passed (2 without any action), 1 failed", "Grade: B",
+                "Failed page: http://127.0.0.1:8080/broken (pages/broken): HTTP 500 Internal "
+                "Server Error"}));
 }
 
 TEST(SiteGradeTest, ThePagesWeighByWhatTheyStandFor) {
