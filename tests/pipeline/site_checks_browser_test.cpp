@@ -1,8 +1,8 @@
 // Site runs of `sc --pages-file` end to end, as a user runs the built
 // program: real Chromium on the fixture website, the fake AI answering from
 // the site-check scenario. A run whose error page fails alone while the
-// others are checked on one browser, a run killed half-way and resumed, and
-// a run whose token budget runs out.
+// others are checked on one browser, a run killed half-way and resumed, a
+// run whose token budget runs out, and the shards of one pages file merged.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -219,6 +219,51 @@ TEST_F(SiteChecksTest, ASpentTokenBudgetStartsNoFurtherPageAndKeepsWhatWasDone) 
   EXPECT_TRUE(fs::exists(folder / "pages" / "login.html" / "report.html"));
   EXPECT_FALSE(fs::exists(folder / "pages" / "account"));
   EXPECT_TRUE(Leftovers({site.pid(), fake.pid()}).empty());
+}
+
+// Two machines take one share each of the same pages file; the merge of
+// their site runs holds every page once, in the file's order, with one
+// JUnit suite per page.
+TEST_F(SiteChecksTest, TheShardsOfAPagesFileMergeIntoOneSiteRunOfEveryPage) {
+  FixtureSiteProcess site;
+  FakeAiProcess fake(ReadJsonFile(SITE_CHECK_SCENARIO));
+  TempDir work;
+  const std::string origin = site.Url127();
+  const fs::path pages = work.path() / "pages.txt";
+  WriteFile(pages, origin + "/login.html\n" + origin + "/account\n");
+  std::vector<fs::path> shard_folders;
+  for (const char* shard : {"1/2", "2/2"}) {
+    SCOPED_TRACE(shard);
+    const fs::path data = work.path() / (std::string("machine-") + shard[0]);
+    const ProgramResult result = RunProgram(ScSite(fake, data) + "--pages-file '" + pages.string() +
+                                            "' --shard " + shard + " --max-tests 1");
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_THAT(result.out,
+                HasSubstr("Pages: 1 done, 0 failed (of 1, shard " + std::string(shard) + ")\n"));
+    shard_folders.push_back(SiteFolder(data));
+  }
+  const fs::path merged_data = work.path() / "merged";
+  const fs::path junit = work.path() / "junit.xml";
+  const ProgramResult merged =
+      RunProgram(std::string("'") + VANTREL_BINARY + "' merge --data-dir '" + merged_data.string() +
+                 "' --app-name DemoApp '" + shard_folders[0].string() + "' '" +
+                 shard_folders[1].string() + "' --junit '" + junit.string() + "'");
+  ASSERT_EQ(merged.status, 0) << merged.out << merged.err;
+  EXPECT_THAT(merged.out, HasSubstr("Pages: 2 done, 0 failed (of 2)\n"));
+  const fs::path folder = SiteFolder(merged_data);
+  const SiteRun run = ReadSiteRun(folder);
+  ASSERT_EQ(run.pages.size(), 2u);
+  EXPECT_EQ(run.pages[0].page.url, origin + "/login.html");
+  EXPECT_EQ(run.pages[1].page.url, origin + "/account");
+  for (const SiteRunPage& page : run.pages)
+    EXPECT_TRUE(fs::exists(folder / SITE_PAGES_DIR / page.label / "report.html")) << page.label;
+  EXPECT_TRUE(fs::exists(folder / "report.html"));
+  const std::string xml = ReadFile(junit);
+  std::size_t suites = 0;
+  for (std::size_t at = xml.find("<testsuite "); at != std::string::npos;
+       at = xml.find("<testsuite ", at + 1))
+    ++suites;
+  EXPECT_EQ(suites, 2u) << xml;
 }
 
 }  // namespace
