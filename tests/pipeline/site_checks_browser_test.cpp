@@ -20,6 +20,7 @@
 #include "tests/support/fake_ai_process.h"
 #include "tests/support/fixture_site_process.h"
 #include "tests/support/process_tree.h"
+#include "tests/support/program_process_test.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_files.h"
 
@@ -86,30 +87,7 @@ class BrowserCount {
   std::thread watcher_;
 };
 
-// Orphans of the program come to the test, so that a killed run's driver
-// and browser can be seen and ended.
-class SiteChecksTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!fs::exists(CHROMIUM_EXECUTABLE)) GTEST_SKIP() << "Debian's chromium is not installed";
-    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
-  }
-  void TearDown() override { prctl(PR_SET_CHILD_SUBREAPER, 0); }
-
-  // Processes below the test that are not its servers, after they had 3 s to end.
-  std::map<pid_t, ProcessInfo> Leftovers(const std::set<pid_t>& servers) {
-    for (auto deadline = std::chrono::steady_clock::now() + 3s;;) {
-      while (waitpid(-1, nullptr, WNOHANG) > 0) {
-      }
-      std::map<pid_t, ProcessInfo> left;
-      for (const auto& [pid, info] : Descendants(getpid())) {
-        if (!servers.contains(pid) && info.state != 'Z') left[pid] = info;
-      }
-      if (left.empty() || std::chrono::steady_clock::now() > deadline) return left;
-      std::this_thread::sleep_for(100ms);
-    }
-  }
-};
+using SiteChecksTest = ProgramProcessTest;
 
 TEST_F(SiteChecksTest, AFailedPageFailsAloneAndTheOthersAreCheckedOnOneBrowser) {
   FixtureSiteProcess site;
