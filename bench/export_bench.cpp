@@ -51,7 +51,7 @@ struct TestSet {
 
 struct Figures {
   int passing = 0;   // tests the recording run passed
-  int exported = 0;  // spec files written
+  int exported = 0;  // test files written
   int passed = 0;    // exported tests Playwright Test passed
   double exported_wall = 0;
   double replay_wall = 0;

@@ -7,7 +7,7 @@
 #include "agent/case_folder.h"
 #include "agent/case_label.h"
 #include "agent/replay_drift.h"
-#include "export/playwright_spec.h"
+#include "export/playwright_test_file.h"
 #include "export/playwright_text.h"
 #include "pipeline/replay_from_run.h"
 #include "site/page_address.h"
@@ -86,7 +86,7 @@ void ScopeParameterVariables(std::vector<ExportedTest>& tests) {
 
 }  // namespace
 
-std::string SpecFileName(const std::string& test_case_id) {
+std::string TestFileName(const std::string& test_case_id) {
   return TestCaseFolderName(test_case_id) + SPEC_SUFFIX;
 }
 
@@ -155,21 +155,21 @@ PlaywrightProject ExportPlaywrightTests(const PlaywrightExportOptions& options, 
 
   fs::create_directories(options.out_dir);
   for (const ExportedTest& test : tests) {
-    PlaywrightSpec spec = PlaywrightSpecOf(test, base_url);
-    const std::string file_name = SpecFileName(test.test_case_id);
-    WriteFileAtomically(options.out_dir / file_name, spec.text);
-    project.specs.push_back({.file_name = file_name,
-                             .test_case_id = test.test_case_id,
-                             .test_name = test.name,
-                             .variables = std::move(spec.variables)});
+    PlaywrightTestFile test_file = PlaywrightTestFileOf(test, base_url);
+    const std::string file_name = TestFileName(test.test_case_id);
+    WriteFileAtomically(options.out_dir / file_name, test_file.text);
+    project.test_files.push_back({.file_name = file_name,
+                                  .test_case_id = test.test_case_id,
+                                  .test_name = test.name,
+                                  .variables = std::move(test_file.variables)});
   }
   WriteFileAtomically(options.out_dir / CONFIG_FILE, PlaywrightConfigText(project));
   WriteFileAtomically(options.out_dir / PACKAGE_FILE, PackageJsonText());
   WriteFileAtomically(options.out_dir / TSCONFIG_FILE, TsConfigText());
   WriteFileAtomically(options.out_dir / GITIGNORE_FILE, GITIGNORE);
   WriteFileAtomically(options.out_dir / README_FILE, ReadmeText(project));
-  out << "Playwright tests: " << project.specs.size() << " exported, " << project.skipped.size()
-      << " skipped, in " << options.out_dir.string() << std::endl;
+  out << "Playwright tests: " << project.test_files.size() << " exported, "
+      << project.skipped.size() << " skipped, in " << options.out_dir.string() << std::endl;
   return project;
 }
 

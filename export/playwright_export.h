@@ -24,7 +24,7 @@ struct PlaywrightExportOptions {
   BrowserOptions browser;         // the browser the run used
 };
 
-// Writes the project into options.out_dir (its spec files replace earlier
+// Writes the project into options.out_dir (its test files replace earlier
 // ones of the same names) and prints a line per skipped test and one for
 // what was written to out. Raises Error when the run has no executed tests
 // and FileWriteError when a file cannot be written.
@@ -39,8 +39,8 @@ struct RecordingCheck {
 RecordingCheck TrustedRecording(const std::filesystem::path& test_dir,
                                 const std::string& test_case_id);
 
-// The file name of a test's spec: its folder name (bounded and safe for
+// The Playwright file name of a test: its folder name (bounded and safe for
 // any file system) and ".spec.ts".
-std::string SpecFileName(const std::string& test_case_id);
+std::string TestFileName(const std::string& test_case_id);
 
 }  // namespace vantrel

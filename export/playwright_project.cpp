@@ -164,8 +164,8 @@ std::string ReadmeText(const PlaywrightProject& project) {
       "`playwright.config.ts`.\n";
 
   std::set<std::string> variables;
-  for (const ExportedSpec& spec : project.specs)
-    variables.insert(spec.variables.begin(), spec.variables.end());
+  for (const ExportedTestFile& test_file : project.test_files)
+    variables.insert(test_file.variables.begin(), test_file.variables.end());
   if (!variables.empty()) {
     text +=
         "\n## Parameters\n\n"
@@ -174,20 +174,20 @@ std::string ReadmeText(const PlaywrightProject& project) {
         "| Variable | Used by |\n|---|---|\n";
     for (const std::string& variable : variables) {
       std::string users;
-      for (const ExportedSpec& spec : project.specs) {
-        if (!spec.variables.contains(variable)) continue;
-        users += (users.empty() ? "" : ", ") + Code(spec.file_name);
+      for (const ExportedTestFile& test_file : project.test_files) {
+        if (!test_file.variables.contains(variable)) continue;
+        users += (users.empty() ? "" : ", ") + Code(test_file.file_name);
       }
       text += "| `" + variable + "` | " + users + " |\n";
     }
   }
   text += "\n## Tests\n\n";
-  if (project.specs.empty()) {
+  if (project.test_files.empty()) {
     text += "None of the run's tests could be exported.\n";
   } else {
     text += "| File | Test |\n|---|---|\n";
-    for (const ExportedSpec& spec : project.specs)
-      text += "| " + Code(spec.file_name) + " | " + Cell(spec.test_name) + " |\n";
+    for (const ExportedTestFile& test_file : project.test_files)
+      text += "| " + Code(test_file.file_name) + " | " + Cell(test_file.test_name) + " |\n";
   }
   if (!project.skipped.empty()) {
     text +=

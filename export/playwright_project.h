@@ -1,4 +1,4 @@
-// The files around exported Playwright Test specs that make them a project
+// The files around exported Playwright Test files that make them a project
 // a team can keep and run: playwright.config.ts with the browser settings of
 // the run they came from, package.json pinning @playwright/test at the
 // version of the driver Vantrel itself runs, tsconfig.json for the type
@@ -32,8 +32,8 @@ struct PlaywrightBrowser {
 
 PlaywrightBrowser PlaywrightBrowserOf(const BrowserOptions& browser, const std::string& base_url);
 
-// An exported spec file and the test it holds.
-struct ExportedSpec {
+// An exported test file and the test it holds.
+struct ExportedTestFile {
   std::string file_name;
   std::string test_case_id;
   std::string test_name;
@@ -49,7 +49,7 @@ struct SkippedTest {
 struct PlaywrightProject {
   std::string run;  // how the run is named to the reader
   PlaywrightBrowser browser;
-  std::vector<ExportedSpec> specs;
+  std::vector<ExportedTestFile> test_files;
   std::vector<SkippedTest> skipped;
 };
 

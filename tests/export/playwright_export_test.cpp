@@ -1,6 +1,6 @@
 // The export of a saved run's tests as Playwright Test files: which
 // recordings are trusted, what is said of the others, and what the project
-// around the spec files holds.
+// around the test files holds.
 #include "export/playwright_export.h"
 
 #include <gmock/gmock.h>
@@ -10,7 +10,7 @@
 
 #include "agent/case_folder.h"
 #include "agent/replay_drift.h"
-#include "export/playwright_spec.h"
+#include "export/playwright_test_file.h"
 #include "support/json_write.h"
 #include "support/version.h"
 #include "tests/export/result_validators.h"
@@ -115,9 +115,9 @@ TEST_F(PlaywrightExportTest, OnlyTrustedRecordingsAreExportedAndTheOthersSaySo) 
 
   const PlaywrightProject project = Export();
 
-  ASSERT_EQ(project.specs.size(), 1u);
-  EXPECT_EQ(project.specs[0].file_name, "passes.spec.ts");
-  EXPECT_EQ(project.specs[0].variables, std::set<std::string>{"TEST_PASSWORD"});
+  ASSERT_EQ(project.test_files.size(), 1u);
+  EXPECT_EQ(project.test_files[0].file_name, "passes.spec.ts");
+  EXPECT_EQ(project.test_files[0].variables, std::set<std::string>{"TEST_PASSWORD"});
   const std::vector<std::pair<std::string, std::string>> skipped = {
       {"edited", "the recording was changed after it was written (its checksum does not match)"},
       {"failed", "it failed"},
@@ -145,10 +145,10 @@ TEST_F(PlaywrightExportTest, OnlyTrustedRecordingsAreExportedAndTheOthersSaySo) 
   EXPECT_THAT(readme, HasSubstr("BROWSER_EXECUTABLE="));
 }
 
-TEST_F(PlaywrightExportTest, TheSpecReplaysTheRecordingWithoutItsParameterValues) {
+TEST_F(PlaywrightExportTest, TheTestFileReplaysTheRecordingWithoutItsParameterValues) {
   AddTest(Run(), "passes", true, SignInRecording("passes").ToJson());
   Export();
-  const std::string spec = ReadFile(Out() / "passes.spec.ts");
+  const std::string test_file = ReadFile(Out() / "passes.spec.ts");
   for (const char* line : {
            "test('Sign in \"passes\"', async ({ page }) => {\n",
            "  await test.step('go_to_url: /login.html', async () => {\n"
@@ -175,7 +175,7 @@ TEST_F(PlaywrightExportTest, TheSpecReplaysTheRecordingWithoutItsParameterValues
            "});\n",
            "// Signs in with ${password}\n",
        }) {
-    EXPECT_THAT(spec, HasSubstr(line));
+    EXPECT_THAT(test_file, HasSubstr(line));
   }
   for (const fs::directory_entry& file : fs::directory_iterator(Out()))
     EXPECT_THAT(ReadFile(file.path()), Not(HasSubstr(SECRET))) << file.path();
@@ -220,8 +220,8 @@ Recording EveryAction() {
 
 TEST_F(PlaywrightExportTest, EveryActionBecomesItsPlaywrightCallAndTheFileTypeChecks) {
   AddTest(Run(), "every", true, EveryAction().ToJson());
-  ASSERT_EQ(Export().specs.size(), 1u) << console_.str();
-  const std::string spec = ReadFile(Out() / "every.spec.ts");
+  ASSERT_EQ(Export().test_files.size(), 1u) << console_.str();
+  const std::string test_file = ReadFile(Out() / "every.spec.ts");
   for (const char* lines : {
            "    // Nothing the user sees names this element: found by its id.\n"
            "    await page.locator('#terms').scrollIntoViewIfNeeded();\n"
@@ -249,12 +249,12 @@ TEST_F(PlaywrightExportTest, EveryActionBecomesItsPlaywrightCallAndTheFileTypeCh
            "    await page.goForward();\n"
            "  });\n",
        }) {
-    EXPECT_THAT(spec, HasSubstr(lines));
+    EXPECT_THAT(test_file, HasSubstr(lines));
   }
   fs::create_directory_symlink(PLAYWRIGHT_TEST_MODULES, Out() / "node_modules");
   const ProgramResult typed = RunProgram(
       "cd '" + Out().string() + "' && " NODE_PROGRAM " node_modules/typescript/bin/tsc -p .");
-  EXPECT_EQ(typed.status, 0) << typed.out << typed.err << spec;
+  EXPECT_EQ(typed.status, 0) << typed.out << typed.err << test_file;
 }
 
 TEST_F(PlaywrightExportTest, TheProjectPinsTheDriversPlaywrightAndTheRunsBrowser) {
@@ -289,15 +289,15 @@ TEST_F(PlaywrightExportTest, AParameterWithValuesThatDifferIsReadPerTest) {
   AddTest(Run(), "also_right", true, SignInRecording("also_right").ToJson());
   AddTest(Run(), "wrong", true, SignInRecording("wrong").ToJson(), "wrong-password");
   const PlaywrightProject project = Export();
-  ASSERT_EQ(project.specs.size(), 3u);
-  EXPECT_EQ(project.specs[0].variables, std::set<std::string>{"TEST_ALSO_RIGHT_PASSWORD"});
-  EXPECT_EQ(project.specs[1].variables, std::set<std::string>{"TEST_RIGHT_PASSWORD"});
-  EXPECT_EQ(project.specs[2].variables, std::set<std::string>{"TEST_WRONG_PASSWORD"});
+  ASSERT_EQ(project.test_files.size(), 3u);
+  EXPECT_EQ(project.test_files[0].variables, std::set<std::string>{"TEST_ALSO_RIGHT_PASSWORD"});
+  EXPECT_EQ(project.test_files[1].variables, std::set<std::string>{"TEST_RIGHT_PASSWORD"});
+  EXPECT_EQ(project.test_files[2].variables, std::set<std::string>{"TEST_WRONG_PASSWORD"});
   EXPECT_THAT(ReadFile(Out() / "wrong.spec.ts"),
               HasSubstr(".fill(parameter('TEST_WRONG_PASSWORD'))"));
 }
 
-TEST(PlaywrightSpecTest, AddressesOnTheBaseAreWrittenRelativeToIt) {
+TEST(PlaywrightTestFileTest, AddressesOnTheBaseAreWrittenRelativeToIt) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"http://127.0.0.1:8123/account", "/account"},
       {"http://127.0.0.1:8123/login.html?error=1#top", "/login.html?error=1#top"},
@@ -310,11 +310,11 @@ TEST(PlaywrightSpecTest, AddressesOnTheBaseAreWrittenRelativeToIt) {
   for (const auto& [url, relative] : cases) EXPECT_EQ(RelativeUrl(url, SITE), relative) << url;
 }
 
-TEST_F(PlaywrightExportTest, SpecFileNamesAreSafeAndBounded) {
-  EXPECT_EQ(SpecFileName("sign-in_2"), "sign-in_2.spec.ts");
-  EXPECT_EQ(SpecFileName("sign in/out"), "sign%20in%2Fout.spec.ts");
-  EXPECT_EQ(SpecFileName(".."), "%2E%2E.spec.ts");
-  EXPECT_LE(SpecFileName(std::string(400, 'x')).size(), 255u);
+TEST_F(PlaywrightExportTest, TestFileNamesAreSafeAndBounded) {
+  EXPECT_EQ(TestFileName("sign-in_2"), "sign-in_2.spec.ts");
+  EXPECT_EQ(TestFileName("sign in/out"), "sign%20in%2Fout.spec.ts");
+  EXPECT_EQ(TestFileName(".."), "%2E%2E.spec.ts");
+  EXPECT_LE(TestFileName(std::string(400, 'x')).size(), 255u);
 }
 
 TEST_F(PlaywrightExportTest, ARunWithoutExecutedTestsIsAnError) {

@@ -1,4 +1,4 @@
-#include "export/playwright_spec.h"
+#include "export/playwright_test_file.h"
 
 #include <algorithm>
 #include <vector>
@@ -60,15 +60,15 @@ bool Holds(const std::vector<std::string>& sorted, const std::string& label) {
   return std::binary_search(sorted.begin(), sorted.end(), label);
 }
 
-class SpecWriter {
+class TestFileWriter {
  public:
-  SpecWriter(const ExportedTest& test, const std::string& base_origin)
+  TestFileWriter(const ExportedTest& test, const std::string& base_origin)
       : test_(test),
         base_origin_(base_origin),
         url_text_(RelativeUrl(test.url, base_origin)),
         texts_(test.values, url_text_, test.variables) {}
 
-  PlaywrightSpec Write() {
+  PlaywrightTestFile Write() {
     // The test ends on the page its last action left, asserted whole; that
     // action's own assertions leave out what the end repeats.
     const RecordedAction* last_action = nullptr;
@@ -303,8 +303,8 @@ std::string RelativeUrl(const std::string& url, const std::string& base_origin) 
   return url;  // another host that starts alike ("http://a:80" and "http://a:8080")
 }
 
-PlaywrightSpec PlaywrightSpecOf(const ExportedTest& test, const std::string& base_origin) {
-  return SpecWriter(test, base_origin).Write();
+PlaywrightTestFile PlaywrightTestFileOf(const ExportedTest& test, const std::string& base_origin) {
+  return TestFileWriter(test, base_origin).Write();
 }
 
 }  // namespace vantrel

@@ -30,15 +30,15 @@ struct ExportedTest {
   Recording recording;
 };
 
-struct PlaywrightSpec {
+struct PlaywrightTestFile {
   std::string text;
   // The environment variables its parameters are read from.
   std::set<std::string> variables;
 };
 
-// The spec file of test; addresses of base_origin ("http://host:port")
+// The test file of test; addresses of base_origin ("http://host:port")
 // are written relative to the configuration's base URL.
-PlaywrightSpec PlaywrightSpecOf(const ExportedTest& test, const std::string& base_origin);
+PlaywrightTestFile PlaywrightTestFileOf(const ExportedTest& test, const std::string& base_origin);
 
 // url relative to base_origin ("/path?query") when it is on it, else as it is.
 std::string RelativeUrl(const std::string& url, const std::string& base_origin);
